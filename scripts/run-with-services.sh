@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Starts tambrel-services on loopback with the demo fixture, points the game at it and runs the game.
+# Without the services binary the game runs on its shipped catalogue alone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+GAME="$1"; shift
+BIN_DIR="$(dirname "$GAME")"
+PORT="${TAMBREL_SERVICES_PORT:-8765}"
+ARGS=()
+if [ -x "$BIN_DIR/tambrel-services" ] && [ -d assets/fixture ]; then
+  DATA="${XDG_RUNTIME_DIR:-/tmp}/tambrel-services-$PORT"
+  mkdir -p "$DATA"
+  "$BIN_DIR/tambrel-services" --port "$PORT" --fixture assets/fixture --db "$DATA/services.sqlite" \
+    >"$DATA/services.log" 2>&1 &
+  SERVICES_PID=$!
+  trap 'kill $SERVICES_PID 2>/dev/null || true' EXIT
+  for _ in $(seq 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/"$PORT") 2>/dev/null && break
+    sleep 0.1
+  done
+  ARGS+=(--config config/local-services.json)
+fi
+HEADLESS=0
+for a in "$@"; do [ "$a" = "--headless" ] && HEADLESS=1; done
+if [ $HEADLESS -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found; running under xvfb-run (use --headless for no window at all)." >&2
+  "$(command -v xvfb-run)" -a -s "-screen 0 720x1280x24" "$GAME" "${ARGS[@]}" "$@"
+else
+  "$GAME" "${ARGS[@]}" "$@"
+fi
