@@ -1,0 +1,68 @@
+// Input: touches with phases (the mouse is one finger on desktop, Space a finger held low on the
+// screen), keys (Escape is the back key) and typed text. Windows, scripted files and the autoplay
+// player all feed the same queue, so the game reads one path whatever drives it.
+// Positions are screen pixels with the origin at the bottom left, y up.
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position { 0, 0 };
+    Vector2 deltaPosition { 0, 0 };
+    TouchPhase phase = TouchPhase::Began;
+    int tapCount = 1;
+};
+
+enum class Key { Escape, Space, Return, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab, Count };
+
+// Something that produces input each frame (a script of timed touches, the autoplay player).
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Called at the start of every frame with the game clock's time of that frame (before it advances).
+    virtual void Poll(double gameTime) = 0;
+};
+
+class Input {
+public:
+    // Touches of this frame. A finger that went down and up within one frame is reported as Began
+    // in that frame and Ended in the next, so no tap is lost.
+    static int touchCount();
+    static Touch GetTouch(int index);
+    static const std::vector<Touch>& touches();
+
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static Vector2 mousePosition();
+
+    static bool GetKey(Key key);
+    static bool GetKeyDown(Key key);
+    static bool GetKeyUp(Key key);
+    static const std::string& inputString(); // text typed during this frame (UTF-8)
+
+    // Feeding. Events queue up and take effect at the next BeginFrame.
+    static void QueuePointer(int fingerId, Vector2 position, bool down);
+    static void QueuePointerMove(int fingerId, Vector2 position);
+    static void QueueKey(Key key, bool down);
+    static void QueueText(const std::string& utf8);
+    static void CancelAll(); // e.g. the window lost focus
+
+    static void SetSource(std::unique_ptr<InputSource> source);
+    static InputSource* Source();
+
+    // Called by the main loop first thing every frame: polls the source, applies the queue, sets phases.
+    static void BeginFrame(double gameTime);
+    static void Reset();
+};
+
+} // namespace platform
