@@ -154,9 +154,9 @@ bool ready(const Routine::promise_type& p, bool endOfFrame)
     case K::NextFrame:
         return true;
     case K::Seconds:
-        return Time::timeAsDouble >= p.until - 1e-9;
+        return Time::timeAsDouble >= p.until - 1e-6; // absorbs the float rounding of wait lengths
     case K::Realtime:
-        return Time::unscaledTimeAsDouble >= p.until - 1e-9;
+        return Time::unscaledTimeAsDouble >= p.until - 1e-6;
     case K::Until:
         return !p.condition || p.condition();
     default:
