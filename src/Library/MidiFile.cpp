@@ -1,0 +1,222 @@
+// MidiFile: the Standard MIDI File reader. Chunks are read back to back (no search for "MTrk"),
+// running status is kept across meta and system-exclusive events, and only tempo, time signature
+// and key signature are decoded among the non-text meta events.
+#include "Library/MidiFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <istream>
+
+namespace Library {
+namespace {
+
+using Data = std::span<const uint8_t>;
+
+// Fails when fewer than count bytes remain at position, so no read ever leaves the buffer.
+void need(Data data, int position, long long count) {
+    if (position < 0 || count < 0 || (long long)position + count > (long long)data.size())
+        throw MidiOutOfRangeError("Unexpected end of MIDI data: " + std::to_string(count) + " byte(s) needed at offset " +
+                                  std::to_string(position) + ", the data holds " + std::to_string(data.size()));
+}
+
+bool isTextMeta(uint8_t type) { return type >= 1 && type <= 15; }
+
+} // namespace
+
+uint8_t MidiFile::Reader::Read8(Data data, int& position) {
+    need(data, position, 1);
+    return data[position++];
+}
+
+int MidiFile::Reader::Read16(Data data, int& position) {
+    need(data, position, 2);
+    int value = (data[position] << 8) | data[position + 1];
+    position += 2;
+    return value;
+}
+
+int MidiFile::Reader::Read32(Data data, int& position) {
+    need(data, position, 4);
+    uint32_t value = (uint32_t(data[position]) << 24) | (uint32_t(data[position + 1]) << 16) |
+                     (uint32_t(data[position + 2]) << 8) | uint32_t(data[position + 3]);
+    position += 4;
+    return static_cast<int>(value);
+}
+
+int MidiFile::Reader::ReadVarInt(Data data, int& position) {
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        uint8_t b = Read8(data, position);
+        value = (value << 7) + (b & 0x7F);
+        if ((b & 0x80) == 0)
+            break;
+    }
+    return value;
+}
+
+std::string MidiFile::Reader::ReadString(Data data, int& position, int length) {
+    need(data, position, length);
+    std::string text(reinterpret_cast<const char*>(data.data() + position), size_t(length));
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) > 127)
+            c = '?';
+    position += length;
+    return text;
+}
+
+std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream& stream) {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[16384];
+    for (;;) {
+        stream.read(reinterpret_cast<char*>(buffer), sizeof buffer);
+        std::streamsize n = stream.gcount();
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw MidiFileError("Could not open file '" + path + "'");
+    std::vector<uint8_t> bytes = ReadAllBytesFromStream(file);
+    if (file.bad())
+        throw MidiFileError("Could not read file '" + path + "'");
+    return bytes;
+}
+
+bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, uint8_t& data1, uint8_t& data2) {
+    // position stands on the event's length byte; the three decoded types are taken at their
+    // standard lengths without reading that byte.
+    data1 = 0;
+    data2 = 0;
+    const int p = position;
+    switch (static_cast<MetaEventType>(metaEventType)) {
+    case MetaEventType::Tempo: {
+        need(data, p, 4);
+        int tempo = data[p + 1] * 65536 + data[p + 2] * 256 + data[p + 3];
+        // A zero tempo has no beats per minute; store 0 rather than divide by it.
+        data1 = tempo == 0 ? 0 : static_cast<uint8_t>(static_cast<int>(60000000.0 / tempo));
+        position += 4;
+        return true;
+    }
+    case MetaEventType::TimeSignature: {
+        need(data, p, 5);
+        data1 = data[p + 1];
+        // 2^n kept to 8 bits: 0 from n = 8 on, which is also what an overflowing power gives.
+        uint8_t exponent = data[p + 2];
+        data2 = exponent < 8 ? static_cast<uint8_t>(1u << exponent) : 0;
+        position += 5;
+        return true;
+    }
+    case MetaEventType::KeySignature:
+        need(data, p, 3);
+        data1 = data[p + 1];
+        data2 = data[p + 2];
+        position += 3;
+        return true;
+    default: {
+        int length = Reader::ReadVarInt(data, position);
+        need(data, position, length);
+        position += length;
+        return false;
+    }
+    }
+}
+
+MidiTrack MidiFile::ParseTrack(int index, Data data, int& position) {
+    if (Reader::ReadString(data, position, 4) != "MTrk")
+        throw MidiFormatError("Invalid track header (expected MTrk)");
+    const int length = Reader::Read32(data, position);
+    const long long chunkEnd = (long long)position + length;
+
+    MidiTrack track;
+    track.Index = index;
+    // A rough guess of three bytes an event saves most of the regrowth on large tracks; it is
+    // bounded by what the data really holds, so a lying length cannot reserve much.
+    long long available = std::min<long long>(chunkEnd, (long long)data.size()) - position;
+    if (available > 0)
+        track.MidiEvents.reserve(size_t(available / 3));
+
+    // Running time wraps like a 32-bit counter: only absurd files get that far.
+    uint32_t runningTime = 0;
+    uint8_t status = 0;
+    while (position < chunkEnd) {
+        const int delta = Reader::ReadVarInt(data, position);
+        runningTime += uint32_t(delta);
+        const int now = static_cast<int>(runningTime);
+
+        need(data, position, 1);
+        if (data[position] & 0x80)
+            status = data[position++];
+
+        if ((status & 0xF0) != 0xF0) {
+            MidiEvent e;
+            e.CurrentTime = now;
+            e.Time = delta;
+            e.Type = status & 0xF0;
+            e.Arg1 = (status & 0x0F) + 1;
+            e.Arg2 = Reader::Read8(data, position);
+            e.Arg3 = (e.Type & 0xE0) == 0xC0 ? 0 : Reader::Read8(data, position);
+            if (e.Type == uint8_t(MidiEventType::NoteOn) && e.Arg3 == 0)
+                e.Type = uint8_t(MidiEventType::NoteOff);
+            track.MidiEvents.push_back(e);
+        } else if (status == 0xFF) {
+            const uint8_t metaType = Reader::Read8(data, position);
+            if (isTextMeta(metaType)) {
+                int textLength = Reader::ReadVarInt(data, position);
+                track.TextEvents.push_back(TextEvent{now, delta, metaType, Reader::ReadString(data, position, textLength)});
+            } else {
+                uint8_t data1, data2;
+                if (ParseMetaEvent(data, position, metaType, data1, data2))
+                    track.MidiEvents.push_back(MidiEvent{now, delta, 255, metaType, data1, data2});
+            }
+        } else if (status == 0xF0 || status == 0xF7) {
+            int sysexLength = Reader::ReadVarInt(data, position);
+            need(data, position, sysexLength);
+            position += sysexLength;
+        } else {
+            need(data, position, 1);
+            ++position;
+        }
+    }
+    return track;
+}
+
+void MidiFile::parse(Data data) {
+    if (data.size() > size_t(INT_MAX))
+        throw MidiOutOfRangeError("MIDI data too large: " + std::to_string(data.size()) + " bytes");
+    int position = 0;
+    if (Reader::ReadString(data, position, 4) != "MThd")
+        throw MidiFormatError("Invalid file header (expected MThd)");
+    if (Reader::Read32(data, position) != 6)
+        throw MidiFormatError("Invalid header length (expected 6)");
+    Format = Reader::Read16(data, position);
+    TracksCount = Reader::Read16(data, position);
+    TicksPerQuarterNote = Reader::Read16(data, position);
+    if (TicksPerQuarterNote & 0x8000)
+        throw MidiFormatError("Invalid timing mode (SMPTE timecode not supported)");
+
+    // Every track chunk is at least eight bytes, so a count the data cannot hold fails on the
+    // first missing chunk; reserving only what fits keeps a bogus count from costing memory.
+    Tracks.reserve(std::min<size_t>(size_t(TracksCount), (data.size() - size_t(position)) / 8 + 1));
+    for (int i = 0; i < TracksCount; ++i)
+        Tracks.push_back(ParseTrack(i, data, position));
+}
+
+MidiFile::MidiFile(Data data) { parse(data); }
+
+MidiFile::MidiFile(std::istream& stream) {
+    std::vector<uint8_t> bytes = Reader::ReadAllBytesFromStream(stream);
+    parse(bytes);
+}
+
+MidiFile::MidiFile(const std::string& path) {
+    std::vector<uint8_t> bytes = Reader::ReadAllBytesFromFile(path);
+    parse(bytes);
+}
+
+} // namespace Library
