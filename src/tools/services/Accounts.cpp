@@ -1,0 +1,314 @@
+// Accounts: the "insert_user", "update_jewel" and "logout" actions over the users table.
+#include "tools/services/Accounts.h"
+
+#include "tools/services/Database.h"
+#include "tools/services/Request.h"
+#include "tools/services/Scores.h"
+#include "tools/services/Sessions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace services {
+
+namespace {
+
+constexpr size_t kMaxUserName = 64;
+constexpr size_t kMaxPassword = 256;
+
+std::string trim(std::string text)
+{
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    return text;
+}
+
+Json result(int code)
+{
+    Json reply = Json::object();
+    reply["result"] = code;
+    return reply;
+}
+
+// A request the game would never send (no account data): it reads any result other than 1 to
+// 5 as "unknown_error".
+Json badRequest(const char* why)
+{
+    Json reply = result(0);
+    reply["error"] = why;
+    return reply;
+}
+
+bool isTrueText(const std::string& text)
+{
+    std::string lower;
+    for (char c : text)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "true" || lower == "1";
+}
+
+Json parseArrayField(const ApiRequest& request, const char* key)
+{
+    std::optional<std::string> text = request.get(key);
+    if (!text)
+        return Json::array();
+    std::optional<Json> parsed = parseJson(*text);
+    return parsed && parsed->is_array() ? *parsed : Json::array();
+}
+
+} // namespace
+
+bool Accounts::isHack(std::int64_t stored, std::int64_t claimed) const
+{
+    return claimed < 0 || claimed - stored > rules_.maxJewelRaise;
+}
+
+bool Accounts::isLocked(std::int64_t userId)
+{
+    Statement query = db_.prepare("SELECT locked FROM users WHERE id = ?");
+    query.bind(1, userId);
+    return query.step() && query.columnInt(0) != 0;
+}
+
+bool Accounts::deviceAtLimit(const std::string& deviceId)
+{
+    Statement query = db_.prepare("SELECT COUNT(*) FROM users WHERE device_id = ?");
+    query.bind(1, deviceId);
+    query.step();
+    return query.columnInt(0) >= rules_.accountsPerDevice;
+}
+
+Json Accounts::userRecord(std::int64_t userId, const std::string& token)
+{
+    Statement query =
+        db_.prepare("SELECT user_name, fb_id, full_name, role, jewel, picture FROM users WHERE id = ?");
+    query.bind(1, userId);
+    Json user = Json::object();
+    if (!query.step())
+        return user;
+    user["UserId"] = std::to_string(userId);
+    if (!query.columnIsNull(0))
+        user["UserName"] = query.columnText(0);
+    // The game keeps "Pwd" and sends it back later; it holds the session token, not the password.
+    user["Pwd"] = token;
+    if (!query.columnIsNull(1))
+        user["Fb_Id"] = query.columnText(1);
+    user["FullName"] = query.columnText(2);
+    user["Role"] = query.columnInt(3);
+    user["Jewel"] = query.columnInt(4);
+    if (!query.columnText(5).empty())
+        user["Picture"] = query.columnText(5);
+    return user;
+}
+
+void Accounts::syncFromForm(std::int64_t userId, const ApiRequest& request)
+{
+    scores_.mergeProgress(userId, SongKind::Song, parseArrayField(request, "data_scores"));
+    scores_.mergeProgress(userId, SongKind::Adventure, parseArrayField(request, "data_scores_adventure"));
+    if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure")); level && *level > 0)
+        db_.prepare("UPDATE users SET level_unlock_adventure = MAX(level_unlock_adventure, ?) WHERE id = ?")
+            .bind(1, *level)
+            .bind(2, userId)
+            .run();
+}
+
+Json Accounts::signIn(std::int64_t userId, const std::string& token, const ApiRequest& request)
+{
+    syncFromForm(userId, request);
+    Json reply = result(kSignInOk);
+    reply["user"] = userRecord(userId, token);
+    reply["scores"] = scores_.progress(userId, SongKind::Song);
+    reply["scores_adventure"] = scores_.progress(userId, SongKind::Adventure);
+    Statement level = db_.prepare("SELECT level_unlock_adventure FROM users WHERE id = ?");
+    level.bind(1, userId);
+    if (level.step())
+        reply["LevelUnlockAdventure"] = level.columnInt(0);
+    return reply;
+}
+
+Json Accounts::insertUser(const ApiRequest& request)
+{
+    std::optional<Json> parsed = parseJson(request.getOr("data_user"));
+    if (!parsed || !parsed->is_object())
+        return badRequest("data_user");
+    const Json& user = *parsed;
+    const std::string typeLogin = request.getOr("typeLogin");
+
+    if (typeLogin == "auto") {
+        // The device sends back the record it was given; its "Pwd" is the session token.
+        std::optional<std::int64_t> userId =
+            sessions_.check(textOf(user.value("UserId", Json())), textOf(user.value("Pwd", Json())));
+        if (!userId)
+            return result(kSignInFailed);
+        if (isLocked(*userId))
+            return result(kSignInLocked);
+        return signIn(*userId, textOf(user["Pwd"]), request);
+    }
+
+    if (user.contains("fb_id")) {
+        // The game does not pass the Facebook token on, so this sign-in cannot be checked against
+        // Facebook: acceptable for a local stand-in, not for a public server.
+        std::string fbId = textOf(user["fb_id"]);
+        if (fbId.empty())
+            return result(kSignInFailed);
+        std::optional<std::int64_t> userId;
+        {
+            Statement find = db_.prepare("SELECT id FROM users WHERE fb_id = ?");
+            find.bind(1, fbId);
+            if (find.step())
+                userId = find.columnInt(0);
+        }
+        if (!userId) {
+            if (deviceAtLimit(request.deviceId))
+                return result(kSignInAccountLimit);
+            db_.prepare("INSERT INTO users (fb_id, full_name, jewel, device_id) VALUES (?, ?, ?, ?)")
+                .bind(1, fbId)
+                .bind(2, textOf(user.value("name", Json())))
+                .bind(3, std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0,
+                                                  rules_.maxJewelRaise))
+                .bind(4, request.deviceId)
+                .run();
+            userId = db_.lastInsertId();
+        }
+        if (isLocked(*userId))
+            return result(kSignInLocked);
+        return signIn(*userId, sessions_.open(*userId, request.deviceId), request);
+    }
+
+    const std::string userName = trim(textOf(user.value("UserName", Json())));
+    const std::string password = textOf(user.value("Pwd", Json()));
+    if (userName.empty() || userName.size() > kMaxUserName || password.empty() || password.size() > kMaxPassword)
+        return result(kSignInFailed);
+
+    std::optional<std::int64_t> existing;
+    PasswordHash stored;
+    {
+        Statement find = db_.prepare("SELECT id, pwd_salt, pwd_hash, pwd_iterations FROM users WHERE user_name = ?");
+        find.bind(1, userName);
+        if (find.step()) {
+            existing = find.columnInt(0);
+            stored = {find.columnText(1), find.columnText(2), static_cast<int>(find.columnInt(3))};
+        }
+    }
+
+    if (textOf(user.value("type", Json())) == "signup") {
+        if (existing)
+            return result(kSignInAccountExists);
+        if (deviceAtLimit(request.deviceId))
+            return result(kSignInAccountLimit);
+        PasswordHash hash = hashPassword(password, rules_.pbkdf2Iterations);
+        // A new account starts from the balance the guest had on this device, within the same
+        // bound as any single raise.
+        std::int64_t jewels =
+            std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0, rules_.maxJewelRaise);
+        db_.prepare(R"sql(
+            INSERT INTO users (user_name, full_name, pwd_salt, pwd_hash, pwd_iterations, jewel, device_id)
+            VALUES (?, ?, ?, ?, ?, ?, ?)
+        )sql")
+            .bind(1, userName)
+            .bind(2, userName)
+            .bind(3, hash.saltHex)
+            .bind(4, hash.hashHex)
+            .bind(5, static_cast<std::int64_t>(hash.iterations))
+            .bind(6, jewels)
+            .bind(7, request.deviceId)
+            .run();
+        std::int64_t userId = db_.lastInsertId();
+        return signIn(userId, sessions_.open(userId, request.deviceId), request);
+    }
+
+    if (!existing || !verifyPassword(password, stored))
+        return result(kSignInFailed);
+    if (isLocked(*existing))
+        return result(kSignInLocked);
+    return signIn(*existing, sessions_.open(*existing, request.deviceId), request);
+}
+
+Json Accounts::updateJewel(const ApiRequest& request)
+{
+    std::optional<std::int64_t> jewels = parseInt(request.getOr("jewels"));
+    if (!jewels)
+        return badRequest("jewels");
+    const std::int64_t change = parseInt(request.getOr("jewelsUpdate")).value_or(0);
+    const bool isPlus = isTrueText(request.getOr("isPlus"));
+
+    Json hack = result(kSignInOk);
+    hack["isHack"] = true;
+    if (*jewels < 0 || (isPlus && (change < 0 || change > rules_.maxJewelRaise)))
+        return hack;
+
+    std::optional<std::string> userIdText = request.get("UserId");
+    if (!userIdText || userIdText->empty())
+        return result(kSignInOk); // a guest keeps the balance on the device only
+
+    // The game sends only "UserId" with a balance change, so the sender cannot be checked; the
+    // raise bound limits what a forged request can do.
+    std::optional<std::int64_t> userId = parseInt(*userIdText);
+    if (!userId)
+        return badRequest("UserId");
+    Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
+    find.bind(1, *userId);
+    if (!find.step())
+        return badRequest("UserId");
+    if (isHack(find.columnInt(0), *jewels))
+        return hack;
+    db_.prepare("UPDATE users SET jewel = ? WHERE id = ?").bind(1, *jewels).bind(2, *userId).run();
+    Json reply = result(kSignInOk);
+    reply["numJewels"] = *jewels;
+    return reply;
+}
+
+Json Accounts::logout(const ApiRequest& request)
+{
+    const std::string token = request.getOr("Pwd");
+    std::optional<std::int64_t> userId = sessions_.check(request.getOr("UserId"), token);
+    if (!userId)
+        return result(0);
+    syncFromForm(*userId, request);
+    if (std::optional<std::int64_t> jewels = parseInt(request.getOr("jewels"))) {
+        Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
+        find.bind(1, *userId);
+        if (find.step() && !isHack(find.columnInt(0), *jewels))
+            db_.prepare("UPDATE users SET jewel = ? WHERE id = ?").bind(1, *jewels).bind(2, *userId).run();
+    }
+    sessions_.close(token);
+    return result(kSignInOk);
+}
+
+bool Accounts::setLocked(const std::string& userName, bool locked)
+{
+    db_.prepare("UPDATE users SET locked = ? WHERE user_name = ?").bind(1, locked ? 1 : 0).bind(2, userName).run();
+    return db_.changes() > 0;
+}
+
+void Accounts::seedPlayers(const Json& players)
+{
+    if (!players.is_array())
+        return;
+    Statement count = db_.prepare("SELECT COUNT(*) FROM users");
+    count.step();
+    if (count.columnInt(0) > 0)
+        return;
+    for (const Json& player : players) {
+        if (!player.is_object())
+            continue;
+        db_.prepare("INSERT INTO users (full_name, picture, device_id) VALUES (?, ?, 'fixture')")
+            .bind(1, textOf(player.value("FullName", Json())))
+            .bind(2, textOf(player.value("Picture", Json())))
+            .run();
+        std::int64_t userId = db_.lastInsertId();
+        for (const auto& [key, kind] : {std::pair{"scores", SongKind::Song}, std::pair{"scores_adventure", SongKind::Adventure}}) {
+            if (!player.contains(key) || !player[key].is_array())
+                continue;
+            for (const Json& entry : player[key])
+                if (entry.is_object())
+                    scores_.seedScore(userId, kind, textOf(entry.value("IdMusic", Json())),
+                                      intOf(entry.value("Score", Json())), intOf(entry.value("Star", Json())));
+        }
+    }
+}
+
+} // namespace services

@@ -1,0 +1,69 @@
+// Accounts: sign-up, sign-in (result codes 1 to 5), Facebook and automatic sign-in, the diamond
+// balance with its "isHack" rule, and sign-out, as the game's account code expects them.
+#pragma once
+
+#include "tools/services/Json.h"
+#include "tools/services/Passwords.h"
+
+#include <cstdint>
+#include <string>
+
+namespace services {
+
+class Database;
+class Sessions;
+class Scores;
+struct ApiRequest;
+
+// Sign-in result codes the game understands.
+enum SignInResult : int {
+    kSignInOk = 1,
+    kSignInLocked = 2,
+    kSignInAccountExists = 3,
+    kSignInFailed = 4,
+    kSignInAccountLimit = 5,
+};
+
+struct AccountRules {
+    // The "isHack" rule: one request may raise a balance by at most this many diamonds (a
+    // continue costs a handful, a reward a few dozen); anything larger, or a negative balance,
+    // is refused and answered with "isHack".
+    std::int64_t maxJewelRaise = 1000;
+    // A device may create this many accounts; the next sign-up gets result 5.
+    int accountsPerDevice = 5;
+    int pbkdf2Iterations = kDefaultPbkdf2Iterations;
+};
+
+class Accounts {
+public:
+    Accounts(Database& db, Sessions& sessions, Scores& scores, AccountRules rules)
+        : db_(db), sessions_(sessions), scores_(scores), rules_(rules)
+    {
+    }
+
+    Json insertUser(const ApiRequest& request);
+    Json updateJewel(const ApiRequest& request);
+    Json logout(const ApiRequest& request);
+
+    // Operator switches (admin endpoint): true when such an account exists.
+    bool setLocked(const std::string& userName, bool locked);
+    // Demo players for the leaderboards, added only to an empty database. They have no
+    // password, so nobody can sign in as them.
+    void seedPlayers(const Json& players);
+
+private:
+    Json signIn(std::int64_t userId, const std::string& token, const ApiRequest& request);
+    Json userRecord(std::int64_t userId, const std::string& token);
+    bool isLocked(std::int64_t userId);
+    bool deviceAtLimit(const std::string& deviceId);
+    void syncFromForm(std::int64_t userId, const ApiRequest& request);
+    // The "isHack" rule for a new balance against the stored one.
+    bool isHack(std::int64_t stored, std::int64_t claimed) const;
+
+    Database& db_;
+    Sessions& sessions_;
+    Scores& scores_;
+    AccountRules rules_;
+};
+
+} // namespace services

@@ -1,0 +1,169 @@
+// Api: action dispatch for index.php, and the leaderboard actions that combine sessions and scores.
+#include "tools/services/Api.h"
+
+#include "tools/services/Accounts.h"
+#include "tools/services/Catalogue.h"
+#include "tools/services/Database.h"
+#include "tools/services/Fixture.h"
+#include "tools/services/Options.h"
+#include "tools/services/Schema.h"
+#include "tools/services/Scores.h"
+#include "tools/services/Sessions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+
+namespace services {
+
+namespace {
+
+ApiReply makeReply(int status, const Json& body)
+{
+    return {status, dumpJson(body)};
+}
+
+} // namespace
+
+struct Api::Impl {
+    Impl(const ServicesOptions& options, const Catalogue& catalogue, const Fixture& fixture)
+        : options(options), catalogue(catalogue), fixture(fixture), db(options.dbPath), sessions(db),
+          scores(db, catalogue, options.pageSize),
+          accounts(db, sessions, scores,
+                   AccountRules{options.maxJewelRaise, options.accountsPerDevice, options.pbkdf2Iterations})
+    {
+        createSchema(db);
+        accounts.seedPlayers(fixture.players());
+    }
+
+    Json scoresByMusic(const ApiRequest& request, SongKind kind);
+
+    const ServicesOptions& options;
+    const Catalogue& catalogue;
+    const Fixture& fixture;
+    std::mutex mutex;
+    Database db;
+    Sessions sessions;
+    Scores scores;
+    Accounts accounts;
+};
+
+Json Api::Impl::scoresByMusic(const ApiRequest& request, SongKind kind)
+{
+    const std::string idMusic = request.getOr("IdMusic");
+    const std::int64_t limitStart = parseInt(request.getOr("limitStart", "0")).value_or(0);
+    std::optional<std::int64_t> score = parseInt(request.getOr("Score"));
+    std::optional<std::int64_t> self;
+
+    // A signed-in player's POST carries the run's score; it counts only with a live session.
+    if (request.method == "POST")
+        self = sessions.check(request.getOr("UserId"), request.getOr("Pwd"));
+    if (self && !idMusic.empty()) {
+        if (score)
+            scores.submitScore(*self, kind, idMusic, *score, parseInt(request.getOr("Star")).value_or(0));
+        if (std::optional<Json> record = parseJson(request.getOr("dataMusic")); record && record->is_object())
+            scores.mergeProgress(*self, kind, Json::array({*record}));
+        if (kind == SongKind::Adventure)
+            if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure")); level && *level > 0)
+                db.prepare("UPDATE users SET level_unlock_adventure = MAX(level_unlock_adventure, ?) WHERE id = ?")
+                    .bind(1, *level)
+                    .bind(2, *self)
+                    .run();
+    }
+    return scores.songRanking(kind, idMusic, limitStart, score, self);
+}
+
+Api::Api(const ServicesOptions& options, const Catalogue& catalogue, const Fixture& fixture)
+    : impl_(std::make_unique<Impl>(options, catalogue, fixture))
+{
+}
+
+Api::~Api() = default;
+
+ApiReply Api::handle(const ApiRequest& request)
+{
+    const std::string action = request.getOr("action");
+    std::lock_guard lock(impl_->mutex);
+    Impl& s = *impl_;
+    try {
+        if (action == "get_data_state") {
+            Json body = Json::object();
+            body["data"] = s.fixture.dataState();
+            return makeReply(200, body);
+        }
+        if (action == "get_list_songs")
+            return makeReply(200, s.catalogue.reply(SongKind::Song, request, s.options.cataloguePageSize));
+        if (action == "get_songs_adventure")
+            return makeReply(200, s.catalogue.reply(SongKind::Adventure, request, s.options.cataloguePageSize));
+        if (action == "get_top_leaderboard")
+            return makeReply(200, s.scores.topLeaderboard(parseInt(request.getOr("limitStart", "0")).value_or(0)));
+        if (action == "get_scores_by_music")
+            return makeReply(200, s.scoresByMusic(request, SongKind::Song));
+        if (action == "get_scores_by_music_adventure")
+            return makeReply(200, s.scoresByMusic(request, SongKind::Adventure));
+        if (action == "get_scores_by_music2")
+            return makeReply(200, s.scores.songRanking(SongKind::Song, request.getOr("IdMusic"),
+                                              parseInt(request.getOr("limitStart", "0")).value_or(0), std::nullopt,
+                                              std::nullopt));
+        if (action == "insert_user")
+            return makeReply(200, s.accounts.insertUser(request));
+        if (action == "update_jewel")
+            return makeReply(200, s.accounts.updateJewel(request));
+        if (action == "logout")
+            return makeReply(200, s.accounts.logout(request));
+    } catch (const DatabaseError& error) {
+        std::fprintf(stderr, "database error in %s: %s\n", action.c_str(), error.what());
+        Json body = Json::object();
+        body["result"] = 0;
+        body["error"] = "server_error";
+        return makeReply(500, body);
+    }
+    Json body = Json::object();
+    body["result"] = 0;
+    body["error"] = action.empty() ? "missing_action" : "unknown_action";
+    return makeReply(400, body);
+}
+
+bool Api::setLocked(const std::string& userName, bool locked)
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->accounts.setLocked(userName, locked);
+}
+
+void Api::recordClick(const Fields& query)
+{
+    std::string text;
+    for (const Field& field : query)
+        text += (text.empty() ? "" : "&") + field.key + "=" + field.value;
+    auto value = [&](const char* key) {
+        const std::string* found = findField(query, key);
+        return found ? *found : std::string();
+    };
+    std::lock_guard lock(impl_->mutex);
+    impl_->db.prepare("INSERT INTO clicks (app_id, ad_type, unit_id, device_id, query) VALUES (?, ?, ?, ?, ?)")
+        .bind(1, value("appid"))
+        .bind(2, value("adType"))
+        .bind(3, value("unit_id"))
+        .bind(4, value("deviceid"))
+        .bind(5, text)
+        .run();
+}
+
+Json Api::clicks()
+{
+    std::lock_guard lock(impl_->mutex);
+    Json list = Json::array();
+    Statement query = impl_->db.prepare("SELECT app_id, ad_type, unit_id, device_id, at FROM clicks ORDER BY id");
+    while (query.step()) {
+        Json click = Json::object();
+        click["appid"] = query.columnText(0);
+        click["adType"] = query.columnText(1);
+        click["unit_id"] = query.columnText(2);
+        click["deviceid"] = query.columnText(3);
+        click["at"] = query.columnInt(4);
+        list.push_back(std::move(click));
+    }
+    return list;
+}
+
+} // namespace services

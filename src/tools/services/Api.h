@@ -1,0 +1,39 @@
+// Api: the game's index.php actions. One object holds the database and everything built on it;
+// calls are serialised by its lock (handlers are short, and SQLite wants one writer).
+#pragma once
+
+#include "tools/services/Json.h"
+#include "tools/services/Request.h"
+
+#include <memory>
+#include <string>
+
+namespace services {
+
+class Catalogue;
+class Fixture;
+struct ServicesOptions;
+
+struct ApiReply {
+    int status = 200;
+    std::string body; // JSON text
+};
+
+class Api {
+public:
+    Api(const ServicesOptions& options, const Catalogue& catalogue, const Fixture& fixture);
+    ~Api();
+
+    ApiReply handle(const ApiRequest& request);
+
+    // For the admin endpoint and the house-ad server.
+    bool setLocked(const std::string& userName, bool locked);
+    void recordClick(const Fields& query);
+    Json clicks();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace services

@@ -1,0 +1,128 @@
+// Options: flag parsing and the fixture's defaults.
+#include "tools/services/Options.h"
+
+#include "tools/services/Fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace services {
+
+const char* const kServicesUsage =
+    "usage: tambrel-services [--port N] [--fixture DIR] [--catalogue DIR] [--media DIR] [--db FILE]\n"
+    "                        [--api-key KEY] [--faults FILE] [--root-folder NAME] [--page-size N]\n"
+    "                        [--catalogue-page-size N] [--max-jewel-raise N] [--accounts-per-device N]\n"
+    "                        [--pbkdf2-iterations N]\n"
+    "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
+    "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 only.\n";
+
+namespace {
+
+bool toInt(const std::string& text, long long min, long long max, long long& out)
+{
+    try {
+        size_t used = 0;
+        long long value = std::stoll(text, &used);
+        if (used != text.size() || value < min || value > max)
+            return false;
+        out = value;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::string>& args, std::string& error)
+{
+    ServicesOptions options;
+    std::map<std::string, std::string> given;
+    static const std::set<std::string> known = {
+        "--port", "--fixture", "--catalogue", "--media", "--db", "--api-key", "--faults", "--root-folder",
+        "--page-size", "--catalogue-page-size", "--max-jewel-raise", "--accounts-per-device", "--pbkdf2-iterations"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--help" || flag == "-h") {
+            error = kServicesUsage;
+            return std::nullopt;
+        }
+        if (!known.count(flag)) {
+            error = "unknown flag " + flag + "\n" + kServicesUsage;
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = flag + " needs a value";
+            return std::nullopt;
+        }
+        given[flag] = args[++i];
+    }
+
+    auto text = [&](const char* flag, std::string& out) {
+        if (auto it = given.find(flag); it != given.end())
+            out = it->second;
+    };
+    text("--fixture", options.fixtureDir);
+    text("--catalogue", options.catalogueDir);
+    text("--media", options.mediaDir);
+    text("--db", options.dbPath);
+    text("--faults", options.faultsFile);
+
+    // The fixture's config.json gives the defaults of the remaining values.
+    Json config = Fixture(options.fixtureDir).config();
+    auto configInt = [&](const char* key, auto& out) {
+        if (config.contains(key) && config[key].is_number_integer())
+            out = config[key].get<std::decay_t<decltype(out)>>();
+    };
+    if (config.contains("api_key") && config["api_key"].is_string())
+        options.apiKey = config["api_key"].get<std::string>();
+    if (config.contains("root_folder") && config["root_folder"].is_string())
+        options.rootFolder = config["root_folder"].get<std::string>();
+    configInt("page_size", options.pageSize);
+    configInt("catalogue_page_size", options.cataloguePageSize);
+    configInt("max_jewel_raise", options.maxJewelRaise);
+    configInt("accounts_per_device", options.accountsPerDevice);
+
+    text("--api-key", options.apiKey);
+    text("--root-folder", options.rootFolder);
+    struct IntFlag {
+        const char* flag;
+        long long min, max;
+        std::function<void(long long)> set;
+    };
+    const IntFlag ints[] = {
+        {"--port", 0, 65535, [&](long long v) { options.port = static_cast<int>(v); }},
+        {"--page-size", 1, 1000, [&](long long v) { options.pageSize = static_cast<int>(v); }},
+        {"--catalogue-page-size", 0, 100000, [&](long long v) { options.cataloguePageSize = static_cast<int>(v); }},
+        {"--max-jewel-raise", 0, 1000000000, [&](long long v) { options.maxJewelRaise = v; }},
+        {"--accounts-per-device", 1, 1000000, [&](long long v) { options.accountsPerDevice = static_cast<int>(v); }},
+        {"--pbkdf2-iterations", 1000, 10000000, [&](long long v) { options.pbkdf2Iterations = static_cast<int>(v); }},
+    };
+    for (const IntFlag& flag : ints) {
+        auto it = given.find(flag.flag);
+        if (it == given.end())
+            continue;
+        long long value = 0;
+        if (!toInt(it->second, flag.min, flag.max, value)) {
+            error = std::string(flag.flag) + " takes a whole number from " + std::to_string(flag.min) + " to " +
+                    std::to_string(flag.max);
+            return std::nullopt;
+        }
+        flag.set(value);
+    }
+
+    if (options.apiKey.empty()) {
+        error = "no API key: pass --api-key or put \"api_key\" in " + options.fixtureDir + "/config.json";
+        return std::nullopt;
+    }
+    if (options.rootFolder.empty() || options.rootFolder.find_first_of("/?#") != std::string::npos) {
+        error = "--root-folder must be one path segment";
+        return std::nullopt;
+    }
+    return options;
+}
+
+} // namespace services

@@ -1,0 +1,33 @@
+// Options: the command line of tambrel-services, with the fixture's config.json filling what the
+// command line leaves out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace services {
+
+struct ServicesOptions {
+    int port = 8765;                        // 0 picks a free port
+    std::string fixtureDir = "assets/fixture";
+    std::string catalogueDir = "assets/Data";
+    std::string mediaDir = "assets";
+    std::string dbPath = ":memory:";
+    std::string faultsFile;                 // empty: no faults at start
+    std::string apiKey;                     // from --api-key, else the fixture's "api_key"
+    std::string rootFolder = "zuzavaravud"; // the app's folder on the API servers
+    int pageSize = 20;                      // leaderboard page size
+    int cataloguePageSize = 0;              // 0 sends a catalogue in one page
+    long long maxJewelRaise = 1000;
+    int accountsPerDevice = 5;
+    int pbkdf2Iterations = 100000;
+};
+
+extern const char* const kServicesUsage;
+
+// Parses argv (without argv[0]) and fills unset values from DIR/config.json of the fixture.
+// On a bad flag, or with no API key anywhere, returns none and sets error.
+std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::string>& args, std::string& error);
+
+} // namespace services

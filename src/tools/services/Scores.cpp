@@ -1,0 +1,223 @@
+// Scores: progress merging and the ranking queries, all through bound parameters.
+#include "tools/services/Scores.h"
+
+#include "tools/services/Database.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+
+namespace services {
+
+namespace {
+
+// Keys whose best value is kept when two devices disagree.
+constexpr const char* kBestKeys[] = {"star", "score", "scorecomplete", "IsPlay", "IsUnlock"};
+// A sync larger than this is cut: no game has that many songs.
+constexpr size_t kMaxRecordsPerSync = 10000;
+
+bool isBestKey(const std::string& key)
+{
+    return std::any_of(std::begin(kBestKeys), std::end(kBestKeys), [&](const char* k) { return key == k; });
+}
+
+std::int64_t nowMillis()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// A ranking entry with the fields the leaderboards draw; empty avatar fields are left out so the
+// game does not try to fetch a picture from an empty address.
+Json rankingEntry(const Statement& row, int firstColumn)
+{
+    Json entry = Json::object();
+    entry["UserId"] = std::to_string(row.columnInt(firstColumn));
+    entry["FullName"] = row.columnText(firstColumn + 1);
+    entry["Score"] = row.columnInt(firstColumn + 2);
+    entry["Star"] = row.columnInt(firstColumn + 3);
+    std::string picture = row.columnText(firstColumn + 4);
+    if (!picture.empty())
+        entry["Picture"] = picture;
+    if (!row.columnIsNull(firstColumn + 5) && !row.columnText(firstColumn + 5).empty())
+        entry["Fb_Id"] = row.columnText(firstColumn + 5);
+    return entry;
+}
+
+} // namespace
+
+const char* kindName(SongKind kind)
+{
+    return kind == SongKind::Song ? "song" : "adventure";
+}
+
+void Scores::mergeProgress(std::int64_t userId, SongKind kind, const Json& records)
+{
+    if (!records.is_array())
+        return;
+    size_t count = 0;
+    for (const Json& incoming : records) {
+        if (++count > kMaxRecordsPerSync)
+            break;
+        if (!incoming.is_object() || !incoming.contains("IdMusic"))
+            continue;
+        std::string idMusic = textOf(incoming["IdMusic"]);
+        if (idMusic.empty())
+            continue;
+
+        Json merged = Json::object();
+        std::optional<std::int64_t> seq;
+        {
+            Statement existing =
+                db_.prepare("SELECT record, seq FROM progress WHERE user_id = ? AND kind = ? AND id_music = ?");
+            existing.bind(1, userId).bind(2, kindName(kind)).bind(3, idMusic);
+            if (existing.step()) {
+                if (std::optional<Json> stored = parseJson(existing.columnText(0)); stored && stored->is_object())
+                    merged = std::move(*stored);
+                seq = existing.columnInt(1);
+            }
+        }
+        for (const auto& [key, value] : incoming.items()) {
+            if (key == "IsUpdate")
+                continue;
+            if (isBestKey(key) && merged.contains(key))
+                merged[key] = std::max(intOf(merged[key]), intOf(value));
+            else if (isBestKey(key))
+                merged[key] = intOf(value);
+            else
+                merged[key] = value;
+        }
+        merged["IdMusic"] = idMusic;
+        if (!seq) {
+            Statement next = db_.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM progress WHERE user_id = ? AND kind = ?");
+            next.bind(1, userId).bind(2, kindName(kind));
+            next.step();
+            seq = next.columnInt(0);
+        }
+        db_.prepare("INSERT OR REPLACE INTO progress (user_id, kind, id_music, record, seq) VALUES (?, ?, ?, ?, ?)")
+            .bind(1, userId)
+            .bind(2, kindName(kind))
+            .bind(3, idMusic)
+            .bind(4, dumpJson(merged))
+            .bind(5, *seq)
+            .run();
+
+        std::int64_t score = intOf(merged.value("score", Json()));
+        std::int64_t star = intOf(merged.value("star", Json()));
+        if (score > 0 || star > 0)
+            submitScore(userId, kind, idMusic, score, star);
+    }
+}
+
+Json Scores::progress(std::int64_t userId, SongKind kind) const
+{
+    Json records = Json::array();
+    Statement query = db_.prepare("SELECT record FROM progress WHERE user_id = ? AND kind = ? ORDER BY seq");
+    query.bind(1, userId).bind(2, kindName(kind));
+    while (query.step())
+        if (std::optional<Json> record = parseJson(query.columnText(0)); record && record->is_object())
+            records.push_back(std::move(*record));
+    return records;
+}
+
+void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
+                         std::int64_t star)
+{
+    if (idMusic.empty() || score < 0)
+        return;
+    star = std::clamp<std::int64_t>(star, 0, 3);
+    // Every right-hand side reads the row as it was, so updated_at moves only with a better score.
+    db_.prepare(R"sql(
+        INSERT INTO scores (user_id, kind, id_music, score, star, updated_at) VALUES (?, ?, ?, ?, ?, ?)
+        ON CONFLICT (user_id, kind, id_music) DO UPDATE SET
+            updated_at = CASE WHEN excluded.score > score THEN excluded.updated_at ELSE updated_at END,
+            score = MAX(score, excluded.score),
+            star = MAX(star, excluded.star)
+    )sql")
+        .bind(1, userId)
+        .bind(2, kindName(kind))
+        .bind(3, idMusic)
+        .bind(4, score)
+        .bind(5, star)
+        .bind(6, nowMillis())
+        .run();
+}
+
+Json Scores::topLeaderboard(std::int64_t limitStart) const
+{
+    limitStart = std::max<std::int64_t>(0, limitStart);
+    // SQLite takes the bare columns of a MAX() group from the row that holds the maximum, so each
+    // player's entry names the song of their best score.
+    Statement query = db_.prepare(R"sql(
+        SELECT s.id_music, u.id, u.full_name, MAX(s.score) AS best, s.star, u.picture, u.fb_id
+        FROM scores s JOIN users u ON u.id = s.user_id
+        WHERE s.kind = 'song' AND u.locked = 0
+        GROUP BY u.id
+        ORDER BY best DESC, u.id ASC
+        LIMIT ? OFFSET ?
+    )sql");
+    query.bind(1, static_cast<std::int64_t>(pageSize_) + 1).bind(2, limitStart);
+    Json list = Json::array();
+    bool more = false;
+    while (query.step()) {
+        if (static_cast<int>(list.size()) == pageSize_) {
+            more = true;
+            break;
+        }
+        Json entry = rankingEntry(query, 1);
+        std::string idMusic = query.columnText(0);
+        entry["IdMusic"] = idMusic;
+        if (const Json* song = catalogue_.findSong(SongKind::Song, idMusic)) {
+            for (const char* key : {"Name", "Songer", "Image"})
+                if (song->contains(key))
+                    entry[key] = (*song)[key];
+        }
+        list.push_back(std::move(entry));
+    }
+    Json reply = Json::object();
+    reply["list_data"] = std::move(list);
+    if (more)
+        reply["limit"] = limitStart + pageSize_;
+    return reply;
+}
+
+Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t limitStart,
+                         std::optional<std::int64_t> score, std::optional<std::int64_t> self) const
+{
+    limitStart = std::max<std::int64_t>(0, limitStart);
+    Statement query = db_.prepare(R"sql(
+        SELECT u.id, u.full_name, s.score, s.star, u.picture, u.fb_id
+        FROM scores s JOIN users u ON u.id = s.user_id
+        WHERE s.kind = ? AND s.id_music = ? AND u.locked = 0
+        ORDER BY s.score DESC, s.updated_at ASC, u.id ASC
+        LIMIT ? OFFSET ?
+    )sql");
+    query.bind(1, kindName(kind)).bind(2, idMusic).bind(3, static_cast<std::int64_t>(pageSize_) + 1).bind(4, limitStart);
+    Json list = Json::array();
+    bool more = false;
+    while (query.step()) {
+        if (static_cast<int>(list.size()) == pageSize_) {
+            more = true;
+            break;
+        }
+        list.push_back(rankingEntry(query, 0));
+    }
+    Json reply = Json::object();
+    reply["list_data"] = std::move(list);
+    if (more)
+        reply["limit"] = limitStart + pageSize_;
+    if (score) {
+        // The player's own stored best is left out, so a first send ranks against the others.
+        Statement better = db_.prepare(R"sql(
+            SELECT COUNT(*) FROM scores s JOIN users u ON u.id = s.user_id
+            WHERE s.kind = ? AND s.id_music = ? AND u.locked = 0 AND s.score > ? AND s.user_id != ?
+        )sql");
+        better.bind(1, kindName(kind)).bind(2, idMusic).bind(3, *score).bind(4, self.value_or(-1));
+        better.step();
+        reply["rank"] = better.columnInt(0) + 1;
+    }
+    return reply;
+}
+
+} // namespace services

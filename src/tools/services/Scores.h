@@ -1,0 +1,55 @@
+// Scores: each player's synced progress records, their best score per song, and the three
+// rankings the game pages through: the global top list, a song's ranking and a level's ranking.
+#pragma once
+
+#include "tools/services/Catalogue.h"
+#include "tools/services/Json.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace services {
+
+class Database;
+
+class Scores {
+public:
+    Scores(Database& db, const Catalogue& catalogue, int pageSize)
+        : db_(db), catalogue_(catalogue), pageSize_(pageSize > 0 ? pageSize : 20)
+    {
+    }
+
+    // Merges the game's progress records (an array, as "data_scores" or one "dataMusic" record)
+    // into the player's: best values win for stars, scores and play counts, other keys take the
+    // newer value. Best scores reach the rankings as well.
+    void mergeProgress(std::int64_t userId, SongKind kind, const Json& records);
+    // The player's records in the order they were first synced, without "IsUpdate".
+    Json progress(std::int64_t userId, SongKind kind) const;
+
+    // Keeps the better of the stored and the new score (and stars) of a song.
+    void submitScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
+                     std::int64_t star);
+
+    // One entry per player (their best song), best first.
+    Json topLeaderboard(std::int64_t limitStart) const;
+    // The ranking of one song; "rank" is where score would stand among the other players.
+    Json songRanking(SongKind kind, const std::string& idMusic, std::int64_t limitStart,
+                     std::optional<std::int64_t> score, std::optional<std::int64_t> self) const;
+
+    // Seeds a demo player's best score (fixture players).
+    void seedScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
+                   std::int64_t star)
+    {
+        submitScore(userId, kind, idMusic, score, star);
+    }
+
+private:
+    Database& db_;
+    const Catalogue& catalogue_;
+    int pageSize_;
+};
+
+const char* kindName(SongKind kind);
+
+} // namespace services

@@ -1,0 +1,404 @@
+// Server: routes, the API key check, faults, the request log and one stderr line per request.
+#include "tools/services/Server.h"
+
+#include "tools/services/Api.h"
+#include "tools/services/Catalogue.h"
+#include "tools/services/Faults.h"
+#include "tools/services/Fixture.h"
+#include "tools/services/Json.h"
+#include "tools/services/Media.h"
+#include "tools/services/Passwords.h"
+#include "tools/services/Request.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace services {
+
+namespace {
+
+constexpr size_t kRequestLogSize = 500;
+constexpr int kWorkerThreads = 64; // hung requests each hold a worker until shutdown
+
+// Each request runs start to end on one worker thread, so the logger can read what the handler
+// noted about it here.
+thread_local std::chrono::steady_clock::time_point tRequestStart;
+thread_local std::string tAction;
+
+void sendJson(httplib::Response& res, int status, const Json& body)
+{
+    res.status = status;
+    res.set_content(dumpJson(body), "application/json; charset=utf-8");
+}
+
+Json errorBody(const char* error)
+{
+    Json body = Json::object();
+    body["error"] = error;
+    return body;
+}
+
+std::string escapeRegex(const std::string& text)
+{
+    static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(text, special, R"(\$&)");
+}
+
+bool isLoopback(const httplib::Request& req)
+{
+    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
+}
+
+std::string queryText(const httplib::Request& req)
+{
+    size_t at = req.target.find('?');
+    return at == std::string::npos ? std::string() : req.target.substr(at + 1);
+}
+
+// Form fields and query keys as logged for the admin endpoint: passwords never appear.
+Json fieldsForLog(const Fields& fields)
+{
+    Json list = Json::array();
+    for (const Field& field : fields) {
+        std::string value = field.value;
+        if (field.key == "Pwd") {
+            value = "<hidden>";
+        } else if (field.key == "data_user") {
+            if (std::optional<Json> user = parseJson(value); user && user->is_object() && user->contains("Pwd")) {
+                (*user)["Pwd"] = "<hidden>";
+                value = dumpJson(*user);
+            }
+        }
+        list.push_back(Json::array({field.key, value}));
+    }
+    return list;
+}
+
+} // namespace
+
+struct ServicesServer::Impl {
+    explicit Impl(ServicesOptions opts)
+        : options(std::move(opts)), fixture(options.fixtureDir), api(options, catalogue, fixture)
+    {
+        // The API keeps a reference and reads the catalogue only when asked, after this.
+        catalogue.load(options.catalogueDir);
+        if (!options.faultsFile.empty())
+            if (auto error = faults.loadFile(options.faultsFile))
+                throw std::runtime_error(*error);
+    }
+
+    void routes();
+    void serveIndex(const httplib::Request& req, httplib::Response& res);
+    void serveFile(const std::filesystem::path& root, const std::string& relative, httplib::Response& res);
+    bool checkApiKey(const httplib::Request& req, httplib::Response& res);
+    // Applies the switch for action, if any; true when it has produced the answer.
+    bool applyFault(const std::string& action, const std::string& server, httplib::Response& res);
+    void remember(Json entry);
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    ServicesOptions options;
+    Catalogue catalogue;
+    Fixture fixture;
+    Api api;
+    Faults faults;
+    httplib::Server http;
+    std::atomic<bool> stopping{false};
+    int port = -1;
+
+    std::mutex logMutex;
+    std::deque<Json> requestLog;
+};
+
+bool ServicesServer::Impl::checkApiKey(const httplib::Request& req, httplib::Response& res)
+{
+    if (constantTimeEquals(req.get_header_value("x-api-key"), options.apiKey))
+        return true;
+    sendJson(res, 401, errorBody("invalid_api_key"));
+    return false;
+}
+
+bool ServicesServer::Impl::applyFault(const std::string& action, const std::string& server, httplib::Response& res)
+{
+    std::optional<Fault> fault = faults.find(action, server);
+    if (!fault)
+        return false;
+    // Waits poll the stop flag, so shutdown (even from a signal) releases every held request.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fault->delayMs);
+    while (!stopping && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (fault->hang && !stopping)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (stopping) {
+        sendJson(res, 503, errorBody("shutting_down"));
+        return true;
+    }
+    if (fault->status || fault->body) {
+        res.status = fault->status ? fault->status : 200;
+        if (fault->body)
+            res.set_content(*fault->body, "text/html; charset=utf-8");
+        else
+            res.set_content(dumpJson(errorBody("fault")), "application/json; charset=utf-8");
+        return true;
+    }
+    return false;
+}
+
+void ServicesServer::Impl::remember(Json entry)
+{
+    std::lock_guard lock(logMutex);
+    requestLog.push_back(std::move(entry));
+    while (requestLog.size() > kRequestLogSize)
+        requestLog.pop_front();
+}
+
+void ServicesServer::Impl::serveIndex(const httplib::Request& req, httplib::Response& res)
+{
+    ApiRequest request;
+    request.method = req.method;
+    std::string prefix = req.matches.size() > 1 ? req.matches[1].str() : std::string();
+    request.server = prefix.substr(0, prefix.find('/'));
+    request.query = parseUrlEncoded(queryText(req));
+    if (req.method == "POST")
+        request.form = parseUrlEncoded(req.body);
+    request.deviceId = request.getOr("deviceid");
+    tAction = request.getOr("action", "-");
+
+    const bool keyOk = constantTimeEquals(req.get_header_value("x-api-key"), options.apiKey);
+    Json entry = Json::object();
+    entry["server"] = request.server;
+    entry["method"] = request.method;
+    entry["path"] = req.path;
+    entry["action"] = request.getOr("action");
+    entry["apiKey"] = keyOk ? "valid" : (req.has_header("x-api-key") ? "wrong" : "missing");
+    entry["query"] = fieldsForLog(request.query);
+    entry["form"] = fieldsForLog(request.form);
+    remember(std::move(entry));
+
+    if (!checkApiKey(req, res))
+        return;
+    if (applyFault(request.getOr("action"), request.server, res))
+        return;
+    ApiReply reply = api.handle(request);
+    res.status = reply.status;
+    res.set_content(reply.body, "application/json; charset=utf-8");
+}
+
+void ServicesServer::Impl::serveFile(const std::filesystem::path& root, const std::string& relative,
+                                     httplib::Response& res)
+{
+    std::optional<std::filesystem::path> path = resolveMediaPath(root, relative);
+    if (!path) {
+        sendJson(res, 404, errorBody("not_found"));
+        return;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in && !in.eof()) {
+        sendJson(res, 500, errorBody("unreadable"));
+        return;
+    }
+    res.status = 200;
+    res.set_content(bytes.str(), contentTypeFor(*path).c_str());
+}
+
+void ServicesServer::Impl::routes()
+{
+    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    http.set_keep_alive_timeout(2);
+    http.set_payload_max_length(8 * 1024 * 1024);
+
+    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        tRequestStart = std::chrono::steady_clock::now();
+        tAction = "-";
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // One line per request; the path carries no query, so no value the game sent is written out.
+    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tRequestStart)
+                      .count();
+        std::fprintf(stderr, "%s %s %s %d %lldms\n", req.method.c_str(), req.path.c_str(), tAction.c_str(), res.status,
+                     static_cast<long long>(ms));
+    });
+
+    const std::string index = "/(?:(.+)/)?" + escapeRegex(options.rootFolder) + "/index\\.php";
+    auto onIndex = [this](const httplib::Request& req, httplib::Response& res) { serveIndex(req, res); };
+    http.Get(index, onIndex);
+    http.Post(index, onIndex);
+
+    // The media host: plain GETs, no key, as the game's downloads send them.
+    http.Get("/api/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+        tAction = "media";
+        if (applyFault("media", "", res))
+            return;
+        serveFile(options.mediaDir, req.matches[1].str(), res);
+    });
+
+    http.Get("/adsmanager/getdata", [this](const httplib::Request& req, httplib::Response& res) {
+        tAction = "ads_rules";
+        if (!checkApiKey(req, res) || applyFault("ads_rules", "", res))
+            return;
+        sendJson(res, 200, fixture.adsRules());
+    });
+    http.Get("/zelvaneads/getdata", [this](const httplib::Request& req, httplib::Response& res) {
+        tAction = "house_ads";
+        if (!checkApiKey(req, res) || applyFault("house_ads", "", res))
+            return;
+        sendJson(res, 200, fixture.houseAds(baseUrl()));
+    });
+    http.Get("/zelvaneads/clickads", [this](const httplib::Request& req, httplib::Response& res) {
+        tAction = "house_click";
+        if (!checkApiKey(req, res) || applyFault("house_click", "", res))
+            return;
+        Fields query = parseUrlEncoded(queryText(req));
+        api.recordClick(query);
+        const std::string* unit = findField(query, "unit_id");
+        const std::string* type = findField(query, "adType");
+        std::fprintf(stderr, "house ad click: %s %s\n", type ? type->c_str() : "-", unit ? unit->c_str() : "-");
+        Json body = Json::object();
+        body["result"] = 1;
+        sendJson(res, 200, body);
+    });
+    http.Get("/zelvaneads/media/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
+        tAction = "media";
+        if (applyFault("media", "", res))
+            return;
+        serveFile(fixture.houseMediaDir(), req.matches[1].str(), res);
+    });
+
+    // Admin endpoints: loopback only (the services bind nothing else, and they check anyway).
+    auto admin = [this](auto handler) {
+        return [this, handler](const httplib::Request& req, httplib::Response& res) {
+            tAction = "admin";
+            if (!isLoopback(req)) {
+                sendJson(res, 403, errorBody("loopback_only"));
+                return;
+            }
+            handler(req, res);
+        };
+    };
+    auto bodyJson = [](const httplib::Request& req, httplib::Response& res) -> std::optional<Json> {
+        std::optional<Json> parsed = parseJson(req.body);
+        if (!parsed)
+            sendJson(res, 400, errorBody("body_is_not_json"));
+        return parsed;
+    };
+    http.Get("/__admin/health", admin([](const httplib::Request&, httplib::Response& res) {
+        Json body = Json::object();
+        body["ok"] = true;
+        sendJson(res, 200, body);
+    }));
+    http.Get("/__admin/faults", admin([this](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, 200, faults.toJson());
+    }));
+    http.Post("/__admin/faults", admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
+        std::optional<Json> description = bodyJson(req, res);
+        if (!description)
+            return;
+        if (auto error = faults.set(*description)) {
+            sendJson(res, 400, errorBody(error->c_str()));
+            return;
+        }
+        sendJson(res, 200, faults.toJson());
+    }));
+    http.Delete("/__admin/faults", admin([this](const httplib::Request&, httplib::Response& res) {
+        faults.clear();
+        sendJson(res, 200, faults.toJson());
+    }));
+    http.Get("/__admin/requests", admin([this](const httplib::Request&, httplib::Response& res) {
+        Json list = Json::array();
+        {
+            std::lock_guard lock(logMutex);
+            for (const Json& entry : requestLog)
+                list.push_back(entry);
+        }
+        sendJson(res, 200, list);
+    }));
+    http.Delete("/__admin/requests", admin([this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(logMutex);
+        requestLog.clear();
+        sendJson(res, 200, Json::array());
+    }));
+    http.Get("/__admin/clicks", admin([this](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, 200, api.clicks());
+    }));
+    http.Post("/__admin/data_state", admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
+        std::optional<Json> state = bodyJson(req, res);
+        if (!state)
+            return;
+        if (!state->is_object()) {
+            sendJson(res, 400, errorBody("data_state_must_be_an_object"));
+            return;
+        }
+        fixture.overrideDataState(*state);
+        sendJson(res, 200, fixture.dataState());
+    }));
+    http.Delete("/__admin/data_state", admin([this](const httplib::Request&, httplib::Response& res) {
+        fixture.overrideDataState(std::nullopt);
+        sendJson(res, 200, fixture.dataState());
+    }));
+    http.Post("/__admin/lock", admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
+        std::optional<Json> body = bodyJson(req, res);
+        if (!body)
+            return;
+        if (!body->is_object() || !(*body)["UserName"].is_string()) {
+            sendJson(res, 400, errorBody("UserName_required"));
+            return;
+        }
+        bool locked = !body->contains("locked") || (*body)["locked"] == true;
+        if (!api.setLocked((*body)["UserName"].get<std::string>(), locked)) {
+            sendJson(res, 404, errorBody("no_such_user"));
+            return;
+        }
+        Json reply = Json::object();
+        reply["locked"] = locked;
+        sendJson(res, 200, reply);
+    }));
+}
+
+ServicesServer::ServicesServer(ServicesOptions options) : impl_(std::make_unique<Impl>(std::move(options)))
+{
+    impl_->routes();
+}
+
+ServicesServer::~ServicesServer()
+{
+    stop();
+}
+
+int ServicesServer::bind()
+{
+    if (impl_->options.port == 0)
+        impl_->port = impl_->http.bind_to_any_port("127.0.0.1");
+    else
+        impl_->port = impl_->http.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+    if (impl_->port <= 0)
+        impl_->port = -1;
+    return impl_->port;
+}
+
+void ServicesServer::run()
+{
+    if (impl_->port <= 0)
+        return;
+    impl_->http.listen_after_bind();
+}
+
+void ServicesServer::stop()
+{
+    impl_->stopping = true;
+    impl_->http.stop();
+}
+
+} // namespace services
