@@ -22,6 +22,7 @@ struct Texture2D {
     // PNG or JPEG from a file; null when it cannot be read or decoded.
     static std::shared_ptr<Texture2D> LoadFile(const std::string& path);
     static std::shared_ptr<Texture2D> LoadMemory(const std::vector<uint8_t>& bytes);
+    // One colour everywhere, given as 0xRRGGBBAA.
     static std::shared_ptr<Texture2D> Solid(int width, int height, uint32_t rgba);
 };
 
@@ -30,6 +31,9 @@ struct Sprite {
     // The part of the texture this sprite shows, in texture pixels (whole texture when w or h is 0).
     float x = 0, y = 0, w = 0, h = 0;
     std::string name;
+    // Sliced images keep these margins (texture pixels) unstretched: left, bottom, right, top.
+    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+    bool hasBorder() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
 
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> texture, std::string name = {});
     float width() const { return w > 0 ? w : (texture ? static_cast<float>(texture->width) : 0); }

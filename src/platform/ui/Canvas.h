@@ -1,0 +1,68 @@
+// Canvas: the root of a UI hierarchy. Its area is the reference resolution (720×1280) scaled to
+// fit the window: the scale matches the width or the height, whichever keeps the whole reference
+// area visible, and the canvas then covers the whole window (taller or wider than the reference).
+// Canvas units have the origin at the bottom left, y up; a root canvas sits at world (0, 0), so
+// world positions of UI objects are canvas units.
+//
+// Several canvases draw in sortingOrder (then creation order); a Canvas nested inside another
+// canvas's hierarchy is simply part of it.
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UIBehaviour.h"
+#include "platform/ui/UIDrawList.h"
+
+#include <vector>
+
+namespace platform {
+
+class Graphic;
+
+class Canvas : public UIBehaviour {
+public:
+    Vector2 referenceResolution { 720, 1280 };
+    int sortingOrder = 0;
+
+    // Window pixels per canvas unit, and the canvas area in canvas units.
+    float scaleFactor() const;
+    Vector2 size() const;
+    Vector2 ScreenToCanvas(Vector2 screen) const { return screen / scaleFactor(); }
+    Vector2 CanvasToScreen(Vector2 canvasPoint) const { return canvasPoint * scaleFactor(); }
+    bool isRootCanvas() const;
+
+    // The window the UI is laid out for. BuildDrawList sets it; headless runs keep 720×1280
+    // unless the main loop says otherwise.
+    static void SetScreenSize(int width, int height);
+    static Vector2 ScreenSize();
+    // The same conversion with the default reference resolution, for code that has no canvas at hand.
+    static Vector2 ScreenToCanvasPoint(Vector2 screen);
+    static Vector2 CanvasToScreenPoint(Vector2 canvasPoint);
+
+    // Every active root canvas, in draw order.
+    static std::vector<Canvas*> ActiveCanvases();
+    // The root canvas above (or on) an object, or null.
+    static Canvas* RootOf(const GameObject& object);
+
+    // One frame of UI for the renderer: every active canvas in order, in window pixels.
+    static const UIDrawList& BuildDrawList(int windowWidth, int windowHeight);
+    static const UIDrawList& LastDrawList();
+
+    // Graphics that take the pointer at a screen point, topmost first: raycast targets inside
+    // their rectangle and their clip, below no group that lets the pointer through.
+    static std::vector<Graphic*> RaycastAll(Vector2 screen);
+
+    // Brings every RectTransform of the active canvases in line (what BuildDrawList does first).
+    static void UpdateLayout();
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    // Canvas-unit pixel scale in the frame being built (for graphics that rasterise, such as text).
+    static float currentPixelScale();
+
+private:
+    uint64_t order = 0;
+};
+
+} // namespace platform
