@@ -1,0 +1,929 @@
+// GlRenderer: the SDL2 window, its OpenGL 3.3 core (or ES 3.0) context and the frame: sky,
+// opaque meshes, transparent meshes and particles, then the UI canvas, drawn into an offscreen
+// (multisampled) framebuffer that is shown on the window and read back for screenshots.
+#include "platform/render/Renderer.h"
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlShaders.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/SceneDrawList.h"
+#include "platform/ui/Texture2D.h"
+#include "platform/ui/UIDrawList.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <epoxy/gl.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t version = 0;
+    std::weak_ptr<Mesh> owner;
+};
+
+struct GpuTexture {
+    GLuint texture = 0;
+    uint64_t version = 0;
+    std::weak_ptr<Texture2D> owner;
+};
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint model, viewProj, normalMatrix, shader, color, colorTop, colorBottom, emission, lightDir, lightColor, ambient,
+        cameraPos, fog, fogColor, fogRange, hasTexture, texture;
+};
+
+struct State {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    RendererOptions options;
+    bool open = false;
+    bool es = false;
+    int width = 720, height = 1280; // drawable pixels
+    int defaultWidth = 720, defaultHeight = 1280;
+    int targetFps = 60;
+    bool vsync = true;
+    Uint64 lastFrame = 0;
+
+    MeshProgram mesh;
+    GLuint skyProgram = 0, particleProgram = 0, uiProgram = 0;
+    GLint skyTop = -1, skyBottom = -1, particleViewProj = -1, particleTexture = -1, uiScreen = -1, uiTexture = -1;
+    GLuint emptyVao = 0;
+    GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
+    size_t particleQuadCapacity = 0;
+    GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
+    GLuint whiteTexture = 0, dotTexture = 0;
+
+    int samples = 0;
+    int fboWidth = 0, fboHeight = 0;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+    bool frameRendered = false;
+
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    int framesSinceSweep = 0;
+
+    SceneDrawList scene;
+    Renderer::UISource uiSource;
+    bool mouseDown = false;
+    bool spaceDown = false;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+GLuint compile(GLenum type, const char* body)
+{
+    const char* header = S().es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const char* sources[] = { header, body };
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[2048] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        Log::Write(std::string("Shader compile failed: ") + info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const char* vertex, const char* fragment)
+{
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs)
+        return 0;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char info[2048] = {};
+        glGetProgramInfoLog(program, sizeof info, nullptr, info);
+        Log::Write(std::string("Shader link failed: ") + info);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLuint makeTexture(int w, int h, const uint8_t* rgba, bool smooth)
+{
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+// The default particle: a white dot whose alpha falls off smoothly toward its rim.
+GLuint makeDotTexture()
+{
+    constexpr int n = 64;
+    std::vector<uint8_t> px(n * n * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1;
+            const float dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp(1 - d, 0.0f, 1.0f);
+            uint8_t* p = &px[(y * n + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(std::lround(a * a * (3 - 2 * a) * 255));
+        }
+    return makeTexture(n, n, px.data(), true);
+}
+
+GLuint textureFor(const std::shared_ptr<Texture2D>& tex)
+{
+    State& s = S();
+    if (!tex || tex->width <= 0 || tex->height <= 0 ||
+        tex->rgba.size() < static_cast<size_t>(tex->width) * static_cast<size_t>(tex->height) * 4)
+        return s.whiteTexture;
+    GpuTexture& g = s.textures[tex->id];
+    if (!g.texture) {
+        g.texture = makeTexture(tex->width, tex->height, tex->rgba.data(), tex->smooth);
+        g.version = tex->version;
+        g.owner = tex;
+    } else if (g.version != tex->version) {
+        glBindTexture(GL_TEXTURE_2D, g.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
+        const GLint filter = tex->smooth ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        g.version = tex->version;
+    }
+    return g.texture;
+}
+
+const GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh)
+{
+    GpuMesh& g = S().meshes[mesh->id];
+    if (g.vao && g.version == mesh->version)
+        return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    g.owner = mesh;
+    g.version = mesh->version;
+    const size_t n = mesh->vertices.size();
+    std::vector<float> data(n * 8, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        float* v = &data[i * 8];
+        v[0] = mesh->vertices[i].x;
+        v[1] = mesh->vertices[i].y;
+        v[2] = mesh->vertices[i].z;
+        if (i < mesh->normals.size()) {
+            v[3] = mesh->normals[i].x;
+            v[4] = mesh->normals[i].y;
+            v[5] = mesh->normals[i].z;
+        }
+        if (i < mesh->uv.size()) {
+            v[6] = mesh->uv[i].x;
+            v[7] = mesh->uv[i].y;
+        }
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(uint32_t)),
+        mesh->triangles.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    g.indexCount = static_cast<GLsizei>(mesh->triangles.size());
+    return &g;
+}
+
+// Drops the GPU copies of meshes and textures nobody holds any more.
+void sweepCaches()
+{
+    State& s = S();
+    if (++s.framesSinceSweep < 120)
+        return;
+    s.framesSinceSweep = 0;
+    for (auto it = s.meshes.begin(); it != s.meshes.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = s.meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = s.textures.begin(); it != s.textures.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = s.textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void deleteFramebuffers()
+{
+    State& s = S();
+    GLuint fbos[] = { s.msaaFbo, s.resolveFbo };
+    GLuint rbs[] = { s.msaaColor, s.msaaDepth, s.resolveColor, s.resolveDepth };
+    for (GLuint f : fbos)
+        if (f)
+            glDeleteFramebuffers(1, &f);
+    for (GLuint r : rbs)
+        if (r)
+            glDeleteRenderbuffers(1, &r);
+    s.msaaFbo = s.msaaColor = s.msaaDepth = s.resolveFbo = s.resolveColor = s.resolveDepth = 0;
+    s.fboWidth = s.fboHeight = 0;
+}
+
+GLuint renderbuffer(GLenum format, int samples, int w, int h)
+{
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    if (samples > 1)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    return rb;
+}
+
+bool ensureFramebuffers()
+{
+    State& s = S();
+    if (s.fboWidth == s.width && s.fboHeight == s.height && s.resolveFbo)
+        return true;
+    deleteFramebuffers();
+    const int w = std::max(1, s.width), h = std::max(1, s.height);
+    glGenFramebuffers(1, &s.resolveFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.resolveFbo);
+    s.resolveColor = renderbuffer(GL_RGBA8, 0, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.resolveColor);
+    s.resolveDepth = renderbuffer(GL_DEPTH24_STENCIL8, 0, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.resolveDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Write("Renderer: the offscreen framebuffer is incomplete");
+        return false;
+    }
+    if (s.samples > 1) {
+        glGenFramebuffers(1, &s.msaaFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.msaaFbo);
+        s.msaaColor = renderbuffer(GL_RGBA8, s.samples, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.msaaColor);
+        s.msaaDepth = renderbuffer(GL_DEPTH24_STENCIL8, s.samples, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s.msaaDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Without multisampling the frame still draws, with harder edges.
+            Log::Write("Renderer: multisampling unavailable, drawing without it");
+            glDeleteFramebuffers(1, &s.msaaFbo);
+            glDeleteRenderbuffers(1, &s.msaaColor);
+            glDeleteRenderbuffers(1, &s.msaaDepth);
+            s.msaaFbo = s.msaaColor = s.msaaDepth = 0;
+            s.samples = 0;
+        }
+    }
+    s.fboWidth = s.width;
+    s.fboHeight = s.height;
+    return true;
+}
+
+void updateDrawableSize()
+{
+    State& s = S();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(s.window, &w, &h);
+    if (w > 0 && h > 0) {
+        s.width = w;
+        s.height = h;
+    }
+}
+
+bool createResources()
+{
+    State& s = S();
+    s.mesh.id = link(gl::kMeshVertex, gl::kMeshFragment);
+    s.skyProgram = link(gl::kSkyVertex, gl::kSkyFragment);
+    s.particleProgram = link(gl::kParticleVertex, gl::kParticleFragment);
+    s.uiProgram = link(gl::kUIVertex, gl::kUIFragment);
+    if (!s.mesh.id || !s.skyProgram || !s.particleProgram || !s.uiProgram)
+        return false;
+    MeshProgram& m = s.mesh;
+    auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
+    m.model = loc("uModel");
+    m.viewProj = loc("uViewProj");
+    m.normalMatrix = loc("uNormalMatrix");
+    m.shader = loc("uShader");
+    m.color = loc("uColor");
+    m.colorTop = loc("uColorTop");
+    m.colorBottom = loc("uColorBottom");
+    m.emission = loc("uEmission");
+    m.lightDir = loc("uLightDir");
+    m.lightColor = loc("uLightColor");
+    m.ambient = loc("uAmbient");
+    m.cameraPos = loc("uCameraPos");
+    m.fog = loc("uFog");
+    m.fogColor = loc("uFogColor");
+    m.fogRange = loc("uFogRange");
+    m.hasTexture = loc("uHasTexture");
+    m.texture = loc("uTexture");
+    s.skyTop = glGetUniformLocation(s.skyProgram, "uTop");
+    s.skyBottom = glGetUniformLocation(s.skyProgram, "uBottom");
+    s.particleViewProj = glGetUniformLocation(s.particleProgram, "uViewProj");
+    s.particleTexture = glGetUniformLocation(s.particleProgram, "uTexture");
+    s.uiScreen = glGetUniformLocation(s.uiProgram, "uScreen");
+    s.uiTexture = glGetUniformLocation(s.uiProgram, "uTexture");
+
+    glGenVertexArrays(1, &s.emptyVao);
+
+    glGenVertexArrays(1, &s.particleVao);
+    glGenBuffers(1, &s.particleVbo);
+    glGenBuffers(1, &s.particleIbo);
+    glBindVertexArray(s.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.particleIbo);
+    const GLsizei pstride = sizeof(ParticleVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+
+    glGenVertexArrays(1, &s.uiVao);
+    glGenBuffers(1, &s.uiVbo);
+    glGenBuffers(1, &s.uiIbo);
+    glBindVertexArray(s.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
+    const GLsizei ustride = sizeof(UIVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(offsetof(UIVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(offsetof(UIVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(offsetof(UIVertex, r)));
+    glBindVertexArray(0);
+
+    const uint8_t white[4] = { 255, 255, 255, 255 };
+    s.whiteTexture = makeTexture(1, 1, white, false);
+    s.dotTexture = makeDotTexture();
+    return true;
+}
+
+void releaseResources()
+{
+    State& s = S();
+    for (auto& [id, g] : s.meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    s.meshes.clear();
+    for (auto& [id, g] : s.textures)
+        glDeleteTextures(1, &g.texture);
+    s.textures.clear();
+    deleteFramebuffers();
+    for (GLuint p : { s.mesh.id, s.skyProgram, s.particleProgram, s.uiProgram })
+        if (p)
+            glDeleteProgram(p);
+    s.mesh.id = s.skyProgram = s.particleProgram = s.uiProgram = 0;
+    GLuint vaos[] = { s.emptyVao, s.particleVao, s.uiVao };
+    glDeleteVertexArrays(3, vaos);
+    GLuint bufs[] = { s.particleVbo, s.particleIbo, s.uiVbo, s.uiIbo };
+    glDeleteBuffers(4, bufs);
+    GLuint texs[] = { s.whiteTexture, s.dotTexture };
+    glDeleteTextures(2, texs);
+    s.emptyVao = s.particleVao = s.uiVao = s.particleVbo = s.particleIbo = s.uiVbo = s.uiIbo = 0;
+    s.whiteTexture = s.dotTexture = 0;
+    s.particleQuadCapacity = 0;
+}
+
+void setColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+
+void applyMaterialBlend(BlendMode mode)
+{
+    if (mode == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void drawMesh(const SceneDrawItem& item, const SceneDrawList& scene)
+{
+    const State& s = S();
+    const MeshProgram& m = s.mesh;
+    const Material& mat = *item.material;
+    const GpuMesh* g = meshFor(item.mesh);
+    glUniformMatrix4fv(m.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    glUniformMatrix3fv(m.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    glUniform1i(m.shader, static_cast<int>(mat.shader));
+    setColor(m.color, mat.color());
+    setColor(m.colorTop, mat.GetColor("Color_Top"));
+    setColor(m.colorBottom, mat.GetColor("Color_Bottom"));
+    const Color e = mat.emission();
+    glUniform3f(m.emission, e.r, e.g, e.b);
+    glUniform1i(m.fog, scene.fog && mat.fog ? 1 : 0);
+    const bool textured = mat.mainTexture != nullptr;
+    glUniform1i(m.hasTexture, textured ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textured ? textureFor(mat.mainTexture) : s.whiteTexture);
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void uploadParticles(const SceneDrawList& scene)
+{
+    State& s = S();
+    if (scene.particleVertices.empty())
+        return;
+    const size_t quads = scene.particleVertices.size() / 4;
+    glBindVertexArray(s.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.particleVertices.size() * sizeof(ParticleVertex)),
+        scene.particleVertices.data(), GL_STREAM_DRAW);
+    if (quads > s.particleQuadCapacity) {
+        const size_t capacity = std::max<size_t>(quads, s.particleQuadCapacity * 2);
+        std::vector<uint32_t> idx;
+        idx.reserve(capacity * 6);
+        for (uint32_t q = 0; q < capacity; ++q)
+            for (uint32_t k : { 0u, 1u, 2u, 0u, 2u, 3u })
+                idx.push_back(q * 4 + k);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.particleIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        s.particleQuadCapacity = capacity;
+    }
+}
+
+void drawParticles(const SceneDrawItem& item)
+{
+    const State& s = S();
+    if (item.particleBlend == ParticleBlend::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, item.material && item.material->mainTexture ? textureFor(item.material->mainTexture) : s.dotTexture);
+    glBindVertexArray(s.particleVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.quadCount * 6), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstQuad) * 6 * sizeof(uint32_t)));
+}
+
+void drawScene(const SceneDrawList& scene)
+{
+    const State& s = S();
+    if (scene.drawSky) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glUseProgram(s.skyProgram);
+        setColor(s.skyTop, scene.skyTop);
+        setColor(s.skyBottom, scene.skyBottom);
+        glBindVertexArray(s.emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    if (!scene.hasCamera)
+        return;
+    const Matrix4 viewProj = scene.projection * scene.view;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    const MeshProgram& m = s.mesh;
+    glUseProgram(m.id);
+    glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const Vector3 l = scene.lightDirection;
+    glUniform3f(m.lightDir, l.x, l.y, l.z);
+    const Color lc = scene.hasLight ? scene.lightColor : Color(0, 0, 0, 1);
+    glUniform3f(m.lightColor, lc.r, lc.g, lc.b);
+    glUniform3f(m.ambient, scene.ambient.r, scene.ambient.g, scene.ambient.b);
+    glUniform3f(m.cameraPos, scene.cameraPosition.x, scene.cameraPosition.y, scene.cameraPosition.z);
+    glUniform3f(m.fogColor, scene.fogColor.r, scene.fogColor.g, scene.fogColor.b);
+    glUniform2f(m.fogRange, scene.fogStart, scene.fogEnd);
+    glUniform1i(m.texture, 0);
+    for (const SceneDrawItem& item : scene.opaque)
+        drawMesh(item, scene);
+
+    if (scene.transparent.empty())
+        return;
+    uploadParticles(scene);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    bool particleProgramBound = false;
+    for (const SceneDrawItem& item : scene.transparent) {
+        if (item.isParticles()) {
+            if (!particleProgramBound) {
+                glUseProgram(s.particleProgram);
+                glUniformMatrix4fv(s.particleViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform1i(s.particleTexture, 0);
+                particleProgramBound = true;
+            }
+            drawParticles(item);
+        } else {
+            if (particleProgramBound) {
+                glUseProgram(m.id);
+                particleProgramBound = false;
+            }
+            applyMaterialBlend(item.material->blendMode);
+            drawMesh(item, scene);
+        }
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void drawUI(const UIDrawList& list)
+{
+    State& s = S();
+    if (list.commands.empty() || list.vertices.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(s.uiProgram);
+    glUniform2f(s.uiScreen, static_cast<float>(s.width), static_cast<float>(s.height));
+    glUniform1i(s.uiTexture, 0);
+    glBindVertexArray(s.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
+        GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
+        list.indices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const UIDrawCommand& cmd : list.commands) {
+        if (cmd.indexCount == 0 || cmd.indexOffset + cmd.indexCount > list.indices.size())
+            continue;
+        if (cmd.clip) {
+            glEnable(GL_SCISSOR_TEST);
+            const GLint x = static_cast<GLint>(std::floor(cmd.clipX));
+            const GLint y = static_cast<GLint>(std::floor(cmd.clipY));
+            const GLint x1 = static_cast<GLint>(std::ceil(cmd.clipX + cmd.clipW));
+            const GLint y1 = static_cast<GLint>(std::ceil(cmd.clipY + cmd.clipH));
+            glScissor(x, y, std::max(0, x1 - x), std::max(0, y1 - y));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.indexOffset) * sizeof(uint32_t)));
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void waitForFrameSlot()
+{
+    State& s = S();
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 now = SDL_GetPerformanceCounter();
+    if (s.targetFps > 0 && s.lastFrame != 0) {
+        const Uint64 interval = freq / static_cast<Uint64>(s.targetFps);
+        const Uint64 due = s.lastFrame + interval;
+        if (now < due) {
+            const double ms = static_cast<double>(due - now) * 1000.0 / static_cast<double>(freq);
+            if (ms > 2)
+                SDL_Delay(static_cast<Uint32>(ms - 1));
+            while (SDL_GetPerformanceCounter() < due) {
+            }
+            // Keep the cadence even when a frame ran a little late.
+            s.lastFrame = std::max(due, SDL_GetPerformanceCounter() - interval);
+            return;
+        }
+    }
+    s.lastFrame = SDL_GetPerformanceCounter();
+}
+
+bool mapKey(SDL_Keycode code, Key& key)
+{
+    switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: key = Key::Escape; return true;
+    case SDLK_SPACE: key = Key::Space; return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: key = Key::Return; return true;
+    case SDLK_BACKSPACE: key = Key::Backspace; return true;
+    case SDLK_DELETE: key = Key::Delete; return true;
+    case SDLK_LEFT: key = Key::Left; return true;
+    case SDLK_RIGHT: key = Key::Right; return true;
+    case SDLK_UP: key = Key::Up; return true;
+    case SDLK_DOWN: key = Key::Down; return true;
+    case SDLK_HOME: key = Key::Home; return true;
+    case SDLK_END: key = Key::End; return true;
+    case SDLK_TAB: key = Key::Tab; return true;
+    default: return false;
+    }
+}
+
+// Window coordinates (top-left origin, points) to drawable pixels from the bottom left.
+Vector2 toScreen(int x, int y)
+{
+    State& s = S();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    const float sx = ww > 0 ? static_cast<float>(s.width) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(s.height) / static_cast<float>(wh) : 1.0f;
+    return { static_cast<float>(x) * sx, static_cast<float>(s.height) - static_cast<float>(y) * sy };
+}
+
+} // namespace
+
+bool Renderer::ParseSize(const std::string& text, int& width, int& height)
+{
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    int w = 0, h = 0;
+    const char* b = text.data();
+    auto r1 = std::from_chars(b, b + x, w);
+    auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
+    if (r1.ec != std::errc() || r1.ptr != b + x || r2.ec != std::errc() || r2.ptr != b + text.size() || w <= 0 || h <= 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool Renderer::Open(const RendererOptions& options)
+{
+    State& s = S();
+    if (s.open)
+        return true;
+    s.options = options;
+    s.targetFps = options.targetFrameRate;
+    s.vsync = options.vsync;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Write(std::string("Renderer: no display: ") + SDL_GetError());
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (options.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    // Desktop GL 3.3 core first, then OpenGL ES 3.0 for machines that only have that.
+    struct Attempt { int profile, major, minor; bool es; };
+    for (const Attempt a : { Attempt { SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false }, Attempt { SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true } }) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+        s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+            std::max(1, options.width), std::max(1, options.height), flags);
+        if (!s.window)
+            break;
+        s.context = SDL_GL_CreateContext(s.window);
+        if (s.context) {
+            s.es = a.es;
+            break;
+        }
+        SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+    }
+    if (!s.window || !s.context) {
+        Log::Write(std::string("Renderer: no OpenGL 3.3 or ES 3.0 context: ") + SDL_GetError());
+        if (s.window)
+            SDL_DestroyWindow(s.window);
+        s.window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    updateDrawableSize();
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    s.samples = std::min(options.msaaSamples, static_cast<int>(maxSamples));
+    if (!createResources() || !ensureFramebuffers()) {
+        Close();
+        return false;
+    }
+    s.open = true;
+    s.frameRendered = false;
+    s.lastFrame = 0;
+    SDL_StartTextInput();
+    return true;
+}
+
+bool Renderer::IsOpen() { return S().open; }
+
+void Renderer::Close()
+{
+    State& s = S();
+    if (s.context) {
+        SDL_GL_MakeCurrent(s.window, s.context);
+        releaseResources();
+        SDL_GL_DeleteContext(s.context);
+    }
+    if (s.window)
+        SDL_DestroyWindow(s.window);
+    if (s.window || s.context)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    s.window = nullptr;
+    s.context = nullptr;
+    s.open = false;
+    s.frameRendered = false;
+    s.mouseDown = s.spaceDown = false;
+}
+
+bool Renderer::PumpEvents()
+{
+    State& s = S();
+    if (!s.open)
+        return true;
+    bool keepOpen = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: keepOpen = false; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                keepOpen = false;
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                updateDrawableSize();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                Input::CancelAll();
+                s.mouseDown = s.spaceDown = false;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                s.mouseDown = down;
+                Input::QueuePointer(0, toScreen(e.button.x, e.button.y), down);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (s.mouseDown)
+                Input::QueuePointerMove(0, toScreen(e.motion.x, e.motion.y));
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (e.key.repeat)
+                break;
+            Key key;
+            if (!mapKey(e.key.keysym.sym, key))
+                break;
+            Input::QueueKey(key, down);
+            if (key == Key::Space && s.spaceDown != down) {
+                // Space holds a finger low in the middle of the screen, as a thumb would.
+                s.spaceDown = down;
+                Input::QueuePointer(1, Vector2(static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.15f), down);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+        default: break;
+        }
+    }
+    return keepOpen;
+}
+
+void Renderer::RenderFrame()
+{
+    State& s = S();
+    if (!s.open)
+        return;
+    SDL_GL_MakeCurrent(s.window, s.context);
+    updateDrawableSize();
+    if (!ensureFramebuffers())
+        return;
+    const GLuint target = s.msaaFbo ? s.msaaFbo : s.resolveFbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, s.width, s.height);
+
+    BuildSceneDrawList(Camera::main(), s.width, s.height, s.scene);
+    const Color c = s.scene.clearColor;
+    glDepthMask(GL_TRUE);
+    glClearColor(c.r, c.g, c.b, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawScene(s.scene);
+    if (s.uiSource)
+        if (const UIDrawList* ui = s.uiSource(s.width, s.height))
+            drawUI(*ui);
+
+    if (s.msaaFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo);
+        glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(s.window);
+    s.frameRendered = true;
+    sweepCaches();
+    waitForFrameSlot();
+}
+
+bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
+{
+    State& s = S();
+    if (!s.open || !s.frameRendered)
+        return false;
+    SDL_GL_MakeCurrent(s.window, s.context);
+    const int w = s.fboWidth, h = s.fboHeight;
+    std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolveFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    rgba.resize(raw.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(h - 1 - y) * row], row);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255; // the window is opaque whatever the blending left in alpha
+    width = w;
+    height = h;
+    return true;
+}
+
+bool Renderer::SaveScreenshot(const std::string& path)
+{
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) {
+        Log::Write("Screenshot failed: no frame has been rendered");
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::Write(std::string("Screenshot failed: ") + SDL_GetError());
+        return false;
+    }
+    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok)
+        Log::Write("Screenshot failed: " + path + ": " + IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+int Renderer::width() { return S().open ? S().width : S().defaultWidth; }
+int Renderer::height() { return S().open ? S().height : S().defaultHeight; }
+
+void Renderer::SetDefaultSize(int w, int h)
+{
+    if (w > 0 && h > 0) {
+        S().defaultWidth = w;
+        S().defaultHeight = h;
+    }
+}
+
+void Renderer::SetTargetFrameRate(int framesPerSecond) { S().targetFps = framesPerSecond; }
+int Renderer::targetFrameRate() { return S().targetFps; }
+
+void Renderer::SetVSync(bool on)
+{
+    State& s = S();
+    s.vsync = on;
+    if (s.open)
+        SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Renderer::SetUISource(UISource source) { S().uiSource = std::move(source); }
+
+} // namespace platform

@@ -1,0 +1,60 @@
+// Renderer: the game's window and its OpenGL drawing. The main loop opens it, pumps its events
+// into Input every frame, renders the active camera's scene with the UI canvas on top, and can save
+// the last frame as a PNG. Headless runs never open it; width() and height() then give the
+// configured size so layout and cameras still have a screen to work with.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct UIDrawList;
+
+struct RendererOptions {
+    std::string title = "Tambrel";
+    int width = 720; // portrait by default
+    int height = 1280;
+    bool vsync = true;
+    bool hidden = false;  // no window on screen (tests); drawing and screenshots work the same
+    bool resizable = true;
+    int msaaSamples = 4;  // anti-aliasing of 3D edges; 0 turns it off
+    int targetFrameRate = 60; // 0 or less: as fast as vsync allows
+};
+
+class Renderer {
+public:
+    static bool Open(const RendererOptions& options);
+    static bool IsOpen();
+    static void Close();
+
+    // Moves the window's events into Input; false once the window was asked to close.
+    static bool PumpEvents();
+    // Draws the scene of Camera::main(), then the UI draw list, shows the frame and waits out the
+    // rest of the frame time when a target frame rate is set.
+    static void RenderFrame();
+    // PNG of the last rendered frame.
+    static bool SaveScreenshot(const std::string& path);
+    // RGBA of the last rendered frame, rows top to bottom.
+    static bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    static int width();
+    static int height();
+    // The size assumed while no window is open (e.g. from --window WxH in headless runs).
+    static void SetDefaultSize(int width, int height);
+
+    static void SetTargetFrameRate(int framesPerSecond);
+    static int targetFrameRate();
+    static void SetVSync(bool on);
+
+    // Where the UI pass gets the frame's canvas triangles from; given the window size in pixels.
+    using UISource = std::function<const UIDrawList*(int width, int height)>;
+    static void SetUISource(UISource source);
+
+    // Parses "WxH" (e.g. "1080x1920"); false when it is not two positive numbers.
+    static bool ParseSize(const std::string& text, int& width, int& height);
+};
+
+} // namespace platform
