@@ -8,7 +8,7 @@ arranger refuses figures that break this at the song's tempo.
 from compose import Section, Song
 
 # General MIDI programs used below
-FLUTE, PAN_FLUTE, VIOLIN, ALTO_SAX, TRUMPET, SQUARE_LEAD = 73, 75, 40, 65, 56, 80
+FLUTE, PAN_FLUTE, VIOLIN, ALTO_SAX, TRUMPET, CALLIOPE_LEAD = 73, 75, 40, 65, 56, 82
 PIANO, EPIANO, EPIANO2, NYLON, CLEAN_GUITAR, POLYSYNTH = 0, 4, 5, 24, 27, 90
 STRINGS, SLOW_STRINGS, WARM_PAD = 48, 49, 89
 FINGER_BASS, PICK_BASS, ACOUSTIC_BASS, SYNTH_BASS = 33, 34, 32, 38
@@ -101,7 +101,7 @@ def neon_tide():
     return Song(
         slug="neon-tide", name="Neon Tide", id="4", level=2, theme=3, seed=4404,
         bpm=128, key=9, mode="minor", meter=4, feel="four",
-        programs={"lead": SQUARE_LEAD, "chords": POLYSYNTH, "pad": WARM_PAD, "bass": SYNTH_BASS},
+        programs={"lead": CALLIOPE_LEAD, "chords": POLYSYNTH, "pad": WARM_PAD, "bass": SYNTH_BASS},
         lead_tonic=69, lead_range=(-2, 7), chord_range=(52, 64), bass_center=38,
         final_chord="i",
         sections=[
