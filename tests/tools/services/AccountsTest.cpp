@@ -1,0 +1,204 @@
+// Accounts: sign-up and sign-in result codes, automatic and Facebook sign-in, password storage,
+// the diamond balance with its "isHack" rule, and sign-out.
+#include "tools/services/ServicesHarness.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace services;
+using namespace services::test;
+
+namespace {
+
+Json login(ServicesHarness& services, const std::string& type, const std::string& name, const std::string& pwd,
+           const std::string& device = "device-1", const Fields& extra = {})
+{
+    Json user = {{"UserName", name}, {"Pwd", pwd}, {"type", type}};
+    Fields form = {{"jewels", "10"}, {"data_user", dumpJson(user)}};
+    form.insert(form.end(), extra.begin(), extra.end());
+    form.push_back({"LevelUnlockAdventure", "1"});
+    return services.apiPost("insert_user", form, "sv2", device).json();
+}
+
+Json autoLogin(ServicesHarness& services, const Json& storedUser)
+{
+    return services
+        .apiPost("insert_user", {{"jewels", "10"}, {"typeLogin", "auto"}, {"data_user", dumpJson(storedUser)},
+                                 {"LevelUnlockAdventure", "1"}})
+        .json();
+}
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+TEST(ServicesAccounts, SignInResultCodes)
+{
+    ServicesHarness services; // three accounts per device in the test fixture
+    struct Case {
+        const char* what;
+        std::string type, name, pwd, device;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"new account", "signup", "ann", "pw-ann", "device-1", 1},
+        {"name taken", "signup", "ann", "other", "device-2", 3},
+        {"name taken in another letter case", "signup", "ANN", "other", "device-2", 3},
+        {"right password", "signin", "ann", "pw-ann", "device-2", 1},
+        {"name in another case", "signin", "Ann", "pw-ann", "device-2", 1},
+        {"wrong password", "signin", "ann", "pw-Ann", "device-2", 4},
+        {"unknown user", "signin", "nobody", "pw", "device-2", 4},
+        {"empty password", "signin", "ann", "", "device-2", 4},
+        {"blank name", "signup", "   ", "pw", "device-2", 4},
+        {"second account", "signup", "bea", "pw-bea", "device-1", 1},
+        {"third account", "signup", "cyd", "pw-cyd", "device-1", 1},
+        {"over the device limit", "signup", "dot", "pw-dot", "device-1", 5},
+        {"another device may", "signup", "dot", "pw-dot", "device-3", 1},
+    };
+    for (const Case& c : cases) {
+        Json reply = login(services, c.type, c.name, c.pwd, c.device);
+        EXPECT_EQ(reply["result"], c.result) << c.what;
+        EXPECT_EQ(reply.contains("user"), c.result == 1) << c.what;
+    }
+
+    ASSERT_EQ(services.postJson("/__admin/lock", R"({"UserName": "bea"})").status, 200);
+    EXPECT_EQ(login(services, "signin", "bea", "pw-bea")["result"], 2) << "locked, right password";
+    EXPECT_EQ(login(services, "signin", "bea", "wrong")["result"], 4) << "locked, wrong password";
+    services.postJson("/__admin/lock", R"({"UserName": "bea", "locked": false})");
+    EXPECT_EQ(login(services, "signin", "bea", "pw-bea")["result"], 1);
+    EXPECT_EQ(services.postJson("/__admin/lock", R"({"UserName": "nobody"})").status, 404);
+}
+
+TEST(ServicesAccounts, ASignInReplyCarriesTheRecordTheGameKeeps)
+{
+    ServicesHarness services;
+    Json reply = login(services, "signup", "ann", "pw-ann");
+    ASSERT_EQ(reply["result"], 1);
+    const Json& user = reply["user"];
+    EXPECT_TRUE(user["UserId"].is_string());
+    EXPECT_EQ(user["UserName"], "ann");
+    EXPECT_EQ(user["FullName"], "ann");
+    EXPECT_EQ(user["Role"], 0);
+    EXPECT_EQ(user["Jewel"], 10) << "the guest balance comes along";
+    EXPECT_EQ(user["Pwd"].get<std::string>().size(), 64u) << "a session token, not the password";
+    EXPECT_NE(user["Pwd"], "pw-ann");
+    EXPECT_FALSE(user.contains("Picture")) << "no empty avatar address";
+    EXPECT_FALSE(user.contains("Fb_Id"));
+    EXPECT_TRUE(reply["scores"].is_array());
+    EXPECT_TRUE(reply["scores_adventure"].is_array());
+    EXPECT_EQ(reply["LevelUnlockAdventure"], 1);
+
+    // A sign-up balance is capped by the same bound as any raise (100 in the test fixture).
+    Json rich = services.apiPost("insert_user", {{"jewels", "99999"},
+                                                 {"data_user", R"({"UserName":"rich","Pwd":"pw","type":"signup"})"}})
+                    .json();
+    EXPECT_EQ(rich["user"]["Jewel"], 100);
+}
+
+TEST(ServicesAccounts, AutomaticSignInNeedsALiveSession)
+{
+    ServicesHarness services;
+    Json user = login(services, "signup", "ann", "pw-ann")["user"];
+    user["Jewel"] = 10;
+
+    Json again = autoLogin(services, user);
+    EXPECT_EQ(again["result"], 1);
+    EXPECT_EQ(again["user"]["Pwd"], user["Pwd"]) << "the session goes on";
+
+    Json forged = user;
+    forged["Pwd"] = "pw-ann"; // the password itself is not a session
+    EXPECT_EQ(autoLogin(services, forged)["result"], 4);
+    Json otherUser = user;
+    otherUser["UserId"] = "999";
+    EXPECT_EQ(autoLogin(services, otherUser)["result"], 4);
+    EXPECT_EQ(autoLogin(services, Json::object())["result"], 4);
+
+    services.postJson("/__admin/lock", R"({"UserName": "ann"})");
+    EXPECT_EQ(autoLogin(services, user)["result"], 2);
+    services.postJson("/__admin/lock", R"({"UserName": "ann", "locked": false})");
+
+    Json logout = services
+                      .apiPost("logout", {{"UserId", user["UserId"].get<std::string>()}, {"UserName", "ann"}, {"Pwd", user["Pwd"].get<std::string>()},
+                                          {"Fb_Id", ""}, {"jewels", "12"}, {"data_scores", "[]"},
+                                          {"data_scores_adventure", "[]"}, {"LevelUnlockAdventure", "1"}})
+                      .json();
+    EXPECT_EQ(logout["result"], 1);
+    EXPECT_EQ(autoLogin(services, user)["result"], 4) << "signed out: the token is gone";
+    Json signedIn = login(services, "signin", "ann", "pw-ann");
+    EXPECT_EQ(signedIn["user"]["Jewel"], 12) << "the balance sent at sign-out was kept";
+    EXPECT_EQ(services.apiPost("logout", {{"UserId", user["UserId"].get<std::string>()}, {"Pwd", user["Pwd"].get<std::string>()}}).json()["result"], 0);
+}
+
+TEST(ServicesAccounts, FacebookSignInFindsOrMakesTheAccount)
+{
+    ServicesHarness services;
+    Json fb = {{"fb_id", "10001"}, {"name", "Fay Doe"}, {"gender", "1"},
+               {"first_name", "Fay"}, {"last_name", "Doe"}, {"middle_name", ""}};
+    Json first = services.apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(fb)}}).json();
+    ASSERT_EQ(first["result"], 1);
+    EXPECT_EQ(first["user"]["Fb_Id"], "10001");
+    EXPECT_EQ(first["user"]["FullName"], "Fay Doe");
+    EXPECT_FALSE(first["user"].contains("UserName"));
+    Json second = services.apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(fb)}}, "sv2", "device-9").json();
+    EXPECT_EQ(second["user"]["UserId"], first["user"]["UserId"]);
+    EXPECT_NE(second["user"]["Pwd"], first["user"]["Pwd"]) << "each device gets its own session";
+
+    EXPECT_EQ(services.apiPost("insert_user", {{"data_user", "not json"}}).json()["result"], 0);
+    EXPECT_EQ(services.apiPost("insert_user", {{"data_user", R"({"fb_id": ""})"}}).json()["result"], 4);
+}
+
+TEST(ServicesAccounts, PasswordsAndTokensNeverReachTheDatabaseInTheClear)
+{
+    ServicesHarness services;
+    const std::string password = "correct horse battery staple";
+    Json a = login(services, "signup", "ann", password);
+    Json b = login(services, "signup", "bob", password);
+    ASSERT_EQ(a["result"], 1);
+    ASSERT_EQ(b["result"], 1);
+    ASSERT_TRUE(services.stop()); // everything is on disk once the process has ended
+
+    std::string bytes = fileBytes(services.dbPath());
+    for (const std::string& extra : {services.dbPath().string() + "-wal", services.dbPath().string() + "-journal"})
+        if (std::filesystem::exists(extra))
+            bytes += fileBytes(extra);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find(password), std::string::npos);
+    EXPECT_EQ(bytes.find(a["user"]["Pwd"].get<std::string>()), std::string::npos);
+    EXPECT_EQ(bytes.find(b["user"]["Pwd"].get<std::string>()), std::string::npos);
+}
+
+TEST(ServicesAccounts, DiamondUpdatesAndTheHackRule)
+{
+    ServicesHarness services; // at most 100 diamonds gained per request in the test fixture
+    Json user = login(services, "signup", "ann", "pw")["user"];
+    const std::string id = user["UserId"];
+    struct Case {
+        const char* what;
+        Fields form;
+        const char* reply;
+    };
+    const std::vector<Case> cases = {
+        {"spend", {{"jewels", "5"}, {"jewelsUpdate", "5"}, {"isPlus", "False"}, {"UserId", id}}, R"({"result":1,"numJewels":5})"},
+        {"earn within the bound", {{"jewels", "105"}, {"jewelsUpdate", "100"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":1,"numJewels":105})"},
+        {"a claimed jump", {{"jewels", "900"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":1,"isHack":true})"},
+        {"a large reward", {{"jewels", "150"}, {"jewelsUpdate", "101"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":1,"isHack":true})"},
+        {"a negative balance", {{"jewels", "-1"}, {"jewelsUpdate", "106"}, {"isPlus", "False"}, {"UserId", id}}, R"({"result":1,"isHack":true})"},
+        {"a guest", {{"jewels", "40"}, {"jewelsUpdate", "30"}, {"isPlus", "True"}}, R"({"result":1})"},
+        {"a guest's large reward", {{"jewels", "4000"}, {"jewelsUpdate", "3990"}, {"isPlus", "True"}}, R"({"result":1,"isHack":true})"},
+        {"an unknown account", {{"jewels", "1"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", "4242"}}, R"({"result":0,"error":"UserId"})"},
+        {"no balance", {{"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":0,"error":"jewels"})"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(services.apiPost("update_jewel", c.form).body, c.reply) << c.what;
+    EXPECT_EQ(login(services, "signin", "ann", "pw")["user"]["Jewel"], 105) << "refused updates changed nothing";
+}

@@ -1,0 +1,69 @@
+// ServicesHarness: starts a real tambrel-services process on a free loopback port with a small
+// fixture of its own, and talks to it over HTTP the way the game does.
+#pragma once
+
+#include "tools/services/Json.h"
+#include "tools/services/Request.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace httplib {
+class Client;
+}
+
+namespace services::test {
+
+inline constexpr const char* kTestApiKey = "TESTKEY0123456789ABCDEFGHIJKLMNO";
+
+struct HttpReply {
+    int status = 0; // 0 when no reply arrived (time-out, refused)
+    std::string body;
+    Json json() const; // the parsed body, or a discarded value
+};
+
+class ServicesHarness {
+public:
+    // The fixture is written to a fresh temporary folder; prepare may change it before the start.
+    // "{dir}" in an extra argument stands for that folder.
+    explicit ServicesHarness(std::vector<std::string> extraArgs = {},
+                             const std::function<void(const std::filesystem::path&)>& prepare = {});
+    ~ServicesHarness();
+
+    int port() const { return port_; }
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path dbPath() const { return dir_ / "services.sqlite"; }
+    std::string stderrText() const;
+
+    // The game's device block, then the action and the caller's keys, as a query string.
+    static std::string deviceQuery(const std::string& deviceId = "device-1");
+    // An index.php request on a server root ("sv2" or "sv1"): GET with query keys, or POST with
+    // the keys as a form body (the action stays in the query, as the game sends it).
+    HttpReply api(const std::string& action, const Fields& keys = {}, const std::string& server = "sv2",
+                  const std::string& deviceId = "device-1");
+    HttpReply apiPost(const std::string& action, const Fields& form, const std::string& server = "sv2",
+                      const std::string& deviceId = "device-1");
+
+    HttpReply get(const std::string& target, const std::vector<std::pair<std::string, std::string>>& headers = {},
+                  int readTimeoutSeconds = 10);
+    HttpReply postJson(const std::string& target, const std::string& body);
+    HttpReply del(const std::string& target);
+
+    // Sends SIGTERM and waits; true when the process ended by itself within the wait.
+    bool stop();
+
+private:
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    int stdoutFd_ = -1;
+    int port_ = 0;
+};
+
+std::string formEncode(const Fields& fields);
+
+} // namespace services::test
