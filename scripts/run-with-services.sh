@@ -10,15 +10,27 @@ ARGS=()
 if [ -x "$BIN_DIR/tambrel-services" ] && [ -d assets/fixture ]; then
   DATA="${XDG_RUNTIME_DIR:-/tmp}/tambrel-services-$PORT"
   mkdir -p "$DATA"
-  "$BIN_DIR/tambrel-services" --port "$PORT" --fixture assets/fixture --db "$DATA/services.sqlite" \
-    >"$DATA/services.log" 2>&1 &
+  "$BIN_DIR/tambrel-services" --port "$PORT" --fixture assets/fixture --catalogue assets/Data --media assets \
+    --db "$DATA/services.sqlite" >"$DATA/services.out" 2>"$DATA/services.log" &
   SERVICES_PID=$!
   trap 'kill $SERVICES_PID 2>/dev/null || true' EXIT
+  # The services print "listening on 127.0.0.1:PORT" once they accept connections.
   for _ in $(seq 50); do
-    (exec 3<>/dev/tcp/127.0.0.1/"$PORT") 2>/dev/null && break
+    grep -q "^listening on " "$DATA/services.out" 2>/dev/null && break
+    kill -0 "$SERVICES_PID" 2>/dev/null || break
     sleep 0.1
   done
-  ARGS+=(--config config/local-services.json)
+  if grep -q "^listening on " "$DATA/services.out" 2>/dev/null; then
+    CONFIG=config/local-services.json
+    if [ "$PORT" != 8765 ]; then
+      # The settings file names port 8765; another port gets its own copy.
+      CONFIG="$DATA/local-services.json"
+      sed "s|127\.0\.0\.1:8765|127.0.0.1:$PORT|g" config/local-services.json >"$CONFIG"
+    fi
+    ARGS+=(--config "$CONFIG")
+  else
+    echo "tambrel-services did not start (see $DATA/services.log); the game runs on its shipped catalogue." >&2
+  fi
 fi
 HEADLESS=0
 for a in "$@"; do [ "$a" = "--headless" ] && HEADLESS=1; done

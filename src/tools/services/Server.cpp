@@ -93,6 +93,8 @@ struct ServicesServer::Impl {
     {
         // The API keeps a reference and reads the catalogue only when asked, after this.
         catalogue.load(options.catalogueDir);
+        std::fprintf(stderr, "catalogue %s: %zu songs, %zu adventure levels\n", options.catalogueDir.c_str(),
+                     catalogue.size(SongKind::Song), catalogue.size(SongKind::Adventure));
         if (!options.faultsFile.empty())
             if (auto error = faults.loadFile(options.faultsFile))
                 throw std::runtime_error(*error);
