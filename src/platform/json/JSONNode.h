@@ -1,6 +1,6 @@
 // JSONNode: the game's dynamic JSON value (records, files, replies), a shared handle with reference
-// semantics: copies of a node see and make the same changes. Parsing and escaping use nlohmann-json
-// inside JSONNode.cpp only.
+// semantics: copies of a node see and make the same changes. Parsing uses nlohmann-json's SAX parser
+// inside JSONNode.cpp only; the tree and its text form are our own.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,9 @@ public:
     JSONNode(long number);
     JSONNode(long long number);
     JSONNode(unsigned number);
-    JSONNode(float number);
+    JSONNode(unsigned long number);
+    JSONNode(unsigned long long number);
+    JSONNode(float number); // kept as its shortest float text reads back, so 0.1f prints "0.1"
     JSONNode(double number);
     JSONNode(bool flag);
 
@@ -34,7 +36,9 @@ public:
     static JSONNode NewArray();
     static JSONNode NewNull(); // an explicit JSON null (reads as none, serialises as null)
 
-    // Text that is not a JSON object or array gives a none node (every key reads as absent).
+    // Text that is not a JSON object or array gives a none node (every key reads as absent). So does
+    // text nested deeper than MaxParseDepth, which no file of the game comes near.
+    static constexpr int MaxParseDepth = 512;
     static JSONNode Parse(std::string_view text);
 
     Type GetType() const;
@@ -47,7 +51,10 @@ public:
     bool IsNull() const;   // a stored JSON null
 
     // Reading never creates anything. A missing key, an index out of range or a JSON null gives a
-    // none node; writing through the returned slot creates the key (and missing parents).
+    // none node; writing through the returned slot creates the key (and missing parents). An index
+    // on an object reads its n-th value. Writing an index past the end of an array appends; writes
+    // into a string, number or bool are dropped. A none or null node written through becomes the
+    // object or array the write needs.
     Slot operator[](std::string_view key);
     Slot operator[](const char* key);
     Slot operator[](int index);
@@ -56,22 +63,25 @@ public:
 
     // Conversions, as the game uses them.
     std::string Value() const;          // the text: strings as themselves, numbers and bools as JSON text, none as ""
-    int AsInt() const;                  // parses Value(); 0 when empty or not a number
+    int AsInt() const;                  // parses Value() as a double and truncates ("12.7" gives 12); 0 when empty or not a number
     long long AsLong() const;
     float AsFloat() const;
     double AsDouble() const;
     bool AsBool() const;                // bool as itself; "true"/"false" any case; other non-empty text true
 
     int Count() const;                  // children of an object or array, else 0
-    bool HasKey(std::string_view key) const;
+    bool HasKey(std::string_view key) const;      // true for a key holding JSON null too
     std::vector<std::string> Keys() const;        // in first-insertion order
     std::vector<JSONNode> Children() const;       // the values, in order (handles to the live children)
 
+    // Storing a none value stores JSON null. A none node becomes the array or object it is used as.
     void Add(const JSONNode& value);                      // append to an array (a none node becomes an array)
-    void Add(std::string_view key, const JSONNode& value); // set a key of an object
+    void Add(std::string_view key, const JSONNode& value); // set a key of an object (an existing key keeps its place)
     void Set(std::string_view key, const JSONNode& value);
-    void Set(int index, const JSONNode& value);
+    void Set(int index, const JSONNode& value);           // replaces; an index past the end appends
     JSONNode Remove(std::string_view key);                // returns the removed value, none when absent
+    JSONNode Remove(const char* key) { return Remove(std::string_view(key)); }
+    JSONNode Remove(const std::string& key) { return Remove(std::string_view(key)); }
     JSONNode Remove(int index);                           // later elements shift down
     bool Remove(const JSONNode& child);                   // removes that very child (by identity)
     void Clear();
@@ -83,13 +93,20 @@ public:
     JSONNode Clone() const;                 // deep copy
     bool SameAs(const JSONNode& other) const; // the same underlying value (identity)
 
-    // Equality with none, numbers, bools and texts as the game compares them.
+    // Equality with none, numbers, bools and texts as the game compares them. Numbers travel as text,
+    // so a string whose whole text is a number equals that number; a number or bool equals its text;
+    // the texts "true"/"false" (any case) equal the bools. A none node equals only none.
     bool operator==(std::nullptr_t) const { return IsNone(); }
     bool operator==(int number) const;
+    bool operator==(long number) const { return *this == static_cast<long long>(number); }
     bool operator==(long long number) const;
+    bool operator==(unsigned number) const { return *this == static_cast<long long>(number); }
+    bool operator==(unsigned long number) const { return *this == static_cast<unsigned long long>(number); }
+    bool operator==(unsigned long long number) const;
     bool operator==(double number) const;
     bool operator==(bool flag) const;
     bool operator==(std::string_view text) const;
+    bool operator==(const std::string& text) const { return *this == std::string_view(text); }
     bool operator==(const char* text) const { return *this == std::string_view(text); }
     bool operator==(const JSONNode& other) const; // same identity, or both none, or equal scalars
 
@@ -107,6 +124,7 @@ protected:
 // rebind it and never write into the parent.
 class JSONNode::Slot : public JSONNode {
 public:
+    Slot(const Slot&) = default;
     Slot& operator=(const JSONNode& value);
     Slot& operator=(const Slot& value) { return *this = static_cast<const JSONNode&>(value); }
     template <typename T>
