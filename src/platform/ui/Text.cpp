@@ -1,0 +1,267 @@
+// Text: layout caching, best fit, rasterising the lines into one texture, link and caret lookups.
+#include "platform/ui/Text.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FontLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+int64_t renderedTextures = 0;
+
+float hFactorOf(TextAnchor a)
+{
+    switch (a) {
+    case TextAnchor::UpperCenter:
+    case TextAnchor::MiddleCenter:
+    case TextAnchor::LowerCenter:
+        return 0.5f;
+    case TextAnchor::UpperRight:
+    case TextAnchor::MiddleRight:
+    case TextAnchor::LowerRight:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// 0: top, 0.5: middle, 1: bottom.
+float vFactorOf(TextAnchor a)
+{
+    switch (a) {
+    case TextAnchor::MiddleLeft:
+    case TextAnchor::MiddleCenter:
+    case TextAnchor::MiddleRight:
+        return 0.5f;
+    case TextAnchor::LowerLeft:
+    case TextAnchor::LowerCenter:
+    case TextAnchor::LowerRight:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int64_t Text::RenderedTextures() { return renderedTextures; }
+
+TextLayoutParams Text::params(int size, bool wrapped, float width) const
+{
+    TextLayoutParams p;
+    p.text = text;
+    p.family = font;
+    p.size = std::max(1, size);
+    p.bold = fontStyle == FontStyle::Bold;
+    p.richText = richText;
+    p.wrap = wrapped;
+    p.wrapWidth = wrapped ? width : 0;
+    p.lineSpacing = lineSpacing;
+    return p;
+}
+
+const TextLayout& Text::cached(const TextLayoutParams& p, int slot) const
+{
+    if (!layoutValid[slot] || !(layouts[slot].params == p)) {
+        layouts[slot] = TextLayout::Build(p);
+        layoutValid[slot] = true;
+    }
+    return layouts[slot];
+}
+
+int Text::resolvedFontSize() const
+{
+    if (!resizeTextForBestFit)
+        return fontSize;
+    Rect r = rectTransform().rect();
+    int lo = std::max(1, resizeTextMinSize), hi = std::max(lo, resizeTextMaxSize);
+    auto fits = [&](int s) {
+        const TextLayout& l = cached(params(s, wrap, r.width), 2);
+        return l.height <= r.height && (wrap || l.width <= r.width);
+    };
+    // The drawn layout usually already holds the answer from the last frame.
+    if (layoutValid[0] && layouts[0].params == params(layouts[0].params.size, wrap, r.width)) {
+        int s = layouts[0].params.size;
+        if (s >= lo && s <= hi && fits(s) && (s == hi || !fits(s + 1)))
+            return s;
+    }
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
+const TextLayout& Text::layout() const
+{
+    Rect r = rectTransform().rect();
+    return cached(params(resolvedFontSize(), wrap, r.width), 0);
+}
+
+float Text::preferredWidth() const { return cached(params(fontSize, false, 0), 1).width; }
+
+float Text::preferredHeight() const
+{
+    Rect r = rectTransform().rect();
+    return cached(params(fontSize, wrap, r.width), resizeTextForBestFit ? 2 : 0).height;
+}
+
+int Text::lineCount() const { return static_cast<int>(layout().lines.size()); }
+int Text::characterCount() const { return static_cast<int>(layout().chars.size()); }
+
+Text::Placed Text::place(const TextLayout& l) const
+{
+    Rect r = rectTransform().rect();
+    Placed p;
+    p.hFactor = hFactorOf(alignment);
+    float blockH = l.lines.empty() ? l.fontHeight : l.height;
+    p.left = r.x + (r.width - l.width) * p.hFactor;
+    p.top = r.yMax() - (r.height - blockH) * vFactorOf(alignment);
+    return p;
+}
+
+std::string Text::FindLinkAt(Vector2 screen) const
+{
+    const TextLayout& l = layout();
+    if (l.links.empty())
+        return {};
+    Canvas* canvas = Canvas::RootOf(gameObject());
+    Vector2 point = canvas ? canvas->ScreenToCanvas(screen) : Canvas::ScreenToCanvasPoint(screen);
+    rectTransform().GetWorldCorners(); // brings the positions up to date
+    Matrix4 m = transform().localToWorldMatrix();
+    float a = m[0][0], b = m[0][1], c = m[1][0], d = m[1][1];
+    float det = a * d - b * c;
+    if (std::abs(det) < 1e-12f)
+        return {};
+    Vector2 q = point - Vector2(m[3][0], m[3][1]);
+    Vector2 local((d * q.x - c * q.y) / det, (-b * q.x + a * q.y) / det);
+
+    Placed p = place(l);
+    for (size_t i = 0; i < l.lines.size(); ++i) {
+        const TextLine& line = l.lines[i];
+        float lineLeft = p.left + (l.width - line.width) * p.hFactor;
+        float lineTop = p.top - i * l.lineStep;
+        for (const TextRun& run : line.runs) {
+            int link = l.styles[run.style].link;
+            if (link < 0)
+                continue;
+            Rect box { lineLeft + run.x, lineTop - l.lineStep, run.width, l.lineStep };
+            if (box.Contains(local))
+                return l.links[link];
+        }
+    }
+    return {};
+}
+
+Vector2 Text::CaretPosition(int index, float* lineHeight) const
+{
+    const TextLayout& l = layout();
+    Placed p = place(l);
+    if (lineHeight)
+        *lineHeight = l.fontHeight;
+    if (l.lines.empty())
+        return { p.left, p.top - l.fontHeight };
+    index = std::clamp(index, 0, static_cast<int>(l.chars.size()));
+    size_t li = 0;
+    while (li + 1 < l.lines.size() && index >= l.lines[li + 1].firstChar)
+        ++li;
+    const TextLine& line = l.lines[li];
+    float x = l.MeasureAt(l.params.size, line.firstChar, index);
+    float lineLeft = p.left + (l.width - line.width) * p.hFactor;
+    return { lineLeft + x, p.top - li * l.lineStep - l.fontHeight };
+}
+
+void Text::PopulateMesh(UIMeshBuilder& b)
+{
+    const TextLayout& l = layout();
+    if (l.lines.empty() || l.primaryFace < 0)
+        return;
+    float k = Canvas::currentPixelScale();
+    int px = std::max(1, static_cast<int>(std::lround(l.params.size * k)));
+    k = static_cast<float>(px) / l.params.size; // the scale the texture really has
+    const int pad = 1;
+
+    if (!texture || !(textureParams == l.params) || texturePixelSize != px) {
+        FontLibrary::Metrics m = FontLibrary::GetMetrics(l.primaryFace, px);
+        float step = m.lineSkip * l.params.lineSpacing;
+        std::vector<std::vector<int>> runWidths(l.lines.size());
+        std::vector<int> lineWidths(l.lines.size(), 0);
+        int maxLine = 0;
+        for (size_t i = 0; i < l.lines.size(); ++i) {
+            for (const TextRun& run : l.lines[i].runs) {
+                int w = FontLibrary::MeasureWidth(run.face, px, l.styles[run.style].bold, run.utf8);
+                runWidths[i].push_back(w);
+                lineWidths[i] += w;
+            }
+            maxLine = std::max(maxLine, lineWidths[i]);
+        }
+        int W = maxLine + 2 * pad;
+        int H = static_cast<int>(std::ceil(m.height + (l.lines.size() - 1) * step)) + 2 * pad;
+        if (!texture)
+            texture = std::make_shared<Texture2D>();
+        texture->width = std::max(1, W);
+        texture->height = std::max(1, H);
+        texture->rgba.assign(static_cast<size_t>(texture->width) * texture->height * 4, 0);
+        float hf = hFactorOf(alignment);
+        std::vector<uint8_t> cov;
+        auto plot = [&](int x, int y, uint8_t alpha, const Color& c) {
+            if (x < 0 || y < 0 || x >= texture->width || y >= texture->height || alpha == 0)
+                return;
+            uint8_t* px4 = &texture->rgba[(static_cast<size_t>(y) * texture->width + x) * 4];
+            uint8_t a = static_cast<uint8_t>(alpha * c.a);
+            if (a < px4[3])
+                return;
+            px4[0] = static_cast<uint8_t>(c.r * 255);
+            px4[1] = static_cast<uint8_t>(c.g * 255);
+            px4[2] = static_cast<uint8_t>(c.b * 255);
+            px4[3] = a;
+        };
+        for (size_t i = 0; i < l.lines.size(); ++i) {
+            int top = pad + static_cast<int>(std::lround(i * step));
+            int baseline = top + m.ascent;
+            int x = pad + static_cast<int>(std::lround((maxLine - lineWidths[i]) * hf));
+            const auto& runs = l.lines[i].runs;
+            for (size_t r = 0; r < runs.size(); ++r) {
+                const TextStyle& style = l.styles[runs[r].style];
+                int w = 0, h = 0;
+                if (FontLibrary::Render(runs[r].face, px, style.bold, runs[r].utf8, cov, w, h)) {
+                    int y0 = baseline - FontLibrary::GetMetrics(runs[r].face, px).ascent;
+                    for (int yy = 0; yy < h; ++yy)
+                        for (int xx = 0; xx < w; ++xx)
+                            plot(x + xx, y0 + yy, cov[static_cast<size_t>(yy) * w + xx], style.color);
+                }
+                if (style.underline) {
+                    int thickness = std::max(1, static_cast<int>(std::lround(px / 16.0)));
+                    int uy = baseline + std::max(1, static_cast<int>(std::lround(px / 10.0)));
+                    for (int t = 0; t < thickness; ++t)
+                        for (int xx = 0; xx < runWidths[i][r]; ++xx)
+                            plot(x + xx, uy + t, 255, style.color);
+                }
+                x += runWidths[i][r];
+            }
+        }
+        texture->MarkChanged();
+        textureParams = l.params;
+        texturePixelSize = px;
+        ++renderedTextures;
+    }
+
+    // The quad keeps one texel a window pixel; the block is aligned inside the rectangle.
+    Rect r = rectTransform().rect();
+    float qw = texture->width / k, qh = texture->height / k;
+    float blockW = qw - 2 * pad / k, blockH = qh - 2 * pad / k;
+    float left = r.x + (r.width - blockW) * hFactorOf(alignment) - pad / k;
+    float top = r.yMax() - (r.height - blockH) * vFactorOf(alignment) + pad / k;
+    b.SetTexture(texture);
+    b.AddQuad({ left, top - qh }, { left + qw, top }, { 0, 1 }, { 1, 0 }, color);
+}
+
+} // namespace platform
