@@ -1,0 +1,43 @@
+// Audio: choosing the backend and driving it once a frame.
+#include "platform/audio/Audio.h"
+
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+namespace {
+
+AudioBackend* gBackend = nullptr;
+bool gInitialized = false;
+
+} // namespace
+
+AudioBackend& CurrentAudioBackend() { return gBackend ? *gBackend : NullAudioBackend(); }
+
+bool Audio::Init(bool useDevice)
+{
+    if (gInitialized)
+        Shutdown();
+    gInitialized = true;
+    gBackend = useDevice ? OpenMixerBackend() : nullptr;
+    return !useDevice || gBackend != nullptr;
+}
+
+void Audio::Update() { CurrentAudioBackend().update(AudioSource::all(), Time::unscaledDeltaTime); }
+
+void Audio::Shutdown()
+{
+    for (AudioSource* s : AudioSource::all())
+        CurrentAudioBackend().stop(*s);
+    if (gBackend)
+        CloseMixerBackend();
+    gBackend = nullptr;
+    gInitialized = false;
+}
+
+bool Audio::UsingDevice() { return gBackend != nullptr && gBackend->isDevice(); }
+bool Audio::IsInitialized() { return gInitialized; }
+
+} // namespace platform
