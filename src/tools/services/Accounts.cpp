@@ -108,7 +108,8 @@ void Accounts::syncFromForm(std::int64_t userId, const ApiRequest& request)
 {
     scores_.mergeProgress(userId, SongKind::Song, parseArrayField(request, "data_scores"));
     scores_.mergeProgress(userId, SongKind::Adventure, parseArrayField(request, "data_scores_adventure"));
-    if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure")); level && *level > 0)
+    if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure"));
+        level && *level > 0)
         db_.prepare("UPDATE users SET level_unlock_adventure = MAX(level_unlock_adventure, ?) WHERE id = ?")
             .bind(1, *level)
             .bind(2, userId)
@@ -180,13 +181,15 @@ Json Accounts::insertUser(const ApiRequest& request)
 
     const std::string userName = trim(textOf(user.value("UserName", Json())));
     const std::string password = textOf(user.value("Pwd", Json()));
-    if (userName.empty() || userName.size() > kMaxUserName || password.empty() || password.size() > kMaxPassword)
+    if (userName.empty() || userName.size() > kMaxUserName || password.empty() ||
+        password.size() > kMaxPassword)
         return result(kSignInFailed);
 
     std::optional<std::int64_t> existing;
     PasswordHash stored;
     {
-        Statement find = db_.prepare("SELECT id, pwd_salt, pwd_hash, pwd_iterations FROM users WHERE user_name = ?");
+        Statement find =
+            db_.prepare("SELECT id, pwd_salt, pwd_hash, pwd_iterations FROM users WHERE user_name = ?");
         find.bind(1, userName);
         if (find.step()) {
             existing = find.columnInt(0);
@@ -280,7 +283,10 @@ Json Accounts::logout(const ApiRequest& request)
 
 bool Accounts::setLocked(const std::string& userName, bool locked)
 {
-    db_.prepare("UPDATE users SET locked = ? WHERE user_name = ?").bind(1, locked ? 1 : 0).bind(2, userName).run();
+    db_.prepare("UPDATE users SET locked = ? WHERE user_name = ?")
+        .bind(1, locked ? 1 : 0)
+        .bind(2, userName)
+        .run();
     return db_.changes() > 0;
 }
 
@@ -300,13 +306,15 @@ void Accounts::seedPlayers(const Json& players)
             .bind(2, textOf(player.value("Picture", Json())))
             .run();
         std::int64_t userId = db_.lastInsertId();
-        for (const auto& [key, kind] : {std::pair{"scores", SongKind::Song}, std::pair{"scores_adventure", SongKind::Adventure}}) {
+        for (const auto& [key, kind] :
+             {std::pair{"scores", SongKind::Song}, std::pair{"scores_adventure", SongKind::Adventure}}) {
             if (!player.contains(key) || !player[key].is_array())
                 continue;
             for (const Json& entry : player[key])
                 if (entry.is_object())
                     scores_.seedScore(userId, kind, textOf(entry.value("IdMusic", Json())),
-                                      intOf(entry.value("Score", Json())), intOf(entry.value("Star", Json())));
+                                      intOf(entry.value("Score", Json())),
+                                      intOf(entry.value("Star", Json())));
         }
     }
 }

@@ -64,8 +64,10 @@ Json Api::Impl::scoresByMusic(const ApiRequest& request, SongKind kind)
         if (std::optional<Json> record = parseJson(request.getOr("dataMusic")); record && record->is_object())
             scores.mergeProgress(*self, kind, Json::array({*record}));
         if (kind == SongKind::Adventure)
-            if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure")); level && *level > 0)
-                db.prepare("UPDATE users SET level_unlock_adventure = MAX(level_unlock_adventure, ?) WHERE id = ?")
+            if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure"));
+                level && *level > 0)
+                db.prepare(
+                      "UPDATE users SET level_unlock_adventure = MAX(level_unlock_adventure, ?) WHERE id = ?")
                     .bind(1, *level)
                     .bind(2, *self)
                     .run();
@@ -94,17 +96,19 @@ ApiReply Api::handle(const ApiRequest& request)
         if (action == "get_list_songs")
             return makeReply(200, s.catalogue.reply(SongKind::Song, request, s.options.cataloguePageSize));
         if (action == "get_songs_adventure")
-            return makeReply(200, s.catalogue.reply(SongKind::Adventure, request, s.options.cataloguePageSize));
+            return makeReply(200,
+                             s.catalogue.reply(SongKind::Adventure, request, s.options.cataloguePageSize));
         if (action == "get_top_leaderboard")
-            return makeReply(200, s.scores.topLeaderboard(parseInt(request.getOr("limitStart", "0")).value_or(0)));
+            return makeReply(200,
+                             s.scores.topLeaderboard(parseInt(request.getOr("limitStart", "0")).value_or(0)));
         if (action == "get_scores_by_music")
             return makeReply(200, s.scoresByMusic(request, SongKind::Song));
         if (action == "get_scores_by_music_adventure")
             return makeReply(200, s.scoresByMusic(request, SongKind::Adventure));
         if (action == "get_scores_by_music2")
             return makeReply(200, s.scores.songRanking(SongKind::Song, request.getOr("IdMusic"),
-                                              parseInt(request.getOr("limitStart", "0")).value_or(0), std::nullopt,
-                                              std::nullopt));
+                                                       parseInt(request.getOr("limitStart", "0")).value_or(0),
+                                                       std::nullopt, std::nullopt));
         if (action == "insert_user")
             return makeReply(200, s.accounts.insertUser(request));
         if (action == "update_jewel")
@@ -140,7 +144,8 @@ void Api::recordClick(const Fields& query)
         return found ? *found : std::string();
     };
     std::lock_guard lock(impl_->mutex);
-    impl_->db.prepare("INSERT INTO clicks (app_id, ad_type, unit_id, device_id, query) VALUES (?, ?, ?, ?, ?)")
+    impl_->db
+        .prepare("INSERT INTO clicks (app_id, ad_type, unit_id, device_id, query) VALUES (?, ?, ?, ?, ?)")
         .bind(1, value("appid"))
         .bind(2, value("adType"))
         .bind(3, value("unit_id"))
@@ -153,7 +158,8 @@ Json Api::clicks()
 {
     std::lock_guard lock(impl_->mutex);
     Json list = Json::array();
-    Statement query = impl_->db.prepare("SELECT app_id, ad_type, unit_id, device_id, at FROM clicks ORDER BY id");
+    Statement query =
+        impl_->db.prepare("SELECT app_id, ad_type, unit_id, device_id, at FROM clicks ORDER BY id");
     while (query.step()) {
         Json click = Json::object();
         click["appid"] = query.columnText(0);

@@ -103,7 +103,8 @@ std::optional<Fault> Faults::find(const std::string& action, const std::string& 
 {
     std::lock_guard lock(mutex_);
     for (const Fault& fault : faults_)
-        if ((fault.action == action || fault.action == "*") && (fault.server.empty() || fault.server == server))
+        if ((fault.action == action || fault.action == "*") &&
+            (fault.server.empty() || fault.server == server))
             return fault;
     return std::nullopt;
 }

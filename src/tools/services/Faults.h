@@ -13,11 +13,11 @@
 namespace services {
 
 struct Fault {
-    std::string action;  // an index.php action, "media", "ads_rules", "house_ads", "house_click" or "*"
-    std::string server;  // a server root such as "sv2"; empty matches every root
-    int delayMs = 0;     // waited before anything else
-    bool hang = false;   // never answer (until the services stop)
-    int status = 0;      // answer with this HTTP status instead of the real reply
+    std::string action; // an index.php action, "media", "ads_rules", "house_ads", "house_click" or "*"
+    std::string server; // a server root such as "sv2"; empty matches every root
+    int delayMs = 0;    // waited before anything else
+    bool hang = false;  // never answer (until the services stop)
+    int status = 0;     // answer with this HTTP status instead of the real reply
     std::optional<std::string> body; // answer with this body instead of the real reply
 };
 

@@ -15,7 +15,8 @@ void replaceBase(Json& value, const std::string& baseUrl)
     if (value.is_string()) {
         std::string text = value.get<std::string>();
         static const std::string marker = "${BASE}";
-        for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + baseUrl.size()))
+        for (size_t at = text.find(marker); at != std::string::npos;
+             at = text.find(marker, at + baseUrl.size()))
             text.replace(at, marker.size(), baseUrl);
         value = text;
     } else if (value.is_structured()) {

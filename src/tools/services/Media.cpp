@@ -7,7 +7,8 @@
 
 namespace services {
 
-std::optional<std::filesystem::path> resolveMediaPath(const std::filesystem::path& root, const std::string& relative)
+std::optional<std::filesystem::path> resolveMediaPath(const std::filesystem::path& root,
+                                                      const std::string& relative)
 {
     if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos ||
         relative.find('\\') != std::string::npos)

@@ -10,7 +10,8 @@ namespace services {
 
 // The file under root that relative names, or none when the name is absolute, climbs out (by
 // ".." or a symbolic link), holds a NUL or a backslash, or is not a regular file.
-std::optional<std::filesystem::path> resolveMediaPath(const std::filesystem::path& root, const std::string& relative);
+std::optional<std::filesystem::path> resolveMediaPath(const std::filesystem::path& root,
+                                                      const std::string& relative);
 
 // A Content-Type for the file's extension (MIDI, MP3, pictures, video, JSON, text).
 std::string contentTypeFor(const std::filesystem::path& path);

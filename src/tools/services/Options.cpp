@@ -41,9 +41,19 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
 {
     ServicesOptions options;
     std::map<std::string, std::string> given;
-    static const std::set<std::string> known = {
-        "--port", "--fixture", "--catalogue", "--media", "--db", "--api-key", "--faults", "--root-folder",
-        "--page-size", "--catalogue-page-size", "--max-jewel-raise", "--accounts-per-device", "--pbkdf2-iterations"};
+    static const std::set<std::string> known = {"--port",
+                                                "--fixture",
+                                                "--catalogue",
+                                                "--media",
+                                                "--db",
+                                                "--api-key",
+                                                "--faults",
+                                                "--root-folder",
+                                                "--page-size",
+                                                "--catalogue-page-size",
+                                                "--max-jewel-raise",
+                                                "--accounts-per-device",
+                                                "--pbkdf2-iterations"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -96,10 +106,13 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
     const IntFlag ints[] = {
         {"--port", 0, 65535, [&](long long v) { options.port = static_cast<int>(v); }},
         {"--page-size", 1, 1000, [&](long long v) { options.pageSize = static_cast<int>(v); }},
-        {"--catalogue-page-size", 0, 100000, [&](long long v) { options.cataloguePageSize = static_cast<int>(v); }},
+        {"--catalogue-page-size", 0, 100000,
+         [&](long long v) { options.cataloguePageSize = static_cast<int>(v); }},
         {"--max-jewel-raise", 0, 1000000000, [&](long long v) { options.maxJewelRaise = v; }},
-        {"--accounts-per-device", 1, 1000000, [&](long long v) { options.accountsPerDevice = static_cast<int>(v); }},
-        {"--pbkdf2-iterations", 1000, 10000000, [&](long long v) { options.pbkdf2Iterations = static_cast<int>(v); }},
+        {"--accounts-per-device", 1, 1000000,
+         [&](long long v) { options.accountsPerDevice = static_cast<int>(v); }},
+        {"--pbkdf2-iterations", 1000, 10000000,
+         [&](long long v) { options.pbkdf2Iterations = static_cast<int>(v); }},
     };
     for (const IntFlag& flag : ints) {
         auto it = given.find(flag.flag);
@@ -107,8 +120,8 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
             continue;
         long long value = 0;
         if (!toInt(it->second, flag.min, flag.max, value)) {
-            error = std::string(flag.flag) + " takes a whole number from " + std::to_string(flag.min) + " to " +
-                    std::to_string(flag.max);
+            error = std::string(flag.flag) + " takes a whole number from " + std::to_string(flag.min) +
+                    " to " + std::to_string(flag.max);
             return std::nullopt;
         }
         flag.set(value);

@@ -9,7 +9,7 @@
 namespace services {
 
 struct ServicesOptions {
-    int port = 8765;                        // 0 picks a free port
+    int port = 8765; // 0 picks a free port
     std::string fixtureDir = "assets/fixture";
     std::string catalogueDir = "assets/Data";
     std::string mediaDir = "assets";

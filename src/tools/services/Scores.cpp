@@ -69,11 +69,12 @@ void Scores::mergeProgress(std::int64_t userId, SongKind kind, const Json& recor
         Json merged = Json::object();
         std::optional<std::int64_t> seq;
         {
-            Statement existing =
-                db_.prepare("SELECT record, seq FROM progress WHERE user_id = ? AND kind = ? AND id_music = ?");
+            Statement existing = db_.prepare(
+                "SELECT record, seq FROM progress WHERE user_id = ? AND kind = ? AND id_music = ?");
             existing.bind(1, userId).bind(2, kindName(kind)).bind(3, idMusic);
             if (existing.step()) {
-                if (std::optional<Json> stored = parseJson(existing.columnText(0)); stored && stored->is_object())
+                if (std::optional<Json> stored = parseJson(existing.columnText(0));
+                    stored && stored->is_object())
                     merged = std::move(*stored);
                 seq = existing.columnInt(1);
             }
@@ -90,12 +91,14 @@ void Scores::mergeProgress(std::int64_t userId, SongKind kind, const Json& recor
         }
         merged["IdMusic"] = idMusic;
         if (!seq) {
-            Statement next = db_.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM progress WHERE user_id = ? AND kind = ?");
+            Statement next =
+                db_.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM progress WHERE user_id = ? AND kind = ?");
             next.bind(1, userId).bind(2, kindName(kind));
             next.step();
             seq = next.columnInt(0);
         }
-        db_.prepare("INSERT OR REPLACE INTO progress (user_id, kind, id_music, record, seq) VALUES (?, ?, ?, ?, ?)")
+        db_.prepare("INSERT OR REPLACE INTO progress (user_id, kind, id_music, record, seq) VALUES (?, ?, ?, "
+                    "?, ?)")
             .bind(1, userId)
             .bind(2, kindName(kind))
             .bind(3, idMusic)
@@ -193,7 +196,10 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
         ORDER BY s.score DESC, s.updated_at ASC, u.id ASC
         LIMIT ? OFFSET ?
     )sql");
-    query.bind(1, kindName(kind)).bind(2, idMusic).bind(3, static_cast<std::int64_t>(pageSize_) + 1).bind(4, limitStart);
+    query.bind(1, kindName(kind))
+        .bind(2, idMusic)
+        .bind(3, static_cast<std::int64_t>(pageSize_) + 1)
+        .bind(4, limitStart);
     Json list = Json::array();
     bool more = false;
     while (query.step()) {

@@ -57,7 +57,8 @@ std::string escapeRegex(const std::string& text)
 
 bool isLoopback(const httplib::Request& req)
 {
-    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
+    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" ||
+           req.remote_addr == "::ffff:127.0.0.1";
 }
 
 std::string queryText(const httplib::Request& req)
@@ -75,7 +76,8 @@ Json fieldsForLog(const Fields& fields)
         if (field.key == "Pwd") {
             value = "<hidden>";
         } else if (field.key == "data_user") {
-            if (std::optional<Json> user = parseJson(value); user && user->is_object() && user->contains("Pwd")) {
+            if (std::optional<Json> user = parseJson(value);
+                user && user->is_object() && user->contains("Pwd")) {
                 (*user)["Pwd"] = "<hidden>";
                 value = dumpJson(*user);
             }
@@ -130,7 +132,8 @@ bool ServicesServer::Impl::checkApiKey(const httplib::Request& req, httplib::Res
     return false;
 }
 
-bool ServicesServer::Impl::applyFault(const std::string& action, const std::string& server, httplib::Response& res)
+bool ServicesServer::Impl::applyFault(const std::string& action, const std::string& server,
+                                      httplib::Response& res)
 {
     std::optional<Fault> fault = faults.find(action, server);
     if (!fault)
@@ -228,10 +231,11 @@ void ServicesServer::Impl::routes()
     });
     // One line per request; the path carries no query, so no value the game sent is written out.
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tRequestStart)
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        tRequestStart)
                       .count();
-        std::fprintf(stderr, "%s %s %s %d %lldms\n", req.method.c_str(), req.path.c_str(), tAction.c_str(), res.status,
-                     static_cast<long long>(ms));
+        std::fprintf(stderr, "%s %s %s %d %lldms\n", req.method.c_str(), req.path.c_str(), tAction.c_str(),
+                     res.status, static_cast<long long>(ms));
     });
 
     const std::string index = "/(?:(.+)/)?" + escapeRegex(options.rootFolder) + "/index\\.php";
@@ -267,7 +271,8 @@ void ServicesServer::Impl::routes()
         api.recordClick(query);
         const std::string* unit = findField(query, "unit_id");
         const std::string* type = findField(query, "adType");
-        std::fprintf(stderr, "house ad click: %s %s\n", type ? type->c_str() : "-", unit ? unit->c_str() : "-");
+        std::fprintf(stderr, "house ad click: %s %s\n", type ? type->c_str() : "-",
+                     unit ? unit->c_str() : "-");
         Json body = Json::object();
         body["result"] = 1;
         sendJson(res, 200, body);
@@ -297,76 +302,77 @@ void ServicesServer::Impl::routes()
         return parsed;
     };
     http.Get("/__admin/health", admin([](const httplib::Request&, httplib::Response& res) {
-        Json body = Json::object();
-        body["ok"] = true;
-        sendJson(res, 200, body);
-    }));
+                 Json body = Json::object();
+                 body["ok"] = true;
+                 sendJson(res, 200, body);
+             }));
     http.Get("/__admin/faults", admin([this](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, 200, faults.toJson());
-    }));
+                 sendJson(res, 200, faults.toJson());
+             }));
     http.Post("/__admin/faults", admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
-        std::optional<Json> description = bodyJson(req, res);
-        if (!description)
-            return;
-        if (auto error = faults.set(*description)) {
-            sendJson(res, 400, errorBody(error->c_str()));
-            return;
-        }
-        sendJson(res, 200, faults.toJson());
-    }));
+                  std::optional<Json> description = bodyJson(req, res);
+                  if (!description)
+                      return;
+                  if (auto error = faults.set(*description)) {
+                      sendJson(res, 400, errorBody(error->c_str()));
+                      return;
+                  }
+                  sendJson(res, 200, faults.toJson());
+              }));
     http.Delete("/__admin/faults", admin([this](const httplib::Request&, httplib::Response& res) {
-        faults.clear();
-        sendJson(res, 200, faults.toJson());
-    }));
+                    faults.clear();
+                    sendJson(res, 200, faults.toJson());
+                }));
     http.Get("/__admin/requests", admin([this](const httplib::Request&, httplib::Response& res) {
-        Json list = Json::array();
-        {
-            std::lock_guard lock(logMutex);
-            for (const Json& entry : requestLog)
-                list.push_back(entry);
-        }
-        sendJson(res, 200, list);
-    }));
+                 Json list = Json::array();
+                 {
+                     std::lock_guard lock(logMutex);
+                     for (const Json& entry : requestLog)
+                         list.push_back(entry);
+                 }
+                 sendJson(res, 200, list);
+             }));
     http.Delete("/__admin/requests", admin([this](const httplib::Request&, httplib::Response& res) {
-        std::lock_guard lock(logMutex);
-        requestLog.clear();
-        sendJson(res, 200, Json::array());
-    }));
+                    std::lock_guard lock(logMutex);
+                    requestLog.clear();
+                    sendJson(res, 200, Json::array());
+                }));
     http.Get("/__admin/clicks", admin([this](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, 200, api.clicks());
-    }));
-    http.Post("/__admin/data_state", admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
-        std::optional<Json> state = bodyJson(req, res);
-        if (!state)
-            return;
-        if (!state->is_object()) {
-            sendJson(res, 400, errorBody("data_state_must_be_an_object"));
-            return;
-        }
-        fixture.overrideDataState(*state);
-        sendJson(res, 200, fixture.dataState());
-    }));
+                 sendJson(res, 200, api.clicks());
+             }));
+    http.Post("/__admin/data_state",
+              admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
+                  std::optional<Json> state = bodyJson(req, res);
+                  if (!state)
+                      return;
+                  if (!state->is_object()) {
+                      sendJson(res, 400, errorBody("data_state_must_be_an_object"));
+                      return;
+                  }
+                  fixture.overrideDataState(*state);
+                  sendJson(res, 200, fixture.dataState());
+              }));
     http.Delete("/__admin/data_state", admin([this](const httplib::Request&, httplib::Response& res) {
-        fixture.overrideDataState(std::nullopt);
-        sendJson(res, 200, fixture.dataState());
-    }));
+                    fixture.overrideDataState(std::nullopt);
+                    sendJson(res, 200, fixture.dataState());
+                }));
     http.Post("/__admin/lock", admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
-        std::optional<Json> body = bodyJson(req, res);
-        if (!body)
-            return;
-        if (!body->is_object() || !(*body)["UserName"].is_string()) {
-            sendJson(res, 400, errorBody("UserName_required"));
-            return;
-        }
-        bool locked = !body->contains("locked") || (*body)["locked"] == true;
-        if (!api.setLocked((*body)["UserName"].get<std::string>(), locked)) {
-            sendJson(res, 404, errorBody("no_such_user"));
-            return;
-        }
-        Json reply = Json::object();
-        reply["locked"] = locked;
-        sendJson(res, 200, reply);
-    }));
+                  std::optional<Json> body = bodyJson(req, res);
+                  if (!body)
+                      return;
+                  if (!body->is_object() || !(*body)["UserName"].is_string()) {
+                      sendJson(res, 400, errorBody("UserName_required"));
+                      return;
+                  }
+                  bool locked = !body->contains("locked") || (*body)["locked"] == true;
+                  if (!api.setLocked((*body)["UserName"].get<std::string>(), locked)) {
+                      sendJson(res, 404, errorBody("no_such_user"));
+                      return;
+                  }
+                  Json reply = Json::object();
+                  reply["locked"] = locked;
+                  sendJson(res, 200, reply);
+              }));
 }
 
 ServicesServer::ServicesServer(ServicesOptions options) : impl_(std::make_unique<Impl>(std::move(options)))

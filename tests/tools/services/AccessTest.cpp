@@ -11,7 +11,8 @@ using namespace services::test;
 TEST(ServicesAccess, EveryKeyedEndpointRefusesAMissingOrWrongKey)
 {
     ServicesHarness services;
-    const std::string index = "/sv2/api/zuzavaravud/index.php?" + ServicesHarness::deviceQuery() + "&action=get_data_state";
+    const std::string index =
+        "/sv2/api/zuzavaravud/index.php?" + ServicesHarness::deviceQuery() + "&action=get_data_state";
     for (const std::string& target :
          {index, std::string("/adsmanager/getdata?appid=x"), std::string("/zelvaneads/getdata?appid=x"),
           std::string("/zelvaneads/clickads?appid=x&adType=rewardedVideo&unit_id=9")}) {
@@ -33,14 +34,17 @@ TEST(ServicesAccess, BothServerRootsAnswerFromTheSameProcess)
 {
     ServicesHarness services;
     for (const std::string server : {"sv2", "sv1"}) {
-        HttpReply reply = services.api("get_data_state", {{"countPlayApp", "1"}, {"LanguageApp", "en"}}, server);
+        HttpReply reply =
+            services.api("get_data_state", {{"countPlayApp", "1"}, {"LanguageApp", "en"}}, server);
         ASSERT_EQ(reply.status, 200) << server;
         EXPECT_TRUE(reply.json()["data"].is_object()) << server;
     }
     // A base URL without the "api/" segment, or with none at all, reaches the same index.php.
     for (const std::string target : {"/sv2/zuzavaravud/index.php", "/zuzavaravud/index.php"})
-        EXPECT_EQ(services.get(target + "?action=get_data_state", {{"x-api-key", kTestApiKey}}).status, 200) << target;
-    EXPECT_EQ(services.get("/sv2/api/otherapp/index.php?action=get_data_state", {{"x-api-key", kTestApiKey}}).status,
+        EXPECT_EQ(services.get(target + "?action=get_data_state", {{"x-api-key", kTestApiKey}}).status, 200)
+            << target;
+    EXPECT_EQ(services.get("/sv2/api/otherapp/index.php?action=get_data_state", {{"x-api-key", kTestApiKey}})
+                  .status,
               404);
 
     Json log = services.get("/__admin/requests").json();
@@ -65,9 +69,11 @@ TEST(ServicesAccess, TheRequestLogKeepsTheGamesKeyOrderAndHidesPasswords)
 {
     ServicesHarness services;
     // The song-list request exactly as the game writes it, "+" for spaces included.
-    std::string query = ServicesHarness::deviceQuery() +
-                        "&action=get_list_songs&limitStart=0&date_last=2025-06-01+12%3A00%3A00&countPlayApp=3&LanguageApp=en";
-    ASSERT_EQ(services.get("/sv2/api/zuzavaravud/index.php?" + query, {{"x-api-key", kTestApiKey}}).status, 200);
+    std::string query =
+        ServicesHarness::deviceQuery() +
+        "&action=get_list_songs&limitStart=0&date_last=2025-06-01+12%3A00%3A00&countPlayApp=3&LanguageApp=en";
+    ASSERT_EQ(services.get("/sv2/api/zuzavaravud/index.php?" + query, {{"x-api-key", kTestApiKey}}).status,
+              200);
     services.apiPost("insert_user", {{"jewels", "0"},
                                      {"data_user", R"({"UserName":"ann","Pwd":"hunter22","type":"signup"})"},
                                      {"LevelUnlockAdventure", "1"}});
@@ -77,9 +83,10 @@ TEST(ServicesAccess, TheRequestLogKeepsTheGamesKeyOrderAndHidesPasswords)
     std::vector<std::string> keys;
     for (const Json& pair : log[0]["query"])
         keys.push_back(pair[0]);
-    EXPECT_EQ(keys, (std::vector<std::string>{"platform", "versionCode", "deviceid", "devicename", "resolution",
-                                              "CountryCodeDevice", "LanguageDevice", "bundleID", "action", "limitStart",
-                                              "date_last", "countPlayApp", "LanguageApp"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"platform", "versionCode", "deviceid", "devicename", "resolution",
+                                        "CountryCodeDevice", "LanguageDevice", "bundleID", "action",
+                                        "limitStart", "date_last", "countPlayApp", "LanguageApp"}));
     EXPECT_EQ(log[0]["query"][10][1], "2025-06-01 12:00:00");
     EXPECT_EQ(log[0]["apiKey"], "valid");
     EXPECT_EQ(log[1]["method"], "POST");
@@ -93,8 +100,9 @@ TEST(ServicesAccess, EachRequestIsOneStderrLineWithoutSecrets)
 {
     ServicesHarness services;
     services.api("get_list_songs", {{"limitStart", "0"}});
-    services.apiPost("insert_user", {{"jewels", "0"},
-                                     {"data_user", R"({"UserName":"bo","Pwd":"opensesame","type":"signup"})"}});
+    services.apiPost(
+        "insert_user",
+        {{"jewels", "0"}, {"data_user", R"({"UserName":"bo","Pwd":"opensesame","type":"signup"})"}});
     services.get("/api/songs/one.mid");
     ASSERT_TRUE(services.stop());
 

@@ -14,8 +14,8 @@ using namespace services::test;
 
 namespace {
 
-Json login(ServicesHarness& services, const std::string& type, const std::string& name, const std::string& pwd,
-           const std::string& device = "device-1", const Fields& extra = {})
+Json login(ServicesHarness& services, const std::string& type, const std::string& name,
+           const std::string& pwd, const std::string& device = "device-1", const Fields& extra = {})
 {
     Json user = {{"UserName", name}, {"Pwd", pwd}, {"type", type}};
     Fields form = {{"jewels", "10"}, {"data_user", dumpJson(user)}};
@@ -27,7 +27,9 @@ Json login(ServicesHarness& services, const std::string& type, const std::string
 Json autoLogin(ServicesHarness& services, const Json& storedUser)
 {
     return services
-        .apiPost("insert_user", {{"jewels", "10"}, {"typeLogin", "auto"}, {"data_user", dumpJson(storedUser)},
+        .apiPost("insert_user", {{"jewels", "10"},
+                                 {"typeLogin", "auto"},
+                                 {"data_user", dumpJson(storedUser)},
                                  {"LevelUnlockAdventure", "1"}})
         .json();
 }
@@ -99,9 +101,11 @@ TEST(ServicesAccounts, ASignInReplyCarriesTheRecordTheGameKeeps)
     EXPECT_EQ(reply["LevelUnlockAdventure"], 1);
 
     // A sign-up balance is capped by the same bound as any raise (100 in the test fixture).
-    Json rich = services.apiPost("insert_user", {{"jewels", "99999"},
-                                                 {"data_user", R"({"UserName":"rich","Pwd":"pw","type":"signup"})"}})
-                    .json();
+    Json rich =
+        services
+            .apiPost("insert_user", {{"jewels", "99999"},
+                                     {"data_user", R"({"UserName":"rich","Pwd":"pw","type":"signup"})"}})
+            .json();
     EXPECT_EQ(rich["user"]["Jewel"], 100);
 }
 
@@ -128,28 +132,39 @@ TEST(ServicesAccounts, AutomaticSignInNeedsALiveSession)
     services.postJson("/__admin/lock", R"({"UserName": "ann", "locked": false})");
 
     Json logout = services
-                      .apiPost("logout", {{"UserId", user["UserId"].get<std::string>()}, {"UserName", "ann"}, {"Pwd", user["Pwd"].get<std::string>()},
-                                          {"Fb_Id", ""}, {"jewels", "12"}, {"data_scores", "[]"},
-                                          {"data_scores_adventure", "[]"}, {"LevelUnlockAdventure", "1"}})
+                      .apiPost("logout", {{"UserId", user["UserId"].get<std::string>()},
+                                          {"UserName", "ann"},
+                                          {"Pwd", user["Pwd"].get<std::string>()},
+                                          {"Fb_Id", ""},
+                                          {"jewels", "12"},
+                                          {"data_scores", "[]"},
+                                          {"data_scores_adventure", "[]"},
+                                          {"LevelUnlockAdventure", "1"}})
                       .json();
     EXPECT_EQ(logout["result"], 1);
     EXPECT_EQ(autoLogin(services, user)["result"], 4) << "signed out: the token is gone";
     Json signedIn = login(services, "signin", "ann", "pw-ann");
     EXPECT_EQ(signedIn["user"]["Jewel"], 12) << "the balance sent at sign-out was kept";
-    EXPECT_EQ(services.apiPost("logout", {{"UserId", user["UserId"].get<std::string>()}, {"Pwd", user["Pwd"].get<std::string>()}}).json()["result"], 0);
+    EXPECT_EQ(services
+                  .apiPost("logout", {{"UserId", user["UserId"].get<std::string>()},
+                                      {"Pwd", user["Pwd"].get<std::string>()}})
+                  .json()["result"],
+              0);
 }
 
 TEST(ServicesAccounts, FacebookSignInFindsOrMakesTheAccount)
 {
     ServicesHarness services;
-    Json fb = {{"fb_id", "10001"}, {"name", "Fay Doe"}, {"gender", "1"},
+    Json fb = {{"fb_id", "10001"},    {"name", "Fay Doe"},  {"gender", "1"},
                {"first_name", "Fay"}, {"last_name", "Doe"}, {"middle_name", ""}};
     Json first = services.apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(fb)}}).json();
     ASSERT_EQ(first["result"], 1);
     EXPECT_EQ(first["user"]["Fb_Id"], "10001");
     EXPECT_EQ(first["user"]["FullName"], "Fay Doe");
     EXPECT_FALSE(first["user"].contains("UserName"));
-    Json second = services.apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(fb)}}, "sv2", "device-9").json();
+    Json second =
+        services.apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(fb)}}, "sv2", "device-9")
+            .json();
     EXPECT_EQ(second["user"]["UserId"], first["user"]["UserId"]);
     EXPECT_NE(second["user"]["Pwd"], first["user"]["Pwd"]) << "each device gets its own session";
 
@@ -168,7 +183,8 @@ TEST(ServicesAccounts, PasswordsAndTokensNeverReachTheDatabaseInTheClear)
     ASSERT_TRUE(services.stop()); // everything is on disk once the process has ended
 
     std::string bytes = fileBytes(services.dbPath());
-    for (const std::string& extra : {services.dbPath().string() + "-wal", services.dbPath().string() + "-journal"})
+    for (const std::string& extra :
+         {services.dbPath().string() + "-wal", services.dbPath().string() + "-journal"})
         if (std::filesystem::exists(extra))
             bytes += fileBytes(extra);
     ASSERT_FALSE(bytes.empty());
@@ -188,17 +204,34 @@ TEST(ServicesAccounts, DiamondUpdatesAndTheHackRule)
         const char* reply;
     };
     const std::vector<Case> cases = {
-        {"spend", {{"jewels", "5"}, {"jewelsUpdate", "5"}, {"isPlus", "False"}, {"UserId", id}}, R"({"result":1,"numJewels":5})"},
-        {"earn within the bound", {{"jewels", "105"}, {"jewelsUpdate", "100"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":1,"numJewels":105})"},
-        {"a claimed jump", {{"jewels", "900"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":1,"isHack":true})"},
-        {"a large reward", {{"jewels", "150"}, {"jewelsUpdate", "101"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":1,"isHack":true})"},
-        {"a negative balance", {{"jewels", "-1"}, {"jewelsUpdate", "106"}, {"isPlus", "False"}, {"UserId", id}}, R"({"result":1,"isHack":true})"},
+        {"spend",
+         {{"jewels", "5"}, {"jewelsUpdate", "5"}, {"isPlus", "False"}, {"UserId", id}},
+         R"({"result":1,"numJewels":5})"},
+        {"earn within the bound",
+         {{"jewels", "105"}, {"jewelsUpdate", "100"}, {"isPlus", "True"}, {"UserId", id}},
+         R"({"result":1,"numJewels":105})"},
+        {"a claimed jump",
+         {{"jewels", "900"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}},
+         R"({"result":1,"isHack":true})"},
+        {"a large reward",
+         {{"jewels", "150"}, {"jewelsUpdate", "101"}, {"isPlus", "True"}, {"UserId", id}},
+         R"({"result":1,"isHack":true})"},
+        {"a negative balance",
+         {{"jewels", "-1"}, {"jewelsUpdate", "106"}, {"isPlus", "False"}, {"UserId", id}},
+         R"({"result":1,"isHack":true})"},
         {"a guest", {{"jewels", "40"}, {"jewelsUpdate", "30"}, {"isPlus", "True"}}, R"({"result":1})"},
-        {"a guest's large reward", {{"jewels", "4000"}, {"jewelsUpdate", "3990"}, {"isPlus", "True"}}, R"({"result":1,"isHack":true})"},
-        {"an unknown account", {{"jewels", "1"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", "4242"}}, R"({"result":0,"error":"UserId"})"},
-        {"no balance", {{"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}}, R"({"result":0,"error":"jewels"})"},
+        {"a guest's large reward",
+         {{"jewels", "4000"}, {"jewelsUpdate", "3990"}, {"isPlus", "True"}},
+         R"({"result":1,"isHack":true})"},
+        {"an unknown account",
+         {{"jewels", "1"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", "4242"}},
+         R"({"result":0,"error":"UserId"})"},
+        {"no balance",
+         {{"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}},
+         R"({"result":0,"error":"jewels"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(services.apiPost("update_jewel", c.form).body, c.reply) << c.what;
-    EXPECT_EQ(login(services, "signin", "ann", "pw")["user"]["Jewel"], 105) << "refused updates changed nothing";
+    EXPECT_EQ(login(services, "signin", "ann", "pw")["user"]["Jewel"], 105)
+        << "refused updates changed nothing";
 }

@@ -25,13 +25,16 @@ std::vector<std::string> ids(const Json& list)
 TEST(ServicesCatalogue, TheWholeCatalogueComesInOnePageWithItsDate)
 {
     ServicesHarness services;
-    Json reply = services.api("get_list_songs", {{"limitStart", "0"}, {"countPlayApp", "1"}, {"LanguageApp", "en"}}).json();
+    Json reply =
+        services.api("get_list_songs", {{"limitStart", "0"}, {"countPlayApp", "1"}, {"LanguageApp", "en"}})
+            .json();
     EXPECT_EQ(ids(reply["list_data"]), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(reply["date"], "2025-06-01 12:00:00");
     EXPECT_FALSE(reply.contains("limit")) << "no further page";
     // Records pass through whole, in the snapshot's key order.
-    EXPECT_EQ(dumpJson(reply["list_data"][0]),
-              R"({"IdMusic":"1","Name":"One","Songer":"Band","Image":"songs/one.png","Data":"songs/one.mid","Background":"songs/one.mp3","Level":"1"})");
+    EXPECT_EQ(
+        dumpJson(reply["list_data"][0]),
+        R"({"IdMusic":"1","Name":"One","Songer":"Band","Image":"songs/one.png","Data":"songs/one.mid","Background":"songs/one.mp3","Level":"1"})");
 
     Json adventure = services.api("get_songs_adventure", {{"limitStart", "0"}}).json();
     EXPECT_EQ(ids(adventure["list_data"]), (std::vector<std::string>{"101", "102"}));

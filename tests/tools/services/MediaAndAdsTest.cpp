@@ -25,9 +25,10 @@ TEST(ServicesMedia, NoPathLeavesTheMediaFolder)
     ServicesHarness services({}, [](const std::filesystem::path& dir) {
         std::filesystem::create_symlink(dir / "secret.txt", dir / "media/songs/link.txt");
     });
-    for (const std::string target : {"/api/../secret.txt", "/api/songs/../../secret.txt", "/api/%2e%2e/secret.txt",
-                                     "/api/songs/%2E%2E/%2E%2E/secret.txt", "/api//etc/passwd", "/api/songs%2f..%2f..%2fsecret.txt",
-                                     "/api/songs/link.txt", "/api/songs/one.mid%00.png", "/api/..%5csecret.txt"}) {
+    for (const std::string target :
+         {"/api/../secret.txt", "/api/songs/../../secret.txt", "/api/%2e%2e/secret.txt",
+          "/api/songs/%2E%2E/%2E%2E/secret.txt", "/api//etc/passwd", "/api/songs%2f..%2f..%2fsecret.txt",
+          "/api/songs/link.txt", "/api/songs/one.mid%00.png", "/api/..%5csecret.txt"}) {
         HttpReply reply = services.get(target);
         EXPECT_NE(reply.status, 200) << target;
         EXPECT_EQ(reply.body.find("outside the media folder"), std::string::npos) << target;
@@ -37,16 +38,21 @@ TEST(ServicesMedia, NoPathLeavesTheMediaFolder)
 TEST(ServicesAds, TheRulesReplyIsTheFixtureFile)
 {
     ServicesHarness services;
-    HttpReply reply = services.get("/adsmanager/getdata?appid=tambrel&platform=android&deviceid=d&devicename=n&resolution=1x1",
-                                   {{"x-api-key", kTestApiKey}});
+    HttpReply reply = services.get(
+        "/adsmanager/getdata?appid=tambrel&platform=android&deviceid=d&devicename=n&resolution=1x1",
+        {{"x-api-key", kTestApiKey}});
     EXPECT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.body, R"({"data":{"zelvaneAds":{"adStatus":1,"adType":3}},"app":{"priority_rewardedVideo":14},"countryCode":"FR"})");
+    EXPECT_EQ(
+        reply.body,
+        R"({"data":{"zelvaneAds":{"adStatus":1,"adType":3}},"app":{"priority_rewardedVideo":14},"countryCode":"FR"})");
 }
 
 TEST(ServicesAds, TheHouseInventoryPointsAtTheServicesOwnAddress)
 {
     ServicesHarness services;
-    Json inventory = services.get("/zelvaneads/getdata?appid=tambrel&platform=android", {{"x-api-key", kTestApiKey}}).json();
+    Json inventory =
+        services.get("/zelvaneads/getdata?appid=tambrel&platform=android", {{"x-api-key", kTestApiKey}})
+            .json();
     ASSERT_TRUE(inventory["app"].is_object());
     const std::string icon = inventory["data"]["rewardedVideo"][0]["Icon"];
     const std::string base = "http://127.0.0.1:" + std::to_string(services.port());
@@ -58,8 +64,9 @@ TEST(ServicesAds, TheHouseInventoryPointsAtTheServicesOwnAddress)
 TEST(ServicesAds, ClickReportsAreStored)
 {
     ServicesHarness services;
-    const std::string query = "appid=tambrel&adType=rewardedVideo&unit_id=9&platform=android&deviceid=dev+7&devicename=n"
-                              "&resolution=1x1&CountryCodeDevice=US&CountryLocation=US&LanguageDevice=en&bundleID=b&VersionCode=1";
+    const std::string query =
+        "appid=tambrel&adType=rewardedVideo&unit_id=9&platform=android&deviceid=dev+7&devicename=n"
+        "&resolution=1x1&CountryCodeDevice=US&CountryLocation=US&LanguageDevice=en&bundleID=b&VersionCode=1";
     HttpReply reply = services.get("/zelvaneads/clickads?" + query, {{"x-api-key", kTestApiKey}});
     EXPECT_EQ(reply.body, R"({"result":1})");
     Json clicks = services.get("/__admin/clicks").json();

@@ -34,7 +34,8 @@ std::vector<std::string> names(const Json& reply)
 
 Json signUp(ServicesHarness& services, const std::string& name, const Fields& extra = {})
 {
-    Fields form = {{"jewels", "0"}, {"data_user", dumpJson(Json{{"UserName", name}, {"Pwd", "pw"}, {"type", "signup"}})}};
+    Fields form = {{"jewels", "0"},
+                   {"data_user", dumpJson(Json{{"UserName", name}, {"Pwd", "pw"}, {"type", "signup"}})}};
     form.insert(form.end(), extra.begin(), extra.end());
     return services.apiPost("insert_user", form).json();
 }
@@ -49,8 +50,12 @@ TEST(ServicesScores, ASongRankingPagesByLimitStartAndLimit)
         std::vector<std::string> names;
         std::optional<int> limit;
     };
-    for (const Case& c : std::vector<Case>{{"0", {"P1", "P2"}, 2}, {"2", {"P3", "P4"}, 4}, {"4", {"P5"}, {}}, {"9", {}, {}}}) {
-        Json reply = services.api("get_scores_by_music2", {{"IdMusic", "1"}, {"type", "all"}, {"limitStart", c.limitStart}}).json();
+    for (const Case& c : std::vector<Case>{
+             {"0", {"P1", "P2"}, 2}, {"2", {"P3", "P4"}, 4}, {"4", {"P5"}, {}}, {"9", {}, {}}}) {
+        Json reply = services
+                         .api("get_scores_by_music2",
+                              {{"IdMusic", "1"}, {"type", "all"}, {"limitStart", c.limitStart}})
+                         .json();
         EXPECT_EQ(names(reply), c.names) << c.limitStart;
         EXPECT_EQ(reply.contains("limit"), c.limit.has_value()) << c.limitStart;
         if (c.limit) {
@@ -58,7 +63,9 @@ TEST(ServicesScores, ASongRankingPagesByLimitStartAndLimit)
         }
         EXPECT_FALSE(reply.contains("rank"));
     }
-    Json entry = services.api("get_scores_by_music2", {{"IdMusic", "1"}, {"type", "all"}, {"limitStart", "0"}}).json()["list_data"][1];
+    Json entry =
+        services.api("get_scores_by_music2", {{"IdMusic", "1"}, {"type", "all"}, {"limitStart", "0"}})
+            .json()["list_data"][1];
     EXPECT_EQ(entry["FullName"], "P2");
     EXPECT_EQ(entry["Score"], 400);
     EXPECT_EQ(entry["Picture"], "http://example.com/p2.png");
@@ -90,16 +97,26 @@ TEST(ServicesScores, AGuestGetsTheRankingAndTheRankOfTheirScore)
         int rank;
     };
     for (const Case& c : std::vector<Case>{{"1000", 1}, {"500", 1}, {"450", 2}, {"100", 5}, {"0", 6}}) {
-        Json reply = services.api("get_scores_by_music", {{"limitStart", "0"}, {"IdMusic", "1"}, {"Score", c.score}}).json();
+        Json reply =
+            services.api("get_scores_by_music", {{"limitStart", "0"}, {"IdMusic", "1"}, {"Score", c.score}})
+                .json();
         EXPECT_EQ(reply["rank"], c.rank) << c.score;
         EXPECT_EQ(reply["list_data"].size(), 5u);
     }
     // A guest's GET stores nothing.
-    EXPECT_EQ(services.api("get_scores_by_music", {{"limitStart", "0"}, {"IdMusic", "1"}, {"Score", "1000"}}).json()["list_data"].size(), 5u);
-    Json empty = services.api("get_scores_by_music", {{"limitStart", "0"}, {"IdMusic", "404"}, {"Score", "10"}}).json();
+    EXPECT_EQ(services.api("get_scores_by_music", {{"limitStart", "0"}, {"IdMusic", "1"}, {"Score", "1000"}})
+                  .json()["list_data"]
+                  .size(),
+              5u);
+    Json empty =
+        services.api("get_scores_by_music", {{"limitStart", "0"}, {"IdMusic", "404"}, {"Score", "10"}})
+            .json();
     EXPECT_EQ(dumpJson(empty), R"({"list_data":[],"rank":1})");
     // Levels keep their own ranking.
-    Json level = services.api("get_scores_by_music_adventure", {{"limitStart", "0"}, {"IdMusic", "101"}, {"Score", "1"}}).json();
+    Json level =
+        services
+            .api("get_scores_by_music_adventure", {{"limitStart", "0"}, {"IdMusic", "101"}, {"Score", "1"}})
+            .json();
     EXPECT_EQ(names(level), (std::vector<std::string>{"P5"}));
     EXPECT_EQ(level["rank"], 2);
 }
@@ -108,14 +125,27 @@ TEST(ServicesScores, ASignedInSendStoresTheBestScoreAndTheProgressRecord)
 {
     ServicesHarness services({}, writePlayers);
     Json user = signUp(services, "ann")["user"];
-    auto send = [&](const std::string& action, const std::string& id, const std::string& score, const std::string& pwd) {
-        Fields form = {{"limitStart", "0"}, {"IdMusic", id}, {"Score", score}, {"Star", "2"},
-                       {"UserId", user["UserId"].get<std::string>()}, {"UserName", "ann"}, {"Pwd", pwd},
-                       {"Fb_Id", ""}, {"Role", "0"}};
+    auto send = [&](const std::string& action, const std::string& id, const std::string& score,
+                    const std::string& pwd) {
+        Fields form = {{"limitStart", "0"},
+                       {"IdMusic", id},
+                       {"Score", score},
+                       {"Star", "2"},
+                       {"UserId", user["UserId"].get<std::string>()},
+                       {"UserName", "ann"},
+                       {"Pwd", pwd},
+                       {"Fb_Id", ""},
+                       {"Role", "0"}};
         if (action == "get_scores_by_music_adventure")
             form.push_back({"LevelUnlockAdventure", "2"});
-        form.push_back({"dataMusic", dumpJson(Json{{"IdMusic", id}, {"IsUnlock", 1}, {"IsPlay", 3}, {"IsViewVideo", 0},
-                                                   {"star", 2}, {"score", std::stoi(score)}, {"scorecomplete", 0}, {"level", 1}})});
+        form.push_back({"dataMusic", dumpJson(Json{{"IdMusic", id},
+                                                   {"IsUnlock", 1},
+                                                   {"IsPlay", 3},
+                                                   {"IsViewVideo", 0},
+                                                   {"star", 2},
+                                                   {"score", std::stoi(score)},
+                                                   {"scorecomplete", 0},
+                                                   {"level", 1}})});
         return services.apiPost(action, form).json();
     };
     const std::string token = user["Pwd"];
@@ -126,14 +156,17 @@ TEST(ServicesScores, ASignedInSendStoresTheBestScoreAndTheProgressRecord)
     // A lower score later keeps the best one; a forged token stores nothing.
     send("get_scores_by_music", "1", "120", token);
     send("get_scores_by_music", "1", "9999", "not-the-token");
-    Json after = services.api("get_scores_by_music2", {{"IdMusic", "1"}, {"type", "all"}, {"limitStart", "0"}}).json();
+    Json after =
+        services.api("get_scores_by_music2", {{"IdMusic", "1"}, {"type", "all"}, {"limitStart", "0"}}).json();
     EXPECT_EQ(after["list_data"][1]["FullName"], "ann");
     EXPECT_EQ(after["list_data"][1]["Score"], 450);
 
     send("get_scores_by_music_adventure", "102", "300", token);
-    Json signIn = services.apiPost("insert_user", {{"jewels", "0"},
-                                                   {"data_user", R"({"UserName":"ann","Pwd":"pw","type":"signin"})"}})
-                      .json();
+    Json signIn =
+        services
+            .apiPost("insert_user",
+                     {{"jewels", "0"}, {"data_user", R"({"UserName":"ann","Pwd":"pw","type":"signin"})"}})
+            .json();
     ASSERT_EQ(signIn["result"], 1);
     ASSERT_EQ(signIn["scores"].size(), 1u);
     EXPECT_EQ(signIn["scores"][0]["IdMusic"], "1");
@@ -148,25 +181,29 @@ TEST(ServicesScores, SignInMergesTheDevicesRecordsKeepingTheBest)
     Json records = Json::parse(R"([
         {"IdMusic": "1", "IsUnlock": 1, "IsPlay": 2, "IsUpdate": null, "IsViewVideo": 0, "star": 2, "score": 300, "scorecomplete": 0, "level": 1},
         {"IdMusic": "2", "IsUnlock": 1, "IsPlay": 1, "IsUpdate": null, "IsViewVideo": 1, "star": "1", "score": "80", "scorecomplete": 0, "level": 1, "extra": "kept"}])");
-    Json first = signUp(services, "ann", {{"data_scores", dumpJson(records)},
-                                          {"data_scores_adventure", R"([{"IdMusic":"101","star":3,"score":50}])"},
-                                          {"LevelUnlockAdventure", "3"}});
+    Json first = signUp(services, "ann",
+                        {{"data_scores", dumpJson(records)},
+                         {"data_scores_adventure", R"([{"IdMusic":"101","star":3,"score":50}])"},
+                         {"LevelUnlockAdventure", "3"}});
     ASSERT_EQ(first["result"], 1);
     ASSERT_EQ(first["scores"].size(), 2u);
-    EXPECT_EQ(dumpJson(first["scores"][1]),
-              R"({"IdMusic":"2","IsUnlock":1,"IsPlay":1,"IsViewVideo":1,"star":1,"score":80,"scorecomplete":0,"level":1,"extra":"kept"})")
+    EXPECT_EQ(
+        dumpJson(first["scores"][1]),
+        R"({"IdMusic":"2","IsUnlock":1,"IsPlay":1,"IsViewVideo":1,"star":1,"score":80,"scorecomplete":0,"level":1,"extra":"kept"})")
         << "no IsUpdate, numbers as numbers, other keys kept";
     EXPECT_EQ(first["LevelUnlockAdventure"], 3);
 
     // A second device signs in with a better score on song 2 and a worse one on song 1.
-    Json second = services
-                      .apiPost("insert_user",
-                               {{"jewels", "0"},
-                                {"data_user", R"({"UserName":"ann","Pwd":"pw","type":"signin"})"},
-                                {"data_scores", R"([{"IdMusic":"2","star":3,"score":95},{"IdMusic":"1","star":1,"score":10}])"},
-                                {"LevelUnlockAdventure", "1"}},
-                               "sv1", "device-2")
-                      .json();
+    Json second =
+        services
+            .apiPost("insert_user",
+                     {{"jewels", "0"},
+                      {"data_user", R"({"UserName":"ann","Pwd":"pw","type":"signin"})"},
+                      {"data_scores",
+                       R"([{"IdMusic":"2","star":3,"score":95},{"IdMusic":"1","star":1,"score":10}])"},
+                      {"LevelUnlockAdventure", "1"}},
+                     "sv1", "device-2")
+            .json();
     ASSERT_EQ(second["scores"].size(), 2u);
     EXPECT_EQ(second["scores"][0]["IdMusic"], "1") << "the first-synced order stays";
     EXPECT_EQ(second["scores"][0]["score"], 300);
@@ -176,6 +213,7 @@ TEST(ServicesScores, SignInMergesTheDevicesRecordsKeepingTheBest)
     EXPECT_EQ(second["scores_adventure"][0]["score"], 50);
     EXPECT_EQ(second["LevelUnlockAdventure"], 3) << "the unlocked level never goes back";
 
-    Json ranking = services.api("get_scores_by_music2", {{"IdMusic", "2"}, {"type", "all"}, {"limitStart", "0"}}).json();
+    Json ranking =
+        services.api("get_scores_by_music2", {{"IdMusic", "2"}, {"type", "all"}, {"limitStart", "0"}}).json();
     EXPECT_EQ(ranking["list_data"][0]["Score"], 95) << "synced bests reach the rankings";
 }

@@ -35,23 +35,26 @@ void writeFile(const std::filesystem::path& path, const std::string& text)
 // Three songs and two adventure levels, a data state, ads rules and a house-ad inventory.
 void writeDefaultFixture(const std::filesystem::path& dir)
 {
-    writeFile(dir / "fixture/config.json",
-              std::string(R"({"api_key": ")") + kTestApiKey + R"(", "max_jewel_raise": 100, "accounts_per_device": 3})");
+    writeFile(dir / "fixture/config.json", std::string(R"({"api_key": ")") + kTestApiKey +
+                                               R"(", "max_jewel_raise": 100, "accounts_per_device": 3})");
     writeFile(dir / "fixture/data_state.json",
               R"({"approval": {"isApproval": false, "versionCode": 19}, "showRateApp": true, "numSaveMe": 2,
                   "numShowRewardSaveMe": 1, "distanceShowRewardSaveMe": 3, "notifications": {"isLocalPush": true}})");
-    writeFile(dir / "fixture/ads_rules.json",
-              R"({"data": {"zelvaneAds": {"adStatus": 1, "adType": 3}}, "app": {"priority_rewardedVideo": 14}, "countryCode": "FR"})");
-    writeFile(dir / "fixture/house_ads.json",
-              R"({"app": {"numShowReward": "2"}, "data": {"rewardedVideo": [{"Id": 9, "Icon": "${BASE}/zelvaneads/media/icon.png", "Link": "https://example.com/x"}]}})");
+    writeFile(
+        dir / "fixture/ads_rules.json",
+        R"({"data": {"zelvaneAds": {"adStatus": 1, "adType": 3}}, "app": {"priority_rewardedVideo": 14}, "countryCode": "FR"})");
+    writeFile(
+        dir / "fixture/house_ads.json",
+        R"({"app": {"numShowReward": "2"}, "data": {"rewardedVideo": [{"Id": 9, "Icon": "${BASE}/zelvaneads/media/icon.png", "Link": "https://example.com/x"}]}})");
     writeFile(dir / "fixture/house_ads/icon.png", "PNGBYTES");
     writeFile(dir / "catalogue/data",
               R"({"isLoad": false, "date": "2025-06-01 12:00:00", "data": [
                   {"IdMusic": "1", "Name": "One", "Songer": "Band", "Image": "songs/one.png", "Data": "songs/one.mid", "Background": "songs/one.mp3", "Level": "1"},
                   {"IdMusic": "2", "Name": "Two", "Songer": "Band", "Image": "songs/two.png", "Data": "songs/two.mid", "Background": "songs/two.mp3", "Level": "1"},
                   {"IdMusic": "3", "Name": "Three", "Songer": "Band", "Image": "songs/three.png", "Data": "songs/three.mid", "Background": "songs/three.mp3", "Level": "2"}]})");
-    writeFile(dir / "catalogue/dataadventure",
-              R"({"date": 7, "data": [{"IdMusic": "101", "Name": "Level one"}, {"IdMusic": "102", "Name": "Level two"}]})");
+    writeFile(
+        dir / "catalogue/dataadventure",
+        R"({"date": 7, "data": [{"IdMusic": "101", "Name": "Level one"}, {"IdMusic": "102", "Name": "Level two"}]})");
     writeFile(dir / "media/songs/one.mid", std::string("MThd\0\0\0\6", 8));
     writeFile(dir / "secret.txt", "outside the media folder");
 }
@@ -69,7 +72,8 @@ std::string formEncode(const Fields& fields)
     for (const Field& field : fields) {
         if (!out.empty())
             out += '&';
-        out += httplib::detail::encode_query_param(field.key) + "=" + httplib::detail::encode_query_param(field.value);
+        out += httplib::detail::encode_query_param(field.key) + "=" +
+               httplib::detail::encode_query_param(field.value);
     }
     return out;
 }
@@ -86,12 +90,18 @@ ServicesHarness::ServicesHarness(std::vector<std::string> extraArgs,
         prepare(dir_);
 
     std::vector<std::string> args = {TAMBREL_BINARY_DIR "/bin/tambrel-services",
-                                     "--port", "0",
-                                     "--fixture", (dir_ / "fixture").string(),
-                                     "--catalogue", (dir_ / "catalogue").string(),
-                                     "--media", (dir_ / "media").string(),
-                                     "--db", dbPath().string(),
-                                     "--pbkdf2-iterations", "2000"};
+                                     "--port",
+                                     "0",
+                                     "--fixture",
+                                     (dir_ / "fixture").string(),
+                                     "--catalogue",
+                                     (dir_ / "catalogue").string(),
+                                     "--media",
+                                     (dir_ / "media").string(),
+                                     "--db",
+                                     dbPath().string(),
+                                     "--pbkdf2-iterations",
+                                     "2000"};
     for (std::string arg : extraArgs) {
         if (size_t at = arg.find("{dir}"); at != std::string::npos)
             arg.replace(at, 5, dir_.string());
@@ -110,7 +120,8 @@ ServicesHarness::ServicesHarness(std::vector<std::string> extraArgs,
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     std::string errPath = (dir_ / "stderr.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
@@ -215,7 +226,8 @@ HttpReply ServicesHarness::apiPost(const std::string& action, const Fields& form
     return res ? HttpReply{res->status, res->body} : HttpReply{};
 }
 
-HttpReply ServicesHarness::get(const std::string& target, const std::vector<std::pair<std::string, std::string>>& headers,
+HttpReply ServicesHarness::get(const std::string& target,
+                               const std::vector<std::pair<std::string, std::string>>& headers,
                                int readTimeoutSeconds)
 {
     httplib::Client client("127.0.0.1", port_);

@@ -49,7 +49,8 @@ public:
     HttpReply apiPost(const std::string& action, const Fields& form, const std::string& server = "sv2",
                       const std::string& deviceId = "device-1");
 
-    HttpReply get(const std::string& target, const std::vector<std::pair<std::string, std::string>>& headers = {},
+    HttpReply get(const std::string& target,
+                  const std::vector<std::pair<std::string, std::string>>& headers = {},
                   int readTimeoutSeconds = 10);
     HttpReply postJson(const std::string& target, const std::string& body);
     HttpReply del(const std::string& target);

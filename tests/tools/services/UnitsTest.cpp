@@ -40,9 +40,11 @@ TEST(ServicesRequest, FormDecodingKeepsOrderAndSurvivesBrokenEscapes)
 
 TEST(ServicesOptions, FlagsWinOverTheFixtureAndAKeyIsRequired)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("services-options-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("services-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "config.json") << R"({"api_key": "FIXTUREKEY", "page_size": 7, "max_jewel_raise": 50})";
+    std::ofstream(dir / "config.json")
+        << R"({"api_key": "FIXTUREKEY", "page_size": 7, "max_jewel_raise": 50})";
     std::string error;
 
     auto fromFixture = parseServicesOptions({"--fixture", dir.string()}, error);
@@ -53,7 +55,8 @@ TEST(ServicesOptions, FlagsWinOverTheFixtureAndAKeyIsRequired)
     EXPECT_EQ(fromFixture->port, 8765);
     EXPECT_EQ(fromFixture->dbPath, ":memory:");
 
-    auto overridden = parseServicesOptions({"--fixture", dir.string(), "--api-key", "FLAGKEY", "--port", "0", "--page-size", "3"}, error);
+    auto overridden = parseServicesOptions(
+        {"--fixture", dir.string(), "--api-key", "FLAGKEY", "--port", "0", "--page-size", "3"}, error);
     ASSERT_TRUE(overridden) << error;
     EXPECT_EQ(overridden->apiKey, "FLAGKEY");
     EXPECT_EQ(overridden->port, 0);
@@ -63,11 +66,12 @@ TEST(ServicesOptions, FlagsWinOverTheFixtureAndAKeyIsRequired)
         std::vector<std::string> args;
         const char* mentions;
     };
-    for (const Case& c : std::vector<Case>{{{"--fixture", (dir / "none").string()}, "no API key"},
-                                           {{"--fixture", dir.string(), "--port", "70000"}, "--port"},
-                                           {{"--fixture", dir.string(), "--port"}, "needs a value"},
-                                           {{"--fixture", dir.string(), "--colour", "red"}, "unknown flag"},
-                                           {{"--fixture", dir.string(), "--root-folder", "a/b"}, "one path segment"}}) {
+    for (const Case& c :
+         std::vector<Case>{{{"--fixture", (dir / "none").string()}, "no API key"},
+                           {{"--fixture", dir.string(), "--port", "70000"}, "--port"},
+                           {{"--fixture", dir.string(), "--port"}, "needs a value"},
+                           {{"--fixture", dir.string(), "--colour", "red"}, "unknown flag"},
+                           {{"--fixture", dir.string(), "--root-folder", "a/b"}, "one path segment"}}) {
         EXPECT_FALSE(parseServicesOptions(c.args, error));
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
