@@ -83,10 +83,10 @@ find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(glm REQUIRED)
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian ships cpp-httplib compiled; its header must see the library's own feature defines.
+pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(tambrel_httplib INTERFACE)
-target_include_directories(tambrel_httplib INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(tambrel_httplib INTERFACE Threads::Threads OpenSSL::SSL OpenSSL::Crypto)
+target_link_libraries(tambrel_httplib INTERFACE PkgConfig::CPP_HTTPLIB Threads::Threads OpenSSL::SSL OpenSSL::Crypto)
 
 # Adds the other .cpp files of the calling folder (beside main.cpp) to an executable target.
 function(tambrel_target_sources TARGET)
