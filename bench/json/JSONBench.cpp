@@ -66,8 +66,9 @@ void BM_ReadCatalogueRows(benchmark::State& state) {
         long long sum = 0;
         for (int i = 0; i < parsed.Count(); ++i) {
             JSONNode song = parsed.At(i);
-            sum += song.Get("IdMusic").AsInt() + song.Get("StarRequired").AsInt() + song.Get("isReward").AsBool() +
-                   static_cast<long long>(song.Get("Name").Value().size()) + song.Get("missing").AsInt();
+            sum += song.Get("IdMusic").AsInt() + song.Get("StarRequired").AsInt() +
+                   song.Get("isReward").AsBool() + static_cast<long long>(song.Get("Name").Value().size()) +
+                   song.Get("missing").AsInt();
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -18,7 +18,9 @@ using Data = JSONNode::Data;
 // Objects this small are searched key by key; bigger ones build a hash index.
 constexpr size_t IndexedObjectSize = 16;
 
-bool isNoneData(const JSONData& data) { return !data || data->type == Type::None || data->type == Type::Null; }
+bool isNoneData(const JSONData& data) {
+    return !data || data->type == Type::None || data->type == Type::Null;
+}
 
 // What a container stores for a value: a none value becomes an explicit JSON null.
 JSONData storable(const JSONNode& value) {
@@ -101,7 +103,7 @@ JSONData deepCopy(const JSONData& data) {
     copy->text = data->text;
     copy->members.reserve(data->members.size());
     for (const JSONMember& member : data->members)
-        copy->members.push_back({ member.key, deepCopy(member.value) });
+        copy->members.push_back({member.key, deepCopy(member.value)});
     copy->items.reserve(data->items.size());
     for (const JSONData& item : data->items)
         copy->items.push_back(deepCopy(item));
@@ -173,7 +175,7 @@ void Data::SetMember(std::string_view key, JSONData value) {
         members[position].value = std::move(value);
         return;
     }
-    members.push_back({ std::string(key), std::move(value) });
+    members.push_back({std::string(key), std::move(value)});
     if (index)
         index->emplace(members.back().key, members.size() - 1);
 }
@@ -184,7 +186,7 @@ void Data::SetMember(std::string&& key, JSONData value) {
         members[position].value = std::move(value);
         return;
     }
-    members.push_back({ std::move(key), std::move(value) });
+    members.push_back({std::move(key), std::move(value)});
     if (index)
         index->emplace(members.back().key, members.size() - 1);
 }
@@ -206,8 +208,8 @@ JSONNode::JSONNode(unsigned number) : d(Data::MakeInteger(number)) {}
 JSONNode::JSONNode(unsigned long number) : JSONNode(static_cast<unsigned long long>(number)) {}
 JSONNode::JSONNode(unsigned long long number)
     : d(number <= static_cast<unsigned long long>(std::numeric_limits<long long>::max())
-              ? Data::MakeInteger(static_cast<long long>(number))
-              : Data::MakeDouble(static_cast<double>(number))) {}
+            ? Data::MakeInteger(static_cast<long long>(number))
+            : Data::MakeDouble(static_cast<double>(number))) {}
 JSONNode::JSONNode(double number) : d(Data::MakeDouble(number)) {}
 JSONNode::JSONNode(bool flag) : d(std::make_shared<Data>(Type::Bool)) { d->flag = flag; }
 
@@ -244,7 +246,7 @@ bool JSONNode::IsNull() const { return GetType() == Type::Null; }
 JSONNode::Slot JSONNode::operator[](std::string_view key) {
     if (!d)
         d = std::make_shared<Data>(); // a none handle needs an identity for a write through it to land in
-    auto place = std::make_shared<SlotPlace>(SlotPlace { d, std::string(key), 0, false });
+    auto place = std::make_shared<SlotPlace>(SlotPlace{d, std::string(key), 0, false});
     JSONData found = lookup(d, key);
     if (isNoneData(found)) {
         found = std::make_shared<Data>();
@@ -258,7 +260,7 @@ JSONNode::Slot JSONNode::operator[](const char* key) { return (*this)[std::strin
 JSONNode::Slot JSONNode::operator[](int index) {
     if (!d)
         d = std::make_shared<Data>();
-    auto place = std::make_shared<SlotPlace>(SlotPlace { d, std::string(), index, true });
+    auto place = std::make_shared<SlotPlace>(SlotPlace{d, std::string(), index, true});
     JSONData found = lookup(d, index);
     if (isNoneData(found)) {
         found = std::make_shared<Data>();
@@ -281,14 +283,17 @@ JSONNode JSONNode::At(int index) const {
 
 std::string JSONNode::Value() const {
     switch (GetType()) {
-    case Type::String: return d->text;
-    case Type::Bool: return d->flag ? "true" : "false";
+    case Type::String:
+        return d->text;
+    case Type::Bool:
+        return d->flag ? "true" : "false";
     case Type::Number: {
         std::string out;
         AppendNumber(out, *d, false);
         return out;
     }
-    default: return std::string();
+    default:
+        return std::string();
     }
 }
 
@@ -307,7 +312,8 @@ long long JSONNode::AsLong() const {
 
 int JSONNode::AsInt() const {
     const long long value = AsLong();
-    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 double JSONNode::AsDouble() const {
@@ -325,13 +331,16 @@ float JSONNode::AsFloat() const { return static_cast<float>(AsDouble()); }
 
 bool JSONNode::AsBool() const {
     switch (GetType()) {
-    case Type::Bool: return d->flag;
-    case Type::Number: return true; // its text is never empty
+    case Type::Bool:
+        return d->flag;
+    case Type::Number:
+        return true; // its text is never empty
     case Type::String:
         if (equalsIgnoringCase(d->text, "false"))
             return false;
         return !d->text.empty();
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -390,7 +399,7 @@ void JSONNode::Set(std::string_view key, const JSONNode& value) {
 void JSONNode::Set(int index, const JSONNode& value) {
     if (!d)
         d = std::make_shared<Data>();
-    SlotPlace place { d, std::string(), index, true };
+    SlotPlace place{d, std::string(), index, true};
     storeAt(place, storable(value));
 }
 
@@ -502,10 +511,13 @@ bool JSONNode::operator==(bool flag) const {
 
 bool JSONNode::operator==(std::string_view text) const {
     switch (GetType()) {
-    case Type::String: return d->text == text;
+    case Type::String:
+        return d->text == text;
     case Type::Number:
-    case Type::Bool: return Value() == text;
-    default: return false;
+    case Type::Bool:
+        return Value() == text;
+    default:
+        return false;
     }
 }
 
@@ -517,15 +529,19 @@ bool JSONNode::operator==(const JSONNode& other) const {
     switch (other.GetType()) {
     case Type::Number:
         return other.d->isInteger ? *this == other.d->integer : *this == other.d->number;
-    case Type::String: return *this == std::string_view(other.d->text);
-    case Type::Bool: return *this == other.d->flag;
-    default: return false; // containers are equal only to themselves
+    case Type::String:
+        return *this == std::string_view(other.d->text);
+    case Type::Bool:
+        return *this == other.d->flag;
+    default:
+        return false; // containers are equal only to themselves
     }
 }
 
 // ---- Slot ----
 
-JSONNode::Slot::Slot(JSONNode value, std::shared_ptr<SlotPlace> where) : JSONNode(std::move(value)), place(std::move(where)) {}
+JSONNode::Slot::Slot(JSONNode value, std::shared_ptr<SlotPlace> where)
+    : JSONNode(std::move(value)), place(std::move(where)) {}
 
 JSONNode::Slot& JSONNode::Slot::operator=(const JSONNode& value) {
     JSONData stored = storable(value);

@@ -31,7 +31,9 @@ public:
             return put(JSONNode::Data::MakeInteger(static_cast<long long>(value)));
         return put(JSONNode::Data::MakeDouble(static_cast<double>(value)));
     }
-    bool number_float(json::number_float_t value, const json::string_t&) { return put(JSONNode::Data::MakeDouble(value)); }
+    bool number_float(json::number_float_t value, const json::string_t&) {
+        return put(JSONNode::Data::MakeDouble(value));
+    }
     bool string(json::string_t& value) { return put(JSONNode::Data::MakeString(std::move(value))); }
     bool binary(json::binary_t&) { return false; } // never produced by JSON text
     bool start_object(std::size_t) { return open(JSONNode::Type::Object); }
@@ -104,7 +106,7 @@ size_t utf8Length(const unsigned char* p, size_t available) {
 
 void appendEscapedByte(std::string& out, unsigned char c) {
     static const char hex[] = "0123456789abcdef";
-    const char escape[] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF] };
+    const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
     out.append(escape, sizeof escape);
 }
 
@@ -129,14 +131,30 @@ void appendQuoted(std::string& out, std::string_view text) {
         }
         out.append(text.data() + run, i - run);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: appendEscapedByte(out, c); break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            appendEscapedByte(out, c);
+            break;
         }
         run = ++i;
     }
@@ -151,10 +169,18 @@ void write(std::string& out, const JSONNode::Data* data) {
     }
     switch (data->type) {
     case JSONNode::Type::None:
-    case JSONNode::Type::Null: out += "null"; break;
-    case JSONNode::Type::Bool: out += data->flag ? "true" : "false"; break;
-    case JSONNode::Type::Number: AppendNumber(out, *data, true); break;
-    case JSONNode::Type::String: appendQuoted(out, data->text); break;
+    case JSONNode::Type::Null:
+        out += "null";
+        break;
+    case JSONNode::Type::Bool:
+        out += data->flag ? "true" : "false";
+        break;
+    case JSONNode::Type::Number:
+        AppendNumber(out, *data, true);
+        break;
+    case JSONNode::Type::String:
+        appendQuoted(out, data->text);
+        break;
     case JSONNode::Type::Array: {
         out += '[';
         bool first = true;

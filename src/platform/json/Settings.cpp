@@ -92,8 +92,9 @@ void Settings::Load(const std::string& executablePath, const std::string& overri
     Reset();
     const fs::path exeDir = executableDirectory(executablePath);
     // Beside an installed game, then up from a build folder (build/bin) to the source tree.
-    for (const fs::path& candidate : { exeDir / "config" / "tambrel.json", exeDir / ".." / "config" / "tambrel.json",
-             exeDir / ".." / ".." / "config" / "tambrel.json" }) {
+    for (const fs::path& candidate :
+         {exeDir / "config" / "tambrel.json", exeDir / ".." / "config" / "tambrel.json",
+          exeDir / ".." / ".." / "config" / "tambrel.json"}) {
         std::error_code error;
         if (fs::exists(candidate, error)) {
             apply(candidate.lexically_normal());

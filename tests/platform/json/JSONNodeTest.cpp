@@ -11,7 +11,10 @@ using platform::JSONNode;
 
 namespace {
 
-JSONNode record() { return JSONNode::Parse(R"({"IdMusic":"12","Name":"Song","Level":3,"isReward":true,"gone":null,"list":[1,2,3]})"); }
+JSONNode record() {
+    return JSONNode::Parse(
+        R"({"IdMusic":"12","Name":"Song","Level":3,"isReward":true,"gone":null,"list":[1,2,3]})");
+}
 
 } // namespace
 
@@ -21,10 +24,17 @@ TEST(JSONNodeMissing, MissingKeyIndexAndNullReadAsNone) {
         const char* what;
         JSONNode value;
     };
-    for (const Case& c : std::vector<Case> { { "missing key", n["nope"] }, { "json null", n["gone"] },
-             { "index past end", n["list"][3] }, { "negative index", n["list"][-1] }, { "key of array", n["list"]["a"] },
-             { "key of string", n["Name"]["a"] }, { "Get missing", n.Get("nope") }, { "At past end", n["list"].At(9) },
-             { "default", JSONNode() }, { "nullptr", JSONNode(nullptr) }, { "explicit null", JSONNode::NewNull() } }) {
+    for (const Case& c : std::vector<Case>{{"missing key", n["nope"]},
+                                           {"json null", n["gone"]},
+                                           {"index past end", n["list"][3]},
+                                           {"negative index", n["list"][-1]},
+                                           {"key of array", n["list"]["a"]},
+                                           {"key of string", n["Name"]["a"]},
+                                           {"Get missing", n.Get("nope")},
+                                           {"At past end", n["list"].At(9)},
+                                           {"default", JSONNode()},
+                                           {"nullptr", JSONNode(nullptr)},
+                                           {"explicit null", JSONNode::NewNull()}}) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(c.value.IsNone());
         EXPECT_TRUE(c.value == nullptr);
@@ -72,13 +82,24 @@ TEST(JSONNodeConversions, IntAndFloatParseTheText) {
         int asInt;
         double asDouble;
     };
-    for (const Case& c : std::vector<Case> { { JSONNode("12"), 12, 12 }, { JSONNode("12.7"), 12, 12.7 },
-             { JSONNode("-12.7"), -12, -12.7 }, { JSONNode(" 42 "), 42, 42 }, { JSONNode("+5"), 5, 5 },
-             { JSONNode("1e3"), 1000, 1000 }, { JSONNode(""), 0, 0 }, { JSONNode("abc"), 0, 0 },
-             { JSONNode("12abc"), 0, 0 }, { JSONNode("0x10"), 0, 0 }, { JSONNode(true), 0, 0 },
-             { JSONNode(7), 7, 7 }, { JSONNode(7.9), 7, 7.9 }, { JSONNode(-7.9), -7, -7.9 },
-             { JSONNode("99999999999"), std::numeric_limits<int>::max(), 99999999999.0 },
-             { JSONNode::NewObject(), 0, 0 }, { JSONNode::NewArray(), 0, 0 } }) {
+    for (const Case& c :
+         std::vector<Case>{{JSONNode("12"), 12, 12},
+                           {JSONNode("12.7"), 12, 12.7},
+                           {JSONNode("-12.7"), -12, -12.7},
+                           {JSONNode(" 42 "), 42, 42},
+                           {JSONNode("+5"), 5, 5},
+                           {JSONNode("1e3"), 1000, 1000},
+                           {JSONNode(""), 0, 0},
+                           {JSONNode("abc"), 0, 0},
+                           {JSONNode("12abc"), 0, 0},
+                           {JSONNode("0x10"), 0, 0},
+                           {JSONNode(true), 0, 0},
+                           {JSONNode(7), 7, 7},
+                           {JSONNode(7.9), 7, 7.9},
+                           {JSONNode(-7.9), -7, -7.9},
+                           {JSONNode("99999999999"), std::numeric_limits<int>::max(), 99999999999.0},
+                           {JSONNode::NewObject(), 0, 0},
+                           {JSONNode::NewArray(), 0, 0}}) {
         SCOPED_TRACE(c.value.ToString());
         EXPECT_EQ(c.value.AsInt(), c.asInt);
         EXPECT_DOUBLE_EQ(c.value.AsDouble(), c.asDouble);
@@ -94,11 +115,20 @@ TEST(JSONNodeConversions, Bool) {
         JSONNode value;
         bool expected;
     };
-    for (const Case& c : std::vector<Case> { { JSONNode(true), true }, { JSONNode(false), false },
-             { JSONNode("true"), true }, { JSONNode("TRUE"), true }, { JSONNode("False"), false },
-             { JSONNode("fAlSe"), false }, { JSONNode("yes"), true }, { JSONNode("0"), true },
-             { JSONNode(" "), true }, { JSONNode(""), false }, { JSONNode(0), true }, { JSONNode(), false },
-             { JSONNode::NewNull(), false }, { JSONNode::NewObject(), false } }) {
+    for (const Case& c : std::vector<Case>{{JSONNode(true), true},
+                                           {JSONNode(false), false},
+                                           {JSONNode("true"), true},
+                                           {JSONNode("TRUE"), true},
+                                           {JSONNode("False"), false},
+                                           {JSONNode("fAlSe"), false},
+                                           {JSONNode("yes"), true},
+                                           {JSONNode("0"), true},
+                                           {JSONNode(" "), true},
+                                           {JSONNode(""), false},
+                                           {JSONNode(0), true},
+                                           {JSONNode(), false},
+                                           {JSONNode::NewNull(), false},
+                                           {JSONNode::NewObject(), false}}) {
         SCOPED_TRACE(c.value.ToString());
         EXPECT_EQ(c.value.AsBool(), c.expected);
     }
@@ -109,10 +139,15 @@ TEST(JSONNodeConversions, ValueIsTheText) {
         JSONNode value;
         const char* text;
     };
-    for (const Case& c : std::vector<Case> { { JSONNode("plain \"text\""), "plain \"text\"" }, { JSONNode(12), "12" },
-             { JSONNode(2.5), "2.5" }, { JSONNode(3.0), "3" }, { JSONNode(true), "true" }, { JSONNode(false), "false" },
-             { JSONNode::NewObject(), "" }, { JSONNode::NewArray(), "" },
-             { JSONNode(std::numeric_limits<double>::quiet_NaN()), "NaN" } }) {
+    for (const Case& c : std::vector<Case>{{JSONNode("plain \"text\""), "plain \"text\""},
+                                           {JSONNode(12), "12"},
+                                           {JSONNode(2.5), "2.5"},
+                                           {JSONNode(3.0), "3"},
+                                           {JSONNode(true), "true"},
+                                           {JSONNode(false), "false"},
+                                           {JSONNode::NewObject(), ""},
+                                           {JSONNode::NewArray(), ""},
+                                           {JSONNode(std::numeric_limits<double>::quiet_NaN()), "NaN"}}) {
         EXPECT_EQ(c.value.Value(), c.text);
     }
     // Numbers that arrive as text stay text.
@@ -231,7 +266,7 @@ TEST(JSONNodeContainers, OrderSetAndRemove) {
     n["a"] = 2;
     n["m"] = 3;
     n["a"] = 4; // keeps its first place
-    EXPECT_EQ(n.Keys(), (std::vector<std::string> { "z", "a", "m" }));
+    EXPECT_EQ(n.Keys(), (std::vector<std::string>{"z", "a", "m"}));
     EXPECT_EQ(n.ToString(), R"({"z":1,"a":4,"m":3})");
     EXPECT_EQ(n[1].AsInt(), 4);
     EXPECT_EQ(n.Remove("a").AsInt(), 4);
@@ -279,12 +314,20 @@ TEST(JSONNodeText, NumbersPrintShortAndReadBack) {
         JSONNode value;
         const char* text;
     };
-    for (const Case& c : std::vector<Case> { { JSONNode(0), "0" }, { JSONNode(-17), "-17" },
-             { JSONNode(1.0), "1" }, { JSONNode(-0.0), "0" }, { JSONNode(1e15), "1000000000000000" },
-             { JSONNode(9007199254740992.0), "9007199254740992" }, { JSONNode(1e300), "1e+300" },
-             { JSONNode(0.1), "0.1" }, { JSONNode(0.1f), "0.1" }, { JSONNode(2.5f), "2.5" },
-             { JSONNode(1.0 / 3), "0.3333333333333333" }, { JSONNode(9223372036854775807LL), "9223372036854775807" },
-             { JSONNode(4294967295u), "4294967295" }, { JSONNode(std::numeric_limits<double>::infinity()), "null" } }) {
+    for (const Case& c : std::vector<Case>{{JSONNode(0), "0"},
+                                           {JSONNode(-17), "-17"},
+                                           {JSONNode(1.0), "1"},
+                                           {JSONNode(-0.0), "0"},
+                                           {JSONNode(1e15), "1000000000000000"},
+                                           {JSONNode(9007199254740992.0), "9007199254740992"},
+                                           {JSONNode(1e300), "1e+300"},
+                                           {JSONNode(0.1), "0.1"},
+                                           {JSONNode(0.1f), "0.1"},
+                                           {JSONNode(2.5f), "2.5"},
+                                           {JSONNode(1.0 / 3), "0.3333333333333333"},
+                                           {JSONNode(9223372036854775807LL), "9223372036854775807"},
+                                           {JSONNode(4294967295u), "4294967295"},
+                                           {JSONNode(std::numeric_limits<double>::infinity()), "null"}}) {
         EXPECT_EQ(c.value.ToString(), c.text);
     }
     std::mt19937_64 random(7);
@@ -303,10 +346,14 @@ TEST(JSONNodeText, StringsAreEscapedAndUtf8Kept) {
         std::string text;
         std::string json;
     };
-    for (const Case& c : std::vector<Case> { { "plain", R"("plain")" }, { "q\"b\\s/", R"("q\"b\\s/")" },
-             { "a\nb\tc\rd\be\f", R"("a\nb\tc\rd\be\f")" }, { std::string("nul\0x", 5), R"("nul\u0000x")" },
-             { "\x1f", R"("\u001f")" }, { "héllo 日本 🎵", "\"héllo 日本 🎵\"" },
-             { "latin \xe9t\xe9", R"("latin \u00e9t\u00e9")" }, { "cut \xe6\x97", R"("cut \u00e6\u0097")" } }) {
+    for (const Case& c : std::vector<Case>{{"plain", R"("plain")"},
+                                           {"q\"b\\s/", R"("q\"b\\s/")"},
+                                           {"a\nb\tc\rd\be\f", R"("a\nb\tc\rd\be\f")"},
+                                           {std::string("nul\0x", 5), R"("nul\u0000x")"},
+                                           {"\x1f", R"("\u001f")"},
+                                           {"héllo 日本 🎵", "\"héllo 日本 🎵\""},
+                                           {"latin \xe9t\xe9", R"("latin \u00e9t\u00e9")"},
+                                           {"cut \xe6\x97", R"("cut \u00e6\u0097")"}}) {
         const std::string out = JSONNode(c.text).ToString();
         EXPECT_EQ(out, c.json);
         JSONNode back = JSONNode::Parse("[" + out + "]");
@@ -326,13 +373,27 @@ TEST(JSONNodeText, ParseNeverThrowsAndKeepsOnlyObjectsAndArrays) {
         std::string text;
         bool parses;
     };
-    for (const Case& c : std::vector<Case> { { "{}", true }, { "[]", true }, { " \n{\"a\":1}\t", true },
-             { "\xEF\xBB\xBF{\"a\":1}", true }, { "", false }, { "   ", false }, { "42", false },
-             { "\"text\"", false }, { "true", false }, { "null", false }, { "{\"a\":", false },
-             { "[1,2", false }, { "{\"a\":1}}", false }, { "{\"a\":1} x", false }, { "{a:1}", false },
-             { "[1,]", false }, { "garbage", false }, { "{\"a\":\"\xff\"}", false },
-             { std::string(600, '[') + std::string(600, ']'), false },
-             { std::string(100, '[') + std::string(100, ']'), true }, { "[1e999]", false } }) {
+    for (const Case& c : std::vector<Case>{{"{}", true},
+                                           {"[]", true},
+                                           {" \n{\"a\":1}\t", true},
+                                           {"\xEF\xBB\xBF{\"a\":1}", true},
+                                           {"", false},
+                                           {"   ", false},
+                                           {"42", false},
+                                           {"\"text\"", false},
+                                           {"true", false},
+                                           {"null", false},
+                                           {"{\"a\":", false},
+                                           {"[1,2", false},
+                                           {"{\"a\":1}}", false},
+                                           {"{\"a\":1} x", false},
+                                           {"{a:1}", false},
+                                           {"[1,]", false},
+                                           {"garbage", false},
+                                           {"{\"a\":\"\xff\"}", false},
+                                           {std::string(600, '[') + std::string(600, ']'), false},
+                                           {std::string(100, '[') + std::string(100, ']'), true},
+                                           {"[1e999]", false}}) {
         SCOPED_TRACE(c.text.substr(0, 40));
         JSONNode n;
         EXPECT_NO_THROW(n = JSONNode::Parse(c.text));
@@ -351,5 +412,6 @@ TEST(JSONNodeText, ParseRoundTripKeepsStructure) {
     JSONNode n = JSONNode::Parse(text);
     EXPECT_EQ(n.ToString(), text);
     EXPECT_EQ(JSONNode::Parse(n.ToString()).ToString(), text);
-    EXPECT_EQ(JSONNode::Parse(R"({"a":1,"b":2,"a":3})").ToString(), R"({"a":3,"b":2})"); // last value, first place
+    EXPECT_EQ(JSONNode::Parse(R"({"a":1,"b":2,"a":3})").ToString(),
+              R"({"a":3,"b":2})"); // last value, first place
 }

@@ -18,7 +18,8 @@ protected:
 
     void SetUp() override {
         root = fs::temp_directory_path() /
-               ("tambrel-settings-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tambrel-settings-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root / "build" / "bin");
         Settings::Reset();
@@ -41,12 +42,12 @@ TEST_F(SettingsTest, FirstConfigFoundUpFromTheExecutableWins) {
         std::vector<std::string> present; // relative to root
         std::string expected;             // which one is read, "" for none
     };
-    for (const Case& c : std::vector<Case> {
-             { { "build/bin/config/tambrel.json", "build/config/tambrel.json", "config/tambrel.json" },
-                 "build/bin/config/tambrel.json" },
-             { { "build/config/tambrel.json", "config/tambrel.json" }, "build/config/tambrel.json" },
-             { { "config/tambrel.json" }, "config/tambrel.json" },
-             { {}, "" } }) {
+    for (const Case& c : std::vector<Case>{
+             {{"build/bin/config/tambrel.json", "build/config/tambrel.json", "config/tambrel.json"},
+              "build/bin/config/tambrel.json"},
+             {{"build/config/tambrel.json", "config/tambrel.json"}, "build/config/tambrel.json"},
+             {{"config/tambrel.json"}, "config/tambrel.json"},
+             {{}, ""}}) {
         fs::remove_all(root);
         fs::create_directories(root / "build" / "bin");
         for (const std::string& p : c.present)
@@ -65,15 +66,18 @@ TEST_F(SettingsTest, FirstConfigFoundUpFromTheExecutableWins) {
 }
 
 TEST_F(SettingsTest, OverrideMergesObjectsAndReplacesTheRest) {
-    write("config/tambrel.json",
+    write(
+        "config/tambrel.json",
         R"({"X_API_KEY":"base","UrlServers":[{"name":"sv2"},{"name":"sv1"}],"sdk":{"ads":{"readyAfter":3,"reward":true},"facebook":{"ok":true}}})");
-    const std::string local = write("local.json", R"({"UrlServers":[{"name":"only"}],"sdk":{"ads":{"readyAfter":"0.5"}},"Extra":1})");
+    const std::string local = write(
+        "local.json", R"({"UrlServers":[{"name":"only"}],"sdk":{"ads":{"readyAfter":"0.5"}},"Extra":1})");
     Settings::Load(exe(), local);
     ASSERT_EQ(Settings::LoadedFiles().size(), 2u);
     EXPECT_EQ(Settings::LoadedFiles()[1], local);
     EXPECT_EQ(Settings::GetString("X_API_KEY"), "base");
     EXPECT_EQ(Settings::Get("UrlServers").ToString(), R"([{"name":"only"}])");
-    EXPECT_EQ(Settings::Get("sdk").ToString(), R"({"ads":{"readyAfter":"0.5","reward":true},"facebook":{"ok":true}})");
+    EXPECT_EQ(Settings::Get("sdk").ToString(),
+              R"({"ads":{"readyAfter":"0.5","reward":true},"facebook":{"ok":true}})");
     EXPECT_DOUBLE_EQ(Settings::GetDouble("sdk.ads.readyAfter", 9), 0.5);
     EXPECT_TRUE(Settings::GetBool("sdk.facebook.ok", false));
     EXPECT_EQ(Settings::GetInt("Extra"), 1);
@@ -117,11 +121,17 @@ TEST_F(SettingsTest, TypedReadsAndFallbacks) {
         double asDouble;
         bool asBool;
     };
-    for (const Case& c : std::vector<Case> { { "text", "hello", -1, -1, true }, { "count", "3", 3, 3, true },
-             { "ratio", "0.25", 0, 0.25, true }, { "word", "many", -1, -1, true }, { "flag", "False", -1, -1, false },
-             { "nothing", "fb", -1, -1, true }, { "absent", "fb", -1, -1, true }, { "block", "fb", -1, -1, true },
-             { "block.inner.n", "7", 7, 7, true }, { "block.inner.x", "fb", -1, -1, true },
-             { "dotted.key", "top", -1, -1, true } }) {
+    for (const Case& c : std::vector<Case>{{"text", "hello", -1, -1, true},
+                                           {"count", "3", 3, 3, true},
+                                           {"ratio", "0.25", 0, 0.25, true},
+                                           {"word", "many", -1, -1, true},
+                                           {"flag", "False", -1, -1, false},
+                                           {"nothing", "fb", -1, -1, true},
+                                           {"absent", "fb", -1, -1, true},
+                                           {"block", "fb", -1, -1, true},
+                                           {"block.inner.n", "7", 7, 7, true},
+                                           {"block.inner.x", "fb", -1, -1, true},
+                                           {"dotted.key", "top", -1, -1, true}}) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(Settings::GetString(c.key, "fb"), c.asString);
         EXPECT_EQ(Settings::GetInt(c.key, -1), c.asInt);
