@@ -1,0 +1,90 @@
+// Resources: finds the assets folder beside the executable and reads named text
+// files from it, refusing any name that would reach outside it.
+#include "platform/device/Resources.h"
+
+#include "platform/device/Device.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string &assetsOverride() {
+  static std::string path;
+  return path;
+}
+
+fs::path executableFolder() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::current_path(error) : exe.parent_path();
+}
+
+// A resource name is a relative path of plain parts: no root, no "..", no empty
+// name.
+bool isSafeName(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos ||
+      name.front() == '/')
+    return false;
+  for (const auto &part : fs::path(name))
+    if (part == "..")
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::string Resources::AssetsPath() {
+  if (!assetsOverride().empty())
+    return assetsOverride();
+  // Looked up each time (three stat calls), so an install that gains its assets
+  // is seen at once.
+  const fs::path exeDir = executableFolder();
+  std::error_code error;
+  for (const fs::path &candidate : {exeDir / "assets", exeDir / ".." / "assets",
+                                    exeDir / ".." / ".." / "assets"})
+    if (fs::is_directory(candidate, error))
+      return fs::weakly_canonical(candidate, error).string();
+  return (exeDir / "assets").string();
+}
+
+void Resources::SetAssetsPath(std::string path) {
+  assetsOverride() = std::move(path);
+}
+
+std::optional<std::string> Resources::Find(std::string_view name) {
+  if (!isSafeName(name))
+    return std::nullopt;
+  const std::string root = AssetsPath();
+  for (const char *extension : {"", ".json", ".txt"}) {
+    const std::string path = (fs::path(root) / name).string() + extension;
+    std::error_code error;
+    // A symbolic link inside assets/ must not lead out of it either.
+    if (fs::is_regular_file(path, error) && Device::IsInside(root, path))
+      return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+  const std::optional<std::string> path = Find(name);
+  if (!path)
+    return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad())
+    return std::nullopt;
+  return text.str();
+}
+
+} // namespace platform
