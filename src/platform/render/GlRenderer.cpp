@@ -4,11 +4,11 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/core/Log.h"
-#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/SceneDrawList.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Texture2D.h"
 #include "platform/ui/UIDrawList.h"
 
@@ -80,8 +80,6 @@ struct State {
 
     SceneDrawList scene;
     Renderer::UISource uiSource;
-    bool mouseDown = false;
-    bool spaceDown = false;
 };
 
 State& S()
@@ -634,38 +632,6 @@ void waitForFrameSlot()
     s.lastFrame = SDL_GetPerformanceCounter();
 }
 
-bool mapKey(SDL_Keycode code, Key& key)
-{
-    switch (code) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK: key = Key::Escape; return true;
-    case SDLK_SPACE: key = Key::Space; return true;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: key = Key::Return; return true;
-    case SDLK_BACKSPACE: key = Key::Backspace; return true;
-    case SDLK_DELETE: key = Key::Delete; return true;
-    case SDLK_LEFT: key = Key::Left; return true;
-    case SDLK_RIGHT: key = Key::Right; return true;
-    case SDLK_UP: key = Key::Up; return true;
-    case SDLK_DOWN: key = Key::Down; return true;
-    case SDLK_HOME: key = Key::Home; return true;
-    case SDLK_END: key = Key::End; return true;
-    case SDLK_TAB: key = Key::Tab; return true;
-    default: return false;
-    }
-}
-
-// Window coordinates (top-left origin, points) to drawable pixels from the bottom left.
-Vector2 toScreen(int x, int y)
-{
-    State& s = S();
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(s.window, &ww, &wh);
-    const float sx = ww > 0 ? static_cast<float>(s.width) / static_cast<float>(ww) : 1.0f;
-    const float sy = wh > 0 ? static_cast<float>(s.height) / static_cast<float>(wh) : 1.0f;
-    return { static_cast<float>(x) * sx, static_cast<float>(s.height) - static_cast<float>(y) * sy };
-}
-
 } // namespace
 
 bool Renderer::ParseSize(const std::string& text, int& width, int& height)
@@ -762,62 +728,6 @@ void Renderer::Close()
     s.context = nullptr;
     s.open = false;
     s.frameRendered = false;
-    s.mouseDown = s.spaceDown = false;
-}
-
-bool Renderer::PumpEvents()
-{
-    State& s = S();
-    if (!s.open)
-        return true;
-    bool keepOpen = true;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT: keepOpen = false; break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-                keepOpen = false;
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-                updateDrawableSize();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                Input::CancelAll();
-                s.mouseDown = s.spaceDown = false;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                s.mouseDown = down;
-                Input::QueuePointer(0, toScreen(e.button.x, e.button.y), down);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (s.mouseDown)
-                Input::QueuePointerMove(0, toScreen(e.motion.x, e.motion.y));
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = e.type == SDL_KEYDOWN;
-            if (e.key.repeat)
-                break;
-            Key key;
-            if (!mapKey(e.key.keysym.sym, key))
-                break;
-            Input::QueueKey(key, down);
-            if (key == Key::Space && s.spaceDown != down) {
-                // Space holds a finger low in the middle of the screen, as a thumb would.
-                s.spaceDown = down;
-                Input::QueuePointer(1, Vector2(static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.15f), down);
-            }
-            break;
-        }
-        case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
-        default: break;
-        }
-    }
-    return keepOpen;
 }
 
 void Renderer::RenderFrame()
@@ -840,9 +750,9 @@ void Renderer::RenderFrame()
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(s.scene);
-    if (s.uiSource)
-        if (const UIDrawList* ui = s.uiSource(s.width, s.height))
-            drawUI(*ui);
+    // Without a source of its own the frame shows every active UI canvas.
+    if (const UIDrawList* ui = s.uiSource ? s.uiSource(s.width, s.height) : &Canvas::BuildDrawList(s.width, s.height))
+        drawUI(*ui);
 
     if (s.msaaFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, s.msaaFbo);

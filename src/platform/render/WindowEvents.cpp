@@ -1,0 +1,105 @@
+// WindowEvents: the window's SDL events turned into the game's input. The mouse is finger 0,
+// Space holds finger 1 low in the middle of the screen, Escape (and Android's back) is the back
+// key, and typed text goes to the focused text field. Kept apart from the drawing code so that
+// programs which only draw do not need the input module.
+#include "platform/input/Input.h"
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+namespace {
+
+bool gMouseDown = false;
+bool gSpaceDown = false;
+
+bool mapKey(SDL_Keycode code, Key& key)
+{
+    switch (code) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: key = Key::Escape; return true;
+    case SDLK_SPACE: key = Key::Space; return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: key = Key::Return; return true;
+    case SDLK_BACKSPACE: key = Key::Backspace; return true;
+    case SDLK_DELETE: key = Key::Delete; return true;
+    case SDLK_LEFT: key = Key::Left; return true;
+    case SDLK_RIGHT: key = Key::Right; return true;
+    case SDLK_UP: key = Key::Up; return true;
+    case SDLK_DOWN: key = Key::Down; return true;
+    case SDLK_HOME: key = Key::Home; return true;
+    case SDLK_END: key = Key::End; return true;
+    case SDLK_TAB: key = Key::Tab; return true;
+    default: return false;
+    }
+}
+
+// Window coordinates (points from the top left) to drawable pixels from the bottom left.
+Vector2 toScreen(Uint32 windowId, int x, int y)
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    int ww = 0, wh = 0, dw = Renderer::width(), dh = Renderer::height();
+    if (window) {
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+    }
+    const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
+    return { static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy };
+}
+
+} // namespace
+
+bool Renderer::PumpEvents()
+{
+    if (!IsOpen())
+        return true;
+    bool keepOpen = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: keepOpen = false; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                keepOpen = false;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Fingers cannot stay down on a window that no longer gets their release.
+                Input::CancelAll();
+                gMouseDown = gSpaceDown = false;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                gMouseDown = down;
+                Input::QueuePointer(0, toScreen(e.button.windowID, e.button.x, e.button.y), down);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (gMouseDown)
+                Input::QueuePointerMove(0, toScreen(e.motion.windowID, e.motion.x, e.motion.y));
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            Key key;
+            if (e.key.repeat || !mapKey(e.key.keysym.sym, key))
+                break;
+            Input::QueueKey(key, down);
+            if (key == Key::Space && gSpaceDown != down) {
+                gSpaceDown = down;
+                const float w = static_cast<float>(width()), h = static_cast<float>(height());
+                Input::QueuePointer(1, Vector2(w * 0.5f, h * 0.15f), down);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+        default: break;
+        }
+    }
+    return keepOpen;
+}
+
+} // namespace platform
