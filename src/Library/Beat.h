@@ -8,10 +8,10 @@
 namespace Library {
 
 class Beat {
-public:
-    int IndexNote = 0;       // position in the merged chart, from 0
+  public:
+    int IndexNote = 0; // position in the merged chart, from 0
     std::vector<Note> Notes;
-    double CurrentTime = 0;  // milliseconds from the start of the song
+    double CurrentTime = 0; // milliseconds from the start of the song
 };
 
 } // namespace Library

@@ -17,7 +17,14 @@ enum class MidiEventType : uint8_t {
     MetaEvent = 255,
 };
 
-enum class ControlChangeType : uint8_t { BankSelect = 0, Modulation = 1, Volume = 7, Balance = 8, Pan = 10, Sustain = 64 };
+enum class ControlChangeType : uint8_t {
+    BankSelect = 0,
+    Modulation = 1,
+    Volume = 7,
+    Balance = 8,
+    Pan = 10,
+    Sustain = 64
+};
 
 enum class TextEventType : uint8_t { Text = 1, TrackName = 3, Lyric = 5 };
 
@@ -40,7 +47,9 @@ struct MidiEvent {
     int Channel() const { return Arg1; }
     int Note() const { return Arg2; }
     int Velocity() const { return Arg3; }
-    Library::ControlChangeType ControlChangeType() const { return static_cast<Library::ControlChangeType>(Arg2); }
+    Library::ControlChangeType ControlChangeType() const {
+        return static_cast<Library::ControlChangeType>(Arg2);
+    }
     int Value() const { return Arg3; }
 };
 

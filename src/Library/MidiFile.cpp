@@ -13,41 +13,30 @@ namespace {
 
 using Data = std::span<const uint8_t>;
 
+[[noreturn, gnu::noinline, gnu::cold]] void endOfData(Data data, int position, long long count) {
+    throw MidiOutOfRangeError("Unexpected end of MIDI data: " + std::to_string(count) +
+                              " byte(s) needed at offset " + std::to_string(position) + ", the data holds " +
+                              std::to_string(data.size()));
+}
+
 // Fails when fewer than count bytes remain at position, so no read ever leaves the buffer.
-void need(Data data, int position, long long count) {
-    if (position < 0 || count < 0 || (long long)position + count > (long long)data.size())
-        throw MidiOutOfRangeError("Unexpected end of MIDI data: " + std::to_string(count) + " byte(s) needed at offset " +
-                                  std::to_string(position) + ", the data holds " + std::to_string(data.size()));
+inline void need(Data data, int position, long long count) {
+    if (position < 0 || count < 0 || (long long)position + count > (long long)data.size()) [[unlikely]]
+        endOfData(data, position, count);
 }
 
 bool isTextMeta(uint8_t type) { return type >= 1 && type <= 15; }
 
-} // namespace
-
-uint8_t MidiFile::Reader::Read8(Data data, int& position) {
+// The event loop's readers, kept inline; the public Reader functions are the same code.
+inline uint8_t read8(Data data, int &position) {
     need(data, position, 1);
     return data[position++];
 }
 
-int MidiFile::Reader::Read16(Data data, int& position) {
-    need(data, position, 2);
-    int value = (data[position] << 8) | data[position + 1];
-    position += 2;
-    return value;
-}
-
-int MidiFile::Reader::Read32(Data data, int& position) {
-    need(data, position, 4);
-    uint32_t value = (uint32_t(data[position]) << 24) | (uint32_t(data[position + 1]) << 16) |
-                     (uint32_t(data[position + 2]) << 8) | uint32_t(data[position + 3]);
-    position += 4;
-    return static_cast<int>(value);
-}
-
-int MidiFile::Reader::ReadVarInt(Data data, int& position) {
+inline int readVarInt(Data data, int &position) {
     int value = 0;
     for (int i = 0; i < 4; ++i) {
-        uint8_t b = Read8(data, position);
+        uint8_t b = read8(data, position);
         value = (value << 7) + (b & 0x7F);
         if ((b & 0x80) == 0)
             break;
@@ -55,21 +44,42 @@ int MidiFile::Reader::ReadVarInt(Data data, int& position) {
     return value;
 }
 
-std::string MidiFile::Reader::ReadString(Data data, int& position, int length) {
+} // namespace
+
+uint8_t MidiFile::Reader::Read8(Data data, int &position) { return read8(data, position); }
+
+int MidiFile::Reader::Read16(Data data, int &position) {
+    need(data, position, 2);
+    int value = (data[position] << 8) | data[position + 1];
+    position += 2;
+    return value;
+}
+
+int MidiFile::Reader::Read32(Data data, int &position) {
+    need(data, position, 4);
+    uint32_t value = (uint32_t(data[position]) << 24) | (uint32_t(data[position + 1]) << 16) |
+                     (uint32_t(data[position + 2]) << 8) | uint32_t(data[position + 3]);
+    position += 4;
+    return static_cast<int>(value);
+}
+
+int MidiFile::Reader::ReadVarInt(Data data, int &position) { return readVarInt(data, position); }
+
+std::string MidiFile::Reader::ReadString(Data data, int &position, int length) {
     need(data, position, length);
-    std::string text(reinterpret_cast<const char*>(data.data() + position), size_t(length));
-    for (char& c : text)
+    std::string text(reinterpret_cast<const char *>(data.data() + position), size_t(length));
+    for (char &c : text)
         if (static_cast<unsigned char>(c) > 127)
             c = '?';
     position += length;
     return text;
 }
 
-std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream& stream) {
+std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream &stream) {
     std::vector<uint8_t> bytes;
     uint8_t buffer[16384];
     for (;;) {
-        stream.read(reinterpret_cast<char*>(buffer), sizeof buffer);
+        stream.read(reinterpret_cast<char *>(buffer), sizeof buffer);
         std::streamsize n = stream.gcount();
         if (n <= 0)
             break;
@@ -78,7 +88,7 @@ std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream& stre
     return bytes;
 }
 
-std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string& path) {
+std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string &path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw MidiFileError("Could not open file '" + path + "'");
@@ -88,7 +98,8 @@ std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string& p
     return bytes;
 }
 
-bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, uint8_t& data1, uint8_t& data2) {
+bool MidiFile::ParseMetaEvent(Data data, int &position, uint8_t metaEventType, uint8_t &data1,
+                              uint8_t &data2) {
     // position stands on the event's length byte; the three decoded types are taken at their
     // standard lengths without reading that byte.
     data1 = 0;
@@ -119,7 +130,7 @@ bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, u
         position += 3;
         return true;
     default: {
-        int length = Reader::ReadVarInt(data, position);
+        int length = readVarInt(data, position);
         need(data, position, length);
         position += length;
         return false;
@@ -127,7 +138,7 @@ bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, u
     }
 }
 
-MidiTrack MidiFile::ParseTrack(int index, Data data, int& position) {
+MidiTrack MidiFile::ParseTrack(int index, Data data, int &position) {
     if (Reader::ReadString(data, position, 4) != "MTrk")
         throw MidiFormatError("Invalid track header (expected MTrk)");
     const int length = Reader::Read32(data, position);
@@ -145,7 +156,7 @@ MidiTrack MidiFile::ParseTrack(int index, Data data, int& position) {
     uint32_t runningTime = 0;
     uint8_t status = 0;
     while (position < chunkEnd) {
-        const int delta = Reader::ReadVarInt(data, position);
+        const int delta = readVarInt(data, position);
         runningTime += uint32_t(delta);
         const int now = static_cast<int>(runningTime);
 
@@ -159,23 +170,24 @@ MidiTrack MidiFile::ParseTrack(int index, Data data, int& position) {
             e.Time = delta;
             e.Type = status & 0xF0;
             e.Arg1 = (status & 0x0F) + 1;
-            e.Arg2 = Reader::Read8(data, position);
-            e.Arg3 = (e.Type & 0xE0) == 0xC0 ? 0 : Reader::Read8(data, position);
+            e.Arg2 = read8(data, position);
+            e.Arg3 = (e.Type & 0xE0) == 0xC0 ? 0 : read8(data, position);
             if (e.Type == uint8_t(MidiEventType::NoteOn) && e.Arg3 == 0)
                 e.Type = uint8_t(MidiEventType::NoteOff);
             track.MidiEvents.push_back(e);
         } else if (status == 0xFF) {
-            const uint8_t metaType = Reader::Read8(data, position);
+            const uint8_t metaType = read8(data, position);
             if (isTextMeta(metaType)) {
-                int textLength = Reader::ReadVarInt(data, position);
-                track.TextEvents.push_back(TextEvent{now, delta, metaType, Reader::ReadString(data, position, textLength)});
+                int textLength = readVarInt(data, position);
+                track.TextEvents.push_back(
+                    TextEvent{now, delta, metaType, Reader::ReadString(data, position, textLength)});
             } else {
                 uint8_t data1, data2;
                 if (ParseMetaEvent(data, position, metaType, data1, data2))
                     track.MidiEvents.push_back(MidiEvent{now, delta, 255, metaType, data1, data2});
             }
         } else if (status == 0xF0 || status == 0xF7) {
-            int sysexLength = Reader::ReadVarInt(data, position);
+            int sysexLength = readVarInt(data, position);
             need(data, position, sysexLength);
             position += sysexLength;
         } else {
@@ -209,12 +221,12 @@ void MidiFile::parse(Data data) {
 
 MidiFile::MidiFile(Data data) { parse(data); }
 
-MidiFile::MidiFile(std::istream& stream) {
+MidiFile::MidiFile(std::istream &stream) {
     std::vector<uint8_t> bytes = Reader::ReadAllBytesFromStream(stream);
     parse(bytes);
 }
 
-MidiFile::MidiFile(const std::string& path) {
+MidiFile::MidiFile(const std::string &path) {
     std::vector<uint8_t> bytes = Reader::ReadAllBytesFromFile(path);
     parse(bytes);
 }

@@ -8,10 +8,11 @@
 namespace Library {
 
 class MidiTrack {
-public:
+  public:
     int Index = 0;
-    MidiTrackType TrackType = MidiTrackType::HandLeft; // the reader leaves it; the chart builder assigns hands
-    int Channel = 0;                                   // likewise filled by the chart builder only
+    MidiTrackType TrackType =
+        MidiTrackType::HandLeft; // the reader leaves it; the chart builder assigns hands
+    int Channel = 0;             // likewise filled by the chart builder only
     std::vector<MidiEvent> MidiEvents;
     std::vector<TextEvent> TextEvents;
 };

@@ -9,10 +9,10 @@
 namespace Library {
 
 class Track {
-public:
+  public:
     std::string Name; // not filled by the chart builder
     MidiTrackType TrackType = MidiTrackType::HandLeft;
-    int Channel = 0;  // not filled by the chart builder
+    int Channel = 0; // not filled by the chart builder
     std::vector<Beat> Beats;
 };
 

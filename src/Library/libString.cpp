@@ -6,14 +6,16 @@
 namespace Library {
 namespace {
 
-constexpr const char* Replacement = "\xEF\xBF\xBD";
+constexpr const char *Replacement = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence at p (Unicode table 3-7), or 0 when it is malformed.
-size_t sequenceLength(const uint8_t* p, size_t left) {
+size_t sequenceLength(const uint8_t *p, size_t left) {
     uint8_t b = p[0];
     if (b < 0x80)
         return 1;
-    auto cont = [&](size_t i, uint8_t lo = 0x80, uint8_t hi = 0xBF) { return i < left && p[i] >= lo && p[i] <= hi; };
+    auto cont = [&](size_t i, uint8_t lo = 0x80, uint8_t hi = 0xBF) {
+        return i < left && p[i] >= lo && p[i] <= hi;
+    };
     if (b >= 0xC2 && b <= 0xDF)
         return cont(1) ? 2 : 0;
     if (b == 0xE0)
@@ -54,7 +56,7 @@ std::string libString::FromUtf8Bytes(std::span<const uint8_t> bytes) {
             text += Replacement;
             ++i;
         } else {
-            text.append(reinterpret_cast<const char*>(bytes.data() + i), n);
+            text.append(reinterpret_cast<const char *>(bytes.data() + i), n);
             i += n;
         }
     }

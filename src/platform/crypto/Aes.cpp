@@ -12,17 +12,17 @@ namespace platform {
 namespace {
 
 struct CtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
 // OpenSSL keeps its reasons on a per-thread queue; take the latest one and clear the rest, so an
 // old failure never leaks into a later message.
-[[noreturn]] void fail(const char* what) {
+[[noreturn]] void fail(const char *what) {
     unsigned long code = ERR_peek_last_error();
     std::string message = what;
     if (code != 0) {
-        const char* reason = ERR_reason_error_string(code);
+        const char *reason = ERR_reason_error_string(code);
         if (reason)
             message += std::string(": ") + reason;
     }

@@ -22,14 +22,14 @@ std::string Base64Encode(ByteSpan data) {
     size_t written = 0;
     for (size_t off = 0; off < data.size(); off += slice) {
         size_t n = std::min(slice, data.size() - off);
-        written += size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
+        written += size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data() + written),
                                           data.data() + off, int(n)));
     }
     out.resize(written);
     return out;
 }
 
-bool Base64Decode(std::string_view text, ByteVector& out) {
+bool Base64Decode(std::string_view text, ByteVector &out) {
     out.clear();
     if (text.size() % 4 != 0)
         return false;
@@ -52,8 +52,8 @@ bool Base64Decode(std::string_view text, ByteVector& out) {
     constexpr size_t slice = size_t(4) << 28;
     for (size_t off = 0; off < text.size(); off += slice) {
         size_t n = std::min(slice, text.size() - off);
-        int r = EVP_DecodeBlock(out.data() + written, reinterpret_cast<const unsigned char*>(text.data() + off),
-                                int(n));
+        int r = EVP_DecodeBlock(out.data() + written,
+                                reinterpret_cast<const unsigned char *>(text.data() + off), int(n));
         if (r < 0) {
             out.clear();
             return false;

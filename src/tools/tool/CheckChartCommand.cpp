@@ -1,0 +1,122 @@
+// check-chart: tells a chart author whether a MIDI file makes a course, by the same rules the
+// course builder lays tiles with: beat 0 and every beat holding key 45 is a landing position,
+// every key-39 note a camera marker, and the gap before each landing sizes one tile.
+#include "Library/MidiParser.h"
+#include "tools/tool/Commands.h"
+
+#include <algorithm>
+
+namespace tool {
+namespace {
+
+using platform::JSONNode;
+
+// The tool's defaults for the scene values the course is laid with; pass the scene's own
+// values with --speed, --pool and --limit when they differ. Without --limit a tile holds from a
+// gap of one second on: a bar is its gap in world units plus 1, so the limit is speed x 1 s + 1.
+constexpr double DefaultSpeed = 20;
+constexpr int DefaultPool = 8;
+constexpr double HoldGapSeconds = 1.0;
+
+constexpr int LandingKey = 45;
+constexpr int CameraKey = 39;
+
+struct Course {
+    std::vector<double> location;        // z of every landing position
+    std::vector<double> objectScaleList; // gap leading to landing i+1, in ms x speed / 10
+    std::vector<double> gapMs;           // the same gaps in milliseconds
+    int cameraMarkers = 0;
+};
+
+Course layOut(const std::vector<Library::Beat> &beats, float moveSpeed) {
+    Course course;
+    double previousLanding = 0; // time of the last key-45 beat with index 1 or more
+    const float scale = moveSpeed / 10;
+    for (size_t i = 0; i < beats.size(); ++i) {
+        const double t = beats[i].CurrentTime;
+        bool landingNote = false;
+        for (const Library::Note &note : beats[i].Notes) {
+            if (note.Number == CameraKey)
+                ++course.cameraMarkers;
+            else if (note.Number == LandingKey)
+                landingNote = true;
+        }
+        if (i == 0 || landingNote)
+            course.location.push_back(t / 1000 * moveSpeed);
+        if (i > 0 && landingNote) {
+            course.objectScaleList.push_back((t - previousLanding) * scale);
+            course.gapMs.push_back(t - previousLanding);
+            previousLanding = t;
+        }
+    }
+    return course;
+}
+
+JSONNode number(double value) { return JSONNode(value); }
+
+} // namespace
+
+int CheckChart(Options &options) {
+    bool encrypted = options.Flag("--encrypted");
+    double speed = options.Number("--speed", DefaultSpeed);
+    double poolValue = options.Number("--pool", DefaultPool);
+    double limitLength = options.Number("--limit", -1);
+    std::string path = options.Positional("FILE");
+    options.Done();
+    if (speed <= 0)
+        throw UsageError("--speed must be above 0");
+    if (poolValue < 1 || poolValue != int(poolValue) || poolValue > 100000)
+        throw UsageError("--pool must be a whole number of tiles");
+    const int pool = int(poolValue);
+    if (limitLength < 0)
+        limitLength = speed * HoldGapSeconds + 1;
+
+    Library::MidiParser parser(ReadMidiBytes(path, encrypted));
+    Course course = layOut(parser.Beats, float(speed));
+    const int landings = int(course.location.size());
+
+    JSONNode problems = JSONNode::NewArray();
+    if (parser.Beats.empty())
+        problems.Add(JSONNode("the chart has no beats: no track holds a note-on"));
+    if (parser.TempoBPM == 0 && !parser.Beats.empty())
+        problems.Add(
+            JSONNode("no tempo event at delta time 0: every note falls at 0 ms, so the song is one beat"));
+    if (landings < pool + 2)
+        problems.Add(JSONNode(std::to_string(landings) +
+                              " landing positions (key 45, plus beat 0); a pool of " + std::to_string(pool) +
+                              " tiles needs at least " + std::to_string(pool + 2)));
+
+    // Tile i (from 1) is as long as its gap in world units plus 1 and shows the hold line from
+    // limitLength on; the start tile (i = 0) stands behind the start and never does.
+    int holdTiles = 0;
+    for (size_t i = 1; i < course.objectScaleList.size(); ++i)
+        if (course.objectScaleList[i] / 100 + 1 >= limitLength)
+            ++holdTiles;
+
+    JSONNode out = JSONNode::NewObject();
+    out.Add("Playable", JSONNode(problems.Count() == 0));
+    out.Add("TempoBPM", JSONNode(parser.TempoBPM));
+    out.Add("Beats", JSONNode(int(parser.Beats.size())));
+    out.Add("LandingPositions", JSONNode(landings));
+    out.Add("CameraMarkers", JSONNode(course.cameraMarkers));
+    out.Add("PoolSize", JSONNode(pool));
+    out.Add("LandingPositionsNeeded", JSONNode(pool + 2));
+    out.Add("Speed", number(speed));
+    out.Add("LimitLength", number(limitLength));
+    if (course.gapMs.empty()) {
+        out.Add("ShortestGapMs", JSONNode::NewNull());
+        out.Add("LongestGapMs", JSONNode::NewNull());
+    } else {
+        auto [shortest, longest] = std::minmax_element(course.gapMs.begin(), course.gapMs.end());
+        out.Add("ShortestGapMs", number(*shortest));
+        out.Add("LongestGapMs", number(*longest));
+        out.Add("ShortestGapLength", number(*shortest * speed / 1000));
+        out.Add("LongestGapLength", number(*longest * speed / 1000));
+    }
+    out.Add("HoldTiles", JSONNode(holdTiles));
+    out.Add("Problems", problems);
+    PrintJson(out);
+    return 0;
+}
+
+} // namespace tool

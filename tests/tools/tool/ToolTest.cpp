@@ -1,0 +1,228 @@
+// tambrel-tool run as a process: its JSON on stdout, its errors on stderr and its exit status.
+#include "Library/Md5.h"
+#include "Library/midi/SmfWriter.h"
+#include "platform/json/JSONNode.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+using platform::JSONNode;
+using smf::Bytes;
+using smf::TrackBody;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+std::string dir() { return std::string(TAMBREL_BINARY_DIR) + "/tests/tools/tool"; }
+std::string path(const std::string &name) { return dir() + "/" + name; }
+
+std::string readText(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string &file, const Bytes &data) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char *>(data.data()), long(data.size()));
+}
+
+std::string quote(const std::string &s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ToolRun tool(const std::vector<std::string> &args) {
+    std::string command = quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool");
+    for (const std::string &a : args)
+        command += " " + quote(a);
+    std::string errFile = path("stderr-" + std::to_string(getpid()) + ".txt");
+    command += " 2>" + quote(errFile);
+    ToolRun run;
+    FILE *pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = readText(errFile);
+    return run;
+}
+
+// 60 BPM at 1000 ticks a quarter: one tick is one millisecond.
+Bytes chartFile() {
+    return smf::file({TrackBody().tempoBpm(0, 60).text(0, 3, "Chart"), TrackBody()
+                                                                           .noteOn(0, 45)
+                                                                           .noteOn(1000, 45)
+                                                                           .noteOn(1000, 39)
+                                                                           .noteOn(1500, 45)
+                                                                           .noteOn(2500, 39)
+                                                                           .noteOn(2500, 39)
+                                                                           .noteOn(4000, 45)
+                                                                           .noteOn(4800, 60)},
+                     1000);
+}
+
+} // namespace
+
+TEST(Tool, Version) {
+    ToolRun r = tool({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "tambrel-tool 1.9\n");
+}
+
+TEST(Tool, UsageErrors) {
+    for (const std::vector<std::string> &args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"no-such-command"},
+                                               {"midi-dump"},
+                                               {"md5"},
+                                               {"encrypt", "--in", "x"},
+                                               {"chart", "a.mid", "b.mid"},
+                                               {"check-chart", "a.mid", "--speed", "fast"},
+                                               {"chart", "a.mid", "--bogus"}}) {
+        ToolRun r = tool(args);
+        EXPECT_EQ(r.status, 1) << (args.empty() ? "" : args[0]);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST(Tool, MidiDump) {
+    std::string file = path("dump.mid");
+    writeBytes(file, smf::file({TrackBody().tempoBpm(0, 120).text(5, 3, "Lead \"1\"").noteOn(480, 60, 90, 2)},
+                               96, 0));
+    ToolRun r = tool({"midi-dump", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "{\"Format\":0,\"TicksPerQuarterNote\":96,\"TracksCount\":1,\"Tracks\":[{\"Index\":0,\"MidiEvents\":["
+        "{\"CurrentTime\":0,\"Time\":0,\"Type\":255,\"Arg1\":81,\"Arg2\":120,\"Arg3\":0},"
+        "{\"CurrentTime\":480,\"Time\":475,\"Type\":144,\"Arg1\":3,\"Arg2\":60,\"Arg3\":90}],"
+        "\"TextEvents\":[{\"CurrentTime\":5,\"Time\":5,\"Type\":3,\"Value\":\"Lead \\\"1\\\"\"}]}]}\n");
+}
+
+TEST(Tool, ReaderErrorsGoToStderr) {
+    struct Case {
+        Bytes data;
+        std::string message;
+    };
+    Bytes bad = chartFile();
+    bad[0] = 'R';
+    Bytes cut = chartFile();
+    cut.resize(cut.size() - 3);
+    for (const Case &c : std::vector<Case>{{bad, "Invalid file header (expected MThd)"},
+                                           {cut, "Unexpected end of MIDI data"}}) {
+        std::string file = path("bad.mid");
+        writeBytes(file, c.data);
+        for (const char *command : {"midi-dump", "chart", "check-chart"}) {
+            ToolRun r = tool({command, file});
+            EXPECT_EQ(r.status, 1) << command;
+            EXPECT_TRUE(r.out.empty()) << command;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        }
+    }
+    ToolRun missing = tool({"chart", path("missing.mid")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing.mid"), std::string::npos);
+}
+
+TEST(Tool, ChartPlainAndEnciphered) {
+    std::string plain = path("chart.mid"), cipher = path("chart.enc");
+    writeBytes(plain, smf::file({TrackBody().tempoBpm(0, 130).noteOn(0, 45).noteOn(480, 39, 70)}, 480));
+    ToolRun r = tool({"chart", plain});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "{\"TempoBPM\":130,\"Beats\":[{\"IndexNote\":0,\"CurrentTime\":0,\"Notes\":[{\"Number\":45,"
+              "\"Velocity\":100,\"TrackType\":1}]},{\"IndexNote\":1,\"CurrentTime\":461.538,\"Notes\":[{"
+              "\"Number\":39,\"Velocity\":70,\"TrackType\":1}]}]}\n");
+    ASSERT_EQ(tool({"encrypt", "--in", plain, "--out", cipher}).status, 0);
+    ToolRun enciphered = tool({"chart", cipher, "--encrypted"});
+    ASSERT_EQ(enciphered.status, 0) << enciphered.err;
+    EXPECT_EQ(enciphered.out, r.out);
+    // Read without deciphering, the enciphered file is no MIDI file; read as enciphered, a plain one fails to
+    // decipher.
+    EXPECT_NE(tool({"chart", cipher}).err.find("Invalid file header (expected MThd)"), std::string::npos);
+    ToolRun notEnciphered = tool({"chart", plain, "--encrypted"});
+    EXPECT_EQ(notEnciphered.status, 1);
+    EXPECT_NE(notEnciphered.err.find("Error: "), std::string::npos);
+}
+
+TEST(Tool, EncryptDecryptAndKeys) {
+    std::string in = path("plain.bin"), enc = path("plain.enc"), back = path("plain.back");
+    Bytes data(100000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 131 + 7);
+    writeBytes(in, data);
+    ToolRun e = tool({"encrypt", "--in", in, "--out", enc});
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(JSONNode::Parse(e.out)["Bytes"].AsInt(), 100000 + 16 - 100000 % 16);
+    ASSERT_EQ(tool({"decrypt", "--in", enc, "--out", back}).status, 0);
+    EXPECT_EQ(readText(back), readText(in));
+
+    const std::string other = "abcdefghijklmnopqrstuvwxyz012345";
+    ASSERT_EQ(tool({"encrypt", "--in", in, "--out", enc, "--key", other}).status, 0);
+    ToolRun wrong = tool({"decrypt", "--in", enc, "--out", back});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("Error: Padding is invalid"), std::string::npos) << wrong.err;
+    ASSERT_EQ(tool({"decrypt", "--in", enc, "--out", back, "--key", other}).status, 0);
+    EXPECT_EQ(readText(back), readText(in));
+
+    // A configuration file overrides the built-in key.
+    std::string config = path("other-key.json");
+    std::ofstream(config) << "{\"ENCRYPT_KEY\":\"" << other << "\"}";
+    ASSERT_EQ(tool({"--config", config, "decrypt", "--in", enc, "--out", back}).status, 0);
+    EXPECT_EQ(readText(back), readText(in));
+}
+
+TEST(Tool, Md5) {
+    for (const char *text : {"zelvane_ads", "", "Caf\xC3\xA9"}) {
+        ToolRun r = tool({"md5", text});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, Library::Md5::Hash(text) + "\n");
+    }
+}
+
+TEST(Tool, CheckChart) {
+    std::string file = path("course.mid");
+    writeBytes(file, chartFile());
+    // Landing beats at 0, 1000, 1500 and 4000 ms; gaps 1000, 500, 2500 ms; three key-39 notes.
+    struct Case {
+        std::vector<std::string> options;
+        bool playable;
+        int holdTiles;
+    };
+    for (const Case &c : std::vector<Case>{
+             {{"--pool", "2"}, true, 1},
+             {{"--pool", "3"}, false, 1},
+             {{"--pool", "2", "--limit", "11"}, true, 2}, // tile 1: 500 ms at speed 20 is 10 + 1 long
+             {{"--pool", "2", "--limit", "11.01"}, true, 1},
+             {{"--pool", "2", "--speed", "40", "--limit", "21"}, true, 2},
+         }) {
+        std::vector<std::string> args{"check-chart", file};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ToolRun r = tool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        JSONNode report = JSONNode::Parse(r.out);
+        EXPECT_EQ(report["Playable"].AsBool(), c.playable) << r.out;
+        EXPECT_EQ(report["LandingPositions"].AsInt(), 4);
+        EXPECT_EQ(report["CameraMarkers"].AsInt(), 3);
+        EXPECT_EQ(report["ShortestGapMs"].AsDouble(), 500);
+        EXPECT_EQ(report["LongestGapMs"].AsDouble(), 2500);
+        EXPECT_EQ(report["HoldTiles"].AsInt(), c.holdTiles) << r.out;
+        EXPECT_EQ(report["Problems"].Count(), c.playable ? 0 : 1);
+    }
+}
