@@ -198,4 +198,18 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const
     return { corner(r.x, r.y), corner(r.x, r.yMax()), corner(r.xMax(), r.yMax()), corner(r.xMax(), r.y) };
 }
 
+Vector2 RectTransform::ScreenToLocal(Vector2 screen) const
+{
+    Canvas* canvas = Canvas::RootOf(gameObject());
+    Vector2 point = canvas ? canvas->ScreenToCanvas(screen) : Canvas::ScreenToCanvasPoint(screen);
+    GetWorldCorners(); // brings the positions up to date
+    Matrix4 m = transform().localToWorldMatrix();
+    float a = m[0][0], b = m[0][1], c = m[1][0], d = m[1][1];
+    float det = a * d - b * c;
+    if (det == 0)
+        return { 0, 0 };
+    Vector2 q = point - Vector2(m[3][0], m[3][1]);
+    return { (d * q.x - c * q.y) / det, (-b * q.x + a * q.y) / det };
+}
+
 } // namespace platform

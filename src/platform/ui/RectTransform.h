@@ -65,6 +65,9 @@ public:
     Rect rect() const;
     // Corners in world (canvas) units: bottom-left, top-left, top-right, bottom-right.
     std::array<Vector3, 4> GetWorldCorners() const;
+    // A screen point (window pixels) in this object's own space, and whether it falls inside rect().
+    Vector2 ScreenToLocal(Vector2 screen) const;
+    bool ContainsScreenPoint(Vector2 screen) const { return rect().Contains(ScreenToLocal(screen)); }
     // The parent's rectangle in the parent's own space (the canvas area for a canvas's children).
     Rect parentRect() const;
 

@@ -133,17 +133,7 @@ std::string Text::FindLinkAt(Vector2 screen) const
     const TextLayout& l = layout();
     if (l.links.empty())
         return {};
-    Canvas* canvas = Canvas::RootOf(gameObject());
-    Vector2 point = canvas ? canvas->ScreenToCanvas(screen) : Canvas::ScreenToCanvasPoint(screen);
-    rectTransform().GetWorldCorners(); // brings the positions up to date
-    Matrix4 m = transform().localToWorldMatrix();
-    float a = m[0][0], b = m[0][1], c = m[1][0], d = m[1][1];
-    float det = a * d - b * c;
-    if (std::abs(det) < 1e-12f)
-        return {};
-    Vector2 q = point - Vector2(m[3][0], m[3][1]);
-    Vector2 local((d * q.x - c * q.y) / det, (-b * q.x + a * q.y) / det);
-
+    Vector2 local = rectTransform().ScreenToLocal(screen);
     Placed p = place(l);
     for (size_t i = 0; i < l.lines.size(); ++i) {
         const TextLine& line = l.lines[i];
