@@ -194,8 +194,12 @@ const UIDrawList& Canvas::BuildDrawList(int windowWidth, int windowHeight)
         auto draw = [&](Graphic& graphic, const WalkState& st, const Rect& r, bool hidden) {
             if (hidden || st.alpha <= 0 || graphic.color.a * graphic.stateTint.a <= 0)
                 return;
-            if (st.clip && (st.clipRect.width <= 0 || st.clipRect.height <= 0))
-                return;
+            if (st.clip) {
+                // Rows scrolled out of their viewport are culled.
+                Rect overlap = intersect(st.clipRect, boundsOf(st.m, r));
+                if (overlap.width <= 0 || overlap.height <= 0)
+                    return;
+            }
             UIDrawCommand clip;
             if (st.clip) {
                 clip.clip = true;

@@ -50,8 +50,10 @@ void RectTransform::adoptOutsideMove(const Rect& parent) const
         written = local;
         return;
     }
-    if (local != written)
+    if (local != written) {
         anchored = local - anchorReference(parent);
+        written = local;
+    }
 }
 
 void RectTransform::writeLocal(const Rect& parent) const
