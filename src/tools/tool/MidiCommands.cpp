@@ -1,55 +1,43 @@
-// midi-dump and chart: a MIDI file's tracks and events, and the note chart built from it.
+// midi-dump and chart: a MIDI file's tracks and events, and the note chart built from it. Both
+// stream their JSON, since a large file has millions of events.
 #include "Library/MidiParser.h"
 #include "tools/tool/Commands.h"
+#include "tools/tool/JsonStream.h"
 
 namespace tool {
-namespace {
-
-using platform::JSONNode;
-
-JSONNode dumpTrack(const Library::MidiTrack &track) {
-    JSONNode node = JSONNode::NewObject();
-    node.Add("Index", JSONNode(track.Index));
-    JSONNode events = JSONNode::NewArray();
-    for (const Library::MidiEvent &e : track.MidiEvents) {
-        JSONNode event = JSONNode::NewObject();
-        event.Add("CurrentTime", JSONNode(e.CurrentTime));
-        event.Add("Time", JSONNode(e.Time));
-        event.Add("Type", JSONNode(int(e.Type)));
-        event.Add("Arg1", JSONNode(int(e.Arg1)));
-        event.Add("Arg2", JSONNode(int(e.Arg2)));
-        event.Add("Arg3", JSONNode(int(e.Arg3)));
-        events.Add(event);
-    }
-    node.Add("MidiEvents", events);
-    JSONNode texts = JSONNode::NewArray();
-    for (const Library::TextEvent &t : track.TextEvents) {
-        JSONNode text = JSONNode::NewObject();
-        text.Add("CurrentTime", JSONNode(t.CurrentTime));
-        text.Add("Time", JSONNode(t.Time));
-        text.Add("Type", JSONNode(int(t.Type)));
-        text.Add("Value", JSONNode(t.Value));
-        texts.Add(text);
-    }
-    node.Add("TextEvents", texts);
-    return node;
-}
-
-} // namespace
 
 int MidiDump(Options &options) {
     std::string path = options.Positional("FILE");
     options.Done();
     Library::MidiFile file(ReadFileBytes(path));
-    JSONNode out = JSONNode::NewObject();
-    out.Add("Format", JSONNode(file.Format));
-    out.Add("TicksPerQuarterNote", JSONNode(file.TicksPerQuarterNote));
-    out.Add("TracksCount", JSONNode(file.TracksCount));
-    JSONNode tracks = JSONNode::NewArray();
-    for (const Library::MidiTrack &track : file.Tracks)
-        tracks.Add(dumpTrack(track));
-    out.Add("Tracks", tracks);
-    PrintJson(out);
+    JsonStream out;
+    out.raw("{\"Format\":").number((long long)file.Format);
+    out.raw(",\"TicksPerQuarterNote\":").number((long long)file.TicksPerQuarterNote);
+    out.raw(",\"TracksCount\":").number((long long)file.TracksCount);
+    out.raw(",\"Tracks\":[");
+    for (size_t t = 0; t < file.Tracks.size(); ++t) {
+        const Library::MidiTrack &track = file.Tracks[t];
+        out.raw(t ? ",{\"Index\":" : "{\"Index\":").number((long long)track.Index).raw(",\"MidiEvents\":[");
+        for (size_t i = 0; i < track.MidiEvents.size(); ++i) {
+            const Library::MidiEvent &e = track.MidiEvents[i];
+            out.raw(i ? ",{\"CurrentTime\":" : "{\"CurrentTime\":").number((long long)e.CurrentTime);
+            out.raw(",\"Time\":").number((long long)e.Time);
+            out.raw(",\"Type\":").number((long long)e.Type);
+            out.raw(",\"Arg1\":").number((long long)e.Arg1);
+            out.raw(",\"Arg2\":").number((long long)e.Arg2);
+            out.raw(",\"Arg3\":").number((long long)e.Arg3).raw("}");
+        }
+        out.raw("],\"TextEvents\":[");
+        for (size_t i = 0; i < track.TextEvents.size(); ++i) {
+            const Library::TextEvent &e = track.TextEvents[i];
+            out.raw(i ? ",{\"CurrentTime\":" : "{\"CurrentTime\":").number((long long)e.CurrentTime);
+            out.raw(",\"Time\":").number((long long)e.Time);
+            out.raw(",\"Type\":").number((long long)e.Type);
+            out.raw(",\"Value\":").text(e.Value).raw("}");
+        }
+        out.raw("]}");
+    }
+    out.raw("]}\n");
     return 0;
 }
 
@@ -58,26 +46,21 @@ int Chart(Options &options) {
     std::string path = options.Positional("FILE");
     options.Done();
     Library::MidiParser parser(ReadMidiBytes(path, encrypted));
-    JSONNode out = JSONNode::NewObject();
-    out.Add("TempoBPM", JSONNode(parser.TempoBPM));
-    JSONNode beats = JSONNode::NewArray();
-    for (const Library::Beat &b : parser.Beats) {
-        JSONNode beat = JSONNode::NewObject();
-        beat.Add("IndexNote", JSONNode(b.IndexNote));
-        beat.Add("CurrentTime", JSONNode(b.CurrentTime));
-        JSONNode notes = JSONNode::NewArray();
-        for (const Library::Note &n : b.Notes) {
-            JSONNode note = JSONNode::NewObject();
-            note.Add("Number", JSONNode(n.Number));
-            note.Add("Velocity", JSONNode(n.Velocity));
-            note.Add("TrackType", JSONNode(int(n.TrackType)));
-            notes.Add(note);
+    JsonStream out;
+    out.raw("{\"TempoBPM\":").number((long long)parser.TempoBPM).raw(",\"Beats\":[");
+    for (size_t b = 0; b < parser.Beats.size(); ++b) {
+        const Library::Beat &beat = parser.Beats[b];
+        out.raw(b ? ",{\"IndexNote\":" : "{\"IndexNote\":").number((long long)beat.IndexNote);
+        out.raw(",\"CurrentTime\":").number(beat.CurrentTime).raw(",\"Notes\":[");
+        for (size_t n = 0; n < beat.Notes.size(); ++n) {
+            const Library::Note &note = beat.Notes[n];
+            out.raw(n ? ",{\"Number\":" : "{\"Number\":").number((long long)note.Number);
+            out.raw(",\"Velocity\":").number((long long)note.Velocity);
+            out.raw(",\"TrackType\":").number((long long)note.TrackType).raw("}");
         }
-        beat.Add("Notes", notes);
-        beats.Add(beat);
+        out.raw("]}");
     }
-    out.Add("Beats", beats);
-    PrintJson(out);
+    out.raw("]}\n");
     return 0;
 }
 

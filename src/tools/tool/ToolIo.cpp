@@ -1,11 +1,11 @@
 // File and output helpers shared by the tool's commands.
 #include "Library/Crypto.h"
+#include "Library/MidiFile.h"
 #include "tools/tool/Commands.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 
 namespace tool {
@@ -14,7 +14,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot open '" + path + "'");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The reader's own stream loop: whole 16 KB reads until the end.
+    std::vector<uint8_t> bytes = Library::MidiFile::Reader::ReadAllBytesFromStream(in);
     if (in.bad())
         throw std::runtime_error("cannot read '" + path + "'");
     return bytes;
