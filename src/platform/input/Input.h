@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -23,6 +24,10 @@ struct Touch {
 };
 
 enum class Key { Escape, Space, Return, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab, Count };
+
+// Key names as scripts spell them ("Escape", "Space", ...); false for an unknown name.
+bool KeyFromName(std::string_view name, Key& out);
+const char* KeyName(Key key);
 
 // Something that produces input each frame (a script of timed touches, the autoplay player).
 class InputSource {
@@ -56,6 +61,11 @@ public:
     static void QueueKey(Key key, bool down);
     static void QueueText(const std::string& utf8);
     static void CancelAll(); // e.g. the window lost focus
+
+    // The finger that Space holds down, low on the screen, and the screen it is placed on.
+    static constexpr int SpaceFingerId = 9;
+    static void SetScreenSize(Vector2 pixels);
+    static Vector2 screenSize();
 
     static void SetSource(std::unique_ptr<InputSource> source);
     static InputSource* Source();

@@ -1,0 +1,308 @@
+// Input: the queue of pointer, key and text events and the per-frame touch phases made from it.
+#include "platform/input/Input.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+struct Event {
+    enum class Type { Pointer, Move, Key, Text, Cancel } type = Type::Pointer;
+    int finger = 0;
+    Vector2 position { 0, 0 };
+    bool down = false;
+    Key key = Key::Escape;
+    std::string text;
+};
+
+constexpr int KeyCount = static_cast<int>(Key::Count);
+
+struct InputState {
+    std::deque<Event> queue;
+    std::vector<Touch> touches; // in the order the fingers went down
+    std::array<bool, KeyCount> held {};
+    std::array<bool, KeyCount> pressed {};
+    std::array<bool, KeyCount> released {};
+    std::string text;
+    Vector2 mouse { 0, 0 };
+    Vector2 screen { 720, 1280 };
+    std::unique_ptr<InputSource> source;
+};
+
+InputState& I()
+{
+    static InputState s;
+    return s;
+}
+
+constexpr const char* KeyNames[KeyCount] = { "Escape", "Space", "Return", "Backspace", "Delete", "Left",
+                                             "Right",  "Up",    "Down",   "Home",      "End",    "Tab" };
+
+Touch* findTouch(int finger)
+{
+    for (Touch& t : I().touches)
+        if (t.fingerId == finger)
+            return &t;
+    return nullptr;
+}
+
+bool ended(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+
+// Applies one event to this frame; false when it has to wait for the next frame (a finger or key
+// that already changed state this frame), so that every down and up is seen in a frame of its own.
+bool apply(const Event& e)
+{
+    InputState& s = I();
+    switch (e.type) {
+    case Event::Type::Pointer: {
+        if (e.finger == 0)
+            s.mouse = e.position;
+        Touch* t = findTouch(e.finger);
+        if (e.down) {
+            if (t && ended(*t))
+                return false;
+            if (t) { // down again while down: only a move
+                t->deltaPosition += e.position - t->position;
+                t->position = e.position;
+                if (t->phase != TouchPhase::Began && t->deltaPosition != Vector2(0, 0))
+                    t->phase = TouchPhase::Moved;
+                return true;
+            }
+            Touch n;
+            n.fingerId = e.finger;
+            n.position = e.position;
+            n.phase = TouchPhase::Began;
+            s.touches.push_back(n);
+            return true;
+        }
+        if (!t)
+            return true; // an up without a down
+        if (t->phase == TouchPhase::Began)
+            return false;
+        if (ended(*t))
+            return true;
+        t->deltaPosition += e.position - t->position;
+        t->position = e.position;
+        t->phase = TouchPhase::Ended;
+        return true;
+    }
+    case Event::Type::Move: {
+        if (e.finger == 0)
+            s.mouse = e.position;
+        Touch* t = findTouch(e.finger);
+        if (!t || ended(*t))
+            return true;
+        t->deltaPosition += e.position - t->position;
+        t->position = e.position;
+        if (t->phase != TouchPhase::Began && t->deltaPosition != Vector2(0, 0))
+            t->phase = TouchPhase::Moved;
+        return true;
+    }
+    case Event::Type::Key: {
+        const int k = static_cast<int>(e.key);
+        if (k < 0 || k >= KeyCount)
+            return true;
+        if (e.down) {
+            if (s.released[k])
+                return false;
+            if (!s.held[k])
+                s.pressed[k] = true;
+            s.held[k] = true;
+        } else {
+            if (s.pressed[k])
+                return false;
+            if (s.held[k])
+                s.released[k] = true;
+            s.held[k] = false;
+        }
+        return true;
+    }
+    case Event::Type::Text:
+        s.text += e.text;
+        return true;
+    case Event::Type::Cancel:
+        for (Touch& t : s.touches)
+            if (!ended(t))
+                t.phase = TouchPhase::Canceled;
+        for (int k = 0; k < KeyCount; ++k)
+            if (s.held[k]) {
+                s.held[k] = false;
+                s.released[k] = true;
+            }
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+bool KeyFromName(std::string_view name, Key& out)
+{
+    for (int k = 0; k < KeyCount; ++k)
+        if (name == KeyNames[k]) {
+            out = static_cast<Key>(k);
+            return true;
+        }
+    return false;
+}
+
+const char* KeyName(Key key)
+{
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < KeyCount ? KeyNames[k] : "";
+}
+
+int Input::touchCount() { return static_cast<int>(I().touches.size()); }
+
+Touch Input::GetTouch(int index)
+{
+    const auto& t = I().touches;
+    return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch {};
+}
+
+const std::vector<Touch>& Input::touches() { return I().touches; }
+
+bool Input::GetMouseButton(int button)
+{
+    const Touch* t = button == 0 ? findTouch(0) : nullptr;
+    return t && !ended(*t);
+}
+
+bool Input::GetMouseButtonDown(int button)
+{
+    const Touch* t = button == 0 ? findTouch(0) : nullptr;
+    return t && t->phase == TouchPhase::Began;
+}
+
+bool Input::GetMouseButtonUp(int button)
+{
+    const Touch* t = button == 0 ? findTouch(0) : nullptr;
+    return t && ended(*t);
+}
+
+Vector2 Input::mousePosition() { return I().mouse; }
+
+namespace {
+int keyIndex(Key key)
+{
+    const int k = static_cast<int>(key);
+    return k >= 0 && k < KeyCount ? k : -1;
+}
+} // namespace
+
+bool Input::GetKey(Key key) { return keyIndex(key) >= 0 && I().held[keyIndex(key)]; }
+bool Input::GetKeyDown(Key key) { return keyIndex(key) >= 0 && I().pressed[keyIndex(key)]; }
+bool Input::GetKeyUp(Key key) { return keyIndex(key) >= 0 && I().released[keyIndex(key)]; }
+const std::string& Input::inputString() { return I().text; }
+
+void Input::QueuePointer(int fingerId, Vector2 position, bool down)
+{
+    Event e;
+    e.type = Event::Type::Pointer;
+    e.finger = fingerId;
+    e.position = position;
+    e.down = down;
+    I().queue.push_back(e);
+}
+
+void Input::QueuePointerMove(int fingerId, Vector2 position)
+{
+    Event e;
+    e.type = Event::Type::Move;
+    e.finger = fingerId;
+    e.position = position;
+    I().queue.push_back(e);
+}
+
+void Input::QueueKey(Key key, bool down)
+{
+    Event e;
+    e.type = Event::Type::Key;
+    e.key = key;
+    e.down = down;
+    I().queue.push_back(e);
+    // Space plays a finger held low on the screen, in the middle, where taps act on the piece.
+    if (key == Key::Space)
+        QueuePointer(SpaceFingerId, Vector2(I().screen.x * 0.5f, I().screen.y * 0.1f), down);
+}
+
+void Input::QueueText(const std::string& utf8)
+{
+    if (utf8.empty())
+        return;
+    Event e;
+    e.type = Event::Type::Text;
+    e.text = utf8;
+    I().queue.push_back(e);
+}
+
+void Input::CancelAll()
+{
+    Event e;
+    e.type = Event::Type::Cancel;
+    I().queue.push_back(e);
+}
+
+void Input::SetScreenSize(Vector2 pixels) { I().screen = pixels; }
+Vector2 Input::screenSize() { return I().screen; }
+
+void Input::SetSource(std::unique_ptr<InputSource> source) { I().source = std::move(source); }
+InputSource* Input::Source() { return I().source.get(); }
+
+void Input::BeginFrame(double gameTime)
+{
+    InputState& s = I();
+    if (s.source)
+        s.source->Poll(gameTime);
+
+    // Last frame's ended touches go; the others rest until an event moves or lifts them.
+    std::erase_if(s.touches, [](const Touch& t) { return ended(t); });
+    for (Touch& t : s.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vector2(0, 0);
+    }
+    s.pressed.fill(false);
+    s.released.fill(false);
+    s.text.clear();
+
+    // Once an event of a finger or key waits for the next frame, the later ones of the same finger
+    // or key wait behind it, and a cancel waits behind everything, so the order is kept.
+    std::deque<Event> waiting;
+    std::set<int> heldFingers, heldKeys;
+    bool allHeld = false;
+    while (!s.queue.empty()) {
+        Event e = std::move(s.queue.front());
+        s.queue.pop_front();
+        bool wait = allHeld;
+        if (!wait && (e.type == Event::Type::Pointer || e.type == Event::Type::Move))
+            wait = heldFingers.count(e.finger) > 0;
+        else if (!wait && e.type == Event::Type::Key)
+            wait = heldKeys.count(static_cast<int>(e.key)) > 0;
+        else if (!wait && e.type == Event::Type::Cancel)
+            wait = !waiting.empty();
+        if (!wait && apply(e))
+            continue;
+        if (e.type == Event::Type::Pointer || e.type == Event::Type::Move)
+            heldFingers.insert(e.finger);
+        else if (e.type == Event::Type::Key)
+            heldKeys.insert(static_cast<int>(e.key));
+        else if (e.type == Event::Type::Cancel)
+            allHeld = true;
+        waiting.push_back(std::move(e));
+    }
+    s.queue = std::move(waiting);
+}
+
+void Input::Reset()
+{
+    InputState& s = I();
+    const Vector2 screen = s.screen;
+    s = InputState {};
+    s.screen = screen;
+}
+
+} // namespace platform

@@ -1,0 +1,138 @@
+// ScriptedInput: reading the event list and feeding it to Input frame by frame.
+#include "platform/input/ScriptedInput.h"
+
+#include "platform/core/Log.h"
+#include "platform/json/JSONNode.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+bool readEntry(const JSONNode& node, ScriptedInput::Entry& e, std::string& problem)
+{
+    using Kind = ScriptedInput::Entry::Kind;
+    if (!node.IsObject()) {
+        problem = "not an object";
+        return false;
+    }
+    const JSONNode t = node.Get("t");
+    if (!t.IsNumber()) {
+        problem = "no time \"t\"";
+        return false;
+    }
+    e.t = t.AsDouble();
+    if (node.HasKey("key")) {
+        const std::string name = node.Get("key").Value();
+        if (!KeyFromName(name, e.key)) {
+            problem = "unknown key \"" + name + "\"";
+            return false;
+        }
+        if (node.HasKey("down")) {
+            e.kind = Kind::Key;
+            e.down = node.Get("down").AsBool();
+        } else {
+            e.kind = Kind::KeyPress;
+        }
+        return true;
+    }
+    if (node.HasKey("text")) {
+        e.kind = Kind::Text;
+        e.text = node.Get("text").Value();
+        return true;
+    }
+    if (node.HasKey("cancel")) {
+        e.kind = Kind::Cancel;
+        if (!node.Get("cancel").AsBool()) {
+            problem = "\"cancel\" is false";
+            return false;
+        }
+        return true;
+    }
+    if (node.HasKey("finger") || node.HasKey("x") || node.HasKey("y") || node.HasKey("down")) {
+        e.finger = node.Get("finger").AsInt();
+        e.position = Vector2(node.Get("x").AsFloat(), node.Get("y").AsFloat());
+        if (node.HasKey("down")) {
+            e.kind = Kind::Pointer;
+            e.down = node.Get("down").AsBool();
+        } else {
+            e.kind = Kind::Move;
+        }
+        return true;
+    }
+    problem = "nothing to do";
+    return false;
+}
+
+} // namespace
+
+ScriptedInput::ScriptedInput(const JSONNode& events)
+{
+    if (!events.IsArray()) {
+        Log::Write("Input script is not a JSON array");
+        return;
+    }
+    int index = 0;
+    for (const JSONNode& node : events.Children()) {
+        Entry e;
+        std::string problem;
+        if (readEntry(node, e, problem))
+            script.push_back(std::move(e));
+        else
+            Log::Write("Input script: entry " + std::to_string(index) + " skipped (" + problem + ")");
+        ++index;
+    }
+    std::stable_sort(script.begin(), script.end(), [](const Entry& a, const Entry& b) { return a.t < b.t; });
+}
+
+ScriptedInput::ScriptedInput(std::vector<Entry> entries) : script(std::move(entries))
+{
+    std::stable_sort(script.begin(), script.end(), [](const Entry& a, const Entry& b) { return a.t < b.t; });
+}
+
+std::unique_ptr<ScriptedInput> ScriptedInput::FromText(std::string_view json)
+{
+    return std::make_unique<ScriptedInput>(JSONNode::Parse(json));
+}
+
+std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Write("Input script couldn't be read: " + path);
+        return nullptr;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const JSONNode events = JSONNode::Parse(text.str());
+    if (!events.IsArray()) {
+        Log::Write("Input script is not a JSON array: " + path);
+        return nullptr;
+    }
+    return std::make_unique<ScriptedInput>(events);
+}
+
+void ScriptedInput::Poll(double gameTime)
+{
+    // A small tolerance, so an event at 1.5 s is not a frame late because the clock summed 1/60 steps.
+    constexpr double slack = 1e-6;
+    while (next < script.size() && script[next].t <= gameTime + slack) {
+        const Entry& e = script[next++];
+        switch (e.kind) {
+        case Entry::Kind::Pointer: Input::QueuePointer(e.finger, e.position, e.down); break;
+        case Entry::Kind::Move: Input::QueuePointerMove(e.finger, e.position); break;
+        case Entry::Kind::Key: Input::QueueKey(e.key, e.down); break;
+        case Entry::Kind::KeyPress:
+            Input::QueueKey(e.key, true);
+            Input::QueueKey(e.key, false);
+            break;
+        case Entry::Kind::Text: Input::QueueText(e.text); break;
+        case Entry::Kind::Cancel: Input::CancelAll(); break;
+        }
+    }
+}
+
+} // namespace platform
