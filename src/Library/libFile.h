@@ -1,0 +1,30 @@
+// libFile: the game's file layer: one JSON value per file in the persistent data folder, stored as
+// the compact JSON text enciphered with the file cipher (Crypto).
+#pragma once
+
+#include "platform/json/JSONNode.h"
+
+#include <string>
+
+namespace Library {
+
+class libFile {
+public:
+    // The key text of the JSON files: the configured "ENCRYPT_KEY", the same text as
+    // Crypto::ENCRYPT_KEY(). Read when asked, so a configuration loaded at start-up is the one in force.
+    static std::string JSON_ENCRYPT_KEY();
+
+    // baseDir empty means the persistent data folder; the path is baseDir + "/" + filename. Writes the
+    // enciphered compact JSON text of data as the whole file. When the cipher yields nothing, or the
+    // file cannot be written, the previous file stays as it was and false is returned.
+    static bool SaveFileJson(const std::string& filename, const platform::JSONNode& data,
+                             const std::string& baseDir = "");
+    // None when the file is missing, cannot be read, does not decipher (cut short, zero length, wrong
+    // key) or deciphers to empty text or to text that is no JSON object or array.
+    static platform::JSONNode LoadFileJson(const std::string& filename, const std::string& baseDir = "");
+
+    // The full path a file name stands for, by the rule above.
+    static std::string PathOf(const std::string& filename, const std::string& baseDir = "");
+};
+
+} // namespace Library
