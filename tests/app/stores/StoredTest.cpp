@@ -1,0 +1,234 @@
+// Stored and libFile: launches, unreadable files, the keyed merge write, defaults and the catalogues.
+#include "StoreFixture.h"
+
+#include "app/ConfigApp.h"
+#include "app/Global.h"
+#include "app/Stored.h"
+
+using platform::JSONNode;
+
+namespace {
+
+class StoredTest : public StoreFixture {};
+
+// What a launch leaves in the app-data file, as compact JSON of the keys that matter.
+std::string launchKeys(const JSONNode& app)
+{
+    JSONNode picked = JSONNode::NewObject();
+    for (const char* key :
+         {"versionCodeInstall", "countPlayApp", "User", "numDiamonds", "numExp", "LevelUnlockAdventure"})
+        picked.Add(key, app.Get(key));
+    return picked.ToString();
+}
+
+std::string cipherText(const std::string& plain, const std::string& key = "")
+{
+    Library::Bytes bytes = *Library::Crypto::Encrypt(plain, key);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST_F(StoredTest, FileNamesAreDigestsOfFixedTexts)
+{
+    EXPECT_EQ(Stored::filenameDataApp, Library::Md5::Hash("dataapp.dat"));
+    EXPECT_EQ(Stored::filenameDataSetting, Library::Md5::Hash("datasetting.dat"));
+    EXPECT_EQ(Stored::filenameDataSongs, Library::Md5::Hash("data_songs") + "dss");
+    EXPECT_EQ(Stored::filenameDataSongsAdventure, Library::Md5::Hash("data_songs_adventure") + "dsa");
+    EXPECT_EQ(Library::libFile::PathOf("x"), (root / "data" / "x").string());
+}
+
+TEST_F(StoredTest, FirstLaunchWritesTheDefaults)
+{
+    Stored::Load();
+    EXPECT_EQ(launchKeys(readFile(Stored::filenameDataApp)),
+              R"({"versionCodeInstall":19,"countPlayApp":1,"User":{},"numDiamonds":0,"numExp":0,)"
+              R"("LevelUnlockAdventure":1})");
+    EXPECT_EQ(readFile(Stored::filenameDataSetting).ToString(),
+              R"({"volumeMusic":1,"volumeSound":1,"language":"en"})");
+    EXPECT_EQ(Stored::GetLanguage(), "en");
+    EXPECT_TRUE(Stored::isLoad);
+}
+
+TEST_F(StoredTest, SecondLaunchCountsAndKeepsTheInstallVersion)
+{
+    writeFile(Stored::filenameDataApp, R"({"versionCodeInstall":17,"countPlayApp":1,"numDiamonds":"NTA="})");
+    ConfigApp::VersionCode = 21;
+    Stored::Load();
+    Stored::Load(); // a second call in one process does nothing
+    JSONNode app = readFile(Stored::filenameDataApp);
+    EXPECT_EQ(app.Get("countPlayApp").AsInt(), 2);
+    EXPECT_EQ(app.Get("versionCodeInstall").AsInt(), 17);
+    EXPECT_EQ(app.Get("numDiamonds").Value(), "NTA=");
+    EXPECT_EQ(Stored::GetDataApp("countPlayApp").AsInt(), 2);
+}
+
+TEST_F(StoredTest, ExtraKeysOfTheFilesSurvive)
+{
+    writeFile(Stored::filenameDataApp, R"({"countPlayApp":4,"futureKey":{"a":[1,2]}})");
+    writeFile(Stored::filenameDataSetting, R"({"volumeMusic":0.25,"language":"vi","other":true})");
+    Stored::Load();
+    EXPECT_EQ(readFile(Stored::filenameDataApp).Get("futureKey").ToString(), R"({"a":[1,2]})");
+    EXPECT_EQ(readFile(Stored::filenameDataSetting).ToString(),
+              R"({"volumeMusic":0.25,"volumeSound":1,"language":"vi","other":true})");
+    EXPECT_EQ(Stored::GetLanguage(), "vi");
+}
+
+TEST_F(StoredTest, UnreadableAppDataCountsAsAbsentAndIsRewritten)
+{
+    const std::string stored = R"({"countPlayApp":7,"versionCodeInstall":3})";
+    const std::string whole = cipherText(stored);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* logged; // a fragment of the logged cipher error, or nothing
+    };
+    for (const Case& c : std::vector<Case>{
+             {"cut short", whole.substr(0, whole.size() - 5), "Error: "},
+             {"zero length", "", "cipherText"},
+             {"wrong key", cipherText(stored, "00000000000000000000000000000000"), "Error: "},
+             {"not JSON", cipherText("this is no json"), nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        Stored::isLoad = false;
+        Stored::DataApp = JSONNode::NewObject();
+        platform::Log::StartCapture();
+        writeRaw(Stored::filenameDataApp, c.bytes);
+        Stored::Load();
+        if (c.logged)
+            EXPECT_TRUE(platform::Log::Contains(c.logged));
+        JSONNode app = readFile(Stored::filenameDataApp);
+        EXPECT_EQ(app.Get("countPlayApp").AsInt(), 1);
+        EXPECT_EQ(app.Get("versionCodeInstall").AsInt(), 19);
+        EXPECT_EQ(app.Get("LevelUnlockAdventure").AsInt(), 1);
+    }
+}
+
+TEST_F(StoredTest, KeyedSaveWritesOnlyItsKeyWhileTheFileIsReadable)
+{
+    struct Case {
+        const char* name;
+        bool fileExists;
+        const char* expectedFile;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"file present", true, R"({"kept":true,"y":1})"},
+             {"file missing", false, R"({"kept":true,"x":5,"y":1})"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dataFile(Stored::filenameDataApp));
+        Stored::DataApp = JSONNode::Parse(R"({"kept":true})");
+        if (c.fileExists)
+            Stored::SaveDataApp();
+        Stored::SetDataApp("x", 5);
+        Stored::SaveDataApp("y", 1);
+        EXPECT_EQ(readFile(Stored::filenameDataApp).ToString(), c.expectedFile);
+        EXPECT_EQ(Stored::DataApp.ToString(), R"({"kept":true,"x":5,"y":1})");
+    }
+}
+
+TEST_F(StoredTest, KeyedSettingsSaveMergesIntoTheFileToo)
+{
+    Stored::Load();
+    Stored::SetDataSetting("volumeSound", 0);
+    Stored::SaveDataSetting("volumeMusic", 0.5);
+    EXPECT_EQ(readFile(Stored::filenameDataSetting).ToString(),
+              R"({"volumeMusic":0.5,"volumeSound":1,"language":"en"})");
+    Stored::SaveDataSetting();
+    EXPECT_EQ(readFile(Stored::filenameDataSetting).Get("volumeSound").AsInt(), 0);
+}
+
+TEST_F(StoredTest, DefaultsResetOnlyTheirOwnKeys)
+{
+    Stored::Load();
+    Stored::SaveDataApp("IdMusicPlayLast", "3");
+    Stored::SaveDataApp("isShowRateApp", true);
+    Stored::SaveDataApp("numJewelsDevice", 40);
+    Stored::SaveDataApp("User", JSONNode::Parse(R"({"UserId":"9"})"));
+    Stored::SaveDataApp("numDiamonds", "MTA=");
+    Stored::SaveDataApp("LevelUnlockAdventure", 6);
+    Stored::SetDefaultDataApp();
+    Stored::SaveDataApp();
+    EXPECT_EQ(readFile(Stored::filenameDataApp).ToString(),
+              R"({"versionCodeInstall":19,"countPlayApp":1,"User":{},"numDiamonds":0,"numExp":0,)"
+              R"("LevelUnlockAdventure":1,"IdMusicPlayLast":"3","isShowRateApp":true,"numJewelsDevice":40})");
+}
+
+TEST_F(StoredTest, GetDataAppIsTheLiveNode)
+{
+    Stored::Load();
+    Stored::GetDataApp("User")["UserName"] = "kite";
+    Stored::GetDataApp("fresh") = 3;
+    EXPECT_EQ(Stored::DataApp.Get("User").ToString(), R"({"UserName":"kite"})");
+    EXPECT_EQ(Stored::DataApp.Get("fresh").AsInt(), 3);
+    EXPECT_TRUE(Stored::GetDataApp("absent") == nullptr);
+    EXPECT_FALSE(Stored::DataApp.HasKey("absent"));
+}
+
+TEST_F(StoredTest, CataloguesComeFromTheCacheElseTheShippedSnapshot)
+{
+    struct Case {
+        const char* name;
+        const char* shipped; // nullptr: no resource
+        const char* cached;  // nullptr: no cache file
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"neither", nullptr, nullptr, "null"},
+             {"shipped only", R"({"data":[{"IdMusic":"1"}]})", nullptr,
+              R"({"data":[{"IdMusic":"1"}],"isLoad":false})"},
+             {"cache wins", R"({"data":[{"IdMusic":"1"}]})", R"({"isLoad":true,"data":[{"IdMusic":"2"}]})",
+              R"({"isLoad":false,"data":[{"IdMusic":"2"}]})"},
+             {"cache only", nullptr, R"({"data":[]})", R"({"data":[],"isLoad":false})"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root / "assets" / "Data");
+        std::filesystem::remove(dataFile(Stored::filenameDataSongs));
+        std::filesystem::remove(dataFile(Stored::filenameDataSongsAdventure));
+        Global::dataLoadSongs = JSONNode();
+        Global::dataLoadSongsAdventure = JSONNode();
+        if (c.shipped) {
+            writeAsset("Data/data", c.shipped);
+            writeAsset("Data/dataadventure", c.shipped);
+        }
+        if (c.cached) {
+            writeFile(Stored::filenameDataSongs, c.cached);
+            writeFile(Stored::filenameDataSongsAdventure, c.cached);
+        }
+        Stored::CopyDataFiles();
+        EXPECT_EQ(Global::dataLoadSongs.ToString(), c.expected);
+        EXPECT_EQ(Global::dataLoadSongsAdventure.ToString(), c.expected);
+    }
+}
+
+TEST_F(StoredTest, SavedCataloguesReadBackAsTheCache)
+{
+    Stored::SaveDataSongs(); // none: nothing written
+    EXPECT_FALSE(exists(Stored::filenameDataSongs));
+    Global::dataLoadSongs = JSONNode::Parse(R"({"data":[{"IdMusic":"8"}],"date":"d"})");
+    Global::dataLoadSongsAdventure = JSONNode::Parse(R"({"data":[{"IdMusic":"108"}]})");
+    Stored::SaveDataSongs();
+    Stored::SaveDataSongsAdventure();
+    EXPECT_EQ(readFile(Stored::filenameDataSongs).ToString(), R"({"data":[{"IdMusic":"8"}],"date":"d"})");
+    EXPECT_EQ(readFile(Stored::filenameDataSongsAdventure).ToString(), R"({"data":[{"IdMusic":"108"}]})");
+}
+
+TEST_F(StoredTest, SaveIsTheRawCipherTextAndLeavesNoTemporaryFile)
+{
+    Stored::Load();
+    std::string raw = readRaw(Stored::filenameDataApp);
+    EXPECT_EQ(raw.size() % 16, 0u);
+    EXPECT_EQ(Library::Crypto::Decrypt(Library::Bytes(raw.begin(), raw.end())), Stored::DataApp.ToString());
+    for (const auto& entry : std::filesystem::directory_iterator(root / "data"))
+        EXPECT_EQ(entry.path().extension(), "") << entry.path();
+}
+
+TEST_F(StoredTest, AFailedEncryptionLeavesThePreviousFile)
+{
+    writeFile("f", R"({"a":1})");
+    platform::Settings::Set("ENCRYPT_KEY", "short");
+    EXPECT_FALSE(Library::libFile::SaveFileJson("f", JSONNode::Parse(R"({"a":2})")));
+    EXPECT_TRUE(platform::Log::Contains("Error: "));
+    platform::Settings::Reset();
+    EXPECT_EQ(readFile("f").ToString(), R"({"a":1})");
+}
