@@ -24,7 +24,7 @@ void buildScene(int elements)
     for (int i = 0; i < elements; ++i) {
         GameObject* g = GameObject::Create("Element " + std::to_string(i), &root->transform());
         RectTransform* rt = RectTransform::Of(*g);
-        rt->Place({ 0, 1 }, { 0, 1 }, { 20.0f + (i % 4) * 170, -20.0f - (i / 4) * 25 }, { 160, 24 });
+        rt->Place({0, 1}, {0, 1}, {20.0f + (i % 4) * 170, -20.0f - (i / 4) * 25}, {160, 24});
         if (i % 2 == 0) {
             Image* img = g->AddComponent<Image>();
             img->sprite = sprite;
@@ -56,8 +56,10 @@ void BM_BuildDrawList200(benchmark::State& state)
     state.counters["texts_rendered"] = static_cast<double>(Text::RenderedTextures() - renderedBefore);
     World::Clear();
 }
-BENCHMARK(BM_BuildDrawList200)->Unit(benchmark::kMicrosecond)->ComputeStatistics("max", [](const std::vector<double>& v) {
-    return *std::max_element(v.begin(), v.end());
-})->Repetitions(5);
+BENCHMARK(BM_BuildDrawList200)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->Repetitions(5);
 
 } // namespace

@@ -31,7 +31,7 @@ Registry& R()
 }
 
 struct WalkState {
-    Matrix4 m { 1 };
+    Matrix4 m{1};
     float alpha = 1;
     bool blocks = true;
     bool clip = false;
@@ -42,19 +42,19 @@ Rect intersect(const Rect& a, const Rect& b)
 {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
-    return { x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0) };
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 Rect boundsOf(const Matrix4& m, const Rect& r)
 {
-    Vector2 pts[4] = { { r.x, r.y }, { r.x, r.yMax() }, { r.xMax(), r.yMax() }, { r.xMax(), r.y } };
+    Vector2 pts[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
     Vector2 lo(1e30f), hi(-1e30f);
     for (Vector2 p : pts) {
         Vector2 w(m * Vector4(p, 0, 1));
         lo = glm::min(lo, w);
         hi = glm::max(hi, w);
     }
-    return { lo.x, lo.y, hi.x - lo.x, hi.y - lo.y };
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 // Visits every drawable graphic of a canvas in draw order with its matrix (local → canvas units),
@@ -75,7 +75,8 @@ void walk(GameObject& g, const Rect& parentRect, WalkState st, bool isRoot, Visi
             continue;
         if (auto* group = dynamic_cast<CanvasGroup*>(c.get()); group && group->enabled()) {
             st.alpha = group->ignoreParentGroups ? group->alpha : st.alpha * group->alpha;
-            st.blocks = group->ignoreParentGroups ? group->blocksRaycasts : st.blocks && group->blocksRaycasts;
+            st.blocks =
+                group->ignoreParentGroups ? group->blocksRaycasts : st.blocks && group->blocksRaycasts;
         } else if (auto* mask = dynamic_cast<Mask*>(c.get()); mask && mask->enabled()) {
             masks = true;
             hideOwnGraphic = !mask->showMaskGraphic;
@@ -102,7 +103,7 @@ void walk(GameObject& g, const Rect& parentRect, WalkState st, bool isRoot, Visi
 
 void walkCanvas(Canvas& canvas, auto& visit)
 {
-    walk(canvas.gameObject(), Rect {}, WalkState {}, true, visit);
+    walk(canvas.gameObject(), Rect{}, WalkState{}, true, visit);
 }
 
 } // namespace
@@ -114,7 +115,10 @@ void Canvas::Awake()
     R().canvases.push_back(this);
 }
 
-void Canvas::OnDestroy() { std::erase(R().canvases, this); }
+void Canvas::OnDestroy()
+{
+    std::erase(R().canvases, this);
+}
 
 float Canvas::scaleFactor() const
 {
@@ -124,7 +128,10 @@ float Canvas::scaleFactor() const
     return std::max(1e-4f, std::min(sx, sy));
 }
 
-Vector2 Canvas::size() const { return Vector2(R().screenW, R().screenH) / scaleFactor(); }
+Vector2 Canvas::size() const
+{
+    return Vector2(R().screenW, R().screenH) / scaleFactor();
+}
 
 bool Canvas::isRootCanvas() const
 {
@@ -140,7 +147,10 @@ void Canvas::SetScreenSize(int width, int height)
     R().screenH = std::max(1, height);
 }
 
-Vector2 Canvas::ScreenSize() { return { R().screenW, R().screenH }; }
+Vector2 Canvas::ScreenSize()
+{
+    return {R().screenW, R().screenH};
+}
 
 namespace {
 float defaultScale()
@@ -149,8 +159,14 @@ float defaultScale()
 }
 } // namespace
 
-Vector2 Canvas::ScreenToCanvasPoint(Vector2 screen) { return screen / defaultScale(); }
-Vector2 Canvas::CanvasToScreenPoint(Vector2 canvasPoint) { return canvasPoint * defaultScale(); }
+Vector2 Canvas::ScreenToCanvasPoint(Vector2 screen)
+{
+    return screen / defaultScale();
+}
+Vector2 Canvas::CanvasToScreenPoint(Vector2 canvasPoint)
+{
+    return canvasPoint * defaultScale();
+}
 
 std::vector<Canvas*> Canvas::ActiveCanvases()
 {
@@ -173,7 +189,10 @@ Canvas* Canvas::RootOf(const GameObject& object)
     return found;
 }
 
-float Canvas::currentPixelScale() { return R().pixelScale; }
+float Canvas::currentPixelScale()
+{
+    return R().pixelScale;
+}
 
 void Canvas::UpdateLayout()
 {
@@ -218,7 +237,10 @@ const UIDrawList& Canvas::BuildDrawList(int windowWidth, int windowHeight)
     return reg.list;
 }
 
-const UIDrawList& Canvas::LastDrawList() { return R().list; }
+const UIDrawList& Canvas::LastDrawList()
+{
+    return R().list;
+}
 
 std::vector<Graphic*> Canvas::RaycastAll(Vector2 screen)
 {

@@ -21,7 +21,7 @@ class Graphic;
 
 class Canvas : public UIBehaviour {
 public:
-    Vector2 referenceResolution { 720, 1280 };
+    Vector2 referenceResolution{720, 1280};
     int sortingOrder = 0;
 
     // Window pixels per canvas unit, and the canvas area in canvas units.

@@ -29,8 +29,7 @@ State& S()
     return s;
 }
 
-template <typename I>
-std::vector<I*> handlersOn(GameObject* g)
+template <typename I> std::vector<I*> handlersOn(GameObject* g)
 {
     std::vector<I*> out;
     if (!g || g->IsDestroying() || !g->activeInHierarchy())
@@ -46,17 +45,16 @@ std::vector<I*> handlersOn(GameObject* g)
 }
 
 // The first object from `start` up its parents that has a handler of this kind.
-template <typename I>
-GameObject* handlerObject(GameObject* start)
+template <typename I> GameObject* handlerObject(GameObject* start)
 {
-    for (GameObject* g = start; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+    for (GameObject* g = start; g;
+         g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
         if (!handlersOn<I>(g).empty())
             return g;
     return nullptr;
 }
 
-template <typename I, typename F>
-bool execute(GameObject* g, PointerEventData& data, F call)
+template <typename I, typename F> bool execute(GameObject* g, PointerEventData& data, F call)
 {
     std::vector<I*> hs = handlersOn<I>(g);
     if (hs.empty())
@@ -87,8 +85,7 @@ GameObject* sharedScrollFor(GameObject* dragObject)
     return nullptr;
 }
 
-template <typename I, typename F>
-void toDragTargets(PointerEventData& data, F call)
+template <typename I, typename F> void toDragTargets(PointerEventData& data, F call)
 {
     GameObject* drag = data.drag.get();
     bool ran = execute<I>(drag, data, call);
@@ -119,7 +116,8 @@ void press(PointerEventData& data)
 
     GameObject* downObject = handlerObject<IPointerDownHandler>(go);
     if (downObject)
-        execute<IPointerDownHandler>(downObject, data, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+        execute<IPointerDownHandler>(downObject, data,
+                                     [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
     else
         downObject = handlerObject<IPointerClickHandler>(go);
     data.press = downObject;
@@ -131,9 +129,8 @@ void press(PointerEventData& data)
     data.drag = dragObject;
     data.sharedScroll = sharedScrollFor(dragObject);
     if (dragObject)
-        toDragTargets<IInitializePotentialDragHandler>(data, [&](IInitializePotentialDragHandler& h) {
-            h.OnInitializePotentialDrag(data);
-        });
+        toDragTargets<IInitializePotentialDragHandler>(
+            data, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
 }
 
 void move(PointerEventData& data, Vector2 position)
@@ -144,8 +141,8 @@ void move(PointerEventData& data, Vector2 position)
     data.position = position;
     if (!data.drag.get() && !data.sharedScroll.get())
         return;
-    if (!data.dragging
-        && (!data.useDragThreshold || glm::length(position - data.pressPosition) >= EventSystem::pixelDragThreshold)) {
+    if (!data.dragging && (!data.useDragThreshold ||
+                           glm::length(position - data.pressPosition) >= EventSystem::pixelDragThreshold)) {
         data.dragging = true;
         data.eligibleForClick = false;
         toDragTargets<IBeginDragHandler>(data, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
@@ -154,7 +151,8 @@ void move(PointerEventData& data, Vector2 position)
         return;
     // A press on something that does not drag itself is let go once its parent takes the drag.
     if (data.press.get() && data.press.get() != data.drag.get()) {
-        execute<IPointerUpHandler>(data.press.get(), data, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        execute<IPointerUpHandler>(data.press.get(), data,
+                                   [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
         data.press = nullptr;
         data.rawPress = nullptr;
     }
@@ -173,7 +171,8 @@ void release(PointerEventData& data, Vector2 position, bool canceled)
     if (!canceled && data.eligibleForClick) {
         if (pressed && pressed == handlerObject<IPointerClickHandler>(hit.gameObject)) {
             data.clickCount = 1;
-            execute<IPointerClickHandler>(pressed, data, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+            execute<IPointerClickHandler>(pressed, data,
+                                          [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
         }
         GameObject* raw = data.rawPress.get();
         if (raw && raw == hit.gameObject && raw->activeInHierarchy())
@@ -261,7 +260,10 @@ bool EventSystem::IsPointerOverGameObject(int pointerId)
     return false;
 }
 
-GameObject* EventSystem::currentSelectedGameObject() { return S().selected.get(); }
+GameObject* EventSystem::currentSelectedGameObject()
+{
+    return S().selected.get();
+}
 
 void EventSystem::SetSelectedGameObject(GameObject* object)
 {

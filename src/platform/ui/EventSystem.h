@@ -29,15 +29,15 @@ struct Touch;
 struct RaycastResult {
     GameObject* gameObject = nullptr;
     Graphic* graphic = nullptr;
-    Vector2 screenPosition { 0, 0 };
+    Vector2 screenPosition{0, 0};
     bool isValid() const { return gameObject != nullptr; }
 };
 
 struct PointerEventData {
     int pointerId = 0;
-    Vector2 position { 0, 0 };      // window pixels, origin bottom left
-    Vector2 delta { 0, 0 };         // since the last event of this finger
-    Vector2 pressPosition { 0, 0 }; // where the finger went down
+    Vector2 position{0, 0};      // window pixels, origin bottom left
+    Vector2 delta{0, 0};         // since the last event of this finger
+    Vector2 pressPosition{0, 0}; // where the finger went down
     float clickTime = 0;
     int clickCount = 0;
     bool eligibleForClick = false;

@@ -4,6 +4,9 @@
 
 namespace platform {
 
-void EventSystem::Process() { ProcessTouches(Input::touches()); }
+void EventSystem::Process()
+{
+    ProcessTouches(Input::touches());
+}
 
 } // namespace platform

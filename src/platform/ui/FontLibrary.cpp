@@ -61,7 +61,8 @@ Library& L()
 
 std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -144,7 +145,10 @@ TTF_Font* fontAt(int faceIndex, int px, bool syntheticBold)
     return font;
 }
 
-const std::vector<int>& defaultChain() { return FontLibrary::Chain(FontLibrary::DefaultFamily, false); }
+const std::vector<int>& defaultChain()
+{
+    return FontLibrary::Chain(FontLibrary::DefaultFamily, false);
+}
 
 } // namespace
 
@@ -160,7 +164,8 @@ const std::vector<int>& FontLibrary::Chain(const std::string& family, bool bold)
             chain.push_back(face);
     };
     add(lookup(family.empty() ? DefaultFamily : family, bold, false));
-    for (const char* fallback : { "Noto Sans", "Noto Sans CJK JP", "Noto Sans Thai", "Noto Sans Lao", "DejaVu Sans" })
+    for (const char* fallback :
+         {"Noto Sans", "Noto Sans CJK JP", "Noto Sans Thai", "Noto Sans Lao", "DejaVu Sans"})
         add(lookup(fallback, bold, true));
     if (chain.empty() && !lib.warned) {
         lib.warned = true;
@@ -192,7 +197,10 @@ int FontLibrary::FaceFor(const std::vector<int>& chain, char32_t cp)
     return -1;
 }
 
-bool FontLibrary::HasGlyph(char32_t cp) { return FaceFor(defaultChain(), cp) >= 0; }
+bool FontLibrary::HasGlyph(char32_t cp)
+{
+    return FaceFor(defaultChain(), cp) >= 0;
+}
 
 std::string FontLibrary::FaceFamily(int face)
 {
@@ -243,10 +251,12 @@ bool FontLibrary::Render(int face, int px, bool bold, const std::string& utf8, s
     TTF_Font* f = fontAt(face, px, bold && !FaceIsBold(face));
     if (!f || utf8.empty())
         return false;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color { 255, 255, 255, 255 });
+    SDL_Surface* s = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s)
         return false;
-    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) {
         SDL_FreeSurface(s);
         return false;
@@ -256,7 +266,8 @@ bool FontLibrary::Render(int face, int px, bool bold, const std::string& utf8, s
     coverage.resize(static_cast<size_t>(width) * height);
     SDL_LockSurface(argb);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
         for (int x = 0; x < width; ++x)
             coverage[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(row[x] >> 24);
     }

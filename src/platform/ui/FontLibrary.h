@@ -37,8 +37,8 @@ public:
     static int MeasureWidth(int face, int pixelSize, bool bold, const std::string& utf8);
     // Anti-aliased coverage (0..255) of a run, `width`×`height` rows top to bottom, with the
     // baseline at the face's ascent.
-    static bool Render(int face, int pixelSize, bool bold, const std::string& utf8, std::vector<uint8_t>& coverage,
-                       int& width, int& height);
+    static bool Render(int face, int pixelSize, bool bold, const std::string& utf8,
+                       std::vector<uint8_t>& coverage, int& width, int& height);
 
     static constexpr const char* DefaultFamily = "Noto Sans";
 };

@@ -40,11 +40,11 @@ private:
 
 class Graphic : public UIBehaviour {
 public:
-    Color color { 1, 1, 1, 1 };
+    Color color{1, 1, 1, 1};
     bool raycastTarget = true;
 
     // The colour a control's state adds on top of `color` (a pressed button's darker tint).
-    Color stateTint { 1, 1, 1, 1 };
+    Color stateTint{1, 1, 1, 1};
 
     virtual void PopulateMesh(UIMeshBuilder& builder) = 0;
     // Whether a point inside the rectangle (local units) counts as a hit.

@@ -31,9 +31,15 @@ std::string encode(const std::u32string& s)
 
 } // namespace
 
-void InputField::SetTextInputHook(std::function<void(bool active)> h) { hook() = std::move(h); }
+void InputField::SetTextInputHook(std::function<void(bool active)> h)
+{
+    hook() = std::move(h);
+}
 
-std::u32string InputField::chars() const { return DecodeUtf8(value); }
+std::u32string InputField::chars() const
+{
+    return DecodeUtf8(value);
+}
 
 void InputField::set(const std::string& utf8, bool notify)
 {
@@ -49,8 +55,14 @@ void InputField::set(const std::string& utf8, bool notify)
         onValueChanged.Invoke(value);
 }
 
-void InputField::SetText(const std::string& utf8) { set(utf8, true); }
-void InputField::SetTextWithoutNotify(const std::string& utf8) { set(utf8, false); }
+void InputField::SetText(const std::string& utf8)
+{
+    set(utf8, true);
+}
+void InputField::SetTextWithoutNotify(const std::string& utf8)
+{
+    set(utf8, false);
+}
 
 void InputField::SetCaretPosition(int index)
 {
@@ -58,7 +70,10 @@ void InputField::SetCaretPosition(int index)
     updateLabel();
 }
 
-void InputField::Start() { updateLabel(); }
+void InputField::Start()
+{
+    updateLabel();
+}
 
 void InputField::ActivateInputField()
 {
@@ -92,8 +107,14 @@ void InputField::OnPointerClick(PointerEventData&)
         EventSystem::SetSelectedGameObject(&gameObject());
 }
 
-void InputField::OnSelect() { ActivateInputField(); }
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnSelect()
+{
+    ActivateInputField();
+}
+void InputField::OnDeselect()
+{
+    DeactivateInputField();
+}
 
 void InputField::OnDisable()
 {
@@ -193,7 +214,7 @@ void InputField::updateLabel()
         Vector2 at = label->CaretPosition(caret, &height);
         RectTransform& rt = img->rectTransform();
         Vector2 pivot = label->rectTransform().pivot();
-        rt.Place(pivot, { 0, 0 }, at, { 2, height });
+        rt.Place(pivot, {0, 0}, at, {2, height});
     }
 }
 

@@ -15,7 +15,10 @@ namespace platform {
 class Text;
 class Image;
 
-class InputField : public Selectable, public IPointerClickHandler, public ISelectHandler, public IDeselectHandler {
+class InputField : public Selectable,
+                   public IPointerClickHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler {
 public:
     enum class ContentType { Standard, Password };
 
@@ -24,7 +27,7 @@ public:
     ContentType contentType = ContentType::Standard;
     char32_t asteriskChar = U'*';
     int characterLimit = 0; // 0: no limit; counted in characters, not bytes
-    Color caretColor { 0.2f, 0.2f, 0.2f, 1 };
+    Color caretColor{0.2f, 0.2f, 0.2f, 1};
     UIEvent<const std::string&> onValueChanged;
     UIEvent<const std::string&> onEndEdit;
 

@@ -38,7 +38,10 @@ Vector2 RectTransform::anchorReference(const Rect& parent) const
     return refMin + (refMax - refMin) * piv;
 }
 
-Vector2 RectTransform::spanSize(const Rect& parent) const { return parent.size() * (aMax - aMin) + size; }
+Vector2 RectTransform::spanSize(const Rect& parent) const
+{
+    return parent.size() * (aMax - aMin) + size;
+}
 
 void RectTransform::adoptOutsideMove(const Rect& parent) const
 {
@@ -78,7 +81,7 @@ Rect RectTransform::rect() const
         s = c->size();
     else
         s = spanSize(parentRect());
-    return { -piv.x * s.x, -piv.y * s.y, s.x, s.y };
+    return {-piv.x * s.x, -piv.y * s.y, s.x, s.y};
 }
 
 Rect RectTransform::Apply(const Rect& parent)
@@ -91,12 +94,12 @@ Rect RectTransform::Apply(const Rect& parent)
         anchored = local;
         written = local;
         synced = true;
-        return { -piv.x * s.x, -piv.y * s.y, s.x, s.y };
+        return {-piv.x * s.x, -piv.y * s.y, s.x, s.y};
     }
     adoptOutsideMove(parent);
     writeLocal(parent);
     Vector2 s = spanSize(parent);
-    return { -piv.x * s.x, -piv.y * s.y, s.x, s.y };
+    return {-piv.x * s.x, -piv.y * s.y, s.x, s.y};
 }
 
 Vector2 RectTransform::anchoredPosition() const
@@ -115,8 +118,14 @@ void RectTransform::SetAnchoredPosition(Vector2 v)
     writeLocal(p);
 }
 
-void RectTransform::SetAnchorMin(Vector2 v) { SetAnchors(v, aMax); }
-void RectTransform::SetAnchorMax(Vector2 v) { SetAnchors(aMin, v); }
+void RectTransform::SetAnchorMin(Vector2 v)
+{
+    SetAnchors(v, aMax);
+}
+void RectTransform::SetAnchorMax(Vector2 v)
+{
+    SetAnchors(aMin, v);
+}
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max)
 {
@@ -135,10 +144,19 @@ void RectTransform::SetPivot(Vector2 v)
     writeLocal(p);
 }
 
-void RectTransform::SetSizeDelta(Vector2 v) { size = v; }
+void RectTransform::SetSizeDelta(Vector2 v)
+{
+    size = v;
+}
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition() - size * piv; }
-Vector2 RectTransform::offsetMax() const { return anchoredPosition() + size * (Vector2(1, 1) - piv); }
+Vector2 RectTransform::offsetMin() const
+{
+    return anchoredPosition() - size * piv;
+}
+Vector2 RectTransform::offsetMax() const
+{
+    return anchoredPosition() + size * (Vector2(1, 1) - piv);
+}
 
 void RectTransform::SetOffsetMin(Vector2 v)
 {
@@ -172,8 +190,8 @@ void RectTransform::Place(Vector2 anchor, Vector2 pivotPoint, Vector2 position, 
 
 void RectTransform::Stretch(Vector2 insetMin, Vector2 insetMax)
 {
-    aMin = { 0, 0 };
-    aMax = { 1, 1 };
+    aMin = {0, 0};
+    aMax = {1, 1};
     size = -(insetMin + insetMax);
     // With a full stretch the anchored position is the pivot's offset from where a zero-inset
     // rectangle would put it: left/bottom insets push it in, right/top insets pull it back.
@@ -197,7 +215,7 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const
     Rect r = rect();
     Matrix4 m = transform().localToWorldMatrix();
     auto corner = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0, 1)); };
-    return { corner(r.x, r.y), corner(r.x, r.yMax()), corner(r.xMax(), r.yMax()), corner(r.xMax(), r.y) };
+    return {corner(r.x, r.y), corner(r.x, r.yMax()), corner(r.xMax(), r.yMax()), corner(r.xMax(), r.y)};
 }
 
 Vector2 RectTransform::ScreenToLocal(Vector2 screen) const
@@ -209,9 +227,9 @@ Vector2 RectTransform::ScreenToLocal(Vector2 screen) const
     float a = m[0][0], b = m[0][1], c = m[1][0], d = m[1][1];
     float det = a * d - b * c;
     if (det == 0)
-        return { 0, 0 };
+        return {0, 0};
     Vector2 q = point - Vector2(m[3][0], m[3][1]);
-    return { (d * q.x - c * q.y) / det, (-b * q.x + a * q.y) / det };
+    return {(d * q.x - c * q.y) / det, (-b * q.x + a * q.y) / det};
 }
 
 } // namespace platform

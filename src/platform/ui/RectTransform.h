@@ -19,10 +19,10 @@ class GameObject;
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
-    Vector2 min() const { return { x, y }; }
-    Vector2 max() const { return { x + width, y + height }; }
-    Vector2 center() const { return { x + width * 0.5f, y + height * 0.5f }; }
-    Vector2 size() const { return { width, height }; }
+    Vector2 min() const { return {x, y}; }
+    Vector2 max() const { return {x + width, y + height}; }
+    Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    Vector2 size() const { return {width, height}; }
     float xMax() const { return x + width; }
     float yMax() const { return y + height; }
     bool Contains(Vector2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
@@ -59,7 +59,7 @@ public:
     // Anchors, position and size in one call: a point anchor at `anchor` with the given size.
     void Place(Vector2 anchor, Vector2 pivotPoint, Vector2 position, Vector2 sizeValue);
     // Stretches over the parent with insets (left, bottom) and (right, top).
-    void Stretch(Vector2 insetMin = { 0, 0 }, Vector2 insetMax = { 0, 0 });
+    void Stretch(Vector2 insetMin = {0, 0}, Vector2 insetMax = {0, 0});
 
     // The rectangle in this object's own space: the pivot is at (0, 0).
     Rect rect() const;
@@ -82,12 +82,12 @@ private:
     void adoptOutsideMove(const Rect& parent) const;
     void writeLocal(const Rect& parent) const;
 
-    Vector2 aMin { 0.5f, 0.5f };
-    Vector2 aMax { 0.5f, 0.5f };
-    Vector2 piv { 0.5f, 0.5f };
-    Vector2 size { 100, 100 };
-    mutable Vector2 anchored { 0, 0 };
-    mutable Vector2 written { 0, 0 }; // the localPosition.xy last written by the layout
+    Vector2 aMin{0.5f, 0.5f};
+    Vector2 aMax{0.5f, 0.5f};
+    Vector2 piv{0.5f, 0.5f};
+    Vector2 size{100, 100};
+    mutable Vector2 anchored{0, 0};
+    mutable Vector2 written{0, 0}; // the localPosition.xy last written by the layout
     mutable bool synced = false;
 };
 

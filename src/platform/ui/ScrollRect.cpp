@@ -17,7 +17,8 @@ float rubberDelta(float overStretching, float viewSize)
 {
     if (viewSize <= 0)
         return 0;
-    return (1 - 1 / (std::abs(overStretching) * 0.55f / viewSize + 1)) * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::abs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretching < 0 ? -1.0f : 1.0f);
 }
 
 // A critically damped spring toward target (the classic smooth-damp step).
@@ -40,7 +41,10 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
 
 } // namespace
 
-RectTransform& ScrollRect::view() { return viewport.get() ? *viewport.get() : rectTransform(); }
+RectTransform& ScrollRect::view()
+{
+    return viewport.get() ? *viewport.get() : rectTransform();
+}
 
 bool ScrollRect::repeat(int phase, const PointerEventData& e)
 {
@@ -79,7 +83,7 @@ void ScrollRect::updateBounds()
             lo[axis] -= excess * pivot[axis];
             hi[axis] += excess * (1 - pivot[axis]);
         }
-    contentBounds = { lo.x, lo.y, hi.x - lo.x, hi.y - lo.y };
+    contentBounds = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 Vector2 ScrollRect::calculateOffset(Vector2 delta) const
@@ -127,7 +131,7 @@ void ScrollRect::OnInitializePotentialDrag(PointerEventData& e)
 {
     if (repeat(0, e))
         return;
-    speed = { 0, 0 };
+    speed = {0, 0};
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e)
@@ -173,7 +177,7 @@ void ScrollRect::OnEnable()
 void ScrollRect::OnDisable()
 {
     dragging = false;
-    speed = { 0, 0 };
+    speed = {0, 0};
 }
 
 void ScrollRect::LateUpdate()
@@ -183,7 +187,7 @@ void ScrollRect::LateUpdate()
         return;
     updateBounds();
     float dt = Time::unscaledDeltaTime;
-    Vector2 offset = calculateOffset({ 0, 0 });
+    Vector2 offset = calculateOffset({0, 0});
     if (dt > 0 && !dragging && (offset != Vector2(0, 0) || speed != Vector2(0, 0))) {
         Vector2 position = c->anchoredPosition();
         for (int axis = 0; axis < 2; ++axis) {
@@ -215,7 +219,8 @@ void ScrollRect::LateUpdate()
         Vector2 fresh = (now - prevPosition) / dt;
         speed = glm::mix(speed, fresh, std::min(1.0f, dt * 10));
     }
-    if (!hasPrev || now != prevPosition || !(viewBounds == prevViewBounds) || !(contentBounds == prevContentBounds)) {
+    if (!hasPrev || now != prevPosition || !(viewBounds == prevViewBounds) ||
+        !(contentBounds == prevContentBounds)) {
         bool first = !hasPrev;
         prevPosition = now;
         prevViewBounds = viewBounds;
@@ -242,7 +247,10 @@ float ScrollRect::verticalNormalizedPosition()
     return (viewBounds.y - contentBounds.y) / (contentBounds.height - viewBounds.height);
 }
 
-Vector2 ScrollRect::normalizedPosition() { return { horizontalNormalizedPosition(), verticalNormalizedPosition() }; }
+Vector2 ScrollRect::normalizedPosition()
+{
+    return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+}
 
 void ScrollRect::SetNormalizedPosition(Vector2 v)
 {

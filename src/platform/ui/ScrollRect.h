@@ -24,14 +24,14 @@ public:
     bool horizontal = false;
     bool vertical = true;
     MovementType movementType = MovementType::Elastic;
-    float elasticity = 0.1f;       // seconds the spring takes to settle, roughly
+    float elasticity = 0.1f; // seconds the spring takes to settle, roughly
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity kept after one second
     UIEvent<Vector2> onValueChanged; // normalized position
 
     Vector2 velocity() const { return speed; }
     void SetVelocity(Vector2 v) { speed = v; }
-    void StopMovement() { speed = { 0, 0 }; }
+    void StopMovement() { speed = {0, 0}; }
     bool isDragging() const { return dragging; }
 
     // 0 at the bottom/left end, 1 at the top/right end.
@@ -61,13 +61,13 @@ private:
     bool repeat(int phase, const PointerEventData& e);
 
     Rect viewBounds, contentBounds, prevViewBounds, prevContentBounds;
-    Vector2 prevPosition { 0, 0 };
+    Vector2 prevPosition{0, 0};
     bool hasPrev = false;
-    Vector2 speed { 0, 0 };
+    Vector2 speed{0, 0};
     bool dragging = false;
-    Vector2 pointerStartLocal { 0, 0 };
-    Vector2 contentStartPosition { 0, 0 };
-    uint64_t seenSerial[4] = { 0, 0, 0, 0 };
+    Vector2 pointerStartLocal{0, 0};
+    Vector2 contentStartPosition{0, 0};
+    uint64_t seenSerial[4] = {0, 0, 0, 0};
 };
 
 } // namespace platform

@@ -6,7 +6,10 @@
 
 namespace platform {
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
+bool Selectable::IsInteractable() const
+{
+    return interactable && CanvasGroup::AllowsInteraction(gameObject());
+}
 
 void Selectable::Awake()
 {
@@ -21,7 +24,10 @@ void Selectable::OnDisable()
     applyTint();
 }
 
-void Selectable::LateUpdate() { applyTint(); }
+void Selectable::LateUpdate()
+{
+    applyTint();
+}
 
 void Selectable::applyTint()
 {
@@ -29,7 +35,8 @@ void Selectable::applyTint()
     if (!g)
         return;
     Color c = !IsInteractable() ? colors.disabledColor : pressed ? colors.pressedColor : colors.normalColor;
-    g->stateTint = Color(c.r * colors.colorMultiplier, c.g * colors.colorMultiplier, c.b * colors.colorMultiplier, c.a);
+    g->stateTint =
+        Color(c.r * colors.colorMultiplier, c.g * colors.colorMultiplier, c.b * colors.colorMultiplier, c.a);
 }
 
 void Selectable::OnPointerDown(PointerEventData&)

@@ -11,9 +11,9 @@
 namespace platform {
 
 struct ColorBlock {
-    Color normalColor { 1, 1, 1, 1 };
-    Color pressedColor { 0.78f, 0.78f, 0.78f, 1 };
-    Color disabledColor { 0.78f, 0.78f, 0.78f, 0.5f };
+    Color normalColor{1, 1, 1, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float colorMultiplier = 1;
 };
 

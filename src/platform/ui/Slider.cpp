@@ -25,8 +25,14 @@ void Slider::set(float v, bool notify)
         onValueChanged.Invoke(current);
 }
 
-void Slider::SetValue(float v) { set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { set(v, false); }
+void Slider::SetValue(float v)
+{
+    set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v)
+{
+    set(v, false);
+}
 
 float Slider::normalizedValue() const
 {
@@ -35,7 +41,10 @@ float Slider::normalizedValue() const
     return Clamp01((current - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(minValue + (maxValue - minValue) * Clamp01(n)); }
+void Slider::SetNormalizedValue(float n)
+{
+    SetValue(minValue + (maxValue - minValue) * Clamp01(n));
+}
 
 void Slider::updateVisuals()
 {

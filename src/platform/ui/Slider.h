@@ -29,7 +29,10 @@ public:
     void OnPointerDown(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
     bool sharesDragWithScrollView() const override { return false; }
-    void OnInitializePotentialDrag(PointerEventData& eventData) override { eventData.useDragThreshold = false; }
+    void OnInitializePotentialDrag(PointerEventData& eventData) override
+    {
+        eventData.useDragThreshold = false;
+    }
     void Start() override { updateVisuals(); }
 
 private:

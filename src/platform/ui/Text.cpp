@@ -49,7 +49,10 @@ float vFactorOf(TextAnchor a)
 
 } // namespace
 
-int64_t Text::RenderedTextures() { return renderedTextures; }
+int64_t Text::RenderedTextures()
+{
+    return renderedTextures;
+}
 
 TextLayoutParams Text::params(int size, bool wrapped, float width) const
 {
@@ -106,7 +109,10 @@ const TextLayout& Text::layout() const
     return cached(params(resolvedFontSize(), wrap, r.width), 0);
 }
 
-float Text::preferredWidth() const { return cached(params(fontSize, false, 0), 1).width; }
+float Text::preferredWidth() const
+{
+    return cached(params(fontSize, false, 0), 1).width;
+}
 
 float Text::preferredHeight() const
 {
@@ -114,8 +120,14 @@ float Text::preferredHeight() const
     return cached(params(fontSize, wrap, r.width), resizeTextForBestFit ? 2 : 0).height;
 }
 
-int Text::lineCount() const { return static_cast<int>(layout().lines.size()); }
-int Text::characterCount() const { return static_cast<int>(layout().chars.size()); }
+int Text::lineCount() const
+{
+    return static_cast<int>(layout().lines.size());
+}
+int Text::characterCount() const
+{
+    return static_cast<int>(layout().chars.size());
+}
 
 Text::Placed Text::place(const TextLayout& l) const
 {
@@ -143,7 +155,7 @@ std::string Text::FindLinkAt(Vector2 screen) const
             int link = l.styles[run.style].link;
             if (link < 0)
                 continue;
-            Rect box { lineLeft + run.x, lineTop - l.lineStep, run.width, l.lineStep };
+            Rect box{lineLeft + run.x, lineTop - l.lineStep, run.width, l.lineStep};
             if (box.Contains(local))
                 return l.links[link];
         }
@@ -158,7 +170,7 @@ Vector2 Text::CaretPosition(int index, float* lineHeight) const
     if (lineHeight)
         *lineHeight = l.fontHeight;
     if (l.lines.empty())
-        return { p.left, p.top - l.fontHeight };
+        return {p.left, p.top - l.fontHeight};
     index = std::clamp(index, 0, static_cast<int>(l.chars.size()));
     size_t li = 0;
     while (li + 1 < l.lines.size() && index >= l.lines[li + 1].firstChar)
@@ -166,7 +178,7 @@ Vector2 Text::CaretPosition(int index, float* lineHeight) const
     const TextLine& line = l.lines[li];
     float x = l.MeasureAt(l.params.size, line.firstChar, index);
     float lineLeft = p.left + (l.width - line.width) * p.hFactor;
-    return { lineLeft + x, p.top - li * l.lineStep - l.fontHeight };
+    return {lineLeft + x, p.top - li * l.lineStep - l.fontHeight};
 }
 
 void Text::PopulateMesh(UIMeshBuilder& b)
@@ -251,7 +263,7 @@ void Text::PopulateMesh(UIMeshBuilder& b)
     float left = r.x + (r.width - blockW) * hFactorOf(alignment) - pad / k;
     float top = r.yMax() - (r.height - blockH) * vFactorOf(alignment) + pad / k;
     b.SetTexture(texture);
-    b.AddQuad({ left, top - qh }, { left + qw, top }, { 0, 1 }, { 1, 0 }, color);
+    b.AddQuad({left, top - qh}, {left + qw, top}, {0, 1}, {1, 0}, color);
 }
 
 } // namespace platform

@@ -16,7 +16,17 @@
 
 namespace platform {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class FontStyle { Normal, Bold };
 
 class Text : public Graphic {
@@ -67,7 +77,7 @@ private:
     const TextLayout& cached(const TextLayoutParams& p, int slot) const;
 
     mutable TextLayout layouts[3]; // drawn, preferred width (unwrapped), best-fit probe
-    mutable bool layoutValid[3] = { false, false, false };
+    mutable bool layoutValid[3] = {false, false, false};
     std::shared_ptr<Texture2D> texture;
     TextLayoutParams textureParams;
     int texturePixelSize = 0;

@@ -25,7 +25,8 @@ std::u32string DecodeUtf8(const std::string& s)
             cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
             n = 3;
         } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            cp =
+                ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
             n = 4;
         }
         out.push_back(cp);
@@ -55,28 +56,33 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 bool IsCombiningMark(char32_t c)
 {
-    return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E)
-        || c == 0x0EB1 || (c >= 0x0EB4 && c <= 0x0EBC) || (c >= 0x0EC8 && c <= 0x0ECD) || (c >= 0x1AB0 && c <= 0x1AFF)
-        || (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F)
-        || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200D || (c >= 0x3099 && c <= 0x309A);
+    return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) ||
+           (c >= 0x0E47 && c <= 0x0E4E) || c == 0x0EB1 || (c >= 0x0EB4 && c <= 0x0EBC) ||
+           (c >= 0x0EC8 && c <= 0x0ECD) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
+           c == 0x200D || (c >= 0x3099 && c <= 0x309A);
 }
 
 namespace {
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool isSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // Scripts written without spaces between words may break after any character.
 bool breaksAnywhere(char32_t c)
 {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)
-        || (c >= 0x20000 && c <= 0x2FFFF);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x2FFFF);
 }
 
 bool parseColor(const std::string& v, Color& out)
 {
-    static const std::pair<const char*, unsigned> named[] = { { "white", 0xFFFFFF }, { "black", 0x000000 },
-        { "red", 0xFF0000 }, { "green", 0x008000 }, { "blue", 0x0000FF }, { "yellow", 0xFFFF00 },
-        { "orange", 0xFFA500 }, { "grey", 0x808080 }, { "gray", 0x808080 } };
+    static const std::pair<const char*, unsigned> named[] = {
+        {"white", 0xFFFFFF},  {"black", 0x000000}, {"red", 0xFF0000},
+        {"green", 0x008000},  {"blue", 0x0000FF},  {"yellow", 0xFFFF00},
+        {"orange", 0xFFA500}, {"grey", 0x808080},  {"gray", 0x808080}};
     for (auto& [name, rgb] : named)
         if (v == name) {
             out = Color::FromHex(rgb);
@@ -197,7 +203,8 @@ struct Measurer {
             std::string utf8;
             for (int k = i; k < j; ++k)
                 AppendUtf8(utf8, layout.chars[k]);
-            w += FontLibrary::MeasureWidth(layout.faceOf[i], size, layout.styles[layout.styleOf[i]].bold, utf8);
+            w += FontLibrary::MeasureWidth(layout.faceOf[i], size, layout.styles[layout.styleOf[i]].bold,
+                                           utf8);
             i = j;
         }
         return w;
@@ -206,7 +213,10 @@ struct Measurer {
 
 } // namespace
 
-float TextLayout::MeasureAt(int pixelSize, int begin, int end) const { return Measurer { *this, pixelSize }(begin, end); }
+float TextLayout::MeasureAt(int pixelSize, int begin, int end) const
+{
+    return Measurer{*this, pixelSize}(begin, end);
+}
 
 TextLayout TextLayout::Build(const TextLayoutParams& params)
 {
@@ -229,7 +239,8 @@ TextLayout TextLayout::Build(const TextLayoutParams& params)
         int prev = i > 0 ? L.faceOf[i - 1] : -1;
         int face;
         // Marks stay with their base letter's face; spaces join the run around them.
-        if (prev >= 0 && (isSpace(c) || c == '\n' || (IsCombiningMark(c) && FontLibrary::FaceHasGlyph(prev, c))))
+        if (prev >= 0 &&
+            (isSpace(c) || c == '\n' || (IsCombiningMark(c) && FontLibrary::FaceHasGlyph(prev, c))))
             face = prev;
         else
             face = FontLibrary::FaceFor(chain, c);
@@ -243,7 +254,7 @@ TextLayout TextLayout::Build(const TextLayoutParams& params)
     L.fontHeight = static_cast<float>(m.height);
     L.lineStep = m.lineSkip * params.lineSpacing;
 
-    Measurer measure { L, params.size };
+    Measurer measure{L, params.size};
     const bool wrap = params.wrap && params.wrapWidth > 0;
     const float maxW = params.wrapWidth;
 
@@ -256,11 +267,11 @@ TextLayout TextLayout::Build(const TextLayoutParams& params)
         int paraEnd = pos;
         while (paraEnd < n && L.chars[paraEnd] != '\n')
             ++paraEnd;
-        Range line { pos, pos, pos };
+        Range line{pos, pos, pos};
         float lineWidth = 0, pendingSpace = 0;
         auto closeLine = [&]() {
             ranges.push_back(line);
-            line = { line.end, line.end, line.end };
+            line = {line.end, line.end, line.end};
             lineWidth = pendingSpace = 0;
         };
         int i = pos;
@@ -289,7 +300,7 @@ TextLayout TextLayout::Build(const TextLayoutParams& params)
                 line.end = te;
             } else if (!empty) {
                 closeLine();
-                line = { tb, tb, tb };
+                line = {tb, tb, tb};
                 continue; // the word starts the next line
             } else {
                 // A word wider than the line breaks between characters (never before a mark).
@@ -300,7 +311,7 @@ TextLayout TextLayout::Build(const TextLayoutParams& params)
                         ++next;
                     if (k > line.begin && measure(line.begin, next) > maxW) {
                         closeLine();
-                        line = { k, k, k };
+                        line = {k, k, k};
                     }
                     line.visibleEnd = next;
                     line.end = next;
@@ -336,7 +347,8 @@ TextLayout TextLayout::Build(const TextLayoutParams& params)
             for (int k = i; k < j; ++k)
                 AppendUtf8(run.utf8, L.chars[k]);
             run.x = x;
-            run.width = static_cast<float>(FontLibrary::MeasureWidth(run.face, params.size, L.styles[run.style].bold, run.utf8));
+            run.width = static_cast<float>(
+                FontLibrary::MeasureWidth(run.face, params.size, L.styles[run.style].bold, run.utf8));
             x += run.width;
             line.runs.push_back(std::move(run));
             i = j;

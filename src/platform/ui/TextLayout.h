@@ -13,7 +13,7 @@ struct TextStyle {
     bool bold = false;
     bool underline = false;
     int link = -1; // index into TextLayout::links
-    Color color { 1, 1, 1, 1 };
+    Color color{1, 1, 1, 1};
     bool operator==(const TextStyle&) const = default;
 };
 

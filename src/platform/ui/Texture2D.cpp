@@ -44,7 +44,7 @@ void ensureImageCodecs()
 
 uint64_t Texture2D::NextId()
 {
-    static std::atomic<uint64_t> next { 1 };
+    static std::atomic<uint64_t> next{1};
     return next++;
 }
 
@@ -69,8 +69,8 @@ std::shared_ptr<Texture2D> Texture2D::Solid(int width, int height, uint32_t rgba
     tex->width = width > 0 ? width : 1;
     tex->height = height > 0 ? height : 1;
     tex->rgba.resize(static_cast<size_t>(tex->width) * tex->height * 4);
-    const uint8_t px[4] = { static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
-                            static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba) };
+    const uint8_t px[4] = {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
+                           static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
     for (size_t i = 0; i < tex->rgba.size(); i += 4)
         std::memcpy(tex->rgba.data() + i, px, 4);
     return tex;

@@ -23,7 +23,10 @@ void ToggleGroup::notifyOn(Toggle* t)
             other->SetIsOn(false);
 }
 
-bool ToggleGroup::AnyTogglesOn() const { return !ActiveToggles().empty(); }
+bool ToggleGroup::AnyTogglesOn() const
+{
+    return !ActiveToggles().empty();
+}
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const
 {
@@ -73,7 +76,10 @@ void Toggle::set(bool value, bool notify)
         onValueChanged.Invoke(on);
 }
 
-void Toggle::SetIsOn(bool value) { set(value, true); }
+void Toggle::SetIsOn(bool value)
+{
+    set(value, true);
+}
 
 void Toggle::SetIsOnWithoutNotify(bool value)
 {

@@ -6,8 +6,14 @@
 
 namespace platform {
 
-void UIBehaviour::Awake() { RectTransform::Of(gameObject()); }
+void UIBehaviour::Awake()
+{
+    RectTransform::Of(gameObject());
+}
 
-RectTransform& UIBehaviour::rectTransform() const { return *RectTransform::Of(gameObject()); }
+RectTransform& UIBehaviour::rectTransform() const
+{
+    return *RectTransform::Of(gameObject());
+}
 
 } // namespace platform

@@ -8,8 +8,7 @@
 
 namespace platform {
 
-template <typename... Args>
-class UIEvent {
+template <typename... Args> class UIEvent {
 public:
     using Listener = std::function<void(Args...)>;
     void AddListener(Listener f) { listeners.push_back(std::move(f)); }

@@ -15,10 +15,10 @@ protected:
     {
         UITest::SetUp();
         Input::Reset();
-        GameObject* g = make("Username", nullptr, { 0.5f, 0.5f }, { 0, 0 }, { 400, 80 });
+        GameObject* g = make("Username", nullptr, {0.5f, 0.5f}, {0, 0}, {400, 80});
         g->AddComponent<Image>();
-        GameObject* label = make("Text", &g->transform(), { 0.5f, 0.5f }, { 0, 0 }, { 380, 60 });
-        GameObject* hint = make("Placeholder", &g->transform(), { 0.5f, 0.5f }, { 0, 0 }, { 380, 60 });
+        GameObject* label = make("Text", &g->transform(), {0.5f, 0.5f}, {0, 0}, {380, 60});
+        GameObject* hint = make("Placeholder", &g->transform(), {0.5f, 0.5f}, {0, 0}, {380, 60});
         field = g->AddComponent<InputField>();
         field->textComponent = label->AddComponent<Text>();
         field->placeholder = hint->AddComponent<Text>();
@@ -78,9 +78,9 @@ TEST_F(InputFieldTest, TapFocusesTypingAndKeysEditAtTheCaret)
     EXPECT_EQ(field->text(), "");
     EXPECT_TRUE(field->placeholder->enabled());
 
-    tapThroughInput({ 360, 640 });
+    tapThroughInput({360, 640});
     ASSERT_TRUE(field->isFocused());
-    EXPECT_EQ(hookCalls, (std::vector<bool> { true }));
+    EXPECT_EQ(hookCalls, (std::vector<bool>{true}));
 
     type("tuan");
     EXPECT_EQ(field->text(), "tuan");
@@ -103,17 +103,17 @@ TEST_F(InputFieldTest, TapFocusesTypingAndKeysEditAtTheCaret)
     EXPECT_EQ(changes.back(), "ễa!");
 
     // Tapping elsewhere ends the edit.
-    tapThroughInput({ 50, 50 });
+    tapThroughInput({50, 50});
     EXPECT_FALSE(field->isFocused());
-    EXPECT_EQ(hookCalls, (std::vector<bool> { true, false }));
-    EXPECT_EQ(ended, (std::vector<std::string> { "ễa!" }));
+    EXPECT_EQ(hookCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ended, (std::vector<std::string>{"ễa!"}));
 }
 
 TEST_F(InputFieldTest, PasswordIsMaskedAndLimitHolds)
 {
     field->contentType = InputField::ContentType::Password;
     field->characterLimit = 6;
-    tapThroughInput({ 360, 640 });
+    tapThroughInput({360, 640});
     type("secret123");
     EXPECT_EQ(field->text(), "secret");
     EXPECT_EQ(field->textComponent->text, "******");
@@ -123,7 +123,7 @@ TEST_F(InputFieldTest, PasswordIsMaskedAndLimitHolds)
 
     key(Key::Return);
     EXPECT_FALSE(field->isFocused());
-    EXPECT_EQ(ended, (std::vector<std::string> { "secre" }));
+    EXPECT_EQ(ended, (std::vector<std::string>{"secre"}));
     field->characterLimit = 0;
     field->SetText("<b>x</b>");
     EXPECT_EQ(field->textComponent->layout().chars.size(), 8u); // typed tags stay text

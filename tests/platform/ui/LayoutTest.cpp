@@ -41,12 +41,12 @@ TEST_F(LayoutTest, PointAnchorsAndPivotsPlaceTheRectangle)
         Vector2 anchor, pivot, position, size;
         Vector2 bottomLeft; // expected, canvas units
     };
-    for (const Case& c : std::vector<Case> {
-             { { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, 0 }, { 100, 50 }, { 310, 615 } },
-             { { 0, 0 }, { 0, 0 }, { 10, 20 }, { 100, 50 }, { 10, 20 } },
-             { { 1, 1 }, { 1, 1 }, { -10, -20 }, { 100, 50 }, { 610, 1210 } },
-             { { 0, 1 }, { 0, 1 }, { 0, 0 }, { 200, 100 }, { 0, 1180 } },
-             { { 0.5f, 0 }, { 0.5f, 0 }, { 0, 30 }, { 60, 60 }, { 330, 30 } },
+    for (const Case& c : std::vector<Case>{
+             {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {310, 615}},
+             {{0, 0}, {0, 0}, {10, 20}, {100, 50}, {10, 20}},
+             {{1, 1}, {1, 1}, {-10, -20}, {100, 50}, {610, 1210}},
+             {{0, 1}, {0, 1}, {0, 0}, {200, 100}, {0, 1180}},
+             {{0.5f, 0}, {0.5f, 0}, {0, 30}, {60, 60}, {330, 30}},
          }) {
         GameObject* g = make("Box", nullptr, c.anchor, c.position, c.size, c.pivot);
         auto corners = g->GetComponent<RectTransform>()->GetWorldCorners();
@@ -57,48 +57,49 @@ TEST_F(LayoutTest, PointAnchorsAndPivotsPlaceTheRectangle)
 
 TEST_F(LayoutTest, StretchFollowsTheParentAndOffsetsInset)
 {
-    GameObject* panel = make("Panel", nullptr, { 0.5f, 0.5f }, { 0, 0 }, { 400, 300 });
+    GameObject* panel = make("Panel", nullptr, {0.5f, 0.5f}, {0, 0}, {400, 300});
     GameObject* fill = GameObject::Create("Fill", &panel->transform());
     RectTransform* rt = RectTransform::Of(*fill);
-    rt->Stretch({ 10, 20 }, { 30, 40 });
+    rt->Stretch({10, 20}, {30, 40});
     Rect r = rt->rect();
     EXPECT_FLOAT_EQ(r.width, 400 - 40);
     EXPECT_FLOAT_EQ(r.height, 300 - 60);
     auto corners = rt->GetWorldCorners();
-    expectNear(corners[0], { 160 + 10, 490 + 20 });
-    expectNear(corners[2], { 560 - 30, 790 - 40 });
+    expectNear(corners[0], {160 + 10, 490 + 20});
+    expectNear(corners[2], {560 - 30, 790 - 40});
     EXPECT_NEAR(rt->offsetMin().x, 10, 1e-3f);
     EXPECT_NEAR(rt->offsetMax().y, -40, 1e-3f);
 
     // The parent grows: the stretched child grows with it and keeps its insets.
-    panel->GetComponent<RectTransform>()->SetSizeDelta({ 500, 300 });
+    panel->GetComponent<RectTransform>()->SetSizeDelta({500, 300});
     EXPECT_FLOAT_EQ(rt->rect().width, 460);
-    rt->SetOffsetMin({ 0, 0 });
-    rt->SetOffsetMax({ 0, 0 });
-    expectNear(rt->GetWorldCorners()[0], { 110, 490 });
-    expectNear(rt->GetWorldCorners()[2], { 610, 790 });
+    rt->SetOffsetMin({0, 0});
+    rt->SetOffsetMax({0, 0});
+    expectNear(rt->GetWorldCorners()[0], {110, 490});
+    expectNear(rt->GetWorldCorners()[2], {610, 790});
 }
 
 TEST_F(LayoutTest, NestedScaleMultipliesAndRotationTurnsCorners)
 {
-    GameObject* outer = make("Outer", nullptr, { 0.5f, 0.5f }, { 0, 0 }, { 200, 200 });
-    outer->transform().localScale = { 2, 2, 1 };
-    GameObject* inner = make("Inner", outer == nullptr ? nullptr : &outer->transform(), { 1, 1 }, { -25, -25 }, { 50, 50 });
-    inner->transform().localScale = { 0.5f, 0.5f, 1 };
+    GameObject* outer = make("Outer", nullptr, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    outer->transform().localScale = {2, 2, 1};
+    GameObject* inner =
+        make("Inner", outer == nullptr ? nullptr : &outer->transform(), {1, 1}, {-25, -25}, {50, 50});
+    inner->transform().localScale = {0.5f, 0.5f, 1};
     // Inner's centre sits 75 units right and up of outer's centre, doubled by outer's scale.
     auto c = inner->GetComponent<RectTransform>()->GetWorldCorners();
-    expectNear(c[0], { 360 + 150 - 25, 640 + 150 - 25 }); // 50 units × 0.5 × 2 = 50 wide
-    expectNear(c[2], { 360 + 150 + 25, 640 + 150 + 25 });
+    expectNear(c[0], {360 + 150 - 25, 640 + 150 - 25}); // 50 units × 0.5 × 2 = 50 wide
+    expectNear(c[2], {360 + 150 + 25, 640 + 150 + 25});
 
-    GameObject* spun = make("Spun", nullptr, { 0.5f, 0.5f }, { 0, 0 }, { 100, 20 });
-    spun->transform().SetLocalEulerAngles({ 0, 0, 90 });
+    GameObject* spun = make("Spun", nullptr, {0.5f, 0.5f}, {0, 0}, {100, 20});
+    spun->transform().SetLocalEulerAngles({0, 0, 90});
     auto s = spun->GetComponent<RectTransform>()->GetWorldCorners();
-    expectNear(s[0], { 370, 590 }); // bottom-left of the rectangle now at the lower right
+    expectNear(s[0], {370, 590}); // bottom-left of the rectangle now at the lower right
 }
 
 TEST_F(LayoutTest, LocalPositionAndAnchoredPositionStayInStep)
 {
-    GameObject* g = make("Star", nullptr, { 0, 1 }, { 50, -50 }, { 40, 40 });
+    GameObject* g = make("Star", nullptr, {0, 1}, {50, -50}, {40, 40});
     RectTransform* rt = g->GetComponent<RectTransform>();
     // Canvas children live in the canvas's centred space: top-left anchor is (-360, 640).
     EXPECT_FLOAT_EQ(g->transform().localPosition.x, -360 + 50);
@@ -110,7 +111,7 @@ TEST_F(LayoutTest, LocalPositionAndAnchoredPositionStayInStep)
     Canvas::SetScreenSize(1440, 1280);
     Canvas::UpdateLayout();
     EXPECT_FLOAT_EQ(rt->anchoredPosition().x, 150);
-    expectNear(rt->GetWorldCorners()[0], { 150 - 20, 1280 - 50 - 20 });
+    expectNear(rt->GetWorldCorners()[0], {150 - 20, 1280 - 50 - 20});
 }
 
 TEST_F(LayoutTest, CanvasKeepsTheReferenceAreaVisible)
@@ -120,28 +121,31 @@ TEST_F(LayoutTest, CanvasKeepsTheReferenceAreaVisible)
         float scale;
         Vector2 size;
     };
-    for (const Case& c : std::vector<Case> { { 720, 1280, 1, { 720, 1280 } }, { 360, 640, 0.5f, { 720, 1280 } },
-                                            { 1440, 1280, 1, { 1440, 1280 } }, { 720, 2560, 1, { 720, 2560 } },
-                                            { 1080, 1280, 1, { 1080, 1280 } }, { 1080, 1920, 1.5f, { 720, 1280 } } }) {
+    for (const Case& c : std::vector<Case>{{720, 1280, 1, {720, 1280}},
+                                           {360, 640, 0.5f, {720, 1280}},
+                                           {1440, 1280, 1, {1440, 1280}},
+                                           {720, 2560, 1, {720, 2560}},
+                                           {1080, 1280, 1, {1080, 1280}},
+                                           {1080, 1920, 1.5f, {720, 1280}}}) {
         Canvas::SetScreenSize(c.w, c.h);
         EXPECT_FLOAT_EQ(canvas->scaleFactor(), c.scale) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(canvas->size().x, c.size.x);
         EXPECT_FLOAT_EQ(canvas->size().y, c.size.y);
     }
     Canvas::SetScreenSize(360, 640);
-    EXPECT_EQ(canvas->ScreenToCanvas({ 180, 320 }), Vector2(360, 640));
+    EXPECT_EQ(canvas->ScreenToCanvas({180, 320}), Vector2(360, 640));
 }
 
 TEST_F(LayoutTest, DrawListIsInWindowPixelsAndFollowsChildOrderAndSortOrder)
 {
-    GameObject* back = make("Back", nullptr, { 0, 0 }, { 0, 0 }, { 100, 100 }, { 0, 0 });
+    GameObject* back = make("Back", nullptr, {0, 0}, {0, 0}, {100, 100}, {0, 0});
     back->AddComponent<Image>()->color = Color(1, 0, 0);
-    GameObject* front = make("Front", nullptr, { 0, 0 }, { 50, 50 }, { 100, 100 }, { 0, 0 });
+    GameObject* front = make("Front", nullptr, {0, 0}, {50, 50}, {100, 100}, {0, 0});
     front->AddComponent<Image>()->color = Color(0, 1, 0);
 
     GameObject* overlayObject = GameObject::Create("Overlay");
     overlayObject->AddComponent<Canvas>()->sortingOrder = 5;
-    GameObject* top = make("Top", &overlayObject->transform(), { 1, 1 }, { 0, 0 }, { 10, 10 }, { 1, 1 });
+    GameObject* top = make("Top", &overlayObject->transform(), {1, 1}, {0, 0}, {10, 10}, {1, 1});
     top->AddComponent<Image>()->color = Color(0, 0, 1);
     canvas->sortingOrder = 0;
 
@@ -170,9 +174,9 @@ TEST_F(LayoutTest, DrawListIsInWindowPixelsAndFollowsChildOrderAndSortOrder)
 
 TEST_F(LayoutTest, GroupAlphaMultipliesDownTheHierarchy)
 {
-    GameObject* panel = make("Panel", nullptr, { 0.5f, 0.5f }, { 0, 0 }, { 300, 300 });
+    GameObject* panel = make("Panel", nullptr, {0.5f, 0.5f}, {0, 0}, {300, 300});
     panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
-    GameObject* inner = make("Inner", &panel->transform(), { 0.5f, 0.5f }, { 0, 0 }, { 100, 100 });
+    GameObject* inner = make("Inner", &panel->transform(), {0.5f, 0.5f}, {0, 0}, {100, 100});
     inner->AddComponent<CanvasGroup>()->alpha = 0.5f;
     Image* img = inner->AddComponent<Image>();
     img->color = Color(1, 1, 1, 0.8f);
@@ -192,7 +196,7 @@ TEST_F(LayoutTest, GroupAlphaMultipliesDownTheHierarchy)
 
 TEST_F(LayoutTest, RadialFillSweepsTheRightShare)
 {
-    GameObject* ring = make("Ring", nullptr, { 0, 0 }, { 0, 0 }, { 200, 100 }, { 0, 0 });
+    GameObject* ring = make("Ring", nullptr, {0, 0}, {0, 0}, {200, 100}, {0, 0});
     Image* img = ring->AddComponent<Image>();
     img->type = Image::Type::Filled;
     img->fillMethod = Image::FillMethod::Radial360;
@@ -202,8 +206,8 @@ TEST_F(LayoutTest, RadialFillSweepsTheRightShare)
         float amount;
         float areaShare;
     };
-    for (const Case& c : std::vector<Case> { { 0, 0 }, { 0.25f, 0.25f }, { 0.5f, 0.5f }, { 0.75f, 0.75f }, { 1, 1 },
-                                            { 0.125f, 0.125f } }) {
+    for (const Case& c :
+         std::vector<Case>{{0, 0}, {0.25f, 0.25f}, {0.5f, 0.5f}, {0.75f, 0.75f}, {1, 1}, {0.125f, 0.125f}}) {
         img->fillAmount = c.amount;
         const UIDrawList& list = Canvas::BuildDrawList(720, 1280);
         size_t count = list.commands.empty() ? 0 : list.commands[0].indexCount;
@@ -227,7 +231,7 @@ TEST_F(LayoutTest, RadialFillSweepsTheRightShare)
 
 TEST_F(LayoutTest, HorizontalFillAndSlicedImages)
 {
-    GameObject* bar = make("Bar", nullptr, { 0, 0 }, { 0, 0 }, { 400, 20 }, { 0, 0 });
+    GameObject* bar = make("Bar", nullptr, {0, 0}, {0, 0}, {400, 20}, {0, 0});
     Image* img = bar->AddComponent<Image>();
     img->sprite = Sprite::FromTexture(Texture2D::Solid(8, 8, 0xFFFFFFFF));
     img->type = Image::Type::Filled;
@@ -250,9 +254,9 @@ TEST_F(LayoutTest, HorizontalFillAndSlicedImages)
 
 TEST_F(LayoutTest, MaskClipsChildrenToTheViewport)
 {
-    GameObject* viewport = make("Viewport", nullptr, { 0, 0 }, { 100, 200 }, { 300, 400 }, { 0, 0 });
+    GameObject* viewport = make("Viewport", nullptr, {0, 0}, {100, 200}, {300, 400}, {0, 0});
     viewport->AddComponent<RectMask2D>();
-    GameObject* row = make("Row", &viewport->transform(), { 0, 0 }, { 0, 0 }, { 300, 100 }, { 0, 0 });
+    GameObject* row = make("Row", &viewport->transform(), {0, 0}, {0, 0}, {300, 100}, {0, 0});
     row->AddComponent<Image>();
     const UIDrawList& list = Canvas::BuildDrawList(360, 640);
     ASSERT_EQ(list.commands.size(), 1u);
@@ -263,9 +267,9 @@ TEST_F(LayoutTest, MaskClipsChildrenToTheViewport)
     EXPECT_FLOAT_EQ(list.commands[0].clipH, 200);
 
     // A row scrolled fully out of the viewport draws nothing and takes no touches.
-    row->GetComponent<RectTransform>()->SetAnchoredPosition({ 0, 500 });
+    row->GetComponent<RectTransform>()->SetAnchoredPosition({0, 500});
     EXPECT_TRUE(Canvas::BuildDrawList(360, 640).vertices.empty());
-    EXPECT_FALSE(EventSystem::Raycast({ 100, 400 }).isValid());
+    EXPECT_FALSE(EventSystem::Raycast({100, 400}).isValid());
 }
 
 } // namespace platform::testing

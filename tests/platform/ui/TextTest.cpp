@@ -11,9 +11,9 @@ namespace {
 
 class TextTest : public UITest {
 protected:
-    Text* label(const std::string& s, Vector2 size = { 600, 100 }, int fontSize = 28)
+    Text* label(const std::string& s, Vector2 size = {600, 100}, int fontSize = 28)
     {
-        GameObject* g = make("Label", nullptr, { 0.5f, 0.5f }, { 0, 0 }, size);
+        GameObject* g = make("Label", nullptr, {0.5f, 0.5f}, {0, 0}, size);
         Text* t = g->AddComponent<Text>();
         t->text = s;
         t->fontSize = fontSize;
@@ -27,7 +27,7 @@ TEST_F(TextTest, LongerTextIsWiderAndLargerSizeIsLarger)
 {
     Text* shortText = label("PLAY");
     Text* longText = label("PLAY AGAIN");
-    Text* big = label("PLAY", { 600, 100 }, 56);
+    Text* big = label("PLAY", {600, 100}, 56);
     EXPECT_GT(shortText->preferredWidth(), 20);
     EXPECT_GT(longText->preferredWidth(), shortText->preferredWidth() * 1.8f);
     EXPECT_GT(big->preferredWidth(), shortText->preferredWidth() * 1.7f);
@@ -38,8 +38,8 @@ TEST_F(TextTest, LongerTextIsWiderAndLargerSizeIsLarger)
 TEST_F(TextTest, WrappingGrowsTheHeightAndKeepsLinesInsideTheWidth)
 {
     const std::string sentence = "The quick brown fox jumps over the lazy dog again and again";
-    Text* wide = label(sentence, { 2000, 100 });
-    Text* narrow = label(sentence, { 200, 100 });
+    Text* wide = label(sentence, {2000, 100});
+    Text* narrow = label(sentence, {200, 100});
     EXPECT_EQ(wide->lineCount(), 1);
     EXPECT_GT(narrow->lineCount(), 2);
     EXPECT_GT(narrow->preferredHeight(), wide->preferredHeight() * 2);
@@ -60,9 +60,14 @@ TEST_F(TextTest, EveryScriptHasRealGlyphsFromSomeFont)
         const char* utf8;
         const char* script;
     };
-    for (const Case& c : std::vector<Case> { { "Tiếng Việt", "Vietnamese" }, { "Русский", "Cyrillic" },
-                                            { "한국어", "Korean" }, { "日本語", "Japanese" }, { "简体中文", "Chinese" },
-                                            { "ภาษาไทย", "Thai" }, { "ພາສາລາວ", "Lao" }, { "Español", "Latin" } }) {
+    for (const Case& c : std::vector<Case>{{"Tiếng Việt", "Vietnamese"},
+                                           {"Русский", "Cyrillic"},
+                                           {"한국어", "Korean"},
+                                           {"日本語", "Japanese"},
+                                           {"简体中文", "Chinese"},
+                                           {"ภาษาไทย", "Thai"},
+                                           {"ພາສາລາວ", "Lao"},
+                                           {"Español", "Latin"}}) {
         SCOPED_TRACE(c.script);
         for (char32_t cp : DecodeUtf8(c.utf8))
             EXPECT_TRUE(FontLibrary::HasGlyph(cp)) << "U+" << std::hex << static_cast<uint32_t>(cp);
@@ -81,7 +86,7 @@ TEST_F(TextTest, EveryScriptHasRealGlyphsFromSomeFont)
 
 TEST_F(TextTest, CjkTextWrapsWithoutSpaces)
 {
-    Text* t = label("日本語日本語日本語日本語日本語日本語日本語日本語", { 150, 100 });
+    Text* t = label("日本語日本語日本語日本語日本語日本語日本語日本語", {150, 100});
     EXPECT_GT(t->lineCount(), 2);
     for (const TextLine& line : t->layout().lines)
         EXPECT_LE(line.width, 150);
@@ -89,7 +94,7 @@ TEST_F(TextTest, CjkTextWrapsWithoutSpaces)
 
 TEST_F(TextTest, RichTextTagsBecomeSpansAndLinksAreFoundUnderThePointer)
 {
-    Text* t = label("Read <link=\"terms_of_service\">Terms</link> and <u>more</u>", { 700, 60 });
+    Text* t = label("Read <link=\"terms_of_service\">Terms</link> and <u>more</u>", {700, 60});
     t->alignment = TextAnchor::MiddleCenter;
     const TextLayout& l = t->layout();
     EXPECT_EQ(DecodeUtf8("Read Terms and more"), l.chars);
@@ -109,8 +114,8 @@ TEST_F(TextTest, RichTextTagsBecomeSpansAndLinksAreFoundUnderThePointer)
     EXPECT_TRUE(underlined);
     float lineLeft = 360 - line.width / 2;
     float y = 640;
-    EXPECT_EQ(t->FindLinkAt({ lineLeft + linkRun->x + linkRun->width / 2, y }), "terms_of_service");
-    EXPECT_EQ(t->FindLinkAt({ lineLeft + 2, y }), "");
+    EXPECT_EQ(t->FindLinkAt({lineLeft + linkRun->x + linkRun->width / 2, y}), "terms_of_service");
+    EXPECT_EQ(t->FindLinkAt({lineLeft + 2, y}), "");
 
     Text* plain = label("<link=x>not a link</link> <foo>");
     plain->richText = false;
@@ -168,7 +173,7 @@ TEST_F(TextTest, RenderedPixelsCoverTheGlyphs)
 
 TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits)
 {
-    Text* t = label("A fairly long line of text that must fit", { 300, 40 });
+    Text* t = label("A fairly long line of text that must fit", {300, 40});
     t->wrap = false;
     t->resizeTextForBestFit = true;
     t->resizeTextMinSize = 8;

@@ -4,10 +4,10 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
-#include "platform/input/Input.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
 
     // A child object with a point anchor at `anchor`, pivot at the centre unless given.
     GameObject* make(const char* name, Transform* parent, Vector2 anchor, Vector2 position, Vector2 size,
-                     Vector2 pivot = { 0.5f, 0.5f })
+                     Vector2 pivot = {0.5f, 0.5f})
     {
         GameObject* g = GameObject::Create(name, parent ? parent : &canvasObject->transform());
         RectTransform::Of(*g)->Place(anchor, pivot, position, size);
@@ -57,15 +57,15 @@ protected:
     // Down at `from`, `steps` moves to `to` one frame each, up at `to`.
     void dragGesture(Vector2 from, Vector2 to, int steps)
     {
-        frame({ touch(TouchPhase::Began, from) });
+        frame({touch(TouchPhase::Began, from)});
         for (int i = 1; i <= steps; ++i)
-            frame({ touch(TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / steps)) });
-        frame({ touch(TouchPhase::Ended, to) });
+            frame({touch(TouchPhase::Moved, from + (to - from) * (static_cast<float>(i) / steps))});
+        frame({touch(TouchPhase::Ended, to)});
     }
     void tap(Vector2 at)
     {
-        frame({ touch(TouchPhase::Began, at) });
-        frame({ touch(TouchPhase::Ended, at) });
+        frame({touch(TouchPhase::Began, at)});
+        frame({touch(TouchPhase::Ended, at)});
     }
 
     GameObject* canvasObject = nullptr;
