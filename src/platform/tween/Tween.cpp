@@ -256,7 +256,11 @@ void step(Record& r)
         r.elapsed = r.duration > 0 ? std::max(0.0f, r.elapsed - r.duration) : 0;
         if (r.loopType == LoopType::PingPong)
             r.backwards = !r.backwards;
-        r.punchLast = Vector3(0);
+        // The time past the end of the play belongs to the next one; show where that puts us.
+        if (r.elapsed > 0 && r.duration > 0) {
+            const float next = std::min(r.elapsed / r.duration, 1.0f);
+            apply(r, g, r.backwards ? 1 - next : next);
+        }
         return;
     }
     r.done = true;
