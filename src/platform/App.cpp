@@ -1,0 +1,140 @@
+// App: the frame loop over every engine module, windowed or headless.
+#include "platform/App.h"
+
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/net/Http.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Renderer.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+struct AppState {
+    AppOptions options;
+    bool running = false;
+    int exitCode = 0;
+    std::function<void()> frameHook;
+    int targetFrameRate = 60;
+};
+
+AppState& S()
+{
+    static AppState s;
+    return s;
+}
+
+} // namespace
+
+void App::Step(double unscaledSeconds)
+{
+    Input::BeginFrame(Time::timeAsDouble);
+    Time::Advance(unscaledSeconds);
+    EventSystem::Process();
+    World::RunStart();
+    World::RunUpdate();
+    Routines::RunFrame();
+    Tween::UpdateAll();
+    Physics::Step();
+    World::RunLateUpdate();
+    Routines::RunEndOfFrame();
+    World::FlushDestroyed();
+    World::ProcessPendingScene();
+    Http::Poll();
+    Audio::Update();
+    if (S().frameHook)
+        S().frameHook();
+}
+
+int App::Run(const AppOptions& options)
+{
+    AppState& s = S();
+    s.options = options;
+    s.targetFrameRate = options.targetFrameRate > 0 ? options.targetFrameRate : 60;
+    s.running = true;
+    s.exitCode = 0;
+
+    const bool windowed = !options.headless;
+    if (windowed) {
+        RendererOptions ro;
+        ro.title = options.title;
+        ro.width = options.windowWidth;
+        ro.height = options.windowHeight;
+        ro.hidden = options.hiddenWindow;
+        if (!Renderer::Open(ro)) {
+            Log::Write("Could not open a window; run with --headless where there is no display");
+            return 1;
+        }
+        Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
+        Renderer::SetTargetFrameRate(s.targetFrameRate);
+    }
+    Audio::Init(windowed);
+    if (!options.firstScene.empty())
+        World::LoadSceneNow(options.firstScene);
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool screenshotTaken = false;
+    while (s.running) {
+        double dt = 1.0 / 60.0;
+        if (windowed) {
+            if (!Renderer::PumpEvents())
+                break;
+            const auto now = Clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+        }
+        Step(dt);
+        if (windowed) {
+            Renderer::RenderFrame();
+            if (!options.screenshotPath.empty() && !screenshotTaken && Time::timeAsDouble >= options.screenshotAt) {
+                screenshotTaken = true;
+                if (!Renderer::SaveScreenshot(options.screenshotPath)) {
+                    Log::Write("Could not save the screenshot to " + options.screenshotPath);
+                    s.exitCode = 1;
+                }
+                s.running = false;
+            }
+            // Vsync paces most displays; this keeps a software or vsync-less context near the target.
+            const double frameBudget = 1.0 / s.targetFrameRate;
+            const double spent = std::chrono::duration<double>(Clock::now() - last).count();
+            if (spent < frameBudget)
+                std::this_thread::sleep_for(std::chrono::duration<double>(frameBudget - spent));
+        }
+        if (options.quitAfter >= 0 && Time::timeAsDouble >= options.quitAfter)
+            s.running = false;
+    }
+
+    World::Clear();
+    Routines::Clear();
+    Tween::Clear();
+    Physics::Clear();
+    Audio::Shutdown();
+    if (windowed)
+        Renderer::Close();
+    return s.exitCode;
+}
+
+void App::Quit(int exitCode)
+{
+    S().exitCode = exitCode;
+    S().running = false;
+}
+
+bool App::IsHeadless() { return S().options.headless; }
+const AppOptions& App::Options() { return S().options; }
+void App::SetFrameHook(std::function<void()> hook) { S().frameHook = std::move(hook); }
+void App::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : 60; }
+
+} // namespace platform

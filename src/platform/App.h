@@ -1,0 +1,39 @@
+// App: the main loop. One frame: input, clock, Start of new behaviours, Update, routines and timers,
+// tweens, physics, LateUpdate, end-of-frame routines, destroy queue, pending scene load, network and
+// audio upkeep, render. Windowed runs follow real time; headless runs step exactly 1/60 s a frame
+// as fast as the CPU allows.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+struct AppOptions {
+    bool headless = false;
+    double quitAfter = -1;      // game seconds; negative runs until the window closes or Quit()
+    std::string screenshotPath; // saved at screenshotAt game seconds, then the app quits
+    double screenshotAt = 1.0;
+    int windowWidth = 720;
+    int windowHeight = 1280;
+    bool hiddenWindow = false;
+    int targetFrameRate = 60;
+    std::string title = "Tambrel";
+    std::string firstScene;
+};
+
+class App {
+public:
+    // Runs until quit; returns the process exit code.
+    static int Run(const AppOptions& options);
+    static void Quit(int exitCode = 0);
+    static bool IsHeadless();
+    static const AppOptions& Options();
+    // One frame of the loop (tests drive the whole engine with it).
+    static void Step(double unscaledSeconds);
+    // Called once per frame after the scene load and before rendering (automation hooks).
+    static void SetFrameHook(std::function<void()> hook);
+    static void SetTargetFrameRate(int fps);
+};
+
+} // namespace platform
