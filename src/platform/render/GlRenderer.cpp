@@ -668,8 +668,12 @@ bool Renderer::Open(const RendererOptions& options)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     // Desktop GL 3.3 core first, then OpenGL ES 3.0 for machines that only have that.
+    // TAMBREL_GL_ES=1 asks for ES first, to check the phone path on a desktop.
     struct Attempt { int profile, major, minor; bool es; };
-    for (const Attempt a : { Attempt { SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false }, Attempt { SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true } }) {
+    std::vector<Attempt> attempts { { SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false }, { SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true } };
+    if (const char* es = SDL_getenv("TAMBREL_GL_ES"); es && std::string(es) == "1")
+        std::swap(attempts[0], attempts[1]);
+    for (const Attempt& a : attempts) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
@@ -706,6 +710,8 @@ bool Renderer::Open(const RendererOptions& options)
     s.open = true;
     s.frameRendered = false;
     s.lastFrame = 0;
+    Log::Write(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
+        reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ") on " + SDL_GetCurrentVideoDriver());
     SDL_StartTextInput();
     return true;
 }
@@ -747,7 +753,6 @@ void Renderer::RenderFrame()
     const Color c = s.scene.clearColor;
     glDepthMask(GL_TRUE);
     glClearColor(c.r, c.g, c.b, 1);
-    glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(s.scene);
     // Without a source of its own the frame shows every active UI canvas.
