@@ -1,0 +1,341 @@
+// Download: cached names, cache hits and the combined progress of a song's two files; pictures and
+// avatars from the picture cache. Every path comes from the data folder or from the song record,
+// and a path that would leave the data folder is refused.
+#include "Library/Download.h"
+
+#include "Library/Crypto.h"
+#include "Library/Md5.h"
+#include "app/ConfigApp.h"
+#include "platform/core/Log.h"
+#include "platform/device/Device.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Texture2D.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace Library {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::JSONNode;
+
+// The record keys and report keys of one half of a song.
+struct SongFile {
+    const char* addressKey;
+    const char* otherAddressKey;
+    const char* fileNameKey;
+    const char* pathKey;
+    const char* reportName;
+    const char* reportPath;
+    bool encipher;
+};
+
+const SongFile midiFile{"Data", "Midi", "DataFileName", "DataPath", "MidiFileName", "MidiPath", true};
+const SongFile mp3File{"Background", "Mp3", "BackgroundFileName", "BackgroundPath", "Mp3FileName",
+                       "Mp3Path",    false};
+
+bool has(const JSONNode& record, const char* key)
+{
+    return !record.Get(key).IsNone();
+}
+std::string text(const JSONNode& record, const char* key)
+{
+    return record.Get(key).Value();
+}
+
+bool readBytes(const std::string& path, Bytes& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Written beside the file and renamed over it, so a failed write leaves no half-enciphered file.
+bool writeBytes(const std::string& path, const Bytes& bytes)
+{
+    const std::string temp = path + ".write";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(temp, path, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
+    }
+    return true;
+}
+
+void removeFile(const std::string& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+// The downloaded MIDI bytes, enciphered in place under the default key. False leaves no file behind,
+// so a file the game could not encipher is never taken for a cached one.
+bool encipherInPlace(const std::string& path)
+{
+    Bytes plain;
+    if (!readBytes(path, plain)) {
+        removeFile(path);
+        return false;
+    }
+    // An empty download is refused by the cipher (logged there as "Error: ...").
+    std::optional<Bytes> sealed = Crypto::EncryptFromBytes(plain, "");
+    if (!sealed || !writeBytes(path, *sealed)) {
+        removeFile(path);
+        return false;
+    }
+    return true;
+}
+
+bool refusePath(const std::string& base, const std::string& path)
+{
+    if (platform::Device::IsInside(base, path))
+        return false;
+    platform::Log::Write("Download refused, path outside the data folder: " + path);
+    return true;
+}
+
+void downloadSongFile(platform::Behaviour* host, const JSONNode& dataSong, const SongFile& kind,
+                      DownloadCallback callback)
+{
+    std::string address;
+    if (has(dataSong, kind.addressKey))
+        address = text(dataSong, kind.addressKey);
+    else if (has(dataSong, kind.otherAddressKey))
+        address = text(dataSong, kind.otherAddressKey);
+    if (!address.empty())
+        address = Download::getFullUrl(address);
+
+    const std::string name = Md5::Hash(has(dataSong, kind.fileNameKey) ? text(dataSong, kind.fileNameKey)
+                                                                       : Download::getFilenameByUrl(address));
+    const std::string path = has(dataSong, kind.pathKey) ? text(dataSong, kind.pathKey)
+                                                         : Download::pathDownloadFile() + "/" + name;
+
+    // The path may come from the server's record: it has to stay inside the data folder.
+    if (refusePath(Download::pathDownloadFile(), path)) {
+        callback({{"error", "unknown_error"}});
+        return;
+    }
+
+    const DownloadReport ended{{"phase", "ended"}, {kind.reportName, name}, {kind.reportPath, path}};
+    std::error_code error;
+    if (fs::is_regular_file(path, error)) {
+        if (fs::file_size(path, error) > 0 && !error) {
+            callback(ended);
+            return;
+        }
+        removeFile(path);
+    }
+
+    // A record without an address for this file cannot be fetched.
+    if (address.empty()) {
+        callback({{"error", "unknown_error"}});
+        return;
+    }
+
+    const bool encipher = kind.encipher;
+    std::make_shared<DownloadFile>(host)->run(address, path, [=](const DownloadReport& report) {
+        if (report.count("phase") && report.at("phase") == "ended") {
+            if (encipher && !encipherInPlace(path)) {
+                callback({{"error", "unknown_error"}});
+                return;
+            }
+            callback(ended);
+            return;
+        }
+        callback(report);
+    });
+}
+
+float parsePercent(const std::string& value)
+{
+    float percent = 0;
+    std::from_chars(value.data(), value.data() + value.size(), percent);
+    return percent;
+}
+
+// What the two halves of one downloadSong share.
+struct SongProgress {
+    bool midiDone = false;
+    bool mp3Done = false;
+    bool errorSeen = false;
+    float lastPercent = 0;
+    DownloadReport completion;
+    DownloadCallback callback;
+
+    // Handles the reports both halves have in common; false when the report was something else.
+    bool common(const DownloadReport& report, bool& done, const SongFile& kind, bool otherDone)
+    {
+        if (auto error = report.find("error"); error != report.end()) {
+            if (!errorSeen) {
+                errorSeen = true;
+                callback({{"error", error->second}});
+            }
+            return true;
+        }
+        if (auto phase = report.find("phase"); phase != report.end() && phase->second == "ended") {
+            done = true;
+            completion[kind.reportName] = report.at(kind.reportName);
+            completion[kind.reportPath] = report.at(kind.reportPath);
+            if (otherDone)
+                callback(completion);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+std::string Download::pathDownloadFile()
+{
+    return platform::Device::DataPath();
+}
+std::string Download::pathDownloadImage()
+{
+    return platform::Device::DataPath();
+}
+
+std::string Download::getFilenameByUrl(const std::string& url)
+{
+    if (url.empty())
+        return "";
+    const size_t slash = url.rfind('/');
+    return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+std::string Download::getFullUrl(const std::string& address)
+{
+    if (address.find("http://") != std::string::npos || address.find("https://") != std::string::npos ||
+        address.rfind("file://", 0) == 0)
+        return address;
+    const std::string& base = ConfigApp::MediaBaseUrl;
+    // The base ends in "/"; a relative address written with a leading "/" still joins with one.
+    if (!base.empty() && base.back() == '/' && !address.empty() && address.front() == '/')
+        return base + address.substr(1);
+    return base + address;
+}
+
+void Download::downloadMidi(platform::Behaviour* host, const JSONNode& dataSong, DownloadCallback callback)
+{
+    downloadSongFile(host, dataSong, midiFile, std::move(callback));
+}
+
+void Download::downloadMp3(platform::Behaviour* host, const JSONNode& dataSong, DownloadCallback callback)
+{
+    downloadSongFile(host, dataSong, mp3File, std::move(callback));
+}
+
+void Download::downloadSong(platform::Behaviour* host, const JSONNode& dataSong, DownloadCallback callback)
+{
+    auto state = std::make_shared<SongProgress>();
+    state->callback = std::move(callback);
+
+    downloadMidi(host, dataSong, [state](const DownloadReport& report) {
+        if (state->common(report, state->midiDone, midiFile, state->mp3Done))
+            return;
+        // While the MP3 is still loading, the bar follows the MP3 alone.
+        if (auto percent = report.find("percent"); percent != report.end() && state->mp3Done) {
+            const float value = parsePercent(percent->second);
+            if (value > state->lastPercent) {
+                state->lastPercent = value;
+                state->callback({{"percent", percent->second}});
+            }
+        }
+    });
+    downloadMp3(host, dataSong, [state](const DownloadReport& report) {
+        if (state->common(report, state->mp3Done, mp3File, state->midiDone))
+            return;
+        if (auto percent = report.find("percent"); percent != report.end()) {
+            state->lastPercent = parsePercent(percent->second);
+            state->callback({{"percent", percent->second}});
+        }
+    });
+}
+
+std::shared_ptr<platform::Sprite> Download::LoadSprite(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return nullptr;
+    Bytes bytes;
+    if (!readBytes(path, bytes) || bytes.empty())
+        return nullptr;
+    std::shared_ptr<platform::Texture2D> texture = platform::Texture2D::LoadMemory(bytes);
+    if (!texture)
+        return nullptr;
+    auto sprite = platform::Sprite::FromTexture(texture, fs::path(path).stem().string());
+    sprite->x = 0;
+    sprite->y = 0;
+    sprite->w = static_cast<float>(texture->width);
+    sprite->h = static_cast<float>(texture->height);
+    return sprite;
+}
+
+void Download::downloadImage(platform::Behaviour* host, platform::Image* objImage, const std::string& url,
+                             const std::string& filename)
+{
+    if (url.empty() || !objImage)
+        return;
+    // Artwork addresses in the catalogue are relative to the media host, like the song files.
+    const std::string address = getFullUrl(url);
+    const std::string name = filename.empty() ? getFilenameByUrl(address) : filename;
+    const std::string path = pathDownloadImage() + "/" + name;
+    // The name comes from the address or from the server's user record.
+    if (refusePath(pathDownloadImage(), path))
+        return;
+
+    if (auto sprite = LoadSprite(path)) {
+        objImage->sprite = sprite;
+        return;
+    }
+    platform::Ref<platform::Image> image(objImage);
+    std::make_shared<DownloadFile>(host)->run(address, path, [image, path](const DownloadReport& report) {
+        auto phase = report.find("phase");
+        if (phase == report.end() || phase->second != "ended" || !image)
+            return;
+        if (auto sprite = LoadSprite(path))
+            image->sprite = sprite;
+    });
+}
+
+void Download::downloadAvatar(platform::Behaviour* host, platform::Image* objImage, const JSONNode& user_info,
+                              int size)
+{
+    if (!objImage || user_info.IsNone() || !has(user_info, "UserId"))
+        return;
+    const std::string sizeText = std::to_string(size);
+    const std::string filename = "avatar_" + sizeText + "_" + text(user_info, "UserId") + ".png";
+    std::string address;
+    if (has(user_info, "Picture"))
+        address = text(user_info, "Picture");
+    else if (has(user_info, "Fb_Id"))
+        address = ConfigApp::FacebookGraphUrl + text(user_info, "Fb_Id") + "/picture?width=" + sizeText +
+                  "&height=" + sizeText;
+    if (!address.empty())
+        downloadImage(host, objImage, address, filename);
+}
+
+} // namespace Library

@@ -1,0 +1,56 @@
+// Download: the song cache. Decides the cached names of a song's MIDI and MP3 files, reuses what is
+// cached, fetches the rest with one combined progress stream, and shows artwork and avatars from
+// the picture cache.
+#pragma once
+
+#include "Library/DownloadFile.h"
+#include "platform/json/JSONNode.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Behaviour;
+class Image;
+struct Sprite;
+} // namespace platform
+
+namespace Library {
+
+class Download {
+public:
+    // The folders of cached song files and of cached pictures: both the persistent data folder.
+    // Functions rather than fields, so they follow a data folder chosen at start-up or by a test.
+    static std::string pathDownloadFile();
+    static std::string pathDownloadImage();
+
+    // Every routine runs on host (null: the persistent CoroutineHandler) and ends with it.
+    // Reports "percent" while loading, then once either {"error": text} or the completion report
+    // {"MidiFileName", "MidiPath", "Mp3FileName", "Mp3Path"}; with both files cached the completion
+    // report comes before this call returns.
+    static void downloadSong(platform::Behaviour* host, const platform::JSONNode& dataSong,
+                             DownloadCallback callback);
+    // One half each: "percent" and "error" as they come, then {"phase": "ended", name, path}.
+    static void downloadMidi(platform::Behaviour* host, const platform::JSONNode& dataSong,
+                             DownloadCallback callback);
+    static void downloadMp3(platform::Behaviour* host, const platform::JSONNode& dataSong,
+                            DownloadCallback callback);
+
+    // Shows the picture at url in objImage, from the cache when it is there. An empty filename means
+    // the address's last segment.
+    static void downloadImage(platform::Behaviour* host, platform::Image* objImage, const std::string& url,
+                              const std::string& filename = "");
+    static void downloadAvatar(platform::Behaviour* host, platform::Image* objImage,
+                               const platform::JSONNode& user_info, int size = 150);
+
+    // A PNG or JPEG file as a sprite over the whole texture; null when absent, empty or undecodable.
+    static std::shared_ptr<platform::Sprite> LoadSprite(const std::string& path);
+
+    static std::string getFilenameByUrl(const std::string& url);
+
+    // The address a record's text stands for: http(s) and file addresses as they are, anything else
+    // joined to the configured media base URL.
+    static std::string getFullUrl(const std::string& address);
+};
+
+} // namespace Library

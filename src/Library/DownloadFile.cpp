@@ -1,0 +1,113 @@
+// DownloadFile: the body goes into a part file beside the target and is renamed over it once the
+// transfer succeeded, so the target never holds half a file and two downloads of the same file at
+// once cannot write into each other.
+#include "Library/DownloadFile.h"
+
+#include "Library/CoroutineHandler.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace Library {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string partPathFor(const std::string& path)
+{
+    static unsigned long counter = 0;
+    return path + ".part" + std::to_string(++counter);
+}
+
+void removeFile(const std::string& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+} // namespace
+
+DownloadFile::DownloadFile(platform::Behaviour* host) : host(host), hostless(host == nullptr) {}
+
+std::string DownloadFile::PercentText(float percent)
+{
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, percent);
+    if (error != std::errc())
+        return "0";
+    return std::string(buffer, end);
+}
+
+platform::Behaviour* DownloadFile::routineHost() const
+{
+    if (hostless)
+        return CoroutineHandler::instance();
+    return host.get();
+}
+
+void DownloadFile::run(const std::string& url, const std::string& path_filename, DownloadCallback callback)
+{
+    // A screen that is already gone gets no download and no reports.
+    if (platform::Behaviour* runner = routineHost())
+        runner->StartCoroutine(request(url, path_filename, std::move(callback)));
+}
+
+platform::Routine DownloadFile::request(std::string url, std::string path_filename, DownloadCallback callback)
+{
+    // Routines start at once, so this runs while run() still holds its own reference.
+    std::shared_ptr<DownloadFile> self = shared_from_this();
+
+    const std::string partPath = partPathFor(path_filename);
+    auto req = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
+    req->DownloadTo(partPath);
+
+    percentDownload = 0;
+    isDownload = true;
+    if (platform::Behaviour* runner = routineHost())
+        runner->StartCoroutine(progress(req, [callback](float percent) {
+            callback({{"percent", PercentText(percent)}});
+        }));
+
+    req->Send();
+    co_await platform::WaitUntil{[req] { return req->isDone(); }};
+    isDownload = false;
+
+    std::string error = req->error();
+    if (req->isSuccess()) {
+        std::error_code renameError;
+        fs::rename(partPath, path_filename, renameError);
+        if (renameError)
+            error = "Cannot write the file " + path_filename;
+    } else if (error.empty()) {
+        error = "unknown_error";
+    }
+
+    if (!error.empty()) {
+        // The transfer removes its own partial file; this covers a failed rename as well.
+        removeFile(partPath);
+        callback({{"error", error}});
+        co_return;
+    }
+    if (percentDownload != 100)
+        callback({{"percent", "100"}});
+    callback({{"phase", "ended"}});
+}
+
+platform::Routine DownloadFile::progress(std::shared_ptr<platform::HttpRequest> req,
+                                         std::function<void(float)> callback)
+{
+    std::shared_ptr<DownloadFile> self = shared_from_this();
+    while (isDownload) {
+        float percent = req->progress() * 100.0f;
+        if (percent < 0)
+            percent = 0;
+        percentDownload = percent;
+        callback(percent);
+        co_await platform::WaitForSeconds{0.1f};
+    }
+}
+
+} // namespace Library
