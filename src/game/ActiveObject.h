@@ -1,0 +1,47 @@
+// ActiveObject: one tile of the course: its collider and hold line, the rise and drop animations,
+// the landing reaction, the recycling trigger and the rebuild around the piece after a fall.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+class BoxCollider;
+class Collider;
+}
+
+class ActiveObject : public platform::Behaviour {
+public:
+    float _time = 0.4f; // scene value: the punch duration, s
+
+    platform::Vector3 lastPosition { 0 };
+    platform::Ref<platform::Transform> TilesScale;
+    platform::Ref<platform::Transform> Pentagon;
+    platform::Ref<platform::Transform> Effect;
+    platform::Ref<platform::Transform> line;
+    platform::Ref<platform::Transform> bomb;
+    platform::Ref<platform::BoxCollider> boxCollider;
+    platform::Ref<platform::GameObject> _player;
+    platform::Ref<platform::GameObject> _instruction;
+    bool changePosition = true;
+    bool onEffect = false;
+    bool FindIndex = false;
+    bool isHideIt = false;
+    int childCount = 0;
+    float beforePos = 0;
+    float afterPos = 0;
+
+    void SetBoxCollider();
+    void ColorBar(bool on);
+    void TilesChild(float extension);
+    void SaveMeIsFalling();
+
+    void Awake() override;
+    void Update() override;
+    void OnTriggerEnter(platform::Collider& other) override;
+    void OnTriggerExit(platform::Collider& other) override;
+
+private:
+    float barLength() const;
+};

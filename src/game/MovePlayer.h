@@ -1,0 +1,28 @@
+// MovePlayer: the rig that carries the piece and the camera forward along the course at the
+// song's pace, and fires the camera changes at their markers.
+#pragma once
+
+#include "platform/core/Component.h"
+
+class MovePlayer : public platform::Behaviour {
+public:
+    static inline MovePlayer* Instance = nullptr;
+
+    float _moveSpeed = 20; // scene value, units per second
+    bool playgame = false;
+    bool isEndGame = false;
+    int index = 0;
+    bool stopMoveCam = false;
+    float returnPos = 0;
+
+    void Move();
+    void Pause();
+    void Resume();
+    void Stop();
+    void onCompleteMove();
+    void EndGame();
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+};

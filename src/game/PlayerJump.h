@@ -1,0 +1,62 @@
+// PlayerJump: the piece: reads touches, hops from side to side, holds on hold tiles, probes the
+// ground, falls, scores landings on markers, dies, and is put back for a continue.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/input/Input.h"
+
+#include <vector>
+
+namespace platform {
+class Collider;
+}
+
+class PlayerJump : public platform::Behaviour {
+public:
+    static inline PlayerJump* Instance = nullptr;
+
+    platform::Ref<platform::GameObject> targetPos; // scene value
+    float speedJump = 10;
+    float arcHeight = 1;
+    float gravity = 9;
+    bool isJumping = false;
+    bool isDead = false;
+    bool isControl = false;
+    bool holdScreen = false;
+    platform::Ref<platform::GameObject> btnPause;
+    std::vector<platform::Ref<platform::GameObject>> meteor;
+    platform::Template linePre;
+    platform::Vector3 startPos { 0 };
+    bool isFalling = false;
+    bool isHolding = false;
+    platform::Vector3 posJump { 0 };
+    int numMeteor = 0;
+    bool create = false;
+    platform::Ref<platform::GameObject> linewithouthold;
+    platform::Touch touchScreen;
+    bool isBoom = false;
+
+    void onRevive();
+    void PlayerPos(float tilespos);
+    void PlayerPos();
+    bool BombHit(bool hit);
+    bool IsBoom() const { return isBoom; }
+    platform::Vector3 EffectPos(platform::GameObject* effect) const;
+    void WhenDead();
+    void onMeteor(bool flag);
+
+    void Awake() override;
+    void Update() override;
+    void OnTriggerExit(platform::Collider& other) override;
+    void OnDestroy() override;
+
+private:
+    void hopStep();
+    void groundProbe();
+    void noHoldTrail();
+    void fallStep();
+    void endHop();
+    float pauseButtonScreenY() const;
+};

@@ -1,0 +1,36 @@
+// RunReport: what a played run came to, counted while it plays and written as JSON when it ends
+// (complete, game over, or a run that could not start).
+#pragma once
+
+#include <string>
+
+namespace automation {
+
+struct RunReport {
+    bool completed = false;
+    bool gameOver = false;
+    int stars = 0;
+    int score = 0;
+    int landings = 0;
+    int onBeat = 0;
+    int holdTicks = 0;
+    int falls = 0;
+    long long frames = 0;
+    double seconds = 0;
+    double worstDriftMs = 0; // |rig z / speed - song position| at its worst, while the song plays
+    std::string error;
+
+    std::string ToJson() const;
+};
+
+// The report of the run in progress; counters are fed by the game's behaviours.
+RunReport& CurrentReport();
+void ResetReport();
+// Notes one landing (on the beat or not), one hold tick, one fall.
+void NoteLanding(bool onBeat);
+void NoteHoldTick();
+void NoteFall();
+// Writes the report to `path` (logged on failure).
+bool WriteReport(const std::string& path, const RunReport& report);
+
+} // namespace automation
