@@ -19,6 +19,7 @@ int CheckChart(Options &options); // CheckChartCommand.cpp
 int Encrypt(Options &options);    // CryptoCommands.cpp
 int Decrypt(Options &options);    // CryptoCommands.cpp
 int Md5(Options &options);        // CryptoCommands.cpp
+int ShowSave(Options &options);   // ShowSaveCommand.cpp
 
 // Shared by the commands.
 std::vector<uint8_t> ReadFileBytes(const std::string &path);

@@ -25,6 +25,7 @@ const Command commands[] = {
     {"encrypt", "--in FILE --out FILE [--key TEXT]", "encipher a file as the game stores it", tool::Encrypt},
     {"decrypt", "--in FILE --out FILE [--key TEXT]", "decipher a file the game stored", tool::Decrypt},
     {"md5", "TEXT", "the MD5 name of a text (32 hex digits)", tool::Md5},
+    {"show-save", "[DIR]", "the deciphered save files of a data folder, by role", tool::ShowSave},
 };
 
 void printUsage(std::ostream &out) {
