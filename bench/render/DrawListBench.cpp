@@ -31,13 +31,14 @@ void buildScene()
     std::uniform_real_distribution<float> x(-6, 6), y(-3, 3), z(2, 120);
     GameObject* cam = GameObject::Create("Main Camera");
     cam->transform().localPosition = Vector3(0, 4, -8);
-    cam->transform().SetLocalEulerAngles({ 20, 0, 0 });
+    cam->transform().SetLocalEulerAngles({20, 0, 0});
     cam->AddComponent<Camera>();
     GameObject::Create("Sun")->AddComponent<Light>();
     auto tiles = std::make_shared<Material>("Tiles", Color(0.9f, 0.4f, 0.3f));
     auto glass = std::make_shared<Material>("Glass", Color(1, 1, 1, 0.4f));
     glass->blendMode = BlendMode::Transparent;
-    const PrimitiveType shapes[] = { PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Pentagon };
+    const PrimitiveType shapes[] = {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Cylinder,
+                                    PrimitiveType::Pentagon};
     for (int i = 0; i < 300; ++i) {
         GameObject* g = CreatePrimitive(shapes[i % 4], {}, nullptr, i % 5 == 0 ? glass : tiles);
         g->transform().localPosition = Vector3(x(rng), y(rng), z(rng));
@@ -52,7 +53,8 @@ void buildScene()
     canvasObject->AddComponent<Canvas>();
     for (int i = 0; i < 200; ++i) {
         GameObject* g = GameObject::Create("Element", &canvasObject->transform());
-        RectTransform::Of(*g)->Place({ 0.5f, 1 }, { 0.5f, 1 }, { 0, -20.0f - static_cast<float>(i) * 6 }, { 600, 40 });
+        RectTransform::Of(*g)->Place({0.5f, 1}, {0.5f, 1}, {0, -20.0f - static_cast<float>(i) * 6},
+                                     {600, 40});
         if (i % 5 == 0) {
             Text* t = g->AddComponent<Text>();
             t->text = "Row " + std::to_string(i);
@@ -76,12 +78,14 @@ void BM_FrameDrawLists(benchmark::State& state)
         const UIDrawList& ui = Canvas::BuildDrawList(720, 1280);
         benchmark::DoNotOptimize(ui.vertices.data());
         benchmark::DoNotOptimize(scene.opaque.data());
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["worst_us"] = micros.back();
-    state.counters["meshes"] = static_cast<double>(scene.opaque.size() + scene.transparent.size() - 1 + scene.culled);
+    state.counters["meshes"] =
+        static_cast<double>(scene.opaque.size() + scene.transparent.size() - 1 + scene.culled);
     state.counters["ui_vertices"] = static_cast<double>(Canvas::LastDrawList().vertices.size());
     World::Clear();
 }
@@ -95,7 +99,8 @@ void BM_SceneDrawListOnly(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         BuildSceneDrawList(Camera::main(), 720, 1280, scene);
         benchmark::DoNotOptimize(scene.opaque.data());
-        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];

@@ -14,7 +14,10 @@ bool gInitialized = false;
 
 } // namespace
 
-AudioBackend& CurrentAudioBackend() { return gBackend ? *gBackend : NullAudioBackend(); }
+AudioBackend& CurrentAudioBackend()
+{
+    return gBackend ? *gBackend : NullAudioBackend();
+}
 
 bool Audio::Init(bool useDevice)
 {
@@ -25,7 +28,10 @@ bool Audio::Init(bool useDevice)
     return !useDevice || gBackend != nullptr;
 }
 
-void Audio::Update() { CurrentAudioBackend().update(AudioSource::all(), Time::unscaledDeltaTime); }
+void Audio::Update()
+{
+    CurrentAudioBackend().update(AudioSource::all(), Time::unscaledDeltaTime);
+}
 
 void Audio::Shutdown()
 {
@@ -37,7 +43,13 @@ void Audio::Shutdown()
     gInitialized = false;
 }
 
-bool Audio::UsingDevice() { return gBackend != nullptr && gBackend->isDevice(); }
-bool Audio::IsInitialized() { return gInitialized; }
+bool Audio::UsingDevice()
+{
+    return gBackend != nullptr && gBackend->isDevice();
+}
+bool Audio::IsInitialized()
+{
+    return gInitialized;
+}
 
 } // namespace platform

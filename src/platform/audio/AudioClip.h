@@ -14,7 +14,10 @@ public:
 
     // Null when the file cannot be read or is no sound the game can play.
     static std::shared_ptr<AudioClip> Load(const std::string& path, LoadType type = LoadType::Streaming);
-    static std::shared_ptr<AudioClip> LoadEffect(const std::string& path) { return Load(path, LoadType::DecompressOnLoad); }
+    static std::shared_ptr<AudioClip> LoadEffect(const std::string& path)
+    {
+        return Load(path, LoadType::DecompressOnLoad);
+    }
 
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
@@ -28,9 +31,9 @@ public:
     int channels = 0;
 
     // Device handles, made by the device backend when the clip first plays there.
-    void* music = nullptr;      // Mix_Music*
-    void* chunk = nullptr;      // Mix_Chunk*
-    int deviceSession = 0;      // the device session the handles belong to
+    void* music = nullptr; // Mix_Music*
+    void* chunk = nullptr; // Mix_Chunk*
+    int deviceSession = 0; // the device session the handles belong to
 
 private:
     AudioClip() = default;

@@ -11,10 +11,22 @@ namespace platform {
 
 namespace {
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
+uint32_t be32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint64_t le64(const uint8_t* p)
+{
+    return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32);
+}
 
 struct FrameHeader {
     int version = 0; // 1 = MPEG-1, 2 = MPEG-2, 25 = MPEG-2.5
@@ -39,14 +51,14 @@ std::optional<FrameHeader> readHeader(const uint8_t* p, size_t avail)
     if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
         return std::nullopt;
     static const int kBitrates[2][3][15] = {
-        { { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448 },
-            { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384 },
-            { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 } },
-        { { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256 },
-            { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 },
-            { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 } },
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
     };
-    static const int kRates[3] = { 44100, 48000, 32000 };
+    static const int kRates[3] = {44100, 48000, 32000};
     FrameHeader h;
     h.version = versionBits == 3 ? 1 : (versionBits == 2 ? 2 : 25);
     h.layer = 4 - layerBits;
@@ -75,7 +87,8 @@ size_t skipId3v2(const std::vector<uint8_t>& b)
     // Some files carry more than one tag in a row.
     while (pos + 10 <= b.size() && std::memcmp(&b[pos], "ID3", 3) == 0) {
         const uint8_t* p = &b[pos];
-        const size_t size = (size_t(p[6] & 0x7F) << 21) | (size_t(p[7] & 0x7F) << 14) | (size_t(p[8] & 0x7F) << 7) | (p[9] & 0x7F);
+        const size_t size = (size_t(p[6] & 0x7F) << 21) | (size_t(p[7] & 0x7F) << 14) |
+                            (size_t(p[8] & 0x7F) << 7) | (p[9] & 0x7F);
         pos += 10 + size + ((p[5] & 0x10) ? 10 : 0);
     }
     return pos;
@@ -110,7 +123,8 @@ std::optional<AudioFileInfo> ParseMp3Info(const std::vector<uint8_t>& b)
     // Xing/Info sits after the side information of the first frame.
     const size_t side = h.version == 1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
     const size_t xing = first + 4 + side;
-    if (h.layer == 3 && xing + 8 <= b.size() && (std::memcmp(&b[xing], "Xing", 4) == 0 || std::memcmp(&b[xing], "Info", 4) == 0)) {
+    if (h.layer == 3 && xing + 8 <= b.size() &&
+        (std::memcmp(&b[xing], "Xing", 4) == 0 || std::memcmp(&b[xing], "Info", 4) == 0)) {
         const uint32_t flags = be32(&b[xing + 4]);
         size_t p = xing + 8;
         if ((flags & 1) && p + 4 <= b.size()) {
@@ -148,7 +162,8 @@ std::optional<AudioFileInfo> ParseMp3Info(const std::vector<uint8_t>& b)
     int64_t samples = 0;
     size_t pos = first;
     while (pos + 4 <= b.size()) {
-        if (std::memcmp(&b[pos], "TAG", 3) == 0 || (pos + 8 <= b.size() && std::memcmp(&b[pos], "APETAGEX", 8) == 0))
+        if (std::memcmp(&b[pos], "TAG", 3) == 0 ||
+            (pos + 8 <= b.size() && std::memcmp(&b[pos], "APETAGEX", 8) == 0))
             break;
         auto fh = readHeader(&b[pos], b.size() - pos);
         if (!fh || fh->sampleRate != h.sampleRate) {

@@ -15,7 +15,13 @@ struct AudioFileInfo {
     int sampleRate = 0;
     int channels = 0;
     int64_t frames = 0; // MPEG frames (MP3 only)
-    enum class Source { XingHeader, VbriHeader, FrameCount, WaveHeader, OggGranule } source = Source::FrameCount;
+    enum class Source {
+        XingHeader,
+        VbriHeader,
+        FrameCount,
+        WaveHeader,
+        OggGranule
+    } source = Source::FrameCount;
 };
 
 std::optional<AudioFileInfo> ParseMp3Info(const std::vector<uint8_t>& bytes);

@@ -18,7 +18,10 @@ std::vector<AudioSource*>& sources()
 
 } // namespace
 
-AudioSource::AudioSource() { sources().push_back(this); }
+AudioSource::AudioSource()
+{
+    sources().push_back(this);
+}
 
 AudioSource::~AudioSource()
 {
@@ -27,7 +30,10 @@ AudioSource::~AudioSource()
     std::erase(sources(), this);
 }
 
-const std::vector<AudioSource*>& AudioSource::all() { return sources(); }
+const std::vector<AudioSource*>& AudioSource::all()
+{
+    return sources();
+}
 
 void AudioSource::Awake()
 {
@@ -35,7 +41,10 @@ void AudioSource::Awake()
         Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable()
+{
+    Stop();
+}
 
 void AudioSource::Play()
 {
@@ -71,7 +80,10 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& effect, float vo
         CurrentAudioBackend().playOneShot(*effect, effectiveVolume() * volumeScale);
 }
 
-bool AudioSource::isPlaying() const { return state.playing && !state.paused; }
+bool AudioSource::isPlaying() const
+{
+    return state.playing && !state.paused;
+}
 
 double AudioSource::time() const
 {
@@ -103,6 +115,9 @@ void AudioSource::SetMute(bool value)
     CurrentAudioBackend().applyVolume(*this);
 }
 
-void AudioSource::SetLoop(bool value) { looping = value; }
+void AudioSource::SetLoop(bool value)
+{
+    looping = value;
+}
 
 } // namespace platform

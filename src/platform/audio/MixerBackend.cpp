@@ -20,10 +20,14 @@ int gSession = 0;
 
 double now()
 {
-    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int mixVolume(float v)
+{
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 class MixerBackend final : public AudioBackend {
 public:
@@ -64,7 +68,8 @@ public:
     bool ownsChannel(AudioSource& source)
     {
         const auto& v = source.voice();
-        return v.channel >= 0 && source.clip && Mix_GetChunk(v.channel) == static_cast<Mix_Chunk*>(source.clip->chunk);
+        return v.channel >= 0 && source.clip &&
+               Mix_GetChunk(v.channel) == static_cast<Mix_Chunk*>(source.clip->chunk);
     }
 
     void play(AudioSource& source, AudioClip& clip, double from) override
@@ -195,7 +200,8 @@ public:
             auto& v = s->voice();
             if (!v.playing || v.paused)
                 continue;
-            const bool alive = v.ownsMusic ? (musicOwner == s && Mix_PlayingMusic()) : ownsChannel(*s) && Mix_Playing(v.channel);
+            const bool alive = v.ownsMusic ? (musicOwner == s && Mix_PlayingMusic())
+                                           : ownsChannel(*s) && Mix_Playing(v.channel);
             if (!alive) {
                 if (musicOwner == s)
                     musicOwner = nullptr;

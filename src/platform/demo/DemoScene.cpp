@@ -34,7 +34,8 @@ constexpr float kShapeHeight = 4.2f; // world y of the row of shapes, in the win
 constexpr float kShapeDepth = 10;
 constexpr int kRows = 100;
 constexpr float kRowHeight = 44;
-const std::array<Color, 4> kLightPalette { Color(1, 0.95f, 0.85f), Color(1, 0.75f, 0.6f), Color(0.75f, 0.85f, 1), Color(0.9f, 1, 0.8f) };
+const std::array<Color, 4> kLightPalette{Color(1, 0.95f, 0.85f), Color(1, 0.75f, 0.6f),
+                                         Color(0.75f, 0.85f, 1), Color(0.9f, 1, 0.8f)};
 constexpr float kLightStep = 3; // seconds per palette colour
 
 struct LanguageName {
@@ -42,27 +43,27 @@ struct LanguageName {
     const char* name;
 };
 // The app's languages, each named in its own language (Russian's first letter is a Latin P).
-const std::array<LanguageName, 15> kLanguages { {
-    { "en", "English" },
-    { "es", "Español" },
-    { "fr", "Français" },
-    { "ru", "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9" },
-    { "vi", "Tiếng Việt" },
-    { "ko", "한국어" },
-    { "ja", "日本語" },
-    { "cs", "Čeština" },
-    { "de", "German" },
-    { "hr", "Hrvatski" },
-    { "id", "Bahasa Indonesia" },
-    { "it", "Italiano" },
-    { "zh", "中文" },
-    { "th", "ภาษาไทย" },
-    { "lo", "ພາສາລາວ" },
-} };
+const std::array<LanguageName, 15> kLanguages{{
+    {"en", "English"},
+    {"es", "Español"},
+    {"fr", "Français"},
+    {"ru", "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+    {"vi", "Tiếng Việt"},
+    {"ko", "한국어"},
+    {"ja", "日本語"},
+    {"cs", "Čeština"},
+    {"de", "German"},
+    {"hr", "Hrvatski"},
+    {"id", "Bahasa Indonesia"},
+    {"it", "Italiano"},
+    {"zh", "中文"},
+    {"th", "ภาษาไทย"},
+    {"lo", "ພາສາລາວ"},
+}};
 
 class Spinner : public Behaviour {
 public:
-    Vector3 degreesPerSecond { 0, 40, 0 };
+    Vector3 degreesPerSecond{0, 40, 0};
     float speed = 1;
     void Update() override { transform().Rotate(degreesPerSecond * (speed * Time::deltaTime)); }
 };
@@ -76,26 +77,29 @@ public:
         if (!light)
             return;
         const int index = static_cast<int>(Time::time / kLightStep) % static_cast<int>(kLightPalette.size());
-        light->color = Color::Lerp(light->color, kLightPalette[static_cast<size_t>(index)], 2 * Time::deltaTime);
+        light->color =
+            Color::Lerp(light->color, kLightPalette[static_cast<size_t>(index)], 2 * Time::deltaTime);
     }
 };
 
-GameObject* uiObject(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size)
+GameObject* uiObject(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 position,
+                     Vector2 size)
 {
     GameObject* g = GameObject::Create(name, parent);
     RectTransform::Of(*g)->Place(anchor, pivot, position, size);
     return g;
 }
 
-Image* image(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size, Color color)
+Image* image(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 position,
+             Vector2 size, Color color)
 {
     Image* img = uiObject(name, parent, anchor, pivot, position, size)->AddComponent<Image>();
     img->color = color;
     return img;
 }
 
-Text* label(Transform* parent, const std::string& text, int fontSize, Color color, TextAnchor alignment, Vector2 anchor,
-    Vector2 pivot, Vector2 position, Vector2 size)
+Text* label(Transform* parent, const std::string& text, int fontSize, Color color, TextAnchor alignment,
+            Vector2 anchor, Vector2 pivot, Vector2 position, Vector2 size)
 {
     Text* t = uiObject("Text", parent, anchor, pivot, position, size)->AddComponent<Text>();
     t->text = text;
@@ -125,7 +129,7 @@ void build3D(std::vector<Spinner*>& spinners, ParticleSystem*& smoke)
     camObject->AddComponent<Skybox>()->material = sky;
 
     GameObject* sun = GameObject::Create("Directional Light");
-    sun->transform().SetLocalEulerAngles({ 40, 30, 0 });
+    sun->transform().SetLocalEulerAngles({40, 30, 0});
     sun->AddComponent<Light>()->color = kLightPalette[0];
     sun->AddComponent<LightCycle>();
     RenderSettings::ambientLight = Color(0.38f, 0.40f, 0.50f);
@@ -138,12 +142,22 @@ void build3D(std::vector<Spinner*>& spinners, ParticleSystem*& smoke)
         Vector3 spin;
         Color color;
     };
-    const std::array<Shape, 4> shapes { {
-        { PrimitiveType::Cube, -2.15f, { 0.8f, 0.8f, 0.8f }, { 20, 35, 0 }, { 0, 45, 0 }, Color::FromHex(0xE85D4A) },
-        { PrimitiveType::Sphere, -0.72f, { 1.0f, 1.0f, 1.0f }, { 0, 0, 0 }, { 0, 30, 0 }, Color::FromHex(0x4FC38A) },
-        { PrimitiveType::Cylinder, 0.72f, { 0.7f, 0.45f, 0.7f }, { 25, 0, 15 }, { 0, 60, 0 }, Color::FromHex(0xF2C14E) },
-        { PrimitiveType::Pentagon, 2.15f, { 1.1f, 1.1f, 1.1f }, { -70, 0, 0 }, { 0, 50, 0 }, Color::FromHex(0x9B6BE8) },
-    } };
+    const std::array<Shape, 4> shapes{{
+        {PrimitiveType::Cube, -2.15f, {0.8f, 0.8f, 0.8f}, {20, 35, 0}, {0, 45, 0}, Color::FromHex(0xE85D4A)},
+        {PrimitiveType::Sphere, -0.72f, {1.0f, 1.0f, 1.0f}, {0, 0, 0}, {0, 30, 0}, Color::FromHex(0x4FC38A)},
+        {PrimitiveType::Cylinder,
+         0.72f,
+         {0.7f, 0.45f, 0.7f},
+         {25, 0, 15},
+         {0, 60, 0},
+         Color::FromHex(0xF2C14E)},
+        {PrimitiveType::Pentagon,
+         2.15f,
+         {1.1f, 1.1f, 1.1f},
+         {-70, 0, 0},
+         {0, 50, 0},
+         Color::FromHex(0x9B6BE8)},
+    }};
     for (const Shape& s : shapes) {
         GameObject* g = CreatePrimitive(s.type, {}, nullptr, lit("Shape", s.color));
         g->transform().localPosition = Vector3(s.x, kShapeHeight, kShapeDepth);
@@ -160,7 +174,7 @@ void build3D(std::vector<Spinner*>& spinners, ParticleSystem*& smoke)
     auto* burst = burstObject->AddComponent<ParticleSystem>();
     burst->duration = 2;
     burst->rateOverTime = 0;
-    burst->bursts = { { 0, 70 } };
+    burst->bursts = {{0, 70}};
     burst->shape = ParticleShape::Sphere;
     burst->shapeRadius = 0.1f;
     burst->startLifetime = MinMax(0.9f, 1.6f);
@@ -178,7 +192,7 @@ void build3D(std::vector<Spinner*>& spinners, ParticleSystem*& smoke)
     // Smoke drifting up from behind the cube.
     GameObject* smokeObject = GameObject::Create("Smoke");
     smokeObject->transform().localPosition = Vector3(-2.15f, kShapeHeight - 0.9f, kShapeDepth + 0.8f);
-    smokeObject->transform().SetLocalEulerAngles({ -90, 0, 0 });
+    smokeObject->transform().SetLocalEulerAngles({-90, 0, 0});
     smoke = smokeObject->AddComponent<ParticleSystem>();
     smoke->rateOverTime = 14;
     smoke->shapeAngle = 15;
@@ -206,55 +220,63 @@ void buildPanel(const std::vector<Spinner*>& spinners, ParticleSystem* smoke)
     canvasObject->AddComponent<Canvas>();
     Transform* root = &canvasObject->transform();
 
-    Image* panel = image("Panel", root, { 0.5f, 0 }, { 0.5f, 0 }, { 0, DemoLayout::panelY },
-        { DemoLayout::panelWidth, DemoLayout::panelHeight }, DemoLayout::panelColor);
+    Image* panel = image("Panel", root, {0.5f, 0}, {0.5f, 0}, {0, DemoLayout::panelY},
+                         {DemoLayout::panelWidth, DemoLayout::panelHeight}, DemoLayout::panelColor);
     Transform* p = &panel->transform();
     const Vector2 top(0.5f, 1), topPivot(0.5f, 1);
     const float inner = DemoLayout::panelWidth - 40;
 
-    Image* title = image("Title", p, top, topPivot, { 0, 0 }, { DemoLayout::panelWidth, DemoLayout::titleHeight }, accent);
-    Text* titleText = label(&title->transform(), "Tambrel showcase", 30, Color(1, 1, 1, 1), TextAnchor::MiddleCenter,
-        { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, 0 }, { inner, DemoLayout::titleHeight });
+    Image* title =
+        image("Title", p, top, topPivot, {0, 0}, {DemoLayout::panelWidth, DemoLayout::titleHeight}, accent);
+    Text* titleText =
+        label(&title->transform(), "Tambrel showcase", 30, Color(1, 1, 1, 1), TextAnchor::MiddleCenter,
+              {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {inner, DemoLayout::titleHeight});
     titleText->fontStyle = FontStyle::Bold;
 
     // The list: a masked viewport, its content holding 100 rows.
     float y = -(DemoLayout::titleHeight + 14);
     const float listHeight = 264;
-    Image* viewport = image("List", p, top, topPivot, { 0, y }, { inner, listHeight }, Color(0.07f, 0.08f, 0.12f, 1));
+    Image* viewport =
+        image("List", p, top, topPivot, {0, y}, {inner, listHeight}, Color(0.07f, 0.08f, 0.12f, 1));
     viewport->gameObject().AddComponent<RectMask2D>();
-    GameObject* content = uiObject("Content", &viewport->transform(), top, topPivot, { 0, 0 }, { inner, kRows * kRowHeight });
+    GameObject* content =
+        uiObject("Content", &viewport->transform(), top, topPivot, {0, 0}, {inner, kRows * kRowHeight});
     auto* scroll = viewport->gameObject().AddComponent<ScrollRect>();
     scroll->content = RectTransform::Of(*content);
     for (int i = 0; i < kRows; ++i) {
         const Color rowColor = i % 2 ? Color(0.16f, 0.18f, 0.26f, 1) : Color(0.13f, 0.15f, 0.22f, 1);
-        Image* row = image("Row", &content->transform(), top, topPivot, { 0, -static_cast<float>(i) * kRowHeight - 2 },
-            { inner - 8, kRowHeight - 4 }, rowColor);
-        label(&row->transform(), "Row " + std::to_string(i + 1), 22, text, TextAnchor::MiddleLeft, { 0, 0.5f }, { 0, 0.5f },
-            { 16, 0 }, { 300, kRowHeight - 4 });
+        Image* row =
+            image("Row", &content->transform(), top, topPivot, {0, -static_cast<float>(i) * kRowHeight - 2},
+                  {inner - 8, kRowHeight - 4}, rowColor);
+        label(&row->transform(), "Row " + std::to_string(i + 1), 22, text, TextAnchor::MiddleLeft, {0, 0.5f},
+              {0, 0.5f}, {16, 0}, {300, kRowHeight - 4});
         char score[32];
         std::snprintf(score, sizeof score, "%d", (i * 7919) % 100000);
-        label(&row->transform(), score, 20, muted, TextAnchor::MiddleRight, { 1, 0.5f }, { 1, 0.5f }, { -16, 0 },
-            { 200, kRowHeight - 4 });
+        label(&row->transform(), score, 20, muted, TextAnchor::MiddleRight, {1, 0.5f}, {1, 0.5f}, {-16, 0},
+              {200, kRowHeight - 4});
     }
     y -= listHeight + 18;
 
     // Slider: how fast the shapes spin.
-    label(p, "Spin", 24, text, TextAnchor::MiddleLeft, top, topPivot, { -inner / 2 + 70, y }, { 140, 40 });
-    GameObject* sliderObject = uiObject("Slider", p, top, topPivot, { 40, y }, { 380, 40 });
-    image("Track", &sliderObject->transform(), { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, 0 }, { 380, 10 }, Color(0.25f, 0.27f, 0.36f, 1))
+    label(p, "Spin", 24, text, TextAnchor::MiddleLeft, top, topPivot, {-inner / 2 + 70, y}, {140, 40});
+    GameObject* sliderObject = uiObject("Slider", p, top, topPivot, {40, y}, {380, 40});
+    image("Track", &sliderObject->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {380, 10},
+          Color(0.25f, 0.27f, 0.36f, 1))
         ->raycastTarget = false;
-    Image* fill = image("Fill", &sliderObject->transform(), { 0, 0.5f }, { 0, 0.5f }, { 0, 0 }, { 0, 10 }, accent);
+    Image* fill = image("Fill", &sliderObject->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {0, 10}, accent);
     fill->raycastTarget = false;
-    Image* handle = image("Handle", &sliderObject->transform(), { 0, 0.5f }, { 0.5f, 0.5f }, { 0, 0 }, { 30, 30 }, Color(1, 1, 1, 1));
+    Image* handle = image("Handle", &sliderObject->transform(), {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {30, 30},
+                          Color(1, 1, 1, 1));
     auto* slider = sliderObject->AddComponent<Slider>();
-    RectTransform::Of(fill->gameObject())->SetAnchors({ 0, 0.25f }, { 0.5f, 0.75f });
-    RectTransform::Of(fill->gameObject())->SetSizeDelta({ 0, 0 });
+    RectTransform::Of(fill->gameObject())->SetAnchors({0, 0.25f}, {0.5f, 0.75f});
+    RectTransform::Of(fill->gameObject())->SetSizeDelta({0, 0});
     slider->fillRect = RectTransform::Of(fill->gameObject());
     slider->handleRect = RectTransform::Of(handle->gameObject());
     slider->targetGraphic = handle;
     slider->minValue = 0;
     slider->maxValue = 3;
-    Text* sliderValue = label(p, "1.0x", 22, muted, TextAnchor::MiddleRight, top, { 1, 1 }, { inner / 2, y }, { 90, 40 });
+    Text* sliderValue =
+        label(p, "1.0x", 22, muted, TextAnchor::MiddleRight, top, {1, 1}, {inner / 2, y}, {90, 40});
     sliderObject->AddComponent<Image>()->color = Color(0, 0, 0, 0); // the whole row takes the finger
     slider->onValueChanged.AddListener([spinners, sliderValue](float v) {
         for (Spinner* s : spinners)
@@ -267,13 +289,16 @@ void buildPanel(const std::vector<Spinner*>& spinners, ParticleSystem* smoke)
     y -= 40 + 14;
 
     // Toggle: smoke on or off.
-    GameObject* toggleObject = uiObject("Toggle", p, top, topPivot, { 0, y }, { inner, 44 });
+    GameObject* toggleObject = uiObject("Toggle", p, top, topPivot, {0, y}, {inner, 44});
     toggleObject->AddComponent<Image>()->color = Color(0, 0, 0, 0);
-    Image* box = image("Box", &toggleObject->transform(), { 0, 0.5f }, { 0, 0.5f }, { 0, 0 }, { 36, 36 }, Color(0.9f, 0.9f, 0.95f, 1));
+    Image* box = image("Box", &toggleObject->transform(), {0, 0.5f}, {0, 0.5f}, {0, 0}, {36, 36},
+                       Color(0.9f, 0.9f, 0.95f, 1));
     box->raycastTarget = false;
-    Image* check = image("Checkmark", &box->transform(), { 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, 0 }, { 22, 22 }, accent);
+    Image* check =
+        image("Checkmark", &box->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {22, 22}, accent);
     check->raycastTarget = false;
-    label(&toggleObject->transform(), "Smoke", 24, text, TextAnchor::MiddleLeft, { 0, 0.5f }, { 0, 0.5f }, { 52, 0 }, { 300, 44 });
+    label(&toggleObject->transform(), "Smoke", 24, text, TextAnchor::MiddleLeft, {0, 0.5f}, {0, 0.5f},
+          {52, 0}, {300, 44});
     auto* toggle = toggleObject->AddComponent<Toggle>();
     toggle->graphic = check;
     toggle->SetIsOnWithoutNotify(true);
@@ -281,12 +306,13 @@ void buildPanel(const std::vector<Spinner*>& spinners, ParticleSystem* smoke)
     y -= 44 + 14;
 
     // Text field: greets whoever types a name.
-    Image* fieldBack = image("InputField", p, top, topPivot, { 0, y }, { inner, 54 }, Color(0.95f, 0.95f, 0.97f, 1));
-    Text* fieldText = label(&fieldBack->transform(), "", 24, Color(0.1f, 0.1f, 0.14f, 1), TextAnchor::MiddleLeft, { 0, 0.5f },
-        { 0, 0.5f }, { 14, 0 }, { inner - 28, 54 });
+    Image* fieldBack =
+        image("InputField", p, top, topPivot, {0, y}, {inner, 54}, Color(0.95f, 0.95f, 0.97f, 1));
+    Text* fieldText = label(&fieldBack->transform(), "", 24, Color(0.1f, 0.1f, 0.14f, 1),
+                            TextAnchor::MiddleLeft, {0, 0.5f}, {0, 0.5f}, {14, 0}, {inner - 28, 54});
     fieldText->wrap = false;
     Text* placeholder = label(&fieldBack->transform(), "Type your name", 24, Color(0.55f, 0.56f, 0.62f, 1),
-        TextAnchor::MiddleLeft, { 0, 0.5f }, { 0, 0.5f }, { 14, 0 }, { inner - 28, 54 });
+                              TextAnchor::MiddleLeft, {0, 0.5f}, {0, 0.5f}, {14, 0}, {inner - 28, 54});
     auto* field = fieldBack->gameObject().AddComponent<InputField>();
     field->textComponent = fieldText;
     field->placeholder = placeholder;
@@ -302,10 +328,11 @@ void buildPanel(const std::vector<Spinner*>& spinners, ParticleSystem* smoke)
     for (size_t i = 0; i < kLanguages.size(); ++i) {
         const float x = -inner / 2 + (i % 2 ? columnWidth : 0);
         const float ly = y - static_cast<float>(i / 2) * lineHeight;
-        Text* code = label(p, kLanguages[i].code, 20, muted, TextAnchor::MiddleLeft, top, { 0, 1 }, { x, ly }, { 44, lineHeight });
+        Text* code = label(p, kLanguages[i].code, 20, muted, TextAnchor::MiddleLeft, top, {0, 1}, {x, ly},
+                           {44, lineHeight});
         code->wrap = false;
-        Text* name = label(p, kLanguages[i].name, 26, text, TextAnchor::MiddleLeft, top, { 0, 1 }, { x + 46, ly },
-            { columnWidth - 50, lineHeight });
+        Text* name = label(p, kLanguages[i].name, 26, text, TextAnchor::MiddleLeft, top, {0, 1}, {x + 46, ly},
+                           {columnWidth - 50, lineHeight});
         name->wrap = false;
     }
 }
@@ -320,6 +347,9 @@ void BuildDemoScene()
     buildPanel(spinners, smoke);
 }
 
-void RegisterDemoScene() { World::RegisterScene("Demo", BuildDemoScene); }
+void RegisterDemoScene()
+{
+    World::RegisterScene("Demo", BuildDemoScene);
+}
 
 } // namespace platform

@@ -9,10 +9,19 @@
 
 namespace platform {
 
-Camera::Camera() { Registry<Camera>::add(this); }
-Camera::~Camera() { Registry<Camera>::remove(this); }
+Camera::Camera()
+{
+    Registry<Camera>::add(this);
+}
+Camera::~Camera()
+{
+    Registry<Camera>::remove(this);
+}
 
-const std::vector<Camera*>& Camera::allCameras() { return Registry<Camera>::items(); }
+const std::vector<Camera*>& Camera::allCameras()
+{
+    return Registry<Camera>::items();
+}
 
 Camera* Camera::main()
 {
@@ -28,8 +37,14 @@ Camera* Camera::main()
     return first;
 }
 
-int Camera::pixelWidth() const { return Renderer::width(); }
-int Camera::pixelHeight() const { return Renderer::height(); }
+int Camera::pixelWidth() const
+{
+    return Renderer::width();
+}
+int Camera::pixelHeight() const
+{
+    return Renderer::height();
+}
 
 float Camera::aspect() const
 {
@@ -67,14 +82,15 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world, int width, int height) 
     const Vector4 clip = projectionMatrix(aspectRatio) * eye;
     const float w = std::abs(clip.w) > 1e-12f ? clip.w : 1e-12f;
     const Vector2 ndc(clip.x / w, clip.y / w);
-    return { (ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (ndc.y * 0.5f + 0.5f) * static_cast<float>(height), -eye.z };
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width),
+            (ndc.y * 0.5f + 0.5f) * static_cast<float>(height), -eye.z};
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const
 {
     const int w = pixelWidth(), h = pixelHeight();
     const Vector3 s = WorldToScreenPoint(world, w, h);
-    return { s.x / static_cast<float>(w), s.y / static_cast<float>(h), s.z };
+    return {s.x / static_cast<float>(w), s.y / static_cast<float>(h), s.z};
 }
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const
@@ -85,12 +101,14 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const
 Vector3 Camera::ScreenToWorldPoint(const Vector3& screen, int width, int height) const
 {
     const float aspectRatio = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const Vector2 ndc(screen.x / static_cast<float>(width) * 2 - 1, screen.y / static_cast<float>(height) * 2 - 1);
+    const Vector2 ndc(screen.x / static_cast<float>(width) * 2 - 1,
+                      screen.y / static_cast<float>(height) * 2 - 1);
     const Matrix4 proj = projectionMatrix(aspectRatio);
     // Eye-space point at distance z in front: undo the projection's x and y scaling by hand.
     Vector3 eye;
     if (orthographic) {
-        eye = Vector3(ndc.x / proj[0][0] - proj[3][0] / proj[0][0], ndc.y / proj[1][1] - proj[3][1] / proj[1][1], -screen.z);
+        eye = Vector3(ndc.x / proj[0][0] - proj[3][0] / proj[0][0],
+                      ndc.y / proj[1][1] - proj[3][1] / proj[1][1], -screen.z);
     } else {
         eye = Vector3(ndc.x * screen.z / proj[0][0], ndc.y * screen.z / proj[1][1], -screen.z);
     }

@@ -24,7 +24,7 @@ public:
     float farClipPlane = 1000;
     bool orthographic = false;
     float orthographicSize = 5; // half the view's height in world units
-    Color backgroundColor { 0.19f, 0.30f, 0.47f, 1 };
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     // Skybox: the gradient of a Skybox component on the same object when there is one, else the
     // background colour.
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;

@@ -43,8 +43,8 @@ struct GpuTexture {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint model, viewProj, normalMatrix, shader, color, colorTop, colorBottom, emission, lightDir, lightColor, ambient,
-        cameraPos, fog, fogColor, fogRange, hasTexture, texture;
+    GLint model, viewProj, normalMatrix, shader, color, colorTop, colorBottom, emission, lightDir, lightColor,
+        ambient, cameraPos, fog, fogColor, fogRange, hasTexture, texture;
 };
 
 struct State {
@@ -61,7 +61,8 @@ struct State {
 
     MeshProgram mesh;
     GLuint skyProgram = 0, particleProgram = 0, uiProgram = 0;
-    GLint skyTop = -1, skyBottom = -1, particleViewProj = -1, particleTexture = -1, uiScreen = -1, uiTexture = -1;
+    GLint skyTop = -1, skyBottom = -1, particleViewProj = -1, particleTexture = -1, uiScreen = -1,
+          uiTexture = -1;
     GLuint emptyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
     size_t particleQuadCapacity = 0;
@@ -90,8 +91,9 @@ State& S()
 
 GLuint compile(GLenum type, const char* body)
 {
-    const char* header = S().es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
-    const char* sources[] = { header, body };
+    const char* header =
+        S().es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    const char* sources[] = {header, body};
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
@@ -177,7 +179,8 @@ GLuint textureFor(const std::shared_ptr<Texture2D>& tex)
     } else if (g.version != tex->version) {
         glBindTexture(GL_TEXTURE_2D, g.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->rgba.data());
         const GLint filter = tex->smooth ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -217,10 +220,11 @@ const GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh)
     }
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(uint32_t)),
-        mesh->triangles.data(), GL_STATIC_DRAW);
+                 mesh->triangles.data(), GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -263,8 +267,8 @@ void sweepCaches()
 void deleteFramebuffers()
 {
     State& s = S();
-    GLuint fbos[] = { s.msaaFbo, s.resolveFbo };
-    GLuint rbs[] = { s.msaaColor, s.msaaDepth, s.resolveColor, s.resolveDepth };
+    GLuint fbos[] = {s.msaaFbo, s.resolveFbo};
+    GLuint rbs[] = {s.msaaColor, s.msaaDepth, s.resolveColor, s.resolveDepth};
     for (GLuint f : fbos)
         if (f)
             glDeleteFramebuffers(1, &f);
@@ -382,11 +386,14 @@ bool createResources()
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.particleIbo);
     const GLsizei pstride = sizeof(ParticleVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pstride,
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, pstride,
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride,
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
 
     glGenVertexArrays(1, &s.uiVao);
     glGenBuffers(1, &s.uiVbo);
@@ -403,7 +410,7 @@ bool createResources()
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(offsetof(UIVertex, r)));
     glBindVertexArray(0);
 
-    const uint8_t white[4] = { 255, 255, 255, 255 };
+    const uint8_t white[4] = {255, 255, 255, 255};
     s.whiteTexture = makeTexture(1, 1, white, false);
     s.dotTexture = makeDotTexture();
     return true;
@@ -422,22 +429,25 @@ void releaseResources()
         glDeleteTextures(1, &g.texture);
     s.textures.clear();
     deleteFramebuffers();
-    for (GLuint p : { s.mesh.id, s.skyProgram, s.particleProgram, s.uiProgram })
+    for (GLuint p : {s.mesh.id, s.skyProgram, s.particleProgram, s.uiProgram})
         if (p)
             glDeleteProgram(p);
     s.mesh.id = s.skyProgram = s.particleProgram = s.uiProgram = 0;
-    GLuint vaos[] = { s.emptyVao, s.particleVao, s.uiVao };
+    GLuint vaos[] = {s.emptyVao, s.particleVao, s.uiVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint bufs[] = { s.particleVbo, s.particleIbo, s.uiVbo, s.uiIbo };
+    GLuint bufs[] = {s.particleVbo, s.particleIbo, s.uiVbo, s.uiIbo};
     glDeleteBuffers(4, bufs);
-    GLuint texs[] = { s.whiteTexture, s.dotTexture };
+    GLuint texs[] = {s.whiteTexture, s.dotTexture};
     glDeleteTextures(2, texs);
     s.emptyVao = s.particleVao = s.uiVao = s.particleVbo = s.particleIbo = s.uiVbo = s.uiIbo = 0;
     s.whiteTexture = s.dotTexture = 0;
     s.particleQuadCapacity = 0;
 }
 
-void setColor(GLint location, const Color& c) { glUniform4f(location, c.r, c.g, c.b, c.a); }
+void setColor(GLint location, const Color& c)
+{
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
 
 void applyMaterialBlend(BlendMode mode)
 {
@@ -479,17 +489,19 @@ void uploadParticles(const SceneDrawList& scene)
     const size_t quads = scene.particleVertices.size() / 4;
     glBindVertexArray(s.particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scene.particleVertices.size() * sizeof(ParticleVertex)),
-        scene.particleVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(scene.particleVertices.size() * sizeof(ParticleVertex)),
+                 scene.particleVertices.data(), GL_STREAM_DRAW);
     if (quads > s.particleQuadCapacity) {
         const size_t capacity = std::max<size_t>(quads, s.particleQuadCapacity * 2);
         std::vector<uint32_t> idx;
         idx.reserve(capacity * 6);
         for (uint32_t q = 0; q < capacity; ++q)
-            for (uint32_t k : { 0u, 1u, 2u, 0u, 2u, 3u })
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
                 idx.push_back(q * 4 + k);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.particleIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
         s.particleQuadCapacity = capacity;
     }
 }
@@ -502,10 +514,12 @@ void drawParticles(const SceneDrawItem& item)
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, item.material && item.material->mainTexture ? textureFor(item.material->mainTexture) : s.dotTexture);
+    glBindTexture(GL_TEXTURE_2D, item.material && item.material->mainTexture
+                                     ? textureFor(item.material->mainTexture)
+                                     : s.dotTexture);
     glBindVertexArray(s.particleVao);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.quadCount * 6), GL_UNSIGNED_INT,
-        reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstQuad) * 6 * sizeof(uint32_t)));
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstQuad) * 6 * sizeof(uint32_t)));
 }
 
 void drawScene(const SceneDrawList& scene)
@@ -584,11 +598,11 @@ void drawUI(const UIDrawList& list)
     glUniform1i(s.uiTexture, 0);
     glBindVertexArray(s.uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UIVertex)), list.vertices.data(),
-        GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UIVertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
-        list.indices.data(), GL_STREAM_DRAW);
+                 list.indices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (const UIDrawCommand& cmd : list.commands) {
         if (cmd.indexCount == 0 || cmd.indexOffset + cmd.indexCount > list.indices.size())
@@ -605,7 +619,7 @@ void drawUI(const UIDrawList& list)
         }
         glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.indexOffset) * sizeof(uint32_t)));
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.indexOffset) * sizeof(uint32_t)));
     }
     glDisable(GL_SCISSOR_TEST);
 }
@@ -643,7 +657,8 @@ bool Renderer::ParseSize(const std::string& text, int& width, int& height)
     const char* b = text.data();
     auto r1 = std::from_chars(b, b + x, w);
     auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
-    if (r1.ec != std::errc() || r1.ptr != b + x || r2.ec != std::errc() || r2.ptr != b + text.size() || w <= 0 || h <= 0)
+    if (r1.ec != std::errc() || r1.ptr != b + x || r2.ec != std::errc() || r2.ptr != b + text.size() ||
+        w <= 0 || h <= 0)
         return false;
     width = w;
     height = h;
@@ -669,8 +684,12 @@ bool Renderer::Open(const RendererOptions& options)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     // Desktop GL 3.3 core first, then OpenGL ES 3.0 for machines that only have that.
     // TAMBREL_GL_ES=1 asks for ES first, to check the phone path on a desktop.
-    struct Attempt { int profile, major, minor; bool es; };
-    std::vector<Attempt> attempts { { SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false }, { SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true } };
+    struct Attempt {
+        int profile, major, minor;
+        bool es;
+    };
+    std::vector<Attempt> attempts{{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
+                                  {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
     if (const char* es = SDL_getenv("TAMBREL_GL_ES"); es && std::string(es) == "1")
         std::swap(attempts[0], attempts[1]);
     for (const Attempt& a : attempts) {
@@ -678,7 +697,7 @@ bool Renderer::Open(const RendererOptions& options)
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
         s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-            std::max(1, options.width), std::max(1, options.height), flags);
+                                    std::max(1, options.width), std::max(1, options.height), flags);
         if (!s.window)
             break;
         s.context = SDL_GL_CreateContext(s.window);
@@ -711,12 +730,16 @@ bool Renderer::Open(const RendererOptions& options)
     s.frameRendered = false;
     s.lastFrame = 0;
     Log::Write(std::string("Renderer: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " (" +
-        reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ") on " + SDL_GetCurrentVideoDriver());
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ") on " +
+               SDL_GetCurrentVideoDriver());
     SDL_StartTextInput();
     return true;
 }
 
-bool Renderer::IsOpen() { return S().open; }
+bool Renderer::IsOpen()
+{
+    return S().open;
+}
 
 void Renderer::Close()
 {
@@ -756,7 +779,8 @@ void Renderer::RenderFrame()
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(s.scene);
     // Without a source of its own the frame shows every active UI canvas.
-    if (const UIDrawList* ui = s.uiSource ? s.uiSource(s.width, s.height) : &Canvas::BuildDrawList(s.width, s.height))
+    if (const UIDrawList* ui =
+            s.uiSource ? s.uiSource(s.width, s.height) : &Canvas::BuildDrawList(s.width, s.height))
         drawUI(*ui);
 
     if (s.msaaFbo) {
@@ -805,7 +829,8 @@ bool Renderer::SaveScreenshot(const std::string& path)
         Log::Write("Screenshot failed: no frame has been rendered");
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         Log::Write(std::string("Screenshot failed: ") + SDL_GetError());
         return false;
@@ -817,8 +842,14 @@ bool Renderer::SaveScreenshot(const std::string& path)
     return ok;
 }
 
-int Renderer::width() { return S().open ? S().width : S().defaultWidth; }
-int Renderer::height() { return S().open ? S().height : S().defaultHeight; }
+int Renderer::width()
+{
+    return S().open ? S().width : S().defaultWidth;
+}
+int Renderer::height()
+{
+    return S().open ? S().height : S().defaultHeight;
+}
 
 void Renderer::SetDefaultSize(int w, int h)
 {
@@ -828,8 +859,14 @@ void Renderer::SetDefaultSize(int w, int h)
     }
 }
 
-void Renderer::SetTargetFrameRate(int framesPerSecond) { S().targetFps = framesPerSecond; }
-int Renderer::targetFrameRate() { return S().targetFps; }
+void Renderer::SetTargetFrameRate(int framesPerSecond)
+{
+    S().targetFps = framesPerSecond;
+}
+int Renderer::targetFrameRate()
+{
+    return S().targetFps;
+}
 
 void Renderer::SetVSync(bool on)
 {
@@ -839,6 +876,9 @@ void Renderer::SetVSync(bool on)
         SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
-void Renderer::SetUISource(UISource source) { S().uiSource = std::move(source); }
+void Renderer::SetUISource(UISource source)
+{
+    S().uiSource = std::move(source);
+}
 
 } // namespace platform

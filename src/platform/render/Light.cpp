@@ -6,10 +6,19 @@
 
 namespace platform {
 
-Light::Light() { Registry<Light>::add(this); }
-Light::~Light() { Registry<Light>::remove(this); }
+Light::Light()
+{
+    Registry<Light>::add(this);
+}
+Light::~Light()
+{
+    Registry<Light>::remove(this);
+}
 
-const std::vector<Light*>& Light::allLights() { return Registry<Light>::items(); }
+const std::vector<Light*>& Light::allLights()
+{
+    return Registry<Light>::items();
+}
 
 Light* Light::main()
 {
@@ -19,7 +28,10 @@ Light* Light::main()
     return nullptr;
 }
 
-Vector3 Light::direction() const { return glm::normalize(transform().forward()); }
+Vector3 Light::direction() const
+{
+    return glm::normalize(transform().forward());
+}
 
 void RenderSettings::Reset()
 {

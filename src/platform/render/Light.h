@@ -17,7 +17,7 @@ public:
     ~Light() override;
 
     LightType type = LightType::Directional;
-    Color color { 1, 0.956f, 0.839f, 1 };
+    Color color{1, 0.956f, 0.839f, 1};
     float intensity = 1;
 
     Vector3 direction() const; // where the light travels, unit length
@@ -27,9 +27,9 @@ public:
 };
 
 struct RenderSettings {
-    static inline Color ambientLight { 0.42f, 0.45f, 0.52f, 1 };
+    static inline Color ambientLight{0.42f, 0.45f, 0.52f, 1};
     static inline bool fog = false;
-    static inline Color fogColor { 0.5f, 0.5f, 0.5f, 1 };
+    static inline Color fogColor{0.5f, 0.5f, 0.5f, 1};
     static inline float fogStartDistance = 40;
     static inline float fogEndDistance = 300;
     static void Reset();

@@ -4,8 +4,7 @@
 namespace platform {
 
 Material::Material(std::string materialName, Color mainColor, ShaderKind kind)
-    : name(std::move(materialName))
-    , shader(kind)
+    : name(std::move(materialName)), shader(kind)
 {
     colors["_Color"] = mainColor;
     if (kind == ShaderKind::Gradient) {

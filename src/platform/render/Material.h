@@ -25,7 +25,7 @@ enum class BlendMode { Opaque, Transparent, Additive };
 class Material {
 public:
     explicit Material(std::string materialName = "Material", Color mainColor = Color(1, 1, 1, 1),
-        ShaderKind kind = ShaderKind::Lit);
+                      ShaderKind kind = ShaderKind::Lit);
     // A copy with its own properties (what a renderer's `material()` hands out).
     std::shared_ptr<Material> Clone() const;
 

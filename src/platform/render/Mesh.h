@@ -14,8 +14,8 @@ namespace platform {
 enum class PrimitiveType { Cube, Sphere, Quad, Cylinder, Pentagon };
 
 struct Bounds {
-    Vector3 min { 0, 0, 0 };
-    Vector3 max { 0, 0, 0 };
+    Vector3 min{0, 0, 0};
+    Vector3 max{0, 0, 0};
     Vector3 center() const { return (min + max) * 0.5f; }
     Vector3 size() const { return max - min; }
 };

@@ -9,18 +9,26 @@
 
 namespace platform {
 
-MeshRenderer::MeshRenderer() { Registry<MeshRenderer>::add(this); }
-
-MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> shape, std::shared_ptr<Material> shared)
-    : mesh(std::move(shape))
-    , sharedMaterial(std::move(shared))
+MeshRenderer::MeshRenderer()
 {
     Registry<MeshRenderer>::add(this);
 }
 
-MeshRenderer::~MeshRenderer() { Registry<MeshRenderer>::remove(this); }
+MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> shape, std::shared_ptr<Material> shared)
+    : mesh(std::move(shape)), sharedMaterial(std::move(shared))
+{
+    Registry<MeshRenderer>::add(this);
+}
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return Registry<MeshRenderer>::items(); }
+MeshRenderer::~MeshRenderer()
+{
+    Registry<MeshRenderer>::remove(this);
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::all()
+{
+    return Registry<MeshRenderer>::items();
+}
 
 Material& MeshRenderer::material()
 {
@@ -44,7 +52,7 @@ Bounds MeshRenderer::worldBounds() const
     bool first = true;
     for (int i = 0; i < 8; ++i) {
         const Vector3 corner((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
-            (i & 4) ? local.max.z : local.min.z);
+                             (i & 4) ? local.max.z : local.min.z);
         const Vector3 w(m * Vector4(corner, 1));
         if (first) {
             out.min = out.max = w;
@@ -57,9 +65,10 @@ Bounds MeshRenderer::worldBounds() const
     return out;
 }
 
-GameObject* CreatePrimitive(PrimitiveType type, const std::string& name, Transform* parent, std::shared_ptr<Material> material)
+GameObject* CreatePrimitive(PrimitiveType type, const std::string& name, Transform* parent,
+                            std::shared_ptr<Material> material)
 {
-    static const std::array<const char*, 5> names { "Cube", "Sphere", "Quad", "Cylinder", "Pentagon" };
+    static const std::array<const char*, 5> names{"Cube", "Sphere", "Quad", "Cylinder", "Pentagon"};
     GameObject* g = GameObject::Create(name.empty() ? names[static_cast<size_t>(type)] : name, parent);
     if (!material)
         material = std::make_shared<Material>("Default-Material");

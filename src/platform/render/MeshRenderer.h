@@ -41,6 +41,6 @@ private:
 // An object with a MeshRenderer of a built-in shape and a lit white material (its own) unless one
 // is given.
 GameObject* CreatePrimitive(PrimitiveType type, const std::string& name = {}, Transform* parent = nullptr,
-    std::shared_ptr<Material> material = nullptr);
+                            std::shared_ptr<Material> material = nullptr);
 
 } // namespace platform

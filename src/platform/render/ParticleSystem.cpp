@@ -17,10 +17,19 @@ constexpr float kPi = 3.14159265358979323846f;
 
 } // namespace
 
-ParticleSystem::ParticleSystem() { Registry<ParticleSystem>::add(this); }
-ParticleSystem::~ParticleSystem() { Registry<ParticleSystem>::remove(this); }
+ParticleSystem::ParticleSystem()
+{
+    Registry<ParticleSystem>::add(this);
+}
+ParticleSystem::~ParticleSystem()
+{
+    Registry<ParticleSystem>::remove(this);
+}
 
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return Registry<ParticleSystem>::items(); }
+const std::vector<ParticleSystem*>& ParticleSystem::all()
+{
+    return Registry<ParticleSystem>::items();
+}
 
 void ParticleSystem::Awake()
 {
@@ -28,7 +37,10 @@ void ParticleSystem::Awake()
         Play();
 }
 
-void ParticleSystem::Update() { Simulate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); }
+void ParticleSystem::Update()
+{
+    Simulate(useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+}
 
 float ParticleSystem::pick(const MinMax& range)
 {
@@ -71,7 +83,10 @@ void ParticleSystem::Stop(bool clear)
         Clear();
 }
 
-void ParticleSystem::Clear() { particles.clear(); }
+void ParticleSystem::Clear()
+{
+    particles.clear();
+}
 
 Matrix4 ParticleSystem::simulationToWorld() const
 {
@@ -87,7 +102,8 @@ void ParticleSystem::Emit(int count)
         seeded = true;
     }
     // World-space particles start at the emitter's pose and then stay where they are put.
-    const Matrix4 emitterToSim = simulationSpace == SimulationSpace::World ? transform().localToWorldMatrix() : Matrix4(1);
+    const Matrix4 emitterToSim =
+        simulationSpace == SimulationSpace::World ? transform().localToWorldMatrix() : Matrix4(1);
     for (int i = 0; i < count && static_cast<int>(particles.size()) < maxParticles; ++i)
         spawn(emitterToSim);
 }
@@ -165,7 +181,7 @@ void ParticleSystem::Simulate(float seconds)
     }
     if (cycleTime == 0 && nextBurst == 0)
         std::stable_sort(bursts.begin(), bursts.end(),
-            [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+                         [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
     float remaining = seconds;
     while (remaining > 0 && emitting) {
         const float step = std::min(remaining, std::max(0.0f, duration - cycleTime));

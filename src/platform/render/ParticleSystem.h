@@ -35,8 +35,8 @@ enum class ParticleRenderMode { Billboard, Stretched };
 enum class SimulationSpace { Local, World };
 
 struct Particle {
-    Vector3 position { 0, 0, 0 }; // in the system's simulation space
-    Vector3 velocity { 0, 0, 0 };
+    Vector3 position{0, 0, 0}; // in the system's simulation space
+    Vector3 velocity{0, 0, 0};
     Color color;
     float size = 1;
     float rotation = 0; // degrees around the view axis
@@ -53,12 +53,12 @@ public:
     float duration = 5;
     bool loop = true;
     bool playOnAwake = true;
-    MinMax startLifetime { 5 };
-    MinMax startSpeed { 5 };
-    MinMax startSize { 1 };
-    MinMax startRotation { 0 };
-    Color startColor { 1, 1, 1, 1 };
-    Color startColor2 { 1, 1, 1, 1 }; // each particle's colour lies between the two
+    MinMax startLifetime{5};
+    MinMax startSpeed{5};
+    MinMax startSize{1};
+    MinMax startRotation{0};
+    Color startColor{1, 1, 1, 1};
+    Color startColor2{1, 1, 1, 1}; // each particle's colour lies between the two
     bool randomBetweenColors = false;
     float gravityModifier = 0;
     float drag = 0; // share of the speed lost per second
@@ -74,12 +74,12 @@ public:
     ParticleShape shape = ParticleShape::Cone;
     float shapeAngle = 25; // degrees from the axis
     float shapeRadius = 1;
-    Vector3 shapeBoxSize { 1, 1, 1 };
+    Vector3 shapeBoxSize{1, 1, 1};
 
     // Over lifetime: colour multiplied from the first to the second, size scaled between the two.
     bool colorOverLifetime = false;
-    Color lifetimeColorStart { 1, 1, 1, 1 };
-    Color lifetimeColorEnd { 1, 1, 1, 0 };
+    Color lifetimeColorStart{1, 1, 1, 1};
+    Color lifetimeColorEnd{1, 1, 1, 0};
     bool sizeOverLifetime = false;
     float lifetimeSizeStart = 1;
     float lifetimeSizeEnd = 0;
@@ -87,7 +87,7 @@ public:
     // Rendering
     ParticleBlend blend = ParticleBlend::Alpha;
     ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
-    float lengthScale = 2; // stretched: length in sizes per unit of speed
+    float lengthScale = 2;              // stretched: length in sizes per unit of speed
     std::shared_ptr<Material> material; // texture and tint; none: a soft round dot
     int sortingOrder = 0;
 

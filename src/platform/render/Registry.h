@@ -7,8 +7,7 @@
 
 namespace platform {
 
-template <typename T>
-class Registry {
+template <typename T> class Registry {
 public:
     static std::vector<T*>& items()
     {

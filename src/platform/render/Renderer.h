@@ -18,9 +18,9 @@ struct RendererOptions {
     int width = 720; // portrait by default
     int height = 1280;
     bool vsync = true;
-    bool hidden = false;  // no window on screen (tests); drawing and screenshots work the same
+    bool hidden = false; // no window on screen (tests); drawing and screenshots work the same
     bool resizable = true;
-    int msaaSamples = 4;  // anti-aliasing of 3D edges; 0 turns it off
+    int msaaSamples = 4;      // anti-aliasing of 3D edges; 0 turns it off
     int targetFrameRate = 60; // 0 or less: as fast as vsync allows
 };
 

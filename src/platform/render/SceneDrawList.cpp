@@ -21,7 +21,7 @@ struct Frustum {
     explicit Frustum(const Matrix4& viewProj)
     {
         const glm::mat4 m = glm::transpose(viewProj);
-        planes = { m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2] };
+        planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
         for (Vector4& p : planes)
             p /= glm::length(Vector3(p));
     }
@@ -36,11 +36,11 @@ struct Frustum {
 
 float maxScale(const Matrix4& m)
 {
-    return std::max({ glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2])) });
+    return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
 }
 
-void addParticles(const ParticleSystem& ps, const Vector3& camPos, const Vector3& camForward, const Vector3& camRight,
-    const Vector3& camUp, SceneDrawList& out)
+void addParticles(const ParticleSystem& ps, const Vector3& camPos, const Vector3& camForward,
+                  const Vector3& camRight, const Vector3& camUp, SceneDrawList& out)
 {
     const auto& particles = ps.Particles();
     if (particles.empty())
@@ -98,10 +98,12 @@ void addParticles(const ParticleSystem& ps, const Vector3& camPos, const Vector3
             axisY = (camUp * cs - camRight * sn) * half;
         }
         const Vector3& w = world[i];
-        const std::array<Vector3, 4> corners { w - axisX - axisY, w + axisX - axisY, w + axisX + axisY, w - axisX + axisY };
-        const std::array<Vector2, 4> uvs { Vector2(0, 1), Vector2(1, 1), Vector2(1, 0), Vector2(0, 0) };
+        const std::array<Vector3, 4> corners{w - axisX - axisY, w + axisX - axisY, w + axisX + axisY,
+                                             w - axisX + axisY};
+        const std::array<Vector2, 4> uvs{Vector2(0, 1), Vector2(1, 1), Vector2(1, 0), Vector2(0, 0)};
         for (int k = 0; k < 4; ++k)
-            out.particleVertices.push_back({ corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a });
+            out.particleVertices.push_back(
+                {corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a});
     }
     out.transparent.push_back(std::move(item));
 }
@@ -147,7 +149,7 @@ void BuildSceneDrawList(const Camera* camera, int width, int height, SceneDrawLi
         out.hasLight = true;
         out.lightDirection = light->direction();
         out.lightColor = Color(light->color.r * light->intensity, light->color.g * light->intensity,
-            light->color.b * light->intensity, 1);
+                               light->color.b * light->intensity, 1);
     }
     out.ambient = RenderSettings::ambientLight;
     out.fog = RenderSettings::fog;
@@ -179,12 +181,13 @@ void BuildSceneDrawList(const Camera* camera, int width, int height, SceneDrawLi
             addParticles(*ps, out.cameraPosition, camForward, camRight, camUp, out);
 
     std::stable_sort(out.opaque.begin(), out.opaque.end(),
-        [](const SceneDrawItem& a, const SceneDrawItem& b) { return a.depth < b.depth; });
-    std::stable_sort(out.transparent.begin(), out.transparent.end(), [](const SceneDrawItem& a, const SceneDrawItem& b) {
-        if (a.sortingOrder != b.sortingOrder)
-            return a.sortingOrder < b.sortingOrder;
-        return a.depth > b.depth;
-    });
+                     [](const SceneDrawItem& a, const SceneDrawItem& b) { return a.depth < b.depth; });
+    std::stable_sort(out.transparent.begin(), out.transparent.end(),
+                     [](const SceneDrawItem& a, const SceneDrawItem& b) {
+                         if (a.sortingOrder != b.sortingOrder)
+                             return a.sortingOrder < b.sortingOrder;
+                         return a.depth > b.depth;
+                     });
 }
 
 } // namespace platform

@@ -24,9 +24,9 @@ struct ParticleVertex {
 };
 
 struct SceneDrawItem {
-    std::shared_ptr<Mesh> mesh;  // null for a particle batch
+    std::shared_ptr<Mesh> mesh; // null for a particle batch
     const Material* material = nullptr;
-    Matrix4 model { 1 };
+    Matrix4 model{1};
     float depth = 0; // distance in front of the camera
     int sortingOrder = 0;
     // Particle batches: a run of quads (four vertices each) in particleVertices.
@@ -38,16 +38,16 @@ struct SceneDrawItem {
 
 struct SceneDrawList {
     bool hasCamera = false;
-    Matrix4 view { 1 };
-    Matrix4 projection { 1 };
-    Vector3 cameraPosition { 0, 0, 0 };
-    Color clearColor { 0, 0, 0, 1 };
+    Matrix4 view{1};
+    Matrix4 projection{1};
+    Vector3 cameraPosition{0, 0, 0};
+    Color clearColor{0, 0, 0, 1};
     bool drawSky = false;
     Color skyTop, skyBottom;
 
     bool hasLight = false;
-    Vector3 lightDirection { 0, -1, 0 }; // the way the light travels
-    Color lightColor { 0, 0, 0, 1 };     // colour times intensity
+    Vector3 lightDirection{0, -1, 0}; // the way the light travels
+    Color lightColor{0, 0, 0, 1};     // colour times intensity
     Color ambient;
     bool fog = false;
     Color fogColor;

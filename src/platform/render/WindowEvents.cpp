@@ -18,20 +18,45 @@ bool mapKey(SDL_Keycode code, Key& key)
 {
     switch (code) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: key = Key::Escape; return true;
-    case SDLK_SPACE: key = Key::Space; return true;
+    case SDLK_AC_BACK:
+        key = Key::Escape;
+        return true;
+    case SDLK_SPACE:
+        key = Key::Space;
+        return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: key = Key::Return; return true;
-    case SDLK_BACKSPACE: key = Key::Backspace; return true;
-    case SDLK_DELETE: key = Key::Delete; return true;
-    case SDLK_LEFT: key = Key::Left; return true;
-    case SDLK_RIGHT: key = Key::Right; return true;
-    case SDLK_UP: key = Key::Up; return true;
-    case SDLK_DOWN: key = Key::Down; return true;
-    case SDLK_HOME: key = Key::Home; return true;
-    case SDLK_END: key = Key::End; return true;
-    case SDLK_TAB: key = Key::Tab; return true;
-    default: return false;
+    case SDLK_KP_ENTER:
+        key = Key::Return;
+        return true;
+    case SDLK_BACKSPACE:
+        key = Key::Backspace;
+        return true;
+    case SDLK_DELETE:
+        key = Key::Delete;
+        return true;
+    case SDLK_LEFT:
+        key = Key::Left;
+        return true;
+    case SDLK_RIGHT:
+        key = Key::Right;
+        return true;
+    case SDLK_UP:
+        key = Key::Up;
+        return true;
+    case SDLK_DOWN:
+        key = Key::Down;
+        return true;
+    case SDLK_HOME:
+        key = Key::Home;
+        return true;
+    case SDLK_END:
+        key = Key::End;
+        return true;
+    case SDLK_TAB:
+        key = Key::Tab;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -46,7 +71,7 @@ Vector2 toScreen(Uint32 windowId, int x, int y)
     }
     const float sx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
     const float sy = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
-    return { static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy };
+    return {static_cast<float>(x) * sx, static_cast<float>(dh) - static_cast<float>(y) * sy};
 }
 
 } // namespace
@@ -59,7 +84,9 @@ bool Renderer::PumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT: keepOpen = false; break;
+        case SDL_QUIT:
+            keepOpen = false;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 keepOpen = false;
@@ -95,8 +122,11 @@ bool Renderer::PumpEvents()
             }
             break;
         }
-        case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
-        default: break;
+        case SDL_TEXTINPUT:
+            Input::QueueText(e.text.text);
+            break;
+        default:
+            break;
         }
     }
     return keepOpen;

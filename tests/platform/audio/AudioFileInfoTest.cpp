@@ -14,12 +14,15 @@ namespace {
 
 // The fixtures are one 2-second 440 Hz tone at 22050 Hz, mono, encoded with lame: VBR (Xing tag),
 // CBR without a tag, CBR behind an ID3v2 tag; and a 44.1 kHz stereo MPEG-1 version of it (Info tag).
-std::string fixture(const std::string& name) { return std::string(TAMBREL_SOURCE_DIR) + "/tests/platform/audio/fixtures/" + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(TAMBREL_SOURCE_DIR) + "/tests/platform/audio/fixtures/" + name;
+}
 
 std::vector<uint8_t> readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -33,11 +36,11 @@ TEST(AudioFileInfo, Mp3DurationsFromEachKindOfHeader)
         int channels;
         double tolerance; // counting frames includes the encoder's padding, a few frames at most
     };
-    for (const Case& c : std::vector<Case> {
-             { "tone_vbr.mp3", AudioFileInfo::Source::XingHeader, 22050, 1, 0.002 },
-             { "tone_stereo44.mp3", AudioFileInfo::Source::XingHeader, 44100, 2, 0.002 },
-             { "tone_cbr_id3.mp3", AudioFileInfo::Source::FrameCount, 22050, 1, 0.12 },
-             { "tone_cbr_notag.mp3", AudioFileInfo::Source::FrameCount, 22050, 1, 0.12 },
+    for (const Case& c : std::vector<Case>{
+             {"tone_vbr.mp3", AudioFileInfo::Source::XingHeader, 22050, 1, 0.002},
+             {"tone_stereo44.mp3", AudioFileInfo::Source::XingHeader, 44100, 2, 0.002},
+             {"tone_cbr_id3.mp3", AudioFileInfo::Source::FrameCount, 22050, 1, 0.12},
+             {"tone_cbr_notag.mp3", AudioFileInfo::Source::FrameCount, 22050, 1, 0.12},
          }) {
         SCOPED_TRACE(c.file);
         auto info = ReadAudioFileInfo(fixture(c.file));
@@ -92,7 +95,7 @@ TEST(AudioFileInfo, OggDurationFromTheLastGranule)
     // Two pages: the Vorbis identification header (44100 Hz, stereo), and a last page whose
     // granule position says 132300 samples have been decoded.
     auto page = [](uint64_t granule, const std::vector<uint8_t>& packet) {
-        std::vector<uint8_t> p = { 'O', 'g', 'g', 'S', 0, 0 };
+        std::vector<uint8_t> p = {'O', 'g', 'g', 'S', 0, 0};
         for (int i = 0; i < 8; ++i)
             p.push_back(static_cast<uint8_t>(granule >> (8 * i)));
         p.insert(p.end(), 12, 0); // serial, sequence, checksum
@@ -101,7 +104,7 @@ TEST(AudioFileInfo, OggDurationFromTheLastGranule)
         p.insert(p.end(), packet.begin(), packet.end());
         return p;
     };
-    std::vector<uint8_t> ident = { 1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 2, 0x44, 0xAC, 0, 0 };
+    std::vector<uint8_t> ident = {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 2, 0x44, 0xAC, 0, 0};
     ident.resize(30, 0);
     std::vector<uint8_t> file = page(0, ident);
     const std::vector<uint8_t> last = page(132300, std::vector<uint8_t>(40, 0x55));

@@ -13,7 +13,10 @@ using namespace platform;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(TAMBREL_SOURCE_DIR) + "/tests/platform/audio/fixtures/" + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(TAMBREL_SOURCE_DIR) + "/tests/platform/audio/fixtures/" + name;
+}
 
 class NullAudio : public ::testing::Test {
 protected:

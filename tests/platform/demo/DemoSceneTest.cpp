@@ -1,9 +1,9 @@
 // The showcase scene: what it is made of, and (with a display) what its picture looks like.
+#include "platform/demo/DemoScene.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
-#include "platform/demo/DemoScene.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -39,8 +39,7 @@ void step(int frames)
     }
 }
 
-template <typename T>
-std::vector<T*> everywhere()
+template <typename T> std::vector<T*> everywhere()
 {
     std::vector<T*> out;
     for (GameObject* g : World::Objects())
@@ -85,8 +84,10 @@ TEST_F(DemoScene, HoldsShapesParticlesAndTheControls)
     EXPECT_EQ(everywhere<InputField>().size(), 1u);
     EXPECT_TRUE(hasText("Row 1"));
     EXPECT_TRUE(hasText("Row 100"));
-    for (const char* name : { "English", "Español", "Français", "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "Tiếng Việt",
-             "한국어", "日本語", "Čeština", "German", "Hrvatski", "Bahasa Indonesia", "Italiano", "中文", "ภาษาไทย", "ພາສາລາວ" })
+    for (const char* name :
+         {"English", "Español", "Français", "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "Tiếng Việt",
+          "한국어", "日本語", "Čeština", "German", "Hrvatski", "Bahasa Indonesia", "Italiano", "中文",
+          "ภาษาไทย", "ພາສາລາວ"})
         EXPECT_TRUE(hasText(name)) << name;
 }
 
@@ -124,7 +125,8 @@ TEST_F(DemoScene, ScreenshotShowsSkyPanelAndTitle)
     ASSERT_EQ(w, 720);
     ASSERT_EQ(h, 1280);
     auto expectAt = [&](int x, int yFromBottom, Color c, int tolerance) {
-        const size_t i = (static_cast<size_t>(h - 1 - yFromBottom) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        const size_t i =
+            (static_cast<size_t>(h - 1 - yFromBottom) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
         EXPECT_NEAR(px[i], c.r * 255, tolerance) << x << "," << yFromBottom;
         EXPECT_NEAR(px[i + 1], c.g * 255, tolerance) << x << "," << yFromBottom;
         EXPECT_NEAR(px[i + 2], c.b * 255, tolerance) << x << "," << yFromBottom;
@@ -133,7 +135,8 @@ TEST_F(DemoScene, ScreenshotShowsSkyPanelAndTitle)
     expectAt(4, 0, DemoLayout::skyBottom, 4);
     const int panelTop = static_cast<int>(DemoLayout::panelY + DemoLayout::panelHeight);
     expectAt(static_cast<int>(DemoLayout::panelX) + 6, panelTop - 10, DemoLayout::titleColor, 3);
-    expectAt(static_cast<int>(DemoLayout::panelX) + 6, static_cast<int>(DemoLayout::panelY) + 6, DemoLayout::panelColor, 3);
+    expectAt(static_cast<int>(DemoLayout::panelX) + 6, static_cast<int>(DemoLayout::panelY) + 6,
+             DemoLayout::panelColor, 3);
     const std::string shot = std::string(TAMBREL_BINARY_DIR) + "/demo-screenshot.png";
     EXPECT_TRUE(Renderer::SaveScreenshot(shot));
     EXPECT_TRUE(std::filesystem::exists(shot));

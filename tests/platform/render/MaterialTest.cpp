@@ -1,7 +1,7 @@
 // Materials: named colour and number properties, and shared versus per-renderer instances.
+#include "platform/render/Material.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Particles: bursts, continuous emission, lifetimes, gravity, the play/stop/clear states.
+#include "platform/render/ParticleSystem.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/render/ParticleSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST_F(Particles, ABurstAtTheStartOfAOneShotSystem)
     ps->loop = false;
     ps->duration = 0.5f;
     ps->rateOverTime = 0;
-    ps->bursts = { { 0, 30 } };
+    ps->bursts = {{0, 30}};
     ps->Play();
     ps->Simulate(0.01f);
     EXPECT_EQ(ps->particleCount(), 30);
@@ -77,7 +77,7 @@ TEST_F(Particles, LoopingBurstsRepeatEveryCycle)
     ps->duration = 1.0f;
     ps->rateOverTime = 0;
     ps->startLifetime = 10.0f;
-    ps->bursts = { { 0.5f, 4 }, { 0.0f, 1 } };
+    ps->bursts = {{0.5f, 4}, {0.0f, 1}};
     ps->Play();
     run(ps, 2.7f);
     // Cycles start at 0, 1 and 2 (1 each) with bursts at 0.5, 1.5 and 2.5 (4 each).
@@ -104,7 +104,7 @@ TEST_F(Particles, GravityAndSpeedMoveParticles)
     run(ps, 0.5f);
     ASSERT_EQ(ps->particleCount(), 1);
     const Particle& p = ps->Particles()[0];
-    EXPECT_NEAR(p.position.z, 1.5f, 0.01f);           // along the emitter's forward axis
+    EXPECT_NEAR(p.position.z, 1.5f, 0.01f);                  // along the emitter's forward axis
     EXPECT_NEAR(p.position.y, -0.5f * 9.81f * 0.25f, 0.05f); // fallen under gravity
 }
 

@@ -1,11 +1,11 @@
 // The CPU-side frame: what is drawn, in what order, and what is left out.
+#include "platform/render/SceneDrawList.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/SceneDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ GameObject* cubeAt(const char* name, float z, const std::shared_ptr<Material>& m
     return g;
 }
 
-std::vector<std::string> names(const std::vector<SceneDrawItem>& items, const std::vector<GameObject*>& objects)
+std::vector<std::string> names(const std::vector<SceneDrawItem>& items,
+                               const std::vector<GameObject*>& objects)
 {
     std::vector<std::string> out;
     for (const SceneDrawItem& item : items) {
@@ -29,7 +30,8 @@ std::vector<std::string> names(const std::vector<SceneDrawItem>& items, const st
             continue;
         }
         for (GameObject* g : objects)
-            if (g->GetComponent<MeshRenderer>() && glm::all(glm::equal(Vector3(item.model[3]), g->transform().position())))
+            if (g->GetComponent<MeshRenderer>() &&
+                glm::all(glm::equal(Vector3(item.model[3]), g->transform().position())))
                 out.push_back(g->name);
     }
     return out;
@@ -55,29 +57,31 @@ protected:
 
 TEST_F(DrawList, OpaqueFrontToBackTransparentBackToFront)
 {
-    std::vector<GameObject*> all { cubeAt("o10", 10, opaque), cubeAt("o5", 5, opaque), cubeAt("o20", 20, opaque),
-        cubeAt("t3", 3, glass), cubeAt("t15", 15, glass), cubeAt("t8", 8, glass) };
+    std::vector<GameObject*> all{cubeAt("o10", 10, opaque), cubeAt("o5", 5, opaque),
+                                 cubeAt("o20", 20, opaque), cubeAt("t3", 3, glass),
+                                 cubeAt("t15", 15, glass),  cubeAt("t8", 8, glass)};
     BuildSceneDrawList(camera, 720, 1280, list);
-    EXPECT_EQ(names(list.opaque, all), (std::vector<std::string> { "o5", "o10", "o20" }));
-    EXPECT_EQ(names(list.transparent, all), (std::vector<std::string> { "t15", "t8", "t3" }));
+    EXPECT_EQ(names(list.opaque, all), (std::vector<std::string>{"o5", "o10", "o20"}));
+    EXPECT_EQ(names(list.transparent, all), (std::vector<std::string>{"t15", "t8", "t3"}));
 
     // A higher sorting order draws later whatever its depth.
     all[3]->GetComponent<MeshRenderer>()->sortingOrder = -1;
     all[4]->GetComponent<MeshRenderer>()->sortingOrder = 1;
     BuildSceneDrawList(camera, 720, 1280, list);
-    EXPECT_EQ(names(list.transparent, all), (std::vector<std::string> { "t3", "t8", "t15" }));
+    EXPECT_EQ(names(list.transparent, all), (std::vector<std::string>{"t3", "t8", "t15"}));
 }
 
 TEST_F(DrawList, HiddenAndOutOfViewMeshesAreLeftOut)
 {
-    std::vector<GameObject*> all { cubeAt("seen", 10, opaque), cubeAt("behind", -10, opaque), cubeAt("inactive", 12, opaque),
-        cubeAt("disabled", 14, opaque), cubeAt("far", 5000, opaque) };
+    std::vector<GameObject*> all{cubeAt("seen", 10, opaque), cubeAt("behind", -10, opaque),
+                                 cubeAt("inactive", 12, opaque), cubeAt("disabled", 14, opaque),
+                                 cubeAt("far", 5000, opaque)};
     GameObject* side = cubeAt("aside", 10, opaque);
     side->transform().localPosition = Vector3(200, 0, 10);
     all[2]->SetActive(false);
     all[3]->GetComponent<MeshRenderer>()->SetEnabled(false);
     BuildSceneDrawList(camera, 720, 1280, list);
-    EXPECT_EQ(names(list.opaque, all), (std::vector<std::string> { "seen" }));
+    EXPECT_EQ(names(list.opaque, all), (std::vector<std::string>{"seen"}));
     EXPECT_EQ(list.culled, 3);
 }
 
@@ -88,7 +92,7 @@ TEST_F(DrawList, CameraSkyAndLightAreCarriedOver)
     sky->SetColor("Color_Bottom", Color(0.9f, 0.6f, 0.3f, 1));
     camera->gameObject().AddComponent<Skybox>()->material = sky;
     GameObject* sun = GameObject::Create("Sun");
-    sun->transform().SetLocalEulerAngles({ 90, 0, 0 }); // shining straight down
+    sun->transform().SetLocalEulerAngles({90, 0, 0}); // shining straight down
     Light* light = sun->AddComponent<Light>();
     light->color = Color(1, 0.5f, 0.25f, 1);
     light->intensity = 2;
@@ -114,7 +118,7 @@ TEST_F(DrawList, CameraSkyAndLightAreCarriedOver)
 
 TEST_F(DrawList, ParticlesBecomeCameraFacingQuadsAmongTheTransparentItems)
 {
-    std::vector<GameObject*> all { cubeAt("near", 4, glass), cubeAt("far", 30, glass) };
+    std::vector<GameObject*> all{cubeAt("near", 4, glass), cubeAt("far", 30, glass)};
     GameObject* fx = GameObject::Create("Burst");
     fx->transform().localPosition = Vector3(0, 0, 12);
     auto* ps = fx->AddComponent<ParticleSystem>();
@@ -126,7 +130,7 @@ TEST_F(DrawList, ParticlesBecomeCameraFacingQuadsAmongTheTransparentItems)
     ps->Emit(3);
 
     BuildSceneDrawList(camera, 720, 1280, list);
-    EXPECT_EQ(names(list.transparent, all), (std::vector<std::string> { "far", "particles", "near" }));
+    EXPECT_EQ(names(list.transparent, all), (std::vector<std::string>{"far", "particles", "near"}));
     ASSERT_EQ(list.particleVertices.size(), 12u);
     const ParticleVertex& a = list.particleVertices[0];
     const ParticleVertex& c = list.particleVertices[2];

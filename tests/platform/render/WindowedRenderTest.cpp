@@ -48,8 +48,9 @@ protected:
     }
     Pixel at(int x, int yFromTop)
     {
-        const size_t i = (static_cast<size_t>(yFromTop) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
-        return { pixels[i], pixels[i + 1], pixels[i + 2] };
+        const size_t i =
+            (static_cast<size_t>(yFromTop) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     void render()
     {
@@ -112,11 +113,11 @@ TEST_F(WindowedRender, UnlitAndLitCubes)
     expectColor(at(static_cast<int>(pa.x), h - 1 - static_cast<int>(pa.y)), Color(0, 1, 0));
     expectColor(at(static_cast<int>(pb.x), h - 1 - static_cast<int>(pb.y)), Color(0.6f, 0.6f, 0.6f));
     // The light dims to ambient only when it turns away.
-    sun->transform().SetLocalEulerAngles({ 0, 180, 0 });
+    sun->transform().SetLocalEulerAngles({0, 180, 0});
     render();
     expectColor(at(static_cast<int>(pb.x), h - 1 - static_cast<int>(pb.y)), Color(0.1f, 0.1f, 0.1f));
     // And takes on a new colour when it changes.
-    sun->transform().SetLocalEulerAngles({ 0, 0, 0 });
+    sun->transform().SetLocalEulerAngles({0, 0, 0});
     light->color = Color(1, 0, 0);
     render();
     expectColor(at(static_cast<int>(pb.x), h - 1 - static_cast<int>(pb.y)), Color(0.6f, 0.1f, 0.1f));
@@ -149,8 +150,8 @@ TEST_F(WindowedRender, UIIsDrawnOnTopWithItsClip)
     camera(Color(0, 0, 0), Color(0, 0, 0));
     auto quad = [&](float x, float y, float qw, float qh, Color c, bool clip) {
         const auto base = static_cast<uint32_t>(ui.vertices.size());
-        for (auto [vx, vy] : { std::pair { x, y }, { x + qw, y }, { x + qw, y + qh }, { x, y + qh } })
-            ui.vertices.push_back({ vx, vy, 0, 0, c.r, c.g, c.b, c.a });
+        for (auto [vx, vy] : {std::pair{x, y}, {x + qw, y}, {x + qw, y + qh}, {x, y + qh}})
+            ui.vertices.push_back({vx, vy, 0, 0, c.r, c.g, c.b, c.a});
         UIDrawCommand cmd;
         cmd.indexOffset = static_cast<uint32_t>(ui.indices.size());
         cmd.indexCount = 6;
@@ -159,7 +160,7 @@ TEST_F(WindowedRender, UIIsDrawnOnTopWithItsClip)
         cmd.clipY = 0;
         cmd.clipW = 50;
         cmd.clipH = 1000;
-        for (uint32_t k : { 0u, 1u, 2u, 0u, 2u, 3u })
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
             ui.indices.push_back(base + k);
         ui.commands.push_back(cmd);
     };
@@ -183,9 +184,11 @@ TEST_F(WindowedRender, ScreenshotIsAPngOfTheWindow)
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(png.size(), 33u);
-    const uint8_t signature[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(std::equal(signature, signature + 8, png.begin()));
-    auto be32 = [&](size_t o) { return (png[o] << 24) | (png[o + 1] << 16) | (png[o + 2] << 8) | png[o + 3]; };
+    auto be32 = [&](size_t o) {
+        return (png[o] << 24) | (png[o + 1] << 16) | (png[o + 2] << 8) | png[o + 3];
+    };
     EXPECT_EQ(be32(16), w);
     EXPECT_EQ(be32(20), h);
     std::remove(path.c_str());
