@@ -1,0 +1,57 @@
+// Init: the start-up steps in their fixed order; each reports through its own module.
+#include "app/Init.h"
+
+#include "app/ConfigApp.h"
+#include "app/LevelData.h"
+#include "app/LevelDataAdventure.h"
+#include "app/Stored.h"
+#include "Library/WebService.h"
+#include "platform/App.h"
+#include "platform/device/Device.h"
+
+int Init::QualityLevelForMemory(int megabytes)
+{
+    if (megabytes > 4096)
+        return 3;
+    if (megabytes > 3072)
+        return 2;
+    if (megabytes > 1536)
+        return 1;
+    return 0;
+}
+
+void Init::Resolution()
+{
+    // Vsync stays with the window; the loop paces itself to 60 frames a second.
+    platform::App::SetTargetFrameRate(60);
+    // The renderer draws every level alike for now; the chosen level is kept for the settings.
+    qualityLevel = QualityLevelForMemory(platform::Device::SystemMemorySize());
+}
+
+void Init::LoadStores()
+{
+    if (!Stored::isLoad)
+        Stored::Load();
+    Stored::CopyDataFiles();
+    LevelData::Load();
+    LevelDataAdventure::Load();
+}
+
+void Init::Awake()
+{
+    Resolution();
+    // FIXME: Language.Init() once the localisation tables exist.
+    Stored::Load();
+}
+
+void Init::Start()
+{
+    // FIXME: Analytics.Init(), Notification.Init(), AdsController.Init() and FacebookConnect.Init()
+    // come with the notification, ads and account modules.
+    Stored::CopyDataFiles();
+    LevelData::Load();
+    LevelDataAdventure::Load();
+    Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+    // FIXME: NetworkController.requestDataStateFromServer() and, 1000 ms later on the routine runner,
+    // UserController.AutoLogin() come with the web client's controller and the account module.
+}

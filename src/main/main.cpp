@@ -1,0 +1,129 @@
+// tambrel: the game. Parses the command line, loads the settings, registers the scenes and runs
+// the main loop, windowed or headless.
+#include "app/ConfigApp.h"
+#include "app/Init.h"
+#include "app/LoadingScene.h"
+#include "game/GamePlayScene.h"
+#include "game/RunAutomation.h"
+#include "menu/MenuScene.h"
+#include "platform/App.h"
+#include "platform/core/Log.h"
+#include "platform/demo/DemoScene.h"
+#include "platform/device/Device.h"
+#include "platform/json/Settings.h"
+#include "platform/render/Renderer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printUsage()
+{
+    std::cout << "usage: tambrel [options]\n"
+                 "  --headless              no window, no audio device, fixed 60 Hz steps\n"
+                 "  --quit-after SECONDS    exit after that much game time\n"
+                 "  --screenshot FILE.png   save the window at --at SECONDS (default 1) and exit\n"
+                 "  --at SECONDS\n"
+                 "  --window WxH            window size (default 720x1280)\n"
+                 "  --hidden                open the window hidden (tests)\n"
+                 "  --demo                  the engine showcase scene\n"
+                 "  --config FILE           settings that override config/tambrel.json\n"
+                 "  --data-dir DIR          the persistent data folder\n"
+                 "  --log FILE              also write the log to FILE\n"
+                 "  --song ID               play a catalogue song at once\n"
+                 "  --song-record FILE      play the song record in FILE\n"
+                 "  --autoplay              the built-in player taps and holds\n"
+                 "  --script FILE           replay timed touches from FILE\n"
+                 "  --report FILE           write the run's result as JSON when it ends\n"
+                 "  --version\n";
+}
+
+bool needsValue(const std::string& flag)
+{
+    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--config",
+        "--data-dir", "--log", "--song", "--song-record", "--script", "--report" };
+    for (const auto& f : withValue)
+        if (f == flag)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    platform::AppOptions options;
+    std::string configPath;
+    bool demo = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (needsValue(a) && i + 1 >= args.size()) {
+            std::cerr << "tambrel: " << a << " needs a value\n";
+            return 2;
+        }
+        if (a == "--version") {
+            std::cout << "tambrel " << ConfigApp::VersionName << "\n";
+            return 0;
+        } else if (a == "--help" || a == "-h") {
+            printUsage();
+            return 0;
+        } else if (a == "--headless") {
+            options.headless = true;
+        } else if (a == "--hidden") {
+            options.hiddenWindow = true;
+        } else if (a == "--demo") {
+            demo = true;
+        } else if (a == "--quit-after") {
+            options.quitAfter = std::atof(args[++i].c_str());
+        } else if (a == "--screenshot") {
+            options.screenshotPath = args[++i];
+        } else if (a == "--at") {
+            options.screenshotAt = std::atof(args[++i].c_str());
+        } else if (a == "--window") {
+            if (!platform::Renderer::ParseSize(args[++i], options.windowWidth, options.windowHeight)) {
+                std::cerr << "tambrel: --window takes WIDTHxHEIGHT, e.g. 720x1280\n";
+                return 2;
+            }
+        } else if (a == "--config") {
+            configPath = args[++i];
+        } else if (a == "--data-dir") {
+            platform::Device::SetDataPath(args[++i]);
+        } else if (a == "--log") {
+            platform::Log::SetFile(args[++i]);
+        } else if (needsValue(a)) {
+            ++i; // a run-automation flag, read below
+        }
+    }
+    if (options.headless && !options.screenshotPath.empty()) {
+        std::cerr << "tambrel: --screenshot needs a window; run it under xvfb-run instead of --headless\n";
+        return 2;
+    }
+
+    platform::Settings::Load(argv[0], configPath);
+    ConfigApp::Load();
+
+    RegisterLoadingScene();
+    RegisterMenuScene();
+    RegisterGamePlayScene();
+    platform::RegisterDemoScene();
+
+    bool songChosen = false;
+    for (const auto& a : args)
+        songChosen = songChosen || a == "--song" || a == "--song-record";
+    if (demo) {
+        options.firstScene = "Demo";
+    } else if (songChosen) {
+        Init::LoadStores();
+        if (!ConfigureRunAutomation(args))
+            return 2; // the reason is in the log
+        options.firstScene = "GamePlay";
+    } else {
+        options.firstScene = "Loading";
+    }
+    return platform::App::Run(options);
+}

@@ -1,0 +1,4 @@
+// The "Menu" scene.
+#pragma once
+
+void RegisterMenuScene();
