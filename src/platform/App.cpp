@@ -15,7 +15,6 @@
 #include "platform/ui/EventSystem.h"
 
 #include <chrono>
-#include <thread>
 
 namespace platform {
 
@@ -66,6 +65,7 @@ int App::Run(const AppOptions& options)
     s.exitCode = 0;
 
     const bool windowed = !options.headless;
+    Renderer::SetDefaultSize(options.windowWidth, options.windowHeight);
     if (windowed) {
         RendererOptions ro;
         ro.title = options.title;
@@ -85,7 +85,7 @@ int App::Run(const AppOptions& options)
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    bool screenshotTaken = false;
+    bool screenshotTaken = false; // RenderFrame paces windowed frames to the target rate
     while (s.running) {
         double dt = 1.0 / 60.0;
         if (windowed) {
@@ -106,11 +106,6 @@ int App::Run(const AppOptions& options)
                 }
                 s.running = false;
             }
-            // Vsync paces most displays; this keeps a software or vsync-less context near the target.
-            const double frameBudget = 1.0 / s.targetFrameRate;
-            const double spent = std::chrono::duration<double>(Clock::now() - last).count();
-            if (spent < frameBudget)
-                std::this_thread::sleep_for(std::chrono::duration<double>(frameBudget - spent));
         }
         if (options.quitAfter >= 0 && Time::timeAsDouble >= options.quitAfter)
             s.running = false;
