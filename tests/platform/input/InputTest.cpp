@@ -1,0 +1,176 @@
+// Touch phases, mouse, keys and text over frames, as the game reads them after each BeginFrame.
+#include "platform/input/Input.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override { Input::Reset(); }
+    void TearDown() override { Input::Reset(); }
+    void frame() { Input::BeginFrame(0); }
+    TouchPhase phaseOf(int finger) const
+    {
+        for (const Touch& t : Input::touches())
+            if (t.fingerId == finger)
+                return t.phase;
+        ADD_FAILURE() << "no touch for finger " << finger;
+        return TouchPhase::Canceled;
+    }
+};
+
+TEST_F(InputTest, ATouchGoesThroughItsPhasesFrameByFrame)
+{
+    Input::QueuePointer(0, Vector2(360, 200), true);
+    frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(360, 200));
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    Input::QueuePointerMove(0, Vector2(370, 190));
+    Input::QueuePointerMove(0, Vector2(380, 210));
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(20, 10));
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(0, 0));
+    Input::QueuePointer(0, Vector2(380, 210), false);
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, DownAndUpInOneFrameIsBeganThenEndedSoNoTapIsLost)
+{
+    Input::QueuePointer(0, Vector2(100, 100), true);
+    Input::QueuePointer(0, Vector2(100, 100), false);
+    Input::QueuePointer(0, Vector2(120, 100), true); // a second tap in the same frame
+    Input::QueuePointer(0, Vector2(120, 100), false);
+    const TouchPhase expected[] = { TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began, TouchPhase::Ended };
+    for (TouchPhase p : expected) {
+        frame();
+        ASSERT_EQ(Input::touchCount(), 1);
+        EXPECT_EQ(Input::GetTouch(0).phase, p);
+    }
+    frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, FingersKeepTheOrderTheyWentDownIn)
+{
+    Input::QueuePointer(3, Vector2(10, 10), true);
+    Input::QueuePointer(1, Vector2(20, 20), true);
+    frame();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 3);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    Input::QueuePointer(3, Vector2(10, 10), false);
+    frame();
+    EXPECT_EQ(phaseOf(3), TouchPhase::Ended);
+    EXPECT_EQ(phaseOf(1), TouchPhase::Stationary);
+    frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(5).fingerId, 0); // out of range reads as a blank touch
+}
+
+TEST_F(InputTest, TheMouseIsFingerZero)
+{
+    Input::QueuePointerMove(0, Vector2(50, 60));
+    frame();
+    EXPECT_EQ(Input::mousePosition(), Vector2(50, 60));
+    EXPECT_EQ(Input::touchCount(), 0);
+    Input::QueuePointer(0, Vector2(55, 60), true);
+    frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButton(1));
+    frame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    Input::QueuePointer(0, Vector2(55, 60), false);
+    frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
+TEST_F(InputTest, KeysAreDownHeldAndUpAndAQuickPressSpansTwoFrames)
+{
+    Input::QueueKey(Key::Escape, true);
+    frame();
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::GetKey(Key::Escape));
+    Input::QueueKey(Key::Escape, true); // key repeat
+    frame();
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::GetKey(Key::Escape));
+    Input::QueueKey(Key::Escape, false);
+    frame();
+    EXPECT_TRUE(Input::GetKeyUp(Key::Escape));
+    EXPECT_FALSE(Input::GetKey(Key::Escape));
+
+    Input::QueueKey(Key::Return, true);
+    Input::QueueKey(Key::Return, false);
+    frame();
+    EXPECT_TRUE(Input::GetKeyDown(Key::Return));
+    EXPECT_FALSE(Input::GetKeyUp(Key::Return));
+    frame();
+    EXPECT_TRUE(Input::GetKeyUp(Key::Return));
+    EXPECT_FALSE(Input::GetKeyDown(Key::Return));
+}
+
+TEST_F(InputTest, SpaceHoldsAFingerLowOnTheScreen)
+{
+    Input::SetScreenSize(Vector2(720, 1280));
+    Input::QueueKey(Key::Space, true);
+    frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    const Touch t = Input::GetTouch(0);
+    EXPECT_EQ(t.fingerId, Input::SpaceFingerId);
+    EXPECT_EQ(t.phase, TouchPhase::Began);
+    EXPECT_LT(t.position.y, 1280 * 0.25f);
+    EXPECT_TRUE(Input::GetKeyDown(Key::Space));
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    Input::QueueKey(Key::Space, false);
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
+TEST_F(InputTest, TextLastsOneFrameAndCancelEndsEverything)
+{
+    Input::QueueText("ab");
+    Input::QueueText("\xC3\xA9");
+    Input::QueuePointer(0, Vector2(1, 1), true);
+    Input::QueueKey(Key::Left, true);
+    frame();
+    EXPECT_EQ(Input::inputString(), "ab\xC3\xA9");
+    Input::CancelAll();
+    frame();
+    EXPECT_EQ(Input::inputString(), "");
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::GetKeyUp(Key::Left));
+    EXPECT_FALSE(Input::GetKey(Key::Left));
+    frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputTest, KeyNamesReadBothWays)
+{
+    for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+        Key back = Key::Count;
+        ASSERT_TRUE(KeyFromName(KeyName(static_cast<Key>(k)), back));
+        EXPECT_EQ(static_cast<int>(back), k);
+    }
+    Key key;
+    EXPECT_FALSE(KeyFromName("Hyper", key));
+}
+
+} // namespace

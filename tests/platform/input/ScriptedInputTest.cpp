@@ -1,0 +1,146 @@
+// Scripted input: timed events read from JSON and fed on the frame their game time is reached.
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/json/JSONNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+class Scripted : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Input::Reset();
+        Time::Reset();
+        Log::SetQuiet(true);
+        Log::StartCapture();
+    }
+    void TearDown() override
+    {
+        Log::StopCapture();
+        Input::Reset();
+    }
+    // One frame as the main loop runs it: input first, with the clock's time before it advances.
+    void frame()
+    {
+        Input::BeginFrame(Time::timeAsDouble);
+        Time::Advance(1.0 / 60.0);
+    }
+};
+
+TEST_F(Scripted, EventsArriveOnTheFrameTheirTimeIsReached)
+{
+    Input::SetSource(ScriptedInput::FromText(R"([
+        {"t": 1.6, "finger": 0, "x": 360, "y": 200, "down": false},
+        {"t": 1.5, "finger": 0, "x": 360, "y": 200, "down": true},
+        {"t": 2, "key": "Escape", "down": true},
+        {"t": 2, "key": "Escape", "down": false}
+    ])"));
+    int began = -1, ended = -1, backDown = -1, backUp = -1;
+    for (int f = 0; f < 180; ++f) {
+        frame();
+        if (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began)
+            began = f;
+        if (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Ended)
+            ended = f;
+        if (Input::GetKeyDown(Key::Escape))
+            backDown = f;
+        if (Input::GetKeyUp(Key::Escape))
+            backUp = f;
+    }
+    EXPECT_EQ(began, 90); // the frame that starts at 1.5 s
+    EXPECT_EQ(Input::GetTouch(0).position.x, 0); // nothing left on screen
+    EXPECT_EQ(ended, 96);
+    EXPECT_EQ(backDown, 120);
+    EXPECT_EQ(backUp, 121);
+    auto* script = dynamic_cast<ScriptedInput*>(Input::Source());
+    ASSERT_NE(script, nullptr);
+    EXPECT_TRUE(script->finished());
+}
+
+TEST_F(Scripted, ATapInsideOneFrameStillShowsBothPhasesAndEqualTimesKeepTheirOrder)
+{
+    Input::SetSource(ScriptedInput::FromText(R"([
+        {"t": 0.5, "x": 100, "y": 100, "down": true},
+        {"t": 0.5, "x": 100, "y": 100, "down": false},
+        {"t": 0.51, "x": 100, "y": 100, "down": true},
+        {"t": 0.56, "x": 130, "y": 100},
+        {"t": 0.6, "text": "hi"},
+        {"t": 0.7, "key": "Space"},
+        {"t": 0.8, "cancel": true}
+    ])"));
+    for (int f = 0; f < 30; ++f)
+        frame();
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began); // 0.51 waited behind the up
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(130, 100));
+    bool sawText = false, sawSpace = false, sawCancel = false;
+    for (int f = 0; f < 30; ++f) {
+        frame();
+        sawText |= Input::inputString() == "hi";
+        sawSpace |= Input::GetKeyDown(Key::Space);
+        for (const Touch& t : Input::touches())
+            sawCancel |= t.phase == TouchPhase::Canceled;
+    }
+    EXPECT_TRUE(sawText);
+    EXPECT_TRUE(sawSpace);
+    EXPECT_TRUE(sawCancel);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(Scripted, BadEntriesAreSkippedWithALogLine)
+{
+    ScriptedInput script(JSONNode::Parse(R"([
+        {"finger": 0, "down": true},
+        {"t": 1, "key": "Hyper", "down": true},
+        {"t": 1},
+        "tap",
+        {"t": 2, "key": "Escape"}
+    ])"));
+    ASSERT_EQ(script.entries().size(), 1u);
+    EXPECT_EQ(script.entries()[0].key, Key::Escape);
+    EXPECT_TRUE(Log::Contains("entry 0 skipped"));
+    EXPECT_TRUE(Log::Contains("unknown key \"Hyper\""));
+    EXPECT_TRUE(Log::Contains("entry 2 skipped"));
+    EXPECT_TRUE(Log::Contains("entry 3 skipped"));
+}
+
+TEST_F(Scripted, FilesThatCannotBeUsedGiveNoSource)
+{
+    EXPECT_EQ(ScriptedInput::FromFile("/nonexistent/touches.json"), nullptr);
+    EXPECT_TRUE(Log::Contains("Input script couldn't be read"));
+    const std::string path = ::testing::TempDir() + "script-not-array.json";
+    {
+        std::ofstream out(path);
+        out << R"({"t": 1})";
+    }
+    EXPECT_EQ(ScriptedInput::FromFile(path), nullptr);
+    EXPECT_TRUE(Log::Contains("Input script is not a JSON array"));
+    {
+        std::ofstream out(path);
+        out << R"([{"t": 0, "finger": 2, "x": 5, "y": 6, "down": true}])";
+    }
+    auto script = ScriptedInput::FromFile(path);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->remaining(), 1);
+    std::remove(path.c_str());
+}
+
+} // namespace
