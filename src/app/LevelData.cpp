@@ -6,6 +6,7 @@
 #include "app/Global.h"
 #include "app/Stored.h"
 
+#include <string_view>
 #include <utility>
 
 using platform::JSONNode;
@@ -16,12 +17,13 @@ int getIndexByIdMusic(const JSONNode& data, const std::string& IdMusic)
 {
     if (data.IsNone())
         return -1;
-    int count = data.Count();
-    for (int i = 0; i < count; ++i) {
-        JSONNode id = data.At(i).Get("IdMusic");
-        if (!id.IsNone() && id.Value() == IdMusic)
+    // Comparing with a text is exact for strings and compares the JSON text of a number, so an id
+    // the server sent as a number still matches its text.
+    const std::string_view wanted(IdMusic);
+    const int count = data.Count();
+    for (int i = 0; i < count; ++i)
+        if (data.At(i).Get("IdMusic") == wanted)
             return i;
-    }
     return -1;
 }
 

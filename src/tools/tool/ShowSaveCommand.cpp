@@ -121,7 +121,8 @@ int ShowSave(Options& options)
         entry.Add("file", name);
         bool unfinished = name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
                           known.count(name.substr(0, name.size() - 4));
-        entry.Add("error", unfinished ? "an unfinished save, never read by the game" : "not a file the game keeps");
+        entry.Add("error",
+                  unfinished ? "an unfinished save, never read by the game" : "not a file the game keeps");
         unknown.Add(entry);
     }
     report.Add("unknown", unknown);

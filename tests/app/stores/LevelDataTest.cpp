@@ -128,6 +128,9 @@ TEST_F(LevelDataTest, SynchronizedStringValuesReadAsNumbers)
     EXPECT_EQ(LevelData::getScore("2"), 4200);
     EXPECT_EQ(LevelData::isPlay("2"), 5);
     EXPECT_EQ(fileRecords().ToString(), R"([{"IdMusic":"2","star":"3","score":"4200","IsPlay":"5"}])");
+    LevelData::synchronization(JSONNode::Parse(R"([{"IdMusic":21,"star":1},{"IdMusic":"2","star":2}])"));
+    EXPECT_EQ(LevelData::getStar("21"), 1); // an id sent as a number matches its text
+    EXPECT_EQ(LevelData::getIndexByIdMusic(LevelData::_data, "2"), 1);
     LevelData::clearData();
     EXPECT_EQ(fileRecords().ToString(), "[]");
     EXPECT_EQ(LevelData::getStar("2"), 0);
