@@ -13,7 +13,7 @@ namespace {
 struct Event {
     enum class Type { Pointer, Move, Key, Text, Cancel } type = Type::Pointer;
     int finger = 0;
-    Vector2 position { 0, 0 };
+    Vector2 position{0, 0};
     bool down = false;
     Key key = Key::Escape;
     std::string text;
@@ -24,12 +24,12 @@ constexpr int KeyCount = static_cast<int>(Key::Count);
 struct InputState {
     std::deque<Event> queue;
     std::vector<Touch> touches; // in the order the fingers went down
-    std::array<bool, KeyCount> held {};
-    std::array<bool, KeyCount> pressed {};
-    std::array<bool, KeyCount> released {};
+    std::array<bool, KeyCount> held{};
+    std::array<bool, KeyCount> pressed{};
+    std::array<bool, KeyCount> released{};
     std::string text;
-    Vector2 mouse { 0, 0 };
-    Vector2 screen { 720, 1280 };
+    Vector2 mouse{0, 0};
+    Vector2 screen{720, 1280};
     std::unique_ptr<InputSource> source;
 };
 
@@ -39,8 +39,8 @@ InputState& I()
     return s;
 }
 
-constexpr const char* KeyNames[KeyCount] = { "Escape", "Space", "Return", "Backspace", "Delete", "Left",
-                                             "Right",  "Up",    "Down",   "Home",      "End",    "Tab" };
+constexpr const char* KeyNames[KeyCount] = {"Escape", "Space", "Return", "Backspace", "Delete", "Left",
+                                            "Right",  "Up",    "Down",   "Home",      "End",    "Tab"};
 
 Touch* findTouch(int finger)
 {
@@ -50,7 +50,10 @@ Touch* findTouch(int finger)
     return nullptr;
 }
 
-bool ended(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+bool ended(const Touch& t)
+{
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+}
 
 // Applies one event to this frame; false when it has to wait for the next frame (a finger or key
 // that already changed state this frame), so that every down and up is seen in a frame of its own.
@@ -156,15 +159,21 @@ const char* KeyName(Key key)
     return k >= 0 && k < KeyCount ? KeyNames[k] : "";
 }
 
-int Input::touchCount() { return static_cast<int>(I().touches.size()); }
+int Input::touchCount()
+{
+    return static_cast<int>(I().touches.size());
+}
 
 Touch Input::GetTouch(int index)
 {
     const auto& t = I().touches;
-    return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch {};
+    return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch{};
 }
 
-const std::vector<Touch>& Input::touches() { return I().touches; }
+const std::vector<Touch>& Input::touches()
+{
+    return I().touches;
+}
 
 bool Input::GetMouseButton(int button)
 {
@@ -184,7 +193,10 @@ bool Input::GetMouseButtonUp(int button)
     return t && ended(*t);
 }
 
-Vector2 Input::mousePosition() { return I().mouse; }
+Vector2 Input::mousePosition()
+{
+    return I().mouse;
+}
 
 namespace {
 int keyIndex(Key key)
@@ -194,10 +206,22 @@ int keyIndex(Key key)
 }
 } // namespace
 
-bool Input::GetKey(Key key) { return keyIndex(key) >= 0 && I().held[keyIndex(key)]; }
-bool Input::GetKeyDown(Key key) { return keyIndex(key) >= 0 && I().pressed[keyIndex(key)]; }
-bool Input::GetKeyUp(Key key) { return keyIndex(key) >= 0 && I().released[keyIndex(key)]; }
-const std::string& Input::inputString() { return I().text; }
+bool Input::GetKey(Key key)
+{
+    return keyIndex(key) >= 0 && I().held[keyIndex(key)];
+}
+bool Input::GetKeyDown(Key key)
+{
+    return keyIndex(key) >= 0 && I().pressed[keyIndex(key)];
+}
+bool Input::GetKeyUp(Key key)
+{
+    return keyIndex(key) >= 0 && I().released[keyIndex(key)];
+}
+const std::string& Input::inputString()
+{
+    return I().text;
+}
 
 void Input::QueuePointer(int fingerId, Vector2 position, bool down)
 {
@@ -247,11 +271,23 @@ void Input::CancelAll()
     I().queue.push_back(e);
 }
 
-void Input::SetScreenSize(Vector2 pixels) { I().screen = pixels; }
-Vector2 Input::screenSize() { return I().screen; }
+void Input::SetScreenSize(Vector2 pixels)
+{
+    I().screen = pixels;
+}
+Vector2 Input::screenSize()
+{
+    return I().screen;
+}
 
-void Input::SetSource(std::unique_ptr<InputSource> source) { I().source = std::move(source); }
-InputSource* Input::Source() { return I().source.get(); }
+void Input::SetSource(std::unique_ptr<InputSource> source)
+{
+    I().source = std::move(source);
+}
+InputSource* Input::Source()
+{
+    return I().source.get();
+}
 
 void Input::BeginFrame(double gameTime)
 {
@@ -301,7 +337,7 @@ void Input::Reset()
 {
     InputState& s = I();
     const Vector2 screen = s.screen;
-    s = InputState {};
+    s = InputState{};
     s.screen = screen;
 }
 

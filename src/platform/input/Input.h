@@ -17,8 +17,8 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
     int fingerId = 0;
-    Vector2 position { 0, 0 };
-    Vector2 deltaPosition { 0, 0 };
+    Vector2 position{0, 0};
+    Vector2 deltaPosition{0, 0};
     TouchPhase phase = TouchPhase::Began;
     int tapCount = 1;
 };

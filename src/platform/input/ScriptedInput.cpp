@@ -122,15 +122,25 @@ void ScriptedInput::Poll(double gameTime)
     while (next < script.size() && script[next].t <= gameTime + slack) {
         const Entry& e = script[next++];
         switch (e.kind) {
-        case Entry::Kind::Pointer: Input::QueuePointer(e.finger, e.position, e.down); break;
-        case Entry::Kind::Move: Input::QueuePointerMove(e.finger, e.position); break;
-        case Entry::Kind::Key: Input::QueueKey(e.key, e.down); break;
+        case Entry::Kind::Pointer:
+            Input::QueuePointer(e.finger, e.position, e.down);
+            break;
+        case Entry::Kind::Move:
+            Input::QueuePointerMove(e.finger, e.position);
+            break;
+        case Entry::Kind::Key:
+            Input::QueueKey(e.key, e.down);
+            break;
         case Entry::Kind::KeyPress:
             Input::QueueKey(e.key, true);
             Input::QueueKey(e.key, false);
             break;
-        case Entry::Kind::Text: Input::QueueText(e.text); break;
-        case Entry::Kind::Cancel: Input::CancelAll(); break;
+        case Entry::Kind::Text:
+            Input::QueueText(e.text);
+            break;
+        case Entry::Kind::Cancel:
+            Input::CancelAll();
+            break;
         }
     }
 }

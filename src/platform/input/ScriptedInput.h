@@ -28,7 +28,7 @@ public:
         double t = 0;
         enum class Kind { Pointer, Move, Key, KeyPress, Text, Cancel } kind = Kind::Pointer;
         int finger = 0;
-        Vector2 position { 0, 0 };
+        Vector2 position{0, 0};
         bool down = false;
         Key key = Key::Escape;
         std::string text;

@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace platform {
 
 bool Bounds::Intersects(const Bounds& o) const
 {
-    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z
-        && max.z >= o.min.z;
+    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
+           max.z >= o.min.z;
 }
 
 bool Bounds::Contains(const Vector3& p) const
@@ -21,13 +20,25 @@ bool Bounds::Contains(const Vector3& p) const
     return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
 }
 
-Vector3 Bounds::ClosestPoint(const Vector3& p) const { return glm::clamp(p, min, max); }
+Vector3 Bounds::ClosestPoint(const Vector3& p) const
+{
+    return glm::clamp(p, min, max);
+}
 
-Collider::Collider() { Physics::added(this); }
+Collider::Collider()
+{
+    Physics::added(this);
+}
 
-Collider::~Collider() { Physics::removed(this); }
+Collider::~Collider()
+{
+    Physics::removed(this);
+}
 
-void Collider::OnDisable() { Physics::endContacts(this); }
+void Collider::OnDisable()
+{
+    Physics::endContacts(this);
+}
 
 bool Collider::Overlaps(const Collider& other) const
 {
@@ -50,18 +61,15 @@ bool Collider::Overlaps(const Collider& other) const
 
 Bounds BoxCollider::bounds() const
 {
+    // The world box around the transformed box: centre through the matrix, half extents through the
+    // absolute values of its rotation-and-scale part.
     const Matrix4 m = transform().localToWorldMatrix();
+    const Vector3 c = Vector3(m * Vector4(center, 1));
     const Vector3 half = size * 0.5f;
-    Bounds b;
-    b.min = Vector3(std::numeric_limits<float>::max());
-    b.max = Vector3(std::numeric_limits<float>::lowest());
-    for (int i = 0; i < 8; ++i) {
-        const Vector3 corner = center + Vector3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z);
-        const Vector3 w = Vector3(m * Vector4(corner, 1));
-        b.min = glm::min(b.min, w);
-        b.max = glm::max(b.max, w);
-    }
-    return b;
+    Vector3 e(0);
+    for (int col = 0; col < 3; ++col)
+        e += glm::abs(Vector3(m[col])) * std::fabs(half[col]);
+    return {c - e, c + e};
 }
 
 bool BoxCollider::Raycast(const Vector3& origin, const Vector3& dir, float maxDistance, float& distance,
@@ -102,7 +110,7 @@ bool SphereCollider::worldSphere(Vector3& worldCenter, float& worldRadius) const
 {
     const Vector3 s = glm::abs(transform().lossyScale());
     worldCenter = transform().TransformPoint(center);
-    worldRadius = radius * std::max({ s.x, s.y, s.z });
+    worldRadius = radius * std::max({s.x, s.y, s.z});
     return true;
 }
 
@@ -111,7 +119,7 @@ Bounds SphereCollider::bounds() const
     Vector3 c;
     float r = 0;
     worldSphere(c, r);
-    return { c - Vector3(r), c + Vector3(r) };
+    return {c - Vector3(r), c + Vector3(r)};
 }
 
 bool SphereCollider::Raycast(const Vector3& origin, const Vector3& dir, float maxDistance, float& distance,
@@ -136,8 +144,14 @@ bool SphereCollider::Raycast(const Vector3& origin, const Vector3& dir, float ma
     return true;
 }
 
-Rigidbody::Rigidbody() { Physics::added(this); }
+Rigidbody::Rigidbody()
+{
+    Physics::added(this);
+}
 
-Rigidbody::~Rigidbody() { Physics::removed(this); }
+Rigidbody::~Rigidbody()
+{
+    Physics::removed(this);
+}
 
 } // namespace platform

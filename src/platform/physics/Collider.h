@@ -18,8 +18,8 @@ namespace platform {
 class Rigidbody;
 
 struct Bounds {
-    Vector3 min { 0 };
-    Vector3 max { 0 };
+    Vector3 min{0};
+    Vector3 max{0};
 
     Vector3 center() const { return (min + max) * 0.5f; }
     Vector3 size() const { return max - min; }
@@ -62,8 +62,8 @@ private:
 
 class BoxCollider : public Collider {
 public:
-    Vector3 center { 0, 0, 0 }; // local units
-    Vector3 size { 1, 1, 1 };   // local units, scaled by the transform
+    Vector3 center{0, 0, 0}; // local units
+    Vector3 size{1, 1, 1};   // local units, scaled by the transform
 
     Bounds bounds() const override;
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, float& distance,
@@ -72,8 +72,8 @@ public:
 
 class SphereCollider : public Collider {
 public:
-    Vector3 center { 0, 0, 0 }; // local units
-    float radius = 0.5f;        // local units, scaled by the largest axis of the transform's scale
+    Vector3 center{0, 0, 0}; // local units
+    float radius = 0.5f;     // local units, scaled by the largest axis of the transform's scale
 
     Bounds bounds() const override;
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, float& distance,
@@ -91,7 +91,6 @@ public:
     Rigidbody();
     ~Rigidbody() override;
     bool isKinematic = true;
-    bool useGravity = false; // kept for scene code that sets it; physics applies no forces
 };
 
 } // namespace platform

@@ -18,7 +18,7 @@ struct Contact {
     Collider* a = nullptr; // a < b, so a pair has one spelling
     Collider* b = nullptr;
     Ref<Collider> refA, refB;
-    Ref<GameObject> bodyA, bodyB; // the body objects told besides the colliders' own objects
+    Ref<GameObject> bodyA, bodyB;      // the body objects told besides the colliders' own objects
     bool toldA = false, toldB = false; // enter delivered to that side, so exit is owed
     bool seen = false;
 };
@@ -44,7 +44,10 @@ PhysicsState& P()
     return s;
 }
 
-bool takesPart(const Collider& c) { return c.isActiveAndEnabled() && !c.gameObject().IsDestroying(); }
+bool takesPart(const Collider& c)
+{
+    return c.isActiveAndEnabled() && !c.gameObject().IsDestroying();
+}
 
 // Every behaviour of the collider's object and of its body's object, other than on objects going away.
 void tell(Collider& self, GameObject* body, Collider& other, bool enter)
@@ -89,9 +92,15 @@ Contact* findContact(uint64_t id)
 
 } // namespace
 
-GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+GameObject* RaycastHit::gameObject() const
+{
+    return collider ? &collider->gameObject() : nullptr;
+}
 
-void Physics::added(Collider* collider) { P().colliders.push_back(collider); }
+void Physics::added(Collider* collider)
+{
+    P().colliders.push_back(collider);
+}
 
 void Physics::removed(Collider* collider)
 {
@@ -101,9 +110,15 @@ void Physics::removed(Collider* collider)
     std::erase_if(s.contacts, [&](const Contact& c) { return c.a == collider || c.b == collider; });
 }
 
-void Physics::added(Rigidbody* body) { P().bodies.push_back(body); }
+void Physics::added(Rigidbody* body)
+{
+    P().bodies.push_back(body);
+}
 
-void Physics::removed(Rigidbody* body) { std::erase(P().bodies, body); }
+void Physics::removed(Rigidbody* body)
+{
+    std::erase(P().bodies, body);
+}
 
 void Physics::endContacts(Collider* collider)
 {
@@ -143,7 +158,7 @@ void Physics::Step()
     for (Collider* c : s.colliders) {
         if (!takesPart(*c))
             continue;
-        Entry e { c, c->bounds(), c->stepStamp == stamp ? c->stepBody : nullptr };
+        Entry e{c, c->bounds(), c->stepStamp == stamp ? c->stepBody : nullptr};
         longest = std::max(longest, e.bounds.max.z - e.bounds.min.z);
         entries.push_back(e);
     }
@@ -261,10 +276,19 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     return Raycast(origin, direction, maxDistance, hit);
 }
 
-int Physics::ContactCount() { return static_cast<int>(P().contacts.size()); }
+int Physics::ContactCount()
+{
+    return static_cast<int>(P().contacts.size());
+}
 
-int Physics::ColliderCount() { return static_cast<int>(P().colliders.size()); }
+int Physics::ColliderCount()
+{
+    return static_cast<int>(P().colliders.size());
+}
 
-void Physics::Clear() { P().contacts.clear(); }
+void Physics::Clear()
+{
+    P().contacts.clear();
+}
 
 } // namespace platform

@@ -21,8 +21,8 @@ class Rigidbody;
 class GameObject;
 
 struct RaycastHit {
-    Vector3 point { 0 };
-    Vector3 normal { 0 };
+    Vector3 point{0};
+    Vector3 normal{0};
     float distance = 0;
     Collider* collider = nullptr;
     GameObject* gameObject() const;

@@ -38,44 +38,71 @@ float outBounce(float t)
 float curve(Ease ease, float t)
 {
     switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-    case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-    case Ease::InQuint: return t * t * t * t * t;
-    case Ease::OutQuint: return 1 - std::pow(1 - t, 5.0f);
-    case Ease::InOutQuint: return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
-    case Ease::InSine: return 1 - std::cos(t * Pi / 2);
-    case Ease::OutSine: return std::sin(t * Pi / 2);
-    case Ease::InOutSine: return -(std::cos(Pi * t) - 1) / 2;
-    case Ease::InExpo: return std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo: return 1 - std::pow(2.0f, -10 * t);
+    case Ease::Linear:
+        return t;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+    case Ease::InCubic:
+        return t * t * t;
+    case Ease::OutCubic:
+        return 1 - std::pow(1 - t, 3.0f);
+    case Ease::InOutCubic:
+        return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::InQuart:
+        return t * t * t * t;
+    case Ease::OutQuart:
+        return 1 - std::pow(1 - t, 4.0f);
+    case Ease::InOutQuart:
+        return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+    case Ease::InQuint:
+        return t * t * t * t * t;
+    case Ease::OutQuint:
+        return 1 - std::pow(1 - t, 5.0f);
+    case Ease::InOutQuint:
+        return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
+    case Ease::InSine:
+        return 1 - std::cos(t * Pi / 2);
+    case Ease::OutSine:
+        return std::sin(t * Pi / 2);
+    case Ease::InOutSine:
+        return -(std::cos(Pi * t) - 1) / 2;
+    case Ease::InExpo:
+        return std::pow(2.0f, 10 * t - 10);
+    case Ease::OutExpo:
+        return 1 - std::pow(2.0f, -10 * t);
     case Ease::InOutExpo:
         return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
-    case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-    case Ease::OutCirc: return std::sqrt(1 - (t - 1) * (t - 1));
+    case Ease::InCirc:
+        return 1 - std::sqrt(1 - t * t);
+    case Ease::OutCirc:
+        return std::sqrt(1 - (t - 1) * (t - 1));
     case Ease::InOutCirc:
         return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2
                         : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
-    case Ease::InBack: return BackC3 * t * t * t - BackC1 * t * t;
-    case Ease::OutBack: return 1 + BackC3 * std::pow(t - 1, 3.0f) + BackC1 * std::pow(t - 1, 2.0f);
+    case Ease::InBack:
+        return BackC3 * t * t * t - BackC1 * t * t;
+    case Ease::OutBack:
+        return 1 + BackC3 * std::pow(t - 1, 3.0f) + BackC1 * std::pow(t - 1, 2.0f);
     case Ease::InOutBack:
         return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((BackC2 + 1) * 2 * t - BackC2)) / 2
                         : (std::pow(2 * t - 2, 2.0f) * ((BackC2 + 1) * (t * 2 - 2) + BackC2) + 2) / 2;
-    case Ease::InElastic: return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * ElasticC4);
-    case Ease::OutElastic: return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * ElasticC4) + 1;
+    case Ease::InElastic:
+        return -std::pow(2.0f, 10 * t - 10) * std::sin((t * 10 - 10.75f) * ElasticC4);
+    case Ease::OutElastic:
+        return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * ElasticC4) + 1;
     case Ease::InOutElastic:
         return t < 0.5f ? -(std::pow(2.0f, 20 * t - 10) * std::sin((20 * t - 11.125f) * ElasticC5)) / 2
                         : (std::pow(2.0f, -20 * t + 10) * std::sin((20 * t - 11.125f) * ElasticC5)) / 2 + 1;
-    case Ease::InBounce: return 1 - outBounce(1 - t);
-    case Ease::OutBounce: return outBounce(t);
-    case Ease::InOutBounce: return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
+    case Ease::InBounce:
+        return 1 - outBounce(1 - t);
+    case Ease::OutBounce:
+        return outBounce(t);
+    case Ease::InOutBounce:
+        return t < 0.5f ? (1 - outBounce(1 - 2 * t)) / 2 : (1 + outBounce(2 * t - 1)) / 2;
     }
     return t;
 }
@@ -86,17 +113,22 @@ struct Named {
 };
 
 constexpr Named Names[] = {
-    { "linear", Ease::Linear },
-    { "inquad", Ease::InQuad }, { "outquad", Ease::OutQuad }, { "inoutquad", Ease::InOutQuad },
-    { "incubic", Ease::InCubic }, { "outcubic", Ease::OutCubic }, { "inoutcubic", Ease::InOutCubic },
-    { "inquart", Ease::InQuart }, { "outquart", Ease::OutQuart }, { "inoutquart", Ease::InOutQuart },
-    { "inquint", Ease::InQuint }, { "outquint", Ease::OutQuint }, { "inoutquint", Ease::InOutQuint },
-    { "insine", Ease::InSine }, { "outsine", Ease::OutSine }, { "inoutsine", Ease::InOutSine },
-    { "inexpo", Ease::InExpo }, { "outexpo", Ease::OutExpo }, { "inoutexpo", Ease::InOutExpo },
-    { "incirc", Ease::InCirc }, { "outcirc", Ease::OutCirc }, { "inoutcirc", Ease::InOutCirc },
-    { "inback", Ease::InBack }, { "outback", Ease::OutBack }, { "inoutback", Ease::InOutBack },
-    { "inelastic", Ease::InElastic }, { "outelastic", Ease::OutElastic }, { "inoutelastic", Ease::InOutElastic },
-    { "inbounce", Ease::InBounce }, { "outbounce", Ease::OutBounce }, { "inoutbounce", Ease::InOutBounce },
+    {"linear", Ease::Linear},           {"inquad", Ease::InQuad},
+    {"outquad", Ease::OutQuad},         {"inoutquad", Ease::InOutQuad},
+    {"incubic", Ease::InCubic},         {"outcubic", Ease::OutCubic},
+    {"inoutcubic", Ease::InOutCubic},   {"inquart", Ease::InQuart},
+    {"outquart", Ease::OutQuart},       {"inoutquart", Ease::InOutQuart},
+    {"inquint", Ease::InQuint},         {"outquint", Ease::OutQuint},
+    {"inoutquint", Ease::InOutQuint},   {"insine", Ease::InSine},
+    {"outsine", Ease::OutSine},         {"inoutsine", Ease::InOutSine},
+    {"inexpo", Ease::InExpo},           {"outexpo", Ease::OutExpo},
+    {"inoutexpo", Ease::InOutExpo},     {"incirc", Ease::InCirc},
+    {"outcirc", Ease::OutCirc},         {"inoutcirc", Ease::InOutCirc},
+    {"inback", Ease::InBack},           {"outback", Ease::OutBack},
+    {"inoutback", Ease::InOutBack},     {"inelastic", Ease::InElastic},
+    {"outelastic", Ease::OutElastic},   {"inoutelastic", Ease::InOutElastic},
+    {"inbounce", Ease::InBounce},       {"outbounce", Ease::OutBounce},
+    {"inoutbounce", Ease::InOutBounce},
 };
 
 } // namespace

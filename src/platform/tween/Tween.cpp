@@ -13,7 +13,18 @@ namespace platform {
 
 namespace {
 
-enum class Kind { Position, LocalPosition, Scale, Rotation, PunchPosition, PunchScale, PunchRotation, Float, Colour, Vector };
+enum class Kind {
+    Position,
+    LocalPosition,
+    Scale,
+    Rotation,
+    PunchPosition,
+    PunchScale,
+    PunchRotation,
+    Float,
+    Colour,
+    Vector
+};
 
 struct Record {
     uint64_t id = 0;
@@ -23,9 +34,9 @@ struct Record {
     bool hasTarget = false;
     Ref<GameObject> target;
     const GameObject* targetKey = nullptr; // for lookups by object, valid while target is
-    Vector3 from { 0 }, to { 0 };
+    Vector3 from{0}, to{0};
     Color colourFrom, colourTo;
-    Vector3 punchLast { 0 };
+    Vector3 punchLast{0};
     bool readsStart = true; // whether the start values are read when the tween starts
 
     float duration = 1;
@@ -117,11 +128,16 @@ Vector3 readVector(Kind kind, GameObject& g)
 {
     Transform& t = g.transform();
     switch (kind) {
-    case Kind::Position: return t.position();
-    case Kind::LocalPosition: return t.localPosition;
-    case Kind::Scale: return t.localScale;
-    case Kind::Rotation: return t.localEulerAngles();
-    default: return Vector3(0);
+    case Kind::Position:
+        return t.position();
+    case Kind::LocalPosition:
+        return t.localPosition;
+    case Kind::Scale:
+        return t.localScale;
+    case Kind::Rotation:
+        return t.localEulerAngles();
+    default:
+        return Vector3(0);
     }
 }
 
@@ -129,11 +145,20 @@ void writeVector(Kind kind, GameObject& g, const Vector3& v)
 {
     Transform& t = g.transform();
     switch (kind) {
-    case Kind::Position: t.SetPosition(v); break;
-    case Kind::LocalPosition: t.localPosition = v; break;
-    case Kind::Scale: t.localScale = v; break;
-    case Kind::Rotation: t.SetLocalEulerAngles(v); break;
-    default: break;
+    case Kind::Position:
+        t.SetPosition(v);
+        break;
+    case Kind::LocalPosition:
+        t.localPosition = v;
+        break;
+    case Kind::Scale:
+        t.localScale = v;
+        break;
+    case Kind::Rotation:
+        t.SetLocalEulerAngles(v);
+        break;
+    default:
+        break;
     }
 }
 
@@ -173,7 +198,8 @@ void apply(Record& r, GameObject* g, float progress)
             const float e = EaseValue(r.ease, progress);
             const Color& a = r.colourFrom;
             const Color& b = r.colourTo;
-            r.onColour(Color(a.r + (b.r - a.r) * e, a.g + (b.g - a.g) * e, a.b + (b.b - a.b) * e, a.a + (b.a - a.a) * e));
+            r.onColour(Color(a.r + (b.r - a.r) * e, a.g + (b.g - a.g) * e, a.b + (b.b - a.b) * e,
+                             a.a + (b.a - a.a) * e));
         }
         return;
     case Kind::PunchPosition:
@@ -247,8 +273,9 @@ void step(Record& r)
     const float progress = r.backwards ? 1 - p : p;
     apply(r, g, progress);
     if (r.onUpdate)
-        r.onUpdate(r.kind >= Kind::PunchPosition && r.kind <= Kind::PunchRotation ? progress
-                                                                                 : EaseValue(r.ease, progress));
+        r.onUpdate(r.kind >= Kind::PunchPosition && r.kind <= Kind::PunchRotation
+                       ? progress
+                       : EaseValue(r.ease, progress));
     if (p < 1 || r.done)
         return;
     ++r.played;
@@ -270,8 +297,7 @@ void step(Record& r)
     }
 }
 
-template <typename Match, typename Act>
-int forEach(Match match, Act act)
+template <typename Match, typename Act> int forEach(Match match, Act act)
 {
     int n = 0;
     // Acting may start or cancel tweens; walk a snapshot of the records.
@@ -293,23 +319,56 @@ bool ownedBy(Record& r, const GameObject* target)
 
 } // namespace
 
-Tween Tween::Move(GameObject* target, const Vector3& to, float time) { return vectorTween(Kind::Position, target, to, time); }
-Tween Tween::MoveX(GameObject* target, float to, float time) { return axisTween(Kind::Position, target, 0, to, time); }
-Tween Tween::MoveY(GameObject* target, float to, float time) { return axisTween(Kind::Position, target, 1, to, time); }
-Tween Tween::MoveZ(GameObject* target, float to, float time) { return axisTween(Kind::Position, target, 2, to, time); }
+Tween Tween::Move(GameObject* target, const Vector3& to, float time)
+{
+    return vectorTween(Kind::Position, target, to, time);
+}
+Tween Tween::MoveX(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::Position, target, 0, to, time);
+}
+Tween Tween::MoveY(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::Position, target, 1, to, time);
+}
+Tween Tween::MoveZ(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::Position, target, 2, to, time);
+}
 
 Tween Tween::MoveLocal(GameObject* target, const Vector3& to, float time)
 {
     return vectorTween(Kind::LocalPosition, target, to, time);
 }
-Tween Tween::MoveLocalX(GameObject* target, float to, float time) { return axisTween(Kind::LocalPosition, target, 0, to, time); }
-Tween Tween::MoveLocalY(GameObject* target, float to, float time) { return axisTween(Kind::LocalPosition, target, 1, to, time); }
-Tween Tween::MoveLocalZ(GameObject* target, float to, float time) { return axisTween(Kind::LocalPosition, target, 2, to, time); }
+Tween Tween::MoveLocalX(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::LocalPosition, target, 0, to, time);
+}
+Tween Tween::MoveLocalY(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::LocalPosition, target, 1, to, time);
+}
+Tween Tween::MoveLocalZ(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::LocalPosition, target, 2, to, time);
+}
 
-Tween Tween::Scale(GameObject* target, const Vector3& to, float time) { return vectorTween(Kind::Scale, target, to, time); }
-Tween Tween::ScaleX(GameObject* target, float to, float time) { return axisTween(Kind::Scale, target, 0, to, time); }
-Tween Tween::ScaleY(GameObject* target, float to, float time) { return axisTween(Kind::Scale, target, 1, to, time); }
-Tween Tween::ScaleZ(GameObject* target, float to, float time) { return axisTween(Kind::Scale, target, 2, to, time); }
+Tween Tween::Scale(GameObject* target, const Vector3& to, float time)
+{
+    return vectorTween(Kind::Scale, target, to, time);
+}
+Tween Tween::ScaleX(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::Scale, target, 0, to, time);
+}
+Tween Tween::ScaleY(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::Scale, target, 1, to, time);
+}
+Tween Tween::ScaleZ(GameObject* target, float to, float time)
+{
+    return axisTween(Kind::Scale, target, 2, to, time);
+}
 
 Tween Tween::ScaleFrom(GameObject* target, const Vector3& from, float time)
 {
@@ -327,9 +386,18 @@ Tween Tween::Rotate(GameObject* target, const Vector3& eulerDegrees, float time)
 {
     return vectorTween(Kind::Rotation, target, eulerDegrees, time);
 }
-Tween Tween::RotateX(GameObject* target, float degrees, float time) { return axisTween(Kind::Rotation, target, 0, degrees, time); }
-Tween Tween::RotateY(GameObject* target, float degrees, float time) { return axisTween(Kind::Rotation, target, 1, degrees, time); }
-Tween Tween::RotateZ(GameObject* target, float degrees, float time) { return axisTween(Kind::Rotation, target, 2, degrees, time); }
+Tween Tween::RotateX(GameObject* target, float degrees, float time)
+{
+    return axisTween(Kind::Rotation, target, 0, degrees, time);
+}
+Tween Tween::RotateY(GameObject* target, float degrees, float time)
+{
+    return axisTween(Kind::Rotation, target, 1, degrees, time);
+}
+Tween Tween::RotateZ(GameObject* target, float degrees, float time)
+{
+    return axisTween(Kind::Rotation, target, 2, degrees, time);
+}
 
 namespace {
 

@@ -68,7 +68,8 @@ public:
     static Tween PunchRotation(GameObject* target, const Vector3& amountDegrees, float time = 1);
     // Value ramps reported to a callback each frame. `owner` may be null; with an owner the tween
     // counts as that object's (pause, resume, cancel, IsTweening) and ends with it.
-    static Tween Value(GameObject* owner, float from, float to, float time, std::function<void(float)> onValue);
+    static Tween Value(GameObject* owner, float from, float to, float time,
+                       std::function<void(float)> onValue);
     static Tween Value(GameObject* owner, const Color& from, const Color& to, float time,
                        std::function<void(const Color&)> onValue);
     static Tween Value(GameObject* owner, const Vector3& from, const Vector3& to, float time,

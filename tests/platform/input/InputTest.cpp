@@ -52,7 +52,8 @@ TEST_F(InputTest, DownAndUpInOneFrameIsBeganThenEndedSoNoTapIsLost)
     Input::QueuePointer(0, Vector2(100, 100), false);
     Input::QueuePointer(0, Vector2(120, 100), true); // a second tap in the same frame
     Input::QueuePointer(0, Vector2(120, 100), false);
-    const TouchPhase expected[] = { TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began, TouchPhase::Ended };
+    const TouchPhase expected[] = {TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began,
+                                   TouchPhase::Ended};
     for (TouchPhase p : expected) {
         frame();
         ASSERT_EQ(Input::touchCount(), 1);

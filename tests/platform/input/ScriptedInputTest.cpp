@@ -1,8 +1,8 @@
 // Scripted input: timed events read from JSON and fed on the frame their game time is reached.
+#include "platform/input/ScriptedInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/json/JSONNode.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ TEST_F(Scripted, EventsArriveOnTheFrameTheirTimeIsReached)
         if (Input::GetKeyUp(Key::Escape))
             backUp = f;
     }
-    EXPECT_EQ(began, 90); // the frame that starts at 1.5 s
+    EXPECT_EQ(began, 90);                        // the frame that starts at 1.5 s
     EXPECT_EQ(Input::GetTouch(0).position.x, 0); // nothing left on screen
     EXPECT_EQ(ended, 96);
     EXPECT_EQ(backDown, 120);

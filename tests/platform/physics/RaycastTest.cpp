@@ -105,4 +105,15 @@ TEST_F(Raycasts, BoxesFollowParentScaleAndOffsetCentre)
     EXPECT_EQ(hit.gameObject()->tag, "Hold");
 }
 
+TEST_F(Raycasts, ARotatedBoxIsTestedByTheWorldBoxAroundIt)
+{
+    BoxCollider* b = box("Tiles", Vector3(0), Vector3(1, 1, 4));
+    b->transform().SetLocalEulerAngles(Vector3(0, 90, 0)); // now long along x
+    const Bounds w = b->bounds();
+    EXPECT_NEAR(w.size().x, 4.f, 1e-4);
+    EXPECT_NEAR(w.size().z, 1.f, 1e-4);
+    b->transform().SetLocalEulerAngles(Vector3(0, 45, 0)); // a diagonal: the generous case
+    EXPECT_NEAR(b->bounds().size().x, 5 * std::sqrt(0.5f), 1e-4);
+}
+
 } // namespace

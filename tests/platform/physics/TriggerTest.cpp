@@ -28,7 +28,10 @@ struct Listener : Behaviour {
             onEnter(other);
     }
     void OnTriggerExit(Collider& other) override { heard.push_back("exit:" + other.gameObject().tag); }
-    int count(const std::string& what) const { return static_cast<int>(std::count(heard.begin(), heard.end(), what)); }
+    int count(const std::string& what) const
+    {
+        return static_cast<int>(std::count(heard.begin(), heard.end(), what));
+    }
 };
 
 void frame()
@@ -72,7 +75,7 @@ protected:
     {
         placePlayer(15);
         frame();
-        ASSERT_EQ(playerEars->heard, std::vector<std::string> { "enter:Tiles" });
+        ASSERT_EQ(playerEars->heard, std::vector<std::string>{"enter:Tiles"});
     }
 
     GameObject* player = nullptr;
@@ -88,8 +91,8 @@ TEST_F(Triggers, CrossingATileGivesOneEnterAndOneExitOnBothSides)
         placePlayer(z);
         frame();
     }
-    EXPECT_EQ(playerEars->heard, (std::vector<std::string> { "enter:Tiles", "exit:Tiles" }));
-    EXPECT_EQ(tileEars->heard, (std::vector<std::string> { "enter:Player", "exit:Player" }));
+    EXPECT_EQ(playerEars->heard, (std::vector<std::string>{"enter:Tiles", "exit:Tiles"}));
+    EXPECT_EQ(tileEars->heard, (std::vector<std::string>{"enter:Player", "exit:Player"}));
     EXPECT_EQ(Physics::ContactCount(), 0);
 }
 
@@ -196,7 +199,7 @@ TEST_F(Triggers, SolidPairsAndPairsWithoutABodyReportNothing)
     EXPECT_TRUE(markerEars->heard.empty());
     placePlayer(12); // into the marker trigger as well
     frame();
-    EXPECT_EQ(playerEars->heard, std::vector<std::string> { "enter:Pentagon" });
+    EXPECT_EQ(playerEars->heard, std::vector<std::string>{"enter:Pentagon"});
     EXPECT_TRUE(tileEars->heard.empty());
 }
 
@@ -208,7 +211,7 @@ TEST_F(Triggers, ChildCollidersOfABodyTellTheBodyToo)
     auto* modelEars = model->AddComponent<Listener>();
     placePlayer(15);
     frame();
-    EXPECT_EQ(modelEars->heard, std::vector<std::string> { "enter:Tiles" });
+    EXPECT_EQ(modelEars->heard, std::vector<std::string>{"enter:Tiles"});
     // Two contacts with the tile (the ball and the model's box), each told to the body's object.
     EXPECT_EQ(playerEars->count("enter:Tiles"), 2);
     EXPECT_EQ(tileEars->count("enter:Player"), 2);
@@ -227,8 +230,8 @@ TEST_F(Triggers, TwoBodiesMeetOnceAndABodyNeverMeetsItself)
     part->AddComponent<SphereCollider>(); // inside the star's own sphere: same body, no contact
     placePlayer(30.5f);
     frame();
-    EXPECT_EQ(starEars->heard, std::vector<std::string> { "enter:Player" });
-    EXPECT_EQ(playerEars->heard, std::vector<std::string> { "enter:Star" });
+    EXPECT_EQ(starEars->heard, std::vector<std::string>{"enter:Player"});
+    EXPECT_EQ(playerEars->heard, std::vector<std::string>{"enter:Star"});
 }
 
 TEST_F(Triggers, AListenerDisablingTheOtherSideDuringEnterKeepsTheCountsBalanced)
@@ -237,7 +240,7 @@ TEST_F(Triggers, AListenerDisablingTheOtherSideDuringEnterKeepsTheCountsBalanced
     placePlayer(15);
     frame();
     frame();
-    EXPECT_EQ(playerEars->heard, (std::vector<std::string> { "enter:Tiles", "exit:Tiles" }));
+    EXPECT_EQ(playerEars->heard, (std::vector<std::string>{"enter:Tiles", "exit:Tiles"}));
     EXPECT_EQ(tileEars->count("enter:Player"), tileEars->count("exit:Player"));
     EXPECT_EQ(Physics::ContactCount(), 0);
 }

@@ -1,10 +1,10 @@
 // Tweens on scene objects stepped frame by frame: endpoints, curves, loops, delays, pausing,
 // stopping, the clock they follow and what happens when their object goes away.
+#include "platform/tween/Tween.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
-#include "platform/tween/Tween.h"
 
 #include <gtest/gtest.h>
 
@@ -102,13 +102,14 @@ TEST_F(TweenTest, DefaultIsEaseOutExpoOverOneSecond)
 
 TEST_F(TweenTest, EveryCurveDrivesAValueTweenAtHalfTime)
 {
-    const Ease all[] = { Ease::Linear,     Ease::InQuad,    Ease::OutQuad,   Ease::InOutQuad,  Ease::InCubic,
-                         Ease::OutCubic,   Ease::InOutCubic, Ease::InQuart,  Ease::OutQuart,   Ease::InOutQuart,
-                         Ease::InQuint,    Ease::OutQuint,  Ease::InOutQuint, Ease::InSine,    Ease::OutSine,
-                         Ease::InOutSine,  Ease::InExpo,    Ease::OutExpo,   Ease::InOutExpo,  Ease::InCirc,
-                         Ease::OutCirc,    Ease::InOutCirc, Ease::InBack,    Ease::OutBack,    Ease::InOutBack,
-                         Ease::InElastic,  Ease::OutElastic, Ease::InOutElastic, Ease::InBounce, Ease::OutBounce,
-                         Ease::InOutBounce };
+    const Ease all[] = {Ease::Linear,     Ease::InQuad,     Ease::OutQuad,    Ease::InOutQuad,
+                        Ease::InCubic,    Ease::OutCubic,   Ease::InOutCubic, Ease::InQuart,
+                        Ease::OutQuart,   Ease::InOutQuart, Ease::InQuint,    Ease::OutQuint,
+                        Ease::InOutQuint, Ease::InSine,     Ease::OutSine,    Ease::InOutSine,
+                        Ease::InExpo,     Ease::OutExpo,    Ease::InOutExpo,  Ease::InCirc,
+                        Ease::OutCirc,    Ease::InOutCirc,  Ease::InBack,     Ease::OutBack,
+                        Ease::InOutBack,  Ease::InElastic,  Ease::OutElastic, Ease::InOutElastic,
+                        Ease::InBounce,   Ease::OutBounce,  Ease::InOutBounce};
     std::vector<float> seen(std::size(all), -99.f);
     for (size_t i = 0; i < std::size(all); ++i)
         Tween::Value(nullptr, 10.f, 20.f, 2.f, [&, i](float v) { seen[i] = v; }).SetEase(all[i]);
@@ -121,7 +122,7 @@ TEST_F(TweenTest, PingPongGoesThereAndBackForTheGivenPlays)
 {
     int completions = 0;
     Tween::ScaleX(obj, 2.f, 0.5f).SetEase(Ease::Linear).SetLoopPingPong(4).OnComplete([&] { ++completions; });
-    const float expected[] = { 1.5f, 2.f, 1.5f, 1.f, 1.5f, 2.f, 1.5f, 1.f };
+    const float expected[] = {1.5f, 2.f, 1.5f, 1.f, 1.5f, 2.f, 1.5f, 1.f};
     for (float e : expected) {
         frame(0.25);
         EXPECT_NEAR(obj->transform().localScale.x, e, 1e-4);
@@ -349,9 +350,12 @@ TEST_F(TweenTest, ColourAndVectorValues)
 {
     Color colour;
     Vector3 vec;
-    Tween::Value(nullptr, Color(1, 0, 0, 1), Color(0, 0, 1, 0), 1.f, [&](const Color& c) { colour = c; })
-        .SetEase(Ease::Linear);
-    Tween::Value(nullptr, Vector3(0), Vector3(2, 4, 6), 1.f, [&](const Vector3& v) { vec = v; }).SetEase(Ease::Linear);
+    Tween::Value(nullptr, Color(1, 0, 0, 1), Color(0, 0, 1, 0), 1.f, [&](const Color& c) {
+        colour = c;
+    }).SetEase(Ease::Linear);
+    Tween::Value(nullptr, Vector3(0), Vector3(2, 4, 6), 1.f, [&](const Vector3& v) {
+        vec = v;
+    }).SetEase(Ease::Linear);
     frame(0.5);
     EXPECT_NEAR(colour.r, 0.5f, 1e-4);
     EXPECT_NEAR(colour.b, 0.5f, 1e-4);
@@ -380,7 +384,7 @@ TEST_F(TweenTest, CallbacksComeInOrderAndAChainStartsFromTheEnd)
     EXPECT_NEAR(obj->transform().localScale.x, 1.4f - 0.4f * EaseValue(Ease::OutExpo, 0.5f), 1e-4);
     frame(0.05);
     EXPECT_EQ(obj->transform().localScale.x, 1.f);
-    const std::vector<std::string> expected { "start", "update", "update", "complete", "second" };
+    const std::vector<std::string> expected{"start", "update", "update", "complete", "second"};
     EXPECT_EQ(journal, expected);
 }
 
