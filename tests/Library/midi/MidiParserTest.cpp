@@ -279,3 +279,50 @@ TEST(MidiParser, ManyNotesOnFourTracks) {
     }
     EXPECT_EQ(notes, 200000u);
 }
+
+TEST(MidiParser, ConstructorsAgreeWithTheStepByStepBuild) {
+    // The constructors build the chart in one pass over chained notes; on files full of
+    // near-boundary gaps it must equal getTracks followed by mergeTracks.
+    uint32_t state = 12345;
+    auto random = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const uint32_t steps[] = {0, 5, 10, 14, 15, 16, 30, 35, 49, 50, 51, 60, 200};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Bytes> tracks;
+        const int trackCount = 1 + int(random(6));
+        for (int t = 0; t < trackCount; ++t) {
+            TrackBody body;
+            uint32_t tick = random(100);
+            const int notes = int(random(120));
+            for (int n = 0; n < notes; ++n) {
+                tick += steps[random(std::size(steps))];
+                body.noteOn(tick, uint8_t(random(128)), uint8_t(random(4) == 0 ? 0 : 1 + random(127)));
+            }
+            tracks.push_back(body);
+        }
+        Bytes data = msFile(tracks);
+        MidiParser parser(data);
+        MidiFile file(data);
+        std::vector<Track> stepTracks = MidiParser::getTracks(file, MidiParser::getTempo(file));
+        ASSERT_EQ(parser.Tracks.size(), stepTracks.size());
+        for (size_t i = 0; i < stepTracks.size(); ++i)
+            EXPECT_EQ(parser.Tracks[i].TrackType, stepTracks[i].TrackType);
+        std::vector<Beat> expected = MidiParser::mergeTracks(stepTracks);
+        ASSERT_EQ(parser.Beats.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(parser.Beats[i].IndexNote, expected[i].IndexNote);
+            ASSERT_EQ(parser.Beats[i].CurrentTime, expected[i].CurrentTime);
+            ASSERT_EQ(parser.Beats[i].Notes.size(), expected[i].Notes.size())
+                << "round " << round << " beat " << i;
+            for (size_t n = 0; n < expected[i].Notes.size(); ++n) {
+                const Note &a = parser.Beats[i].Notes[n], &b = expected[i].Notes[n];
+                ASSERT_EQ(a.Number, b.Number);
+                ASSERT_EQ(a.Velocity, b.Velocity);
+                ASSERT_EQ(a.TrackType, b.TrackType);
+                ASSERT_EQ(a.HideNote, b.HideNote);
+            }
+        }
+    }
+}
