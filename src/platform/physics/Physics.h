@@ -5,8 +5,8 @@
 // tested against every other active, enabled collider, other bodies' included, but not against the
 // colliders of its own body. A pair counts when at least one of the two is a trigger; two solid
 // colliders report nothing (the game only listens to triggers). When a pair starts to overlap,
-// OnTriggerEnter(other) is called once on every behaviour of each collider's object and, when the
-// body sits on another object, on that object's behaviours too; when it stops overlapping, or one
+// OnTriggerEnter(other) is called once on every behaviour, enabled or not, of each collider's object and,
+// when the body sits on another object, on that object's behaviours too; when it stops overlapping, or one
 // side is disabled, deactivated or destroyed, OnTriggerExit(other) follows once in the same way.
 // Behaviours of objects on their way out (destroyed) hear nothing more. Gameplay tells contacts
 // apart by the other collider's tag: `other.gameObject().tag`.

@@ -100,6 +100,8 @@ std::unique_ptr<Record> make(Kind kind, GameObject* target, float time, int axis
         r->hasTarget = true;
         r->target = Ref<GameObject>(target);
         r->targetKey = target;
+    } else if (kind != Kind::Float && kind != Kind::Colour && kind != Kind::Vector) {
+        r->done = true; // a move, scale, rotation or punch of nothing never runs
     }
     return r;
 }

@@ -388,6 +388,16 @@ TEST_F(TweenTest, CallbacksComeInOrderAndAChainStartsFromTheEnd)
     EXPECT_EQ(journal, expected);
 }
 
+TEST_F(TweenTest, ATransformTweenOfNoObjectNeverRuns)
+{
+    bool done = false;
+    Tween t = Tween::MoveX(nullptr, 3.f, 0.1f).OnComplete([&] { done = true; });
+    EXPECT_FALSE(t.IsRunning());
+    frames(10);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(Tween::Count(), 0);
+}
+
 TEST_F(TweenTest, ZeroDurationAndClearInsideACallback)
 {
     bool done = false;
