@@ -1,0 +1,14 @@
+// ScoreText: the pop of the HUD score when points are added.
+#pragma once
+
+#include "platform/core/Component.h"
+
+class ScoreText : public platform::Behaviour {
+public:
+    static inline ScoreText* Instance = nullptr;
+
+    void TextEffect(float time, float x, float y);
+
+    void Awake() override;
+    void OnDestroy() override;
+};

@@ -1,0 +1,91 @@
+// UIManager: the game scene's interface: score, combo and hold points, the progress bar, the star
+// slots and their flying icons, the pause panel, the back key, and the panels shown when a run ends.
+#pragma once
+
+#include "Library/TimerId.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/json/JSONNode.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+class AudioClip;
+class Image;
+class Text;
+}
+
+class UIManager : public platform::Behaviour {
+public:
+    static inline UIManager* Instance = nullptr;
+
+    // Scene values.
+    platform::Ref<platform::GameObject> _uiPanel;
+    platform::Ref<platform::GameObject> Player;
+    platform::Ref<platform::GameObject> _displayGame;
+    platform::Ref<platform::GameObject> _loading;
+    std::vector<platform::Ref<platform::Image>> starImg;
+    std::vector<platform::Ref<platform::Image>> starsDuration;
+    std::vector<platform::Ref<platform::GameObject>> totalStars;
+    platform::Ref<platform::Text> totalScoreTxt;
+    platform::Ref<platform::Text> bestScoreTxt;
+    platform::Ref<platform::Text> scoreTxt;
+    platform::Ref<platform::Image> mask;
+    platform::Ref<platform::Image> imgFill;
+    platform::Ref<platform::Text> _timerTxt;
+    std::shared_ptr<platform::AudioClip> audioClipCountScore;
+    std::shared_ptr<platform::AudioClip> audioClipCountComplete;
+
+    // Taken from the panel group at start: children 0, 1 and 2.
+    platform::Ref<platform::GameObject> uiComplete;
+    platform::Ref<platform::GameObject> uiPause;
+    platform::Ref<platform::GameObject> uiContinue;
+
+    int countCombo = 0;
+    int totalScore = 0;
+    int numStars = 0;
+    int scorePlus = 1;
+    float _timeAddPoint = 0;
+    float numDiamondSaveMe = 0.5f;
+    platform::JSONNode dataSongNext;
+    int countFailGame = 0;
+    int countShowRewardSaveMe = 0;
+    int countSaveMe = 0;
+    bool starUI = false;
+
+    // Reported by the piece.
+    void addScore();
+    void addCombo();
+    void clearCombo();
+    void addScoreHoldScreen();
+    void addTotalScore();
+    // Reported by the star: the icon that now flies into its slot, or null for index < 1.
+    platform::GameObject* setStar(int index, float x, float y);
+
+    void ShowUIPause();
+    void HideUIPause();
+    int CurrentScore() const { return totalScore; }
+    int CurrentStar() const { return numStars; }
+    void backPressed();
+
+    // End of a run.
+    void ShowUIComplete();
+    void ShowUIGameover();
+    void ShowUIContinue();
+    void HideUIContinue();
+    void onCloseSaveMe();
+    // Result panel buttons.
+    void Replay();
+    void Home();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void showScore();
+    void fillSongLabels();
+    bool resultShown = false;
+};
