@@ -72,7 +72,8 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
         }));
 
     req->Send();
-    co_await platform::WaitUntil{[req] { return req->isDone(); }};
+    platform::WaitUntil finished{[req] { return req->isDone(); }};
+    co_await std::move(finished);
     isDownload = false;
 
     std::string error = req->error();

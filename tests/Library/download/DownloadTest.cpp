@@ -1,0 +1,557 @@
+// The song cache against a media host on loopback: cache hits within the call, the combined progress
+// of the two files, failures reported once with no partial file left, the cached names, the MIDI kept
+// enciphered, paths from the record held inside the data folder, and pictures and avatars.
+#include "Library/Download.h"
+#include "Library/Crypto.h"
+#include "Library/Md5.h"
+#include "Library/download/MediaServer.h"
+#include "app/ConfigApp.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/device/Device.h"
+#include "platform/net/Http.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Texture2D.h"
+#include "support/FrameLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace Library;
+using platform::JSONNode;
+
+namespace {
+
+struct Screen : platform::Behaviour {};
+
+const std::vector<uint8_t> kPng = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+    0x52, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x9d,
+    0x74, 0x66, 0x1a, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8,
+    0xcf, 0xc0, 0xf0, 0x1f, 0x86, 0x19, 0x90, 0x39, 0x00, 0x9b, 0x7e, 0x0b, 0xf5, 0x72, 0xb0,
+    0xb9, 0x3c, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+std::string pngText()
+{
+    return std::string(kPng.begin(), kPng.end());
+}
+
+// A body of some size, so the transfer takes more than one packet.
+std::string bodyOf(char seed, size_t size = 200 * 1024)
+{
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        body[i] = static_cast<char>((i * 13 + seed) % 251);
+    return body;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const std::string& body)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << body;
+}
+
+bool isCompletion(const DownloadReport& r)
+{
+    return !r.count("error") && !r.count("percent");
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Time::Reset();
+        platform::Log::StartCapture();
+        platform::Log::SetQuiet(true);
+        char pattern[] = "/tmp/tambrel-download-XXXXXX";
+        root = mkdtemp(pattern);
+        fs::create_directories(root / "data");
+        platform::Device::SetDataPath((root / "data").string());
+        data = platform::Device::DataPath();
+        ConfigApp::MediaBaseUrl = server.mediaBase();
+        ConfigApp::FacebookGraphUrl = server.base() + "graph/";
+        screen = platform::GameObject::Create("Screen")->AddComponent<Screen>();
+    }
+    void TearDown() override
+    {
+        platform::World::Clear();
+        platform::Routines::Clear();
+        platform::Device::SetDataPath("");
+        platform::Log::StopCapture();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // Frames as the main loop runs them, until done() or a generous bound of frames.
+    void pump(const std::function<bool()>& done, int maxFrames = 3000)
+    {
+        for (int i = 0; i < maxFrames && !done(); ++i) {
+            testing_support::StepFrame();
+            platform::Http::Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            testing_support::StepFrame();
+            platform::Http::Poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    JSONNode song(const std::string& midi = "songs/abc.mid", const std::string& mp3 = "songs/abc.mp3")
+    {
+        JSONNode record = JSONNode::NewObject();
+        record["IdMusic"] = "7";
+        record["Data"] = midi;
+        record["Background"] = mp3;
+        return record;
+    }
+    fs::path cached(const std::string& source) const { return fs::path(data) / Md5::Hash(source); }
+
+    std::vector<std::string> partFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(data))
+            if (entry.path().string().find(".part") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    testing_support::MediaServer server;
+    fs::path root;
+    std::string data;
+    Screen* screen = nullptr;
+    std::vector<DownloadReport> reports;
+    DownloadCallback record = [this](const DownloadReport& r) { reports.push_back(r); };
+};
+
+} // namespace
+
+TEST_F(DownloadTest, BothFilesCachedGiveOneCompletionReportWithinTheCall)
+{
+    writeFile(cached("abc.mid"), "enciphered midi");
+    writeFile(cached("abc.mp3"), "mp3 bytes");
+
+    Download::downloadSong(screen, song(), record);
+
+    ASSERT_EQ(reports.size(), 1u);
+    const DownloadReport expected{{"MidiFileName", Md5::Hash("abc.mid")},
+                                  {"MidiPath", cached("abc.mid").string()},
+                                  {"Mp3FileName", Md5::Hash("abc.mp3")},
+                                  {"Mp3Path", cached("abc.mp3").string()}};
+    EXPECT_EQ(reports[0], expected);
+    frames(20);
+    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(DownloadTest, OnlyTheMp3MissingReportsItsPercentsThenTheCompletion)
+{
+    writeFile(cached("abc.mid"), "enciphered midi");
+    const std::string mp3 = bodyOf('m');
+    server.Put("/api/songs/abc.mp3", mp3);
+    server.Gate("/api/songs/abc.mp3");
+
+    Download::downloadSong(screen, song(), record);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], (DownloadReport{{"percent", "0"}}));
+
+    // Half the body has come: the bar shows it before the rest is let through.
+    pump([&] { return reports.back() == DownloadReport{{"percent", "50"}}; });
+    ASSERT_EQ(reports.back(), (DownloadReport{{"percent", "50"}}));
+    server.openGate();
+    pump([&] { return isCompletion(reports.back()); });
+
+    ASSERT_GE(reports.size(), 3u);
+    float last = -1;
+    for (size_t i = 0; i + 1 < reports.size(); ++i) {
+        ASSERT_EQ(reports[i].size(), 1u);
+        ASSERT_TRUE(reports[i].count("percent"));
+        const float percent = std::stof(reports[i].at("percent"));
+        EXPECT_GE(percent, last);
+        last = percent;
+    }
+    EXPECT_EQ(reports[reports.size() - 2].at("percent"), "100");
+    EXPECT_EQ(reports.back().at("Mp3Path"), cached("abc.mp3").string());
+    EXPECT_EQ(reports.back().size(), 4u);
+    // The recording is kept as it came.
+    EXPECT_EQ(readFile(cached("abc.mp3")), mp3);
+    EXPECT_TRUE(partFiles().empty());
+    frames(20);
+    EXPECT_TRUE(isCompletion(reports.back()));
+}
+
+TEST_F(DownloadTest, OnlyTheMidiMissingReportsOnlyRisingPercents)
+{
+    writeFile(cached("abc.mp3"), "mp3 bytes");
+    const std::string midi = bodyOf('d');
+    server.Put("/api/songs/abc.mid", midi);
+    server.Gate("/api/songs/abc.mid");
+
+    Download::downloadSong(screen, song(), record);
+    // The first sample is 0, which is no rise.
+    EXPECT_TRUE(reports.empty());
+    pump([&] { return !reports.empty(); });
+    ASSERT_EQ(reports.back(), (DownloadReport{{"percent", "50"}}));
+    server.openGate();
+    pump([&] { return isCompletion(reports.back()); });
+
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[1], (DownloadReport{{"percent", "100"}}));
+    EXPECT_EQ(reports[2].at("MidiPath"), cached("abc.mid").string());
+}
+
+TEST_F(DownloadTest, TheCachedMidiIsEncipheredAndDeciphersToTheDownload)
+{
+    const std::string midi = bodyOf('x', 5000);
+    const std::string mp3 = bodyOf('y');
+    server.Put("/api/songs/abc.mid", midi);
+    server.Put("/api/songs/abc.mp3", mp3);
+
+    Download::downloadSong(screen, song(), record);
+    pump([&] { return !reports.empty() && isCompletion(reports.back()); });
+    ASSERT_TRUE(isCompletion(reports.back()));
+
+    const std::string stored = readFile(reports.back().at("MidiPath"));
+    EXPECT_NE(stored, midi);
+    EXPECT_EQ(stored.size() % 16, 0u);
+    std::optional<Bytes> plain = Crypto::DecryptToBytes(Bytes(stored.begin(), stored.end()));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(std::string(plain->begin(), plain->end()), midi);
+    EXPECT_EQ(readFile(reports.back().at("Mp3Path")), mp3);
+
+    // A second run finds both in the cache and fetches nothing.
+    const size_t fetched = server.Requests().size();
+    std::vector<DownloadReport> again;
+    Download::downloadSong(screen, song(), [&](const DownloadReport& r) { again.push_back(r); });
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], reports.back());
+    EXPECT_EQ(server.Requests().size(), fetched);
+    EXPECT_EQ(readFile(again[0].at("MidiPath")), stored);
+}
+
+TEST_F(DownloadTest, ANotFoundFileLeavesNoPartialFileAndReportsOnce)
+{
+    server.Put("/api/songs/abc.mp3", bodyOf('m'));
+    server.Fail("/api/songs/abc.mp3", 404);
+    // The MIDI fails as well: still a single error.
+    server.Fail("/api/songs/abc.mid", 404);
+
+    Download::downloadSong(screen, song(), record);
+    pump([&] { return server.Requests().size() >= 2 && platform::Http::ActiveCount() == 0; });
+    frames(30);
+
+    int errors = 0;
+    for (const auto& r : reports) {
+        EXPECT_FALSE(isCompletion(r));
+        errors += static_cast<int>(r.count("error"));
+    }
+    EXPECT_EQ(errors, 1);
+    ASSERT_TRUE(reports.back().count("error"));
+    EXPECT_NE(reports.back().at("error").find("404"), std::string::npos) << reports.back().at("error");
+    EXPECT_FALSE(fs::exists(cached("abc.mp3")));
+    EXPECT_FALSE(fs::exists(cached("abc.mid")));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+TEST_F(DownloadTest, CachedNamesFollowTheRecord)
+{
+    struct Case {
+        std::string what;
+        std::function<JSONNode()> record;
+        std::string name;   // what the cached name is the digest of
+        std::string target; // what the media host was asked for
+    };
+    const std::string absolute = server.mediaBase() + "songs/abc.mid?v=2";
+    const std::vector<Case> cases{
+        {"relative address", [&] { return song("songs/abc.mid"); }, "abc.mid", "/api/songs/abc.mid"},
+        {"absolute address with query", [&] { return song(absolute); }, "abc.mid?v=2",
+         "/api/songs/abc.mid?v=2"},
+        {"file name given",
+         [&] {
+             JSONNode s = song("songs/other.mid");
+             s["DataFileName"] = "song7.mid";
+             return s;
+         },
+         "song7.mid", "/api/songs/other.mid"},
+        {"Midi key instead of Data",
+         [&] {
+             JSONNode s = JSONNode::NewObject();
+             s["Midi"] = "songs/alt.mid";
+             return s;
+         },
+         "alt.mid", "/api/songs/alt.mid"},
+    };
+    server.Put("/api/songs/abc.mid", "MThd one");
+    server.Put("/api/songs/other.mid", "MThd two");
+    server.Put("/api/songs/alt.mid", "MThd three");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove(cached(c.name), ignored);
+        reports.clear();
+        Download::downloadMidi(screen, c.record(), record);
+        pump([&] { return !reports.empty() && reports.back().count("phase"); });
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back(), (DownloadReport{{"phase", "ended"},
+                                                  {"MidiFileName", Md5::Hash(c.name)},
+                                                  {"MidiPath", cached(c.name).string()}}));
+        EXPECT_EQ(server.Requests().back(), c.target);
+        EXPECT_TRUE(fs::exists(cached(c.name)));
+    }
+}
+
+TEST_F(DownloadTest, AddressesAndFileNames)
+{
+    ConfigApp::MediaBaseUrl = "http://media.test/api/";
+    const std::vector<std::pair<std::string, std::string>> full{
+        {"songs/abc.mid", "http://media.test/api/songs/abc.mid"},
+        {"/songs/abc.mid", "http://media.test/api/songs/abc.mid"},
+        {"https://cdn.test/x/abc.mid?v=2", "https://cdn.test/x/abc.mid?v=2"},
+        {"mirror?from=http://cdn.test/a.mid", "mirror?from=http://cdn.test/a.mid"},
+        {"file:///srv/songs/abc.mp3", "file:///srv/songs/abc.mp3"},
+    };
+    for (const auto& [address, expected] : full)
+        EXPECT_EQ(Download::getFullUrl(address), expected) << address;
+
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"", ""}, {"abc.mid", "abc.mid"}, {"http://h/a/b/abc.mid?v=2", "abc.mid?v=2"}, {"http://h/dir/", ""}};
+    for (const auto& [url, expected] : names)
+        EXPECT_EQ(Download::getFilenameByUrl(url), expected) << url;
+}
+
+TEST_F(DownloadTest, SongsSharingALastSegmentShareOneCachedFile)
+{
+    server.Put("/api/first/theme.mid", "MThd first");
+    server.Put("/api/second/theme.mid", "MThd second");
+    Download::downloadMidi(screen, song("first/theme.mid"), record);
+    pump([&] { return !reports.empty() && reports.back().count("phase"); });
+    ASSERT_EQ(reports.back().at("MidiPath"), cached("theme.mid").string());
+
+    reports.clear();
+    Download::downloadMidi(screen, song("second/theme.mid"), record);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].at("MidiPath"), cached("theme.mid").string());
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(DownloadTest, AnEmptyCachedFileIsFetchedAgain)
+{
+    writeFile(cached("abc.mp3"), "");
+    server.Put("/api/songs/abc.mp3", "ID3 data");
+    Download::downloadMp3(screen, song(), record);
+    EXPECT_TRUE(reports.empty() || !reports.back().count("phase"));
+    pump([&] { return !reports.empty() && reports.back().count("phase"); });
+    EXPECT_EQ(readFile(cached("abc.mp3")), "ID3 data");
+}
+
+TEST_F(DownloadTest, PathsFromTheRecordStayInsideTheDataFolder)
+{
+    fs::create_directories(root / "elsewhere");
+    server.Put("/api/songs/abc.mid", "MThd");
+    server.Put("/api/songs/abc.mp3", "ID3");
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"DataPath", data + "/../escaped.mid"},
+        {"DataPath", (root / "elsewhere" / "x.mid").string()},
+        {"BackgroundPath", data + "/../../escaped.mp3"},
+        {"DataPath", data},
+        {"BackgroundPath", "relative/escaped.mp3"},
+    };
+    for (const auto& [key, path] : refused) {
+        SCOPED_TRACE(key + " = " + path);
+        reports.clear();
+        JSONNode s = song();
+        s[key] = path;
+        // Refused within the call; the other half may still report its progress.
+        Download::downloadSong(screen, s, record);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports[0], (DownloadReport{{"error", "unknown_error"}}));
+        pump([&] { return platform::Http::ActiveCount() == 0; });
+        frames(10);
+        int errors = 0;
+        for (const auto& r : reports)
+            errors += static_cast<int>(r.count("error"));
+        EXPECT_EQ(errors, 1);
+        EXPECT_FALSE(fs::exists(path) && fs::is_regular_file(path));
+    }
+    EXPECT_TRUE(platform::Log::Contains("Download refused, path outside the data folder: "));
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+    EXPECT_FALSE(fs::exists(root / "escaped.mid"));
+
+    // A path of the record inside the data folder is used as given.
+    reports.clear();
+    fs::create_directories(fs::path(data) / "songs");
+    JSONNode inside = song();
+    inside["DataPath"] = data + "/songs/own.mid";
+    Download::downloadMidi(screen, inside, record);
+    pump([&] { return !reports.empty() && reports.back().count("phase"); });
+    ASSERT_TRUE(reports.back().count("phase"));
+    EXPECT_EQ(reports.back().at("MidiPath"), data + "/songs/own.mid");
+    EXPECT_TRUE(fs::exists(data + "/songs/own.mid"));
+}
+
+TEST_F(DownloadTest, ARecordWithoutAnAddressFailsAtOnce)
+{
+    JSONNode s = JSONNode::NewObject();
+    s["Data"] = "songs/abc.mid";
+    Download::downloadSong(screen, s, record);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], (DownloadReport{{"error", "unknown_error"}}));
+}
+
+TEST_F(DownloadTest, AClosedScreenGetsNoFurtherReports)
+{
+    server.Put("/api/songs/abc.mp3", bodyOf('m'));
+    server.Gate("/api/songs/abc.mp3");
+    writeFile(cached("abc.mid"), "enciphered midi");
+
+    Download::downloadSong(screen, song(), record);
+    pump([&] { return reports.back() == DownloadReport{{"percent", "50"}}; });
+    const size_t seen = reports.size();
+    platform::GameObject::Destroy(&screen->gameObject());
+    frames(2);
+    server.openGate();
+    frames(60);
+    EXPECT_EQ(reports.size(), seen);
+    EXPECT_FALSE(fs::exists(cached("abc.mp3")));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+TEST_F(DownloadTest, ImagesComeFromTheCacheOrAreFetchedOnce)
+{
+    server.Put("/api/images/cover.png", pngText());
+    auto* image = platform::GameObject::Create("Art")->AddComponent<platform::Image>();
+
+    Download::downloadImage(screen, image, "images/cover.png");
+    EXPECT_FALSE(image->sprite);
+    pump([&] { return image->sprite != nullptr; });
+    ASSERT_TRUE(image->sprite);
+    EXPECT_EQ(image->sprite->width(), 3);
+    EXPECT_EQ(image->sprite->height(), 2);
+    EXPECT_EQ(readFile(fs::path(data) / "cover.png"), pngText());
+
+    // Cached: shown at once, never fetched again.
+    auto* second = platform::GameObject::Create("Art2")->AddComponent<platform::Image>();
+    Download::downloadImage(screen, second, "images/cover.png");
+    EXPECT_TRUE(second->sprite);
+    EXPECT_EQ(server.Requests().size(), 1u);
+
+    // A failed fetch leaves the picture as it was.
+    auto* third = platform::GameObject::Create("Art3")->AddComponent<platform::Image>();
+    Download::downloadImage(screen, third, "images/missing.png", "kept.png");
+    frames(60);
+    EXPECT_FALSE(third->sprite);
+    EXPECT_FALSE(fs::exists(fs::path(data) / "kept.png"));
+
+    // Names from an address or a record may not leave the data folder.
+    Download::downloadImage(screen, third, "images/cover.png", "../cover.png");
+    Download::downloadImage(screen, third, "images/..");
+    frames(30);
+    EXPECT_FALSE(third->sprite);
+    EXPECT_FALSE(fs::exists(root / "cover.png"));
+}
+
+TEST_F(DownloadTest, AnImageWhoseElementIsGoneIsStillCachedButNotShown)
+{
+    server.Put("/api/images/cover.png", pngText());
+    auto* art = platform::GameObject::Create("Art");
+    auto* image = art->AddComponent<platform::Image>();
+    Download::downloadImage(screen, image, "images/cover.png");
+    platform::GameObject::Destroy(art);
+    pump([&] { return fs::exists(fs::path(data) / "cover.png"); });
+    EXPECT_TRUE(fs::exists(fs::path(data) / "cover.png"));
+}
+
+TEST_F(DownloadTest, AvatarsAreNamedBySizeAndUser)
+{
+    server.Put("/api/avatars/77.png", pngText());
+    server.Put("/graph/555/picture", pngText());
+    struct Case {
+        std::string what;
+        std::string userJson;
+        int size;
+        std::string file;   // the cached name, empty when nothing is fetched
+        std::string target; // what was asked for
+    };
+    const std::vector<Case> cases{
+        {"picture wins over the social id", R"({"UserId":"77","Picture":"avatars/77.png","Fb_Id":"555"})",
+         150, "avatar_150_77.png", "/api/avatars/77.png"},
+        {"social id", R"({"UserId":"78","Fb_Id":"555"})", 150, "avatar_150_78.png",
+         "/graph/555/picture?width=150&height=150"},
+        {"another size is another file", R"({"UserId":"77","Picture":"avatars/77.png"})", 100,
+         "avatar_100_77.png", "/api/avatars/77.png"},
+        {"no address", R"({"UserId":"79"})", 150, "", ""},
+        {"no user id", R"({"Picture":"avatars/77.png"})", 150, "", ""},
+        {"user id leaving the folder", R"({"UserId":"../../x","Picture":"avatars/77.png"})", 150, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* image = platform::GameObject::Create("Avatar")->AddComponent<platform::Image>();
+        const size_t before = server.Requests().size();
+        Download::downloadAvatar(screen, image, JSONNode::Parse(c.userJson), c.size);
+        if (c.file.empty()) {
+            frames(20);
+            EXPECT_EQ(server.Requests().size(), before);
+            EXPECT_FALSE(image->sprite);
+            continue;
+        }
+        pump([&] { return image->sprite != nullptr; });
+        EXPECT_TRUE(image->sprite);
+        ASSERT_EQ(server.Requests().size(), before + 1);
+        EXPECT_EQ(server.Requests().back(), c.target);
+        EXPECT_TRUE(fs::exists(fs::path(data) / c.file));
+    }
+}
+
+TEST_F(DownloadTest, LoadSpriteCoversTheWholePicture)
+{
+    writeFile(fs::path(data) / "good.png", pngText());
+    writeFile(fs::path(data) / "empty.png", "");
+    writeFile(fs::path(data) / "bad.png", "not a picture");
+    auto sprite = Download::LoadSprite(data + "/good.png");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->x, 0);
+    EXPECT_EQ(sprite->y, 0);
+    EXPECT_EQ(sprite->w, 3);
+    EXPECT_EQ(sprite->h, 2);
+    for (const std::string path :
+         {std::string(), data + "/missing.png", data + "/empty.png", data + "/bad.png"})
+        EXPECT_FALSE(Download::LoadSprite(path)) << path;
+}
+
+TEST_F(DownloadTest, TwoDownloadsOfOneFileAtOnceLeaveOneGoodFile)
+{
+    const std::string midi = bodyOf('z');
+    server.Put("/api/songs/abc.mid", midi);
+    std::vector<DownloadReport> other;
+    Download::downloadMidi(screen, song(), record);
+    Download::downloadMidi(screen, song(), [&](const DownloadReport& r) { other.push_back(r); });
+    pump([&] {
+        return !reports.empty() && reports.back().count("phase") && !other.empty() &&
+               other.back().count("phase");
+    });
+    ASSERT_TRUE(reports.back().count("phase"));
+    ASSERT_TRUE(other.back().count("phase"));
+    const std::string stored = readFile(cached("abc.mid"));
+    std::optional<Bytes> plain = Crypto::DecryptToBytes(Bytes(stored.begin(), stored.end()));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(std::string(plain->begin(), plain->end()), midi);
+    EXPECT_TRUE(partFiles().empty());
+}
