@@ -164,10 +164,22 @@ int Input::touchCount()
     return static_cast<int>(I().touches.size());
 }
 
+namespace {
+// What an index with no touch reads as: no finger, and a phase no game code acts on as a press.
+Touch outOfRange()
+{
+    Touch t;
+    t.fingerId = -1;
+    t.phase = TouchPhase::Canceled;
+    t.tapCount = 0;
+    return t;
+}
+} // namespace
+
 Touch Input::GetTouch(int index)
 {
     const auto& t = I().touches;
-    return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch{};
+    return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : outOfRange();
 }
 
 const std::vector<Touch>& Input::touches()
@@ -249,9 +261,6 @@ void Input::QueueKey(Key key, bool down)
     e.key = key;
     e.down = down;
     I().queue.push_back(e);
-    // Space plays a finger held low on the screen, in the middle, where taps act on the piece.
-    if (key == Key::Space)
-        QueuePointer(SpaceFingerId, Vector2(I().screen.x * 0.5f, I().screen.y * 0.1f), down);
 }
 
 void Input::QueueText(const std::string& utf8)
@@ -278,6 +287,11 @@ void Input::SetScreenSize(Vector2 pixels)
 Vector2 Input::screenSize()
 {
     return I().screen;
+}
+
+Vector2 Input::SpaceTouchPosition()
+{
+    return Vector2(I().screen.x * 0.5f, I().screen.y * 0.15f);
 }
 
 void Input::SetSource(std::unique_ptr<InputSource> source)

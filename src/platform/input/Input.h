@@ -42,7 +42,7 @@ public:
     // Touches of this frame. A finger that went down and up within one frame is reported as Began
     // in that frame and Ended in the next, so no tap is lost.
     static int touchCount();
-    static Touch GetTouch(int index);
+    static Touch GetTouch(int index); // an index with no touch reads as finger -1, phase Canceled
     static const std::vector<Touch>& touches();
 
     static bool GetMouseButton(int button);
@@ -62,10 +62,12 @@ public:
     static void QueueText(const std::string& utf8);
     static void CancelAll(); // e.g. the window lost focus
 
-    // The finger that Space holds down, low on the screen, and the screen it is placed on.
-    static constexpr int SpaceFingerId = 9;
-    static void SetScreenSize(Vector2 pixels);
+    // Space plays a finger held low in the middle of the screen. The window layer queues that
+    // finger itself beside the key; scripted input does the same through SpaceTouchPosition.
+    static constexpr int SpaceFingerId = 1;
+    static void SetScreenSize(Vector2 pixels); // 720 x 1280 until the window says otherwise
     static Vector2 screenSize();
+    static Vector2 SpaceTouchPosition();
 
     static void SetSource(std::unique_ptr<InputSource> source);
     static InputSource* Source();

@@ -117,6 +117,12 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path)
 
 void ScriptedInput::Poll(double gameTime)
 {
+    // As in a window, Space is also the finger it holds down.
+    auto key = [](Key k, bool down) {
+        Input::QueueKey(k, down);
+        if (k == Key::Space)
+            Input::QueuePointer(Input::SpaceFingerId, Input::SpaceTouchPosition(), down);
+    };
     // A small tolerance, so an event at 1.5 s is not a frame late because the clock summed 1/60 steps.
     constexpr double slack = 1e-6;
     while (next < script.size() && script[next].t <= gameTime + slack) {
@@ -129,11 +135,11 @@ void ScriptedInput::Poll(double gameTime)
             Input::QueuePointerMove(e.finger, e.position);
             break;
         case Entry::Kind::Key:
-            Input::QueueKey(e.key, e.down);
+            key(e.key, e.down);
             break;
         case Entry::Kind::KeyPress:
-            Input::QueueKey(e.key, true);
-            Input::QueueKey(e.key, false);
+            key(e.key, true);
+            key(e.key, false);
             break;
         case Entry::Kind::Text:
             Input::QueueText(e.text);

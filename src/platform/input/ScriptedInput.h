@@ -4,7 +4,8 @@
 //   {"t": 1.5, "finger": 0, "x": 360, "y": 200, "down": true}   a finger goes down (false: up)
 //   {"t": 1.55, "finger": 0, "x": 380, "y": 210}                a finger moves
 //   {"t": 2, "key": "Escape", "down": true}                     a key goes down (false: up); without
-//                                                               "down" the key is pressed and released
+//                                                               "down" the key is pressed and released;
+//                                                               Space also holds its finger, as in a window
 //   {"t": 3, "text": "abc"}                                     typed text
 //   {"t": 4, "cancel": true}                                    every touch cancelled
 // "finger" defaults to 0 (the mouse) and "x"/"y" to 0. Entries run in time order; entries with

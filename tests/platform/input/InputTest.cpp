@@ -78,7 +78,8 @@ TEST_F(InputTest, FingersKeepTheOrderTheyWentDownIn)
     frame();
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
-    EXPECT_EQ(Input::GetTouch(5).fingerId, 0); // out of range reads as a blank touch
+    EXPECT_EQ(Input::GetTouch(5).fingerId, -1); // out of range: no finger, nothing pressed
+    EXPECT_EQ(Input::GetTouch(-1).phase, TouchPhase::Canceled);
 }
 
 TEST_F(InputTest, TheMouseIsFingerZero)
@@ -126,22 +127,15 @@ TEST_F(InputTest, KeysAreDownHeldAndUpAndAQuickPressSpansTwoFrames)
     EXPECT_FALSE(Input::GetKeyDown(Key::Return));
 }
 
-TEST_F(InputTest, SpaceHoldsAFingerLowOnTheScreen)
+TEST_F(InputTest, TheSpaceKeyAloneIsOnlyAKey)
 {
-    Input::SetScreenSize(Vector2(720, 1280));
+    // The window layer and scripts add Space's finger themselves; the key event carries none.
     Input::QueueKey(Key::Space, true);
     frame();
-    ASSERT_EQ(Input::touchCount(), 1);
-    const Touch t = Input::GetTouch(0);
-    EXPECT_EQ(t.fingerId, Input::SpaceFingerId);
-    EXPECT_EQ(t.phase, TouchPhase::Began);
-    EXPECT_LT(t.position.y, 1280 * 0.25f);
     EXPECT_TRUE(Input::GetKeyDown(Key::Space));
-    frame();
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
-    Input::QueueKey(Key::Space, false);
-    frame();
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::touchCount(), 0);
+    Input::SetScreenSize(Vector2(1080, 1920));
+    EXPECT_EQ(Input::SpaceTouchPosition(), Vector2(540, 1920 * 0.15f));
 }
 
 TEST_F(InputTest, TextLastsOneFrameAndCancelEndsEverything)

@@ -57,8 +57,8 @@ TEST_F(Scripted, EventsArriveOnTheFrameTheirTimeIsReached)
         if (Input::GetKeyUp(Key::Escape))
             backUp = f;
     }
-    EXPECT_EQ(began, 90);                        // the frame that starts at 1.5 s
-    EXPECT_EQ(Input::GetTouch(0).position.x, 0); // nothing left on screen
+    EXPECT_EQ(began, 90);              // the frame that starts at 1.5 s
+    EXPECT_EQ(Input::touchCount(), 0); // nothing left on screen
     EXPECT_EQ(ended, 96);
     EXPECT_EQ(backDown, 120);
     EXPECT_EQ(backUp, 121);
@@ -103,6 +103,28 @@ TEST_F(Scripted, ATapInsideOneFrameStillShowsBothPhasesAndEqualTimesKeepTheirOrd
     EXPECT_TRUE(sawSpace);
     EXPECT_TRUE(sawCancel);
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(Scripted, SpaceHoldsAFingerLowOnTheScreen)
+{
+    Input::SetSource(ScriptedInput::FromText(R"([
+        {"t": 0, "key": "Space", "down": true},
+        {"t": 0.1, "key": "Space", "down": false}
+    ])"));
+    frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    const Touch t = Input::GetTouch(0);
+    EXPECT_EQ(t.fingerId, Input::SpaceFingerId);
+    EXPECT_EQ(t.phase, TouchPhase::Began);
+    EXPECT_EQ(t.position, Input::SpaceTouchPosition());
+    EXPECT_LT(t.position.y, Input::screenSize().y * 0.25f);
+    EXPECT_TRUE(Input::GetKey(Key::Space));
+    frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    for (int f = 0; f < 5; ++f) // the frame that starts at 0.1 s
+        frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(Input::GetKeyUp(Key::Space));
 }
 
 TEST_F(Scripted, BadEntriesAreSkippedWithALogLine)
