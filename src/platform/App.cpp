@@ -3,6 +3,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/device/Device.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -91,6 +92,9 @@ int App::Run(const AppOptions& options)
         if (windowed) {
             if (!Renderer::PumpEvents())
                 break;
+            // The window may have been resized; input scripts and device queries follow it.
+            Input::SetScreenSize(Vector2(Renderer::width(), Renderer::height()));
+            Device::SetScreenSize(Renderer::width(), Renderer::height());
             const auto now = Clock::now();
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
