@@ -19,6 +19,7 @@ int CheckChart(Options &options); // CheckChartCommand.cpp
 int Encrypt(Options &options);    // CryptoCommands.cpp
 int Decrypt(Options &options);    // CryptoCommands.cpp
 int Md5(Options &options);        // CryptoCommands.cpp
+int FetchSong(Options &options);  // FetchSongCommand.cpp
 int ShowSave(Options &options);   // ShowSaveCommand.cpp
 
 // Shared by the commands.

@@ -25,6 +25,7 @@ const Command commands[] = {
     {"encrypt", "--in FILE --out FILE [--key TEXT]", "encipher a file as the game stores it", tool::Encrypt},
     {"decrypt", "--in FILE --out FILE [--key TEXT]", "decipher a file the game stored", tool::Decrypt},
     {"md5", "TEXT", "the MD5 name of a text (32 hex digits)", tool::Md5},
+    {"fetch-song", "RECORD.json [--data-dir DIR] [--timeout S]", "download a song's MIDI and MP3 into the cache", tool::FetchSong},
     {"show-save", "[DIR]", "the deciphered save files of a data folder, by role", tool::ShowSave},
 };
 
