@@ -15,7 +15,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void varint(Bytes &out, uint32_t value) {
+void varint(Bytes& out, uint32_t value)
+{
     uint8_t groups[5];
     int n = 0;
     do {
@@ -26,7 +27,8 @@ void varint(Bytes &out, uint32_t value) {
         out.push_back(groups[n] | (n ? 0x80 : 0));
 }
 
-void be(Bytes &out, uint32_t value, int size) {
+void be(Bytes& out, uint32_t value, int size)
+{
     for (int i = size - 1; i >= 0; --i)
         out.push_back(uint8_t(value >> (8 * i)));
 }
@@ -37,9 +39,10 @@ struct Lcg {
     uint32_t below(uint32_t n) { return (next() >> 8) % n; }
 };
 
-Bytes trackBody(int index, size_t targetSize, Lcg &rng) {
+Bytes trackBody(int index, size_t targetSize, Lcg& rng)
+{
     Bytes b;
-    auto meta = [&](uint8_t type, const std::string &text) {
+    auto meta = [&](uint8_t type, const std::string& text) {
         b.push_back(0xFF);
         b.push_back(type);
         varint(b, uint32_t(text.size()));
@@ -96,7 +99,8 @@ Bytes trackBody(int index, size_t targetSize, Lcg &rng) {
     return b;
 }
 
-Bytes generate(size_t size) {
+Bytes generate(size_t size)
+{
     const int tracks = 16;
     Lcg rng{uint32_t(size)};
     Bytes file{'M', 'T', 'h', 'd'};
@@ -113,28 +117,30 @@ Bytes generate(size_t size) {
     return file;
 }
 
-const Bytes &fileOfSize(size_t size) {
+const Bytes& fileOfSize(size_t size)
+{
     static std::vector<std::pair<size_t, Bytes>> cache;
-    for (auto &[s, bytes] : cache)
+    for (auto& [s, bytes] : cache)
         if (s == size)
             return bytes;
     cache.emplace_back(size, generate(size));
-    const Bytes &bytes = cache.back().second;
-    if (const char *dir = std::getenv("TAMBREL_BENCH_MIDI_OUT")) {
+    const Bytes& bytes = cache.back().second;
+    if (const char* dir = std::getenv("TAMBREL_BENCH_MIDI_OUT")) {
         std::string name = size >= 10000000 ? "10MB" : size >= 1000000 ? "1MB" : "10KB";
         std::ofstream(std::string(dir) + "/bench-" + name + ".mid", std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     return bytes;
 }
 
-void BM_Reader(benchmark::State &state) {
-    const Bytes &data = fileOfSize(size_t(state.range(0)));
+void BM_Reader(benchmark::State& state)
+{
+    const Bytes& data = fileOfSize(size_t(state.range(0)));
     size_t events = 0;
     for (auto _ : state) {
         Library::MidiFile file(data);
         events = 0;
-        for (const auto &t : file.Tracks)
+        for (const auto& t : file.Tracks)
             events += t.MidiEvents.size() + t.TextEvents.size();
         benchmark::DoNotOptimize(events);
     }
@@ -142,8 +148,9 @@ void BM_Reader(benchmark::State &state) {
     state.counters["events"] = double(events);
 }
 
-void BM_ReaderAndChart(benchmark::State &state) {
-    const Bytes &data = fileOfSize(size_t(state.range(0)));
+void BM_ReaderAndChart(benchmark::State& state)
+{
+    const Bytes& data = fileOfSize(size_t(state.range(0)));
     size_t beats = 0;
     for (auto _ : state) {
         Library::MidiParser parser(data);

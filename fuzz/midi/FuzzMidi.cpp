@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <sstream>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     std::span<const uint8_t> bytes(data, size);
     try {
         Library::MidiFile file(bytes);
@@ -17,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 __builtin_trap();
         }
         if (size < 4096) {
-            std::istringstream stream(std::string(reinterpret_cast<const char *>(data), size));
+            std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
             Library::MidiFile fromStream(stream);
             if (fromStream.Tracks.size() != file.Tracks.size())
                 __builtin_trap();
         }
-    } catch (const Library::MidiFormatError &) {
-    } catch (const Library::MidiOutOfRangeError &) {
+    } catch (const Library::MidiFormatError&) {
+    } catch (const Library::MidiOutOfRangeError&) {
     }
     return 0;
 }

@@ -8,7 +8,7 @@
 namespace Library {
 
 class Beat {
-  public:
+public:
     int IndexNote = 0; // position in the merged chart, from 0
     std::vector<Note> Notes;
     double CurrentTime = 0; // milliseconds from the start of the song

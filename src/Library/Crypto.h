@@ -17,16 +17,16 @@ using ByteView = std::span<const uint8_t>;
 
 // A missing or empty argument of the cipher, named the way the caller wrote it ("plainText", "Key", ...).
 class ArgumentError : public std::invalid_argument {
-  public:
-    explicit ArgumentError(const std::string &paramName);
-    const std::string &ParamName() const { return paramName; }
+public:
+    explicit ArgumentError(const std::string& paramName);
+    const std::string& ParamName() const { return paramName; }
 
-  private:
+private:
     std::string paramName;
 };
 
 class Crypto {
-  public:
+public:
     // The configured texts (settings "ENCRYPT_KEY_IV" and "ENCRYPT_KEY"), read when asked so that a
     // configuration loaded at start-up is always the one in force.
     static std::string ENCRYPT_KEY_IV();

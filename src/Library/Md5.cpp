@@ -5,7 +5,8 @@
 
 namespace Library {
 
-std::string Md5::Hash(std::string_view input) {
+std::string Md5::Hash(std::string_view input)
+{
     static constexpr char digits[] = "0123456789abcdef";
     platform::Md5Digest digest = platform::Md5(input);
     std::string hex;

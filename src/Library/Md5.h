@@ -7,7 +7,7 @@
 namespace Library {
 
 class Md5 {
-  public:
+public:
     static std::string Hash(std::string_view input); // MD5 of the UTF-8 bytes of input
 };
 

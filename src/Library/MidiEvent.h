@@ -47,7 +47,8 @@ struct MidiEvent {
     int Channel() const { return Arg1; }
     int Note() const { return Arg2; }
     int Velocity() const { return Arg3; }
-    Library::ControlChangeType ControlChangeType() const {
+    Library::ControlChangeType ControlChangeType() const
+    {
         return static_cast<Library::ControlChangeType>(Arg2);
     }
     int Value() const { return Arg3; }

@@ -13,27 +13,34 @@ namespace {
 
 using Data = std::span<const uint8_t>;
 
-[[noreturn, gnu::noinline, gnu::cold]] void endOfData(Data data, int position, long long count) {
+[[noreturn, gnu::noinline, gnu::cold]] void endOfData(Data data, int position, long long count)
+{
     throw MidiOutOfRangeError("Unexpected end of MIDI data: " + std::to_string(count) +
                               " byte(s) needed at offset " + std::to_string(position) + ", the data holds " +
                               std::to_string(data.size()));
 }
 
 // Fails when fewer than count bytes remain at position, so no read ever leaves the buffer.
-inline void need(Data data, int position, long long count) {
+inline void need(Data data, int position, long long count)
+{
     if (position < 0 || count < 0 || (long long)position + count > (long long)data.size()) [[unlikely]]
         endOfData(data, position, count);
 }
 
-bool isTextMeta(uint8_t type) { return type >= 1 && type <= 15; }
+bool isTextMeta(uint8_t type)
+{
+    return type >= 1 && type <= 15;
+}
 
 // The event loop's readers, kept inline; the public Reader functions are the same code.
-inline uint8_t read8(Data data, int &position) {
+inline uint8_t read8(Data data, int& position)
+{
     need(data, position, 1);
     return data[position++];
 }
 
-inline int readVarInt(Data data, int &position) {
+inline int readVarInt(Data data, int& position)
+{
     int value = 0;
     for (int i = 0; i < 4; ++i) {
         uint8_t b = read8(data, position);
@@ -46,16 +53,21 @@ inline int readVarInt(Data data, int &position) {
 
 } // namespace
 
-uint8_t MidiFile::Reader::Read8(Data data, int &position) { return read8(data, position); }
+uint8_t MidiFile::Reader::Read8(Data data, int& position)
+{
+    return read8(data, position);
+}
 
-int MidiFile::Reader::Read16(Data data, int &position) {
+int MidiFile::Reader::Read16(Data data, int& position)
+{
     need(data, position, 2);
     int value = (data[position] << 8) | data[position + 1];
     position += 2;
     return value;
 }
 
-int MidiFile::Reader::Read32(Data data, int &position) {
+int MidiFile::Reader::Read32(Data data, int& position)
+{
     need(data, position, 4);
     uint32_t value = (uint32_t(data[position]) << 24) | (uint32_t(data[position + 1]) << 16) |
                      (uint32_t(data[position + 2]) << 8) | uint32_t(data[position + 3]);
@@ -63,23 +75,28 @@ int MidiFile::Reader::Read32(Data data, int &position) {
     return static_cast<int>(value);
 }
 
-int MidiFile::Reader::ReadVarInt(Data data, int &position) { return readVarInt(data, position); }
+int MidiFile::Reader::ReadVarInt(Data data, int& position)
+{
+    return readVarInt(data, position);
+}
 
-std::string MidiFile::Reader::ReadString(Data data, int &position, int length) {
+std::string MidiFile::Reader::ReadString(Data data, int& position, int length)
+{
     need(data, position, length);
-    std::string text(reinterpret_cast<const char *>(data.data() + position), size_t(length));
-    for (char &c : text)
+    std::string text(reinterpret_cast<const char*>(data.data() + position), size_t(length));
+    for (char& c : text)
         if (static_cast<unsigned char>(c) > 127)
             c = '?';
     position += length;
     return text;
 }
 
-std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream &stream) {
+std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream& stream)
+{
     std::vector<uint8_t> bytes;
     uint8_t buffer[16384];
     for (;;) {
-        stream.read(reinterpret_cast<char *>(buffer), sizeof buffer);
+        stream.read(reinterpret_cast<char*>(buffer), sizeof buffer);
         std::streamsize n = stream.gcount();
         if (n <= 0)
             break;
@@ -88,7 +105,8 @@ std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream &stre
     return bytes;
 }
 
-std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string &path) {
+std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string& path)
+{
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw MidiFileError("Could not open file '" + path + "'");
@@ -98,8 +116,8 @@ std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string &p
     return bytes;
 }
 
-bool MidiFile::ParseMetaEvent(Data data, int &position, uint8_t metaEventType, uint8_t &data1,
-                              uint8_t &data2) {
+bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, uint8_t& data1, uint8_t& data2)
+{
     // position stands on the event's length byte; the three decoded types are taken at their
     // standard lengths without reading that byte.
     data1 = 0;
@@ -138,7 +156,8 @@ bool MidiFile::ParseMetaEvent(Data data, int &position, uint8_t metaEventType, u
     }
 }
 
-MidiTrack MidiFile::ParseTrack(int index, Data data, int &position) {
+MidiTrack MidiFile::ParseTrack(int index, Data data, int& position)
+{
     if (Reader::ReadString(data, position, 4) != "MTrk")
         throw MidiFormatError("Invalid track header (expected MTrk)");
     const int length = Reader::Read32(data, position);
@@ -198,7 +217,8 @@ MidiTrack MidiFile::ParseTrack(int index, Data data, int &position) {
     return track;
 }
 
-void MidiFile::parse(Data data) {
+void MidiFile::parse(Data data)
+{
     if (data.size() > size_t(INT_MAX))
         throw MidiOutOfRangeError("MIDI data too large: " + std::to_string(data.size()) + " bytes");
     int position = 0;
@@ -219,14 +239,19 @@ void MidiFile::parse(Data data) {
         Tracks.push_back(ParseTrack(i, data, position));
 }
 
-MidiFile::MidiFile(Data data) { parse(data); }
+MidiFile::MidiFile(Data data)
+{
+    parse(data);
+}
 
-MidiFile::MidiFile(std::istream &stream) {
+MidiFile::MidiFile(std::istream& stream)
+{
     std::vector<uint8_t> bytes = Reader::ReadAllBytesFromStream(stream);
     parse(bytes);
 }
 
-MidiFile::MidiFile(const std::string &path) {
+MidiFile::MidiFile(const std::string& path)
+{
     std::vector<uint8_t> bytes = Reader::ReadAllBytesFromFile(path);
     parse(bytes);
 }

@@ -16,16 +16,17 @@ constexpr double ChordWindowMs = 15;
 constexpr double MergeWindowMs = 50;
 
 struct NoteTrack {
-    const MidiTrack *source;
+    const MidiTrack* source;
     MidiTrackType hand;
 };
 
 // The tracks that hold a note-on, with their hands: one track plays the right hand, two play
 // left then right, and three or more all keep the left.
-std::vector<NoteTrack> findNoteTracks(const MidiFile &file) {
+std::vector<NoteTrack> findNoteTracks(const MidiFile& file)
+{
     std::vector<NoteTrack> noteTracks;
-    for (const MidiTrack &track : file.Tracks)
-        for (const MidiEvent &e : track.MidiEvents)
+    for (const MidiTrack& track : file.Tracks)
+        for (const MidiEvent& e : track.MidiEvents)
             if (e.Type == uint8_t(MidiEventType::NoteOn)) {
                 noteTracks.push_back({&track, MidiTrackType::HandLeft});
                 break;
@@ -39,7 +40,8 @@ std::vector<NoteTrack> findNoteTracks(const MidiFile &file) {
     return noteTracks;
 }
 
-double millisecondsPerTick(const MidiFile &file, int tempoBPM) {
+double millisecondsPerTick(const MidiFile& file, int tempoBPM)
+{
     const int microsecondsPerQuarter = tempoBPM == 0 ? 0 : 60000000 / tempoBPM;
     // A division of 0 ticks has no time scale at all; like a missing tempo it puts every note at
     // 0 ms instead of filling the chart with infinities.
@@ -48,7 +50,8 @@ double millisecondsPerTick(const MidiFile &file, int tempoBPM) {
     return double(microsecondsPerQuarter) / 1000 / file.TicksPerQuarterNote;
 }
 
-Note makeNote(const MidiEvent &e, MidiTrackType hand) {
+Note makeNote(const MidiEvent& e, MidiTrackType hand)
+{
     Note note;
     note.Number = e.Arg2;
     note.Velocity = e.Arg3;
@@ -72,17 +75,19 @@ struct ChainBeat {
 struct NotePool {
     std::vector<Note> notes;
     std::vector<uint32_t> next;
-    uint32_t add(const Note &note) {
+    uint32_t add(const Note& note)
+    {
         notes.push_back(note);
         next.push_back(EndOfChain);
         return uint32_t(notes.size() - 1);
     }
 };
 
-std::vector<ChainBeat> chainTrack(const NoteTrack &track, double msPerTick, NotePool &pool) {
+std::vector<ChainBeat> chainTrack(const NoteTrack& track, double msPerTick, NotePool& pool)
+{
     std::vector<ChainBeat> beats;
     double previous = 0;
-    for (const MidiEvent &e : track.source->MidiEvents) {
+    for (const MidiEvent& e : track.source->MidiEvents) {
         if (e.Type != uint8_t(MidiEventType::NoteOn))
             continue;
         const uint32_t index = pool.add(makeNote(e, track.hand));
@@ -90,7 +95,7 @@ std::vector<ChainBeat> chainTrack(const NoteTrack &track, double msPerTick, Note
         if (beats.empty() || t - previous >= ChordWindowMs) {
             beats.push_back({t, index, index, 1});
         } else {
-            ChainBeat &last = beats.back();
+            ChainBeat& last = beats.back();
             pool.next[last.tail] = index;
             last.tail = index;
             ++last.count;
@@ -100,8 +105,9 @@ std::vector<ChainBeat> chainTrack(const NoteTrack &track, double msPerTick, Note
     return beats;
 }
 
-void mergeChains(const std::vector<ChainBeat> &first, const std::vector<ChainBeat> &second,
-                 std::vector<ChainBeat> &out, NotePool &pool) {
+void mergeChains(const std::vector<ChainBeat>& first, const std::vector<ChainBeat>& second,
+                 std::vector<ChainBeat>& out, NotePool& pool)
+{
     out.clear();
     out.reserve(first.size() + second.size());
     size_t i = 0, head = 0;
@@ -110,8 +116,8 @@ void mergeChains(const std::vector<ChainBeat> &first, const std::vector<ChainBea
             out.push_back(first[i++]);
             continue;
         }
-        const ChainBeat &a = first[i];
-        const ChainBeat &b = second[head];
+        const ChainBeat& a = first[i];
+        const ChainBeat& b = second[head];
         if (std::abs(a.time - b.time) <= MergeWindowMs) {
             ChainBeat merged = b;
             pool.next[merged.tail] = a.head;
@@ -133,7 +139,8 @@ void mergeChains(const std::vector<ChainBeat> &first, const std::vector<ChainBea
 
 } // namespace
 
-MidiParser::MidiParser(const std::string &path, bool isEncrypt) {
+MidiParser::MidiParser(const std::string& path, bool isEncrypt)
+{
     std::vector<uint8_t> bytes = MidiFile::Reader::ReadAllBytesFromFile(path);
     if (isEncrypt) {
         std::optional<Bytes> plain = Crypto::DecryptToBytes(bytes);
@@ -144,19 +151,26 @@ MidiParser::MidiParser(const std::string &path, bool isEncrypt) {
     detectTrack(MidiFile(bytes));
 }
 
-MidiParser::MidiParser(std::istream &stream) { detectTrack(MidiFile(stream)); }
+MidiParser::MidiParser(std::istream& stream)
+{
+    detectTrack(MidiFile(stream));
+}
 
-MidiParser::MidiParser(std::span<const uint8_t> data) { detectTrack(MidiFile(data)); }
+MidiParser::MidiParser(std::span<const uint8_t> data)
+{
+    detectTrack(MidiFile(data));
+}
 
-void MidiParser::detectTrack(const MidiFile &file) {
+void MidiParser::detectTrack(const MidiFile& file)
+{
     TempoBPM = getTempo(file);
     const std::vector<NoteTrack> noteTracks = findNoteTracks(file);
     const double msPerTick = millisecondsPerTick(file, TempoBPM);
 
     NotePool pool;
     size_t noteOns = 0;
-    for (const NoteTrack &track : noteTracks)
-        for (const MidiEvent &e : track.source->MidiEvents)
+    for (const NoteTrack& track : noteTracks)
+        for (const MidiEvent& e : track.source->MidiEvents)
             noteOns += e.Type == uint8_t(MidiEventType::NoteOn);
     pool.notes.reserve(noteOns);
     pool.next.reserve(noteOns);
@@ -181,7 +195,7 @@ void MidiParser::detectTrack(const MidiFile &file) {
     Beats.clear();
     Beats.resize(merged.size());
     for (size_t i = 0; i < merged.size(); ++i) {
-        Beat &beat = Beats[i];
+        Beat& beat = Beats[i];
         beat.IndexNote = int(i);
         beat.CurrentTime = merged[i].time;
         beat.Notes.reserve(merged[i].count);
@@ -193,24 +207,26 @@ void MidiParser::detectTrack(const MidiFile &file) {
     }
 }
 
-int MidiParser::getTempo(const MidiFile &file) {
-    for (const MidiTrack &track : file.Tracks)
-        for (const MidiEvent &e : track.MidiEvents)
+int MidiParser::getTempo(const MidiFile& file)
+{
+    for (const MidiTrack& track : file.Tracks)
+        for (const MidiEvent& e : track.MidiEvents)
             if (e.Arg1 == uint8_t(MetaEventType::Tempo) && e.Time == 0)
                 return e.Arg2;
     return 0;
 }
 
-std::vector<Track> MidiParser::getTracks(const MidiFile &file, int tempoBPM) {
+std::vector<Track> MidiParser::getTracks(const MidiFile& file, int tempoBPM)
+{
     const std::vector<NoteTrack> noteTracks = findNoteTracks(file);
     const double msPerTick = millisecondsPerTick(file, tempoBPM);
 
     std::vector<Track> tracks;
-    for (const NoteTrack &noteTrack : noteTracks) {
+    for (const NoteTrack& noteTrack : noteTracks) {
         Track track;
         track.TrackType = noteTrack.hand;
         double previous = 0;
-        for (const MidiEvent &e : noteTrack.source->MidiEvents) {
+        for (const MidiEvent& e : noteTrack.source->MidiEvents) {
             if (e.Type != uint8_t(MidiEventType::NoteOn))
                 continue;
             const Note note = makeNote(e, noteTrack.hand);
@@ -235,7 +251,8 @@ namespace {
 
 // Merges first and second into out (emptied first). The head of second is an index rather than
 // an erase from its front, so the merge is linear in the number of beats.
-void mergeInto(std::vector<Beat> &first, std::vector<Beat> &second, std::vector<Beat> &out) {
+void mergeInto(std::vector<Beat>& first, std::vector<Beat>& second, std::vector<Beat>& out)
+{
     out.clear();
     out.reserve(first.size() + second.size());
     size_t i = 0, head = 0;
@@ -244,8 +261,8 @@ void mergeInto(std::vector<Beat> &first, std::vector<Beat> &second, std::vector<
             out.push_back(std::move(first[i++]));
             continue;
         }
-        Beat &a = first[i];
-        Beat &b = second[head];
+        Beat& a = first[i];
+        Beat& b = second[head];
         if (std::abs(a.CurrentTime - b.CurrentTime) <= MergeWindowMs) {
             // The beat of second survives with its own time; first's notes follow its own.
             b.Notes.insert(b.Notes.end(), a.Notes.begin(), a.Notes.end());
@@ -266,7 +283,8 @@ void mergeInto(std::vector<Beat> &first, std::vector<Beat> &second, std::vector<
 
 } // namespace
 
-std::vector<Beat> MidiParser::mergeTracks(std::vector<Track> &tracks) {
+std::vector<Beat> MidiParser::mergeTracks(std::vector<Track>& tracks)
+{
     if (tracks.empty())
         return {};
     // Two buffers take turns as the accumulated list and the merge target, so folding in many
@@ -286,7 +304,8 @@ std::vector<Beat> MidiParser::mergeTracks(std::vector<Track> &tracks) {
     return merged;
 }
 
-std::vector<Beat> MidiParser::merge2Track(std::vector<Beat> first, std::vector<Beat> second) {
+std::vector<Beat> MidiParser::merge2Track(std::vector<Beat> first, std::vector<Beat> second)
+{
     if (first.empty())
         return second;
     std::vector<Beat> result;

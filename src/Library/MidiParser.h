@@ -13,7 +13,7 @@
 namespace Library {
 
 class MidiParser {
-  public:
+public:
     int TempoBPM = 0;
     std::vector<Track> Tracks; // after construction their beats have moved into Beats
     std::vector<Beat> Beats;
@@ -21,20 +21,21 @@ class MidiParser {
     // Reads the file at path; an enciphered file (isEncrypt) is deciphered with the game's default
     // key first, and one that deciphers to nothing leaves the parser empty. MIDI format errors and
     // MidiFileError pass through.
-    explicit MidiParser(const std::string &path, bool isEncrypt = false);
-    explicit MidiParser(const char *path, bool isEncrypt = false)
-        : MidiParser(std::string(path), isEncrypt) {}
-    explicit MidiParser(std::istream &stream);
+    explicit MidiParser(const std::string& path, bool isEncrypt = false);
+    explicit MidiParser(const char* path, bool isEncrypt = false) : MidiParser(std::string(path), isEncrypt)
+    {
+    }
+    explicit MidiParser(std::istream& stream);
     explicit MidiParser(std::span<const uint8_t> data);
-    explicit MidiParser(const std::vector<uint8_t> &data) : MidiParser(std::span<const uint8_t>(data)) {}
+    explicit MidiParser(const std::vector<uint8_t>& data) : MidiParser(std::span<const uint8_t>(data)) {}
 
-    void detectTrack(const MidiFile &file);
+    void detectTrack(const MidiFile& file);
 
-    static int getTempo(const MidiFile &file);
-    static std::vector<Track> getTracks(const MidiFile &file, int tempoBPM);
+    static int getTempo(const MidiFile& file);
+    static std::vector<Track> getTracks(const MidiFile& file, int tempoBPM);
     // Takes the beats out of the tracks' lists into the merged chart; the tracks keep their hands.
-    static std::vector<Beat> mergeTracks(std::vector<Track> &tracks);
-    static std::vector<Beat> mergeTracks(std::vector<Track> &&tracks) { return mergeTracks(tracks); }
+    static std::vector<Beat> mergeTracks(std::vector<Track>& tracks);
+    static std::vector<Beat> mergeTracks(std::vector<Track>&& tracks) { return mergeTracks(tracks); }
     static std::vector<Beat> merge2Track(std::vector<Beat> first, std::vector<Beat> second);
 };
 

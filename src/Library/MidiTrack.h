@@ -8,7 +8,7 @@
 namespace Library {
 
 class MidiTrack {
-  public:
+public:
     int Index = 0;
     MidiTrackType TrackType =
         MidiTrackType::HandLeft; // the reader leaves it; the chart builder assigns hands

@@ -6,7 +6,7 @@
 namespace Library {
 
 class Note {
-  public:
+public:
     int Number = 0; // MIDI key number 0..127; 45 and 39 are the course's markers
     int Velocity = 0;
     bool HideNote = false; // velocity 0

@@ -9,7 +9,7 @@
 namespace Library {
 
 class Track {
-  public:
+public:
     std::string Name; // not filled by the chart builder
     MidiTrackType TrackType = MidiTrackType::HandLeft;
     int Channel = 0; // not filled by the chart builder

@@ -6,10 +6,11 @@
 namespace Library {
 namespace {
 
-constexpr const char *Replacement = "\xEF\xBF\xBD";
+constexpr const char* Replacement = "\xEF\xBF\xBD";
 
 // Length of the well-formed UTF-8 sequence at p (Unicode table 3-7), or 0 when it is malformed.
-size_t sequenceLength(const uint8_t *p, size_t left) {
+size_t sequenceLength(const uint8_t* p, size_t left)
+{
     uint8_t b = p[0];
     if (b < 0x80)
         return 1;
@@ -35,18 +36,21 @@ size_t sequenceLength(const uint8_t *p, size_t left) {
 
 } // namespace
 
-std::string libString::Base64Encode(std::string_view plainText) {
+std::string libString::Base64Encode(std::string_view plainText)
+{
     return platform::Base64Encode(platform::AsBytes(plainText));
 }
 
-std::string libString::Base64Decode(std::string_view base64EncodedData) {
+std::string libString::Base64Decode(std::string_view base64EncodedData)
+{
     platform::ByteVector bytes;
     if (!platform::Base64Decode(base64EncodedData, bytes))
         return {};
     return FromUtf8Bytes(bytes);
 }
 
-std::string libString::FromUtf8Bytes(std::span<const uint8_t> bytes) {
+std::string libString::FromUtf8Bytes(std::span<const uint8_t> bytes)
+{
     std::string text;
     text.reserve(bytes.size());
     size_t i = 0;
@@ -56,7 +60,7 @@ std::string libString::FromUtf8Bytes(std::span<const uint8_t> bytes) {
             text += Replacement;
             ++i;
         } else {
-            text.append(reinterpret_cast<const char *>(bytes.data() + i), n);
+            text.append(reinterpret_cast<const char*>(bytes.data() + i), n);
             i += n;
         }
     }

@@ -9,7 +9,7 @@
 namespace Library {
 
 class libString {
-  public:
+public:
     static std::string Base64Encode(std::string_view plainText);
     // Text that is not valid Base64 decodes to the empty text (nothing else in the game throws here).
     static std::string Base64Decode(std::string_view base64EncodedData);

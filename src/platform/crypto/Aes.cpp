@@ -12,17 +12,18 @@ namespace platform {
 namespace {
 
 struct CtxFree {
-    void operator()(EVP_CIPHER_CTX *c) const { EVP_CIPHER_CTX_free(c); }
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
 // OpenSSL keeps its reasons on a per-thread queue; take the latest one and clear the rest, so an
 // old failure never leaks into a later message.
-[[noreturn]] void fail(const char *what) {
+[[noreturn]] void fail(const char* what)
+{
     unsigned long code = ERR_peek_last_error();
     std::string message = what;
     if (code != 0) {
-        const char *reason = ERR_reason_error_string(code);
+        const char* reason = ERR_reason_error_string(code);
         if (reason)
             message += std::string(": ") + reason;
     }
@@ -30,7 +31,8 @@ using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
     throw CipherError(message);
 }
 
-void checkSizes(ByteSpan key, ByteSpan iv) {
+void checkSizes(ByteSpan key, ByteSpan iv)
+{
     if (key.size() != AesKeySize)
         throw CipherError("Specified key is not a valid size for this algorithm (AES-256 needs " +
                           std::to_string(AesKeySize) + " bytes, got " + std::to_string(key.size()) + ")");
@@ -39,7 +41,8 @@ void checkSizes(ByteSpan key, ByteSpan iv) {
                           std::to_string(AesBlockSize) + " bytes, got " + std::to_string(iv.size()) + ")");
 }
 
-ByteVector run(bool encrypt, ByteSpan in, ByteSpan key, ByteSpan iv) {
+ByteVector run(bool encrypt, ByteSpan in, ByteSpan key, ByteSpan iv)
+{
     checkSizes(key, iv);
     if (!encrypt && in.size() % AesBlockSize != 0)
         throw CipherError("The input data is not a complete block (length " + std::to_string(in.size()) +
@@ -70,8 +73,14 @@ ByteVector run(bool encrypt, ByteSpan in, ByteSpan key, ByteSpan iv) {
 
 } // namespace
 
-ByteVector AesCbcEncrypt(ByteSpan plain, ByteSpan key, ByteSpan iv) { return run(true, plain, key, iv); }
+ByteVector AesCbcEncrypt(ByteSpan plain, ByteSpan key, ByteSpan iv)
+{
+    return run(true, plain, key, iv);
+}
 
-ByteVector AesCbcDecrypt(ByteSpan cipher, ByteSpan key, ByteSpan iv) { return run(false, cipher, key, iv); }
+ByteVector AesCbcDecrypt(ByteSpan cipher, ByteSpan key, ByteSpan iv)
+{
+    return run(false, cipher, key, iv);
+}
 
 } // namespace platform

@@ -8,13 +8,15 @@
 namespace platform {
 namespace {
 
-bool inAlphabet(char c) {
+bool inAlphabet(char c)
+{
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 } // namespace
 
-std::string Base64Encode(ByteSpan data) {
+std::string Base64Encode(ByteSpan data)
+{
     std::string out;
     out.resize((data.size() + 2) / 3 * 4);
     // EVP_EncodeBlock takes an int length; encode in slices that are whole groups of three.
@@ -22,14 +24,15 @@ std::string Base64Encode(ByteSpan data) {
     size_t written = 0;
     for (size_t off = 0; off < data.size(); off += slice) {
         size_t n = std::min(slice, data.size() - off);
-        written += size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data() + written),
+        written += size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
                                           data.data() + off, int(n)));
     }
     out.resize(written);
     return out;
 }
 
-bool Base64Decode(std::string_view text, ByteVector &out) {
+bool Base64Decode(std::string_view text, ByteVector& out)
+{
     out.clear();
     if (text.size() % 4 != 0)
         return false;
@@ -53,7 +56,7 @@ bool Base64Decode(std::string_view text, ByteVector &out) {
     for (size_t off = 0; off < text.size(); off += slice) {
         size_t n = std::min(slice, text.size() - off);
         int r = EVP_DecodeBlock(out.data() + written,
-                                reinterpret_cast<const unsigned char *>(text.data() + off), int(n));
+                                reinterpret_cast<const unsigned char*>(text.data() + off), int(n));
         if (r < 0) {
             out.clear();
             return false;

@@ -18,7 +18,7 @@ using ByteSpan = std::span<const uint8_t>;
 // A failure of the cipher itself: a key or IV of the wrong size, a ciphertext that is not a whole
 // number of blocks, a bad final padding (wrong key or damaged file). The message never holds key bytes.
 class CipherError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -36,10 +36,11 @@ Md5Digest Md5(std::string_view text);
 // Standard Base64 with "=" padding. Decoding ignores no characters: anything outside the alphabet,
 // or a length that is not a multiple of four, makes it return false.
 std::string Base64Encode(ByteSpan data);
-bool Base64Decode(std::string_view text, ByteVector &out);
+bool Base64Decode(std::string_view text, ByteVector& out);
 
-inline ByteSpan AsBytes(std::string_view text) {
-    return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
+inline ByteSpan AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 } // namespace platform

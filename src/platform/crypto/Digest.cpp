@@ -5,7 +5,8 @@
 
 namespace platform {
 
-Md5Digest Md5(ByteSpan data) {
+Md5Digest Md5(ByteSpan data)
+{
     Md5Digest digest{};
     unsigned int size = 0;
     // EVP_Digest only fails when the allocator does; an all-zero digest would then be returned,
@@ -16,6 +17,9 @@ Md5Digest Md5(ByteSpan data) {
     return digest;
 }
 
-Md5Digest Md5(std::string_view text) { return Md5(AsBytes(text)); }
+Md5Digest Md5(std::string_view text)
+{
+    return Md5(AsBytes(text));
+}
 
 } // namespace platform

@@ -28,14 +28,15 @@ struct Course {
     int cameraMarkers = 0;
 };
 
-Course layOut(const std::vector<Library::Beat> &beats, float moveSpeed) {
+Course layOut(const std::vector<Library::Beat>& beats, float moveSpeed)
+{
     Course course;
     double previousLanding = 0; // time of the last key-45 beat with index 1 or more
     const float scale = moveSpeed / 10;
     for (size_t i = 0; i < beats.size(); ++i) {
         const double t = beats[i].CurrentTime;
         bool landingNote = false;
-        for (const Library::Note &note : beats[i].Notes) {
+        for (const Library::Note& note : beats[i].Notes) {
             if (note.Number == CameraKey)
                 ++course.cameraMarkers;
             else if (note.Number == LandingKey)
@@ -52,11 +53,15 @@ Course layOut(const std::vector<Library::Beat> &beats, float moveSpeed) {
     return course;
 }
 
-JSONNode number(double value) { return JSONNode(value); }
+JSONNode number(double value)
+{
+    return JSONNode(value);
+}
 
 } // namespace
 
-int CheckChart(Options &options) {
+int CheckChart(Options& options)
+{
     bool encrypted = options.Flag("--encrypted");
     double speed = options.Number("--speed", DefaultSpeed);
     double poolValue = options.Number("--pool", DefaultPool);

@@ -9,7 +9,8 @@
 namespace tool {
 namespace {
 
-int transform(Options &options, bool encrypt) {
+int transform(Options& options, bool encrypt)
+{
     std::optional<std::string> in = options.Value("--in");
     std::optional<std::string> out = options.Value("--out");
     std::optional<std::string> key = options.Value("--key"); // empty means the configured key
@@ -36,11 +37,18 @@ int transform(Options &options, bool encrypt) {
 
 } // namespace
 
-int Encrypt(Options &options) { return transform(options, true); }
+int Encrypt(Options& options)
+{
+    return transform(options, true);
+}
 
-int Decrypt(Options &options) { return transform(options, false); }
+int Decrypt(Options& options)
+{
+    return transform(options, false);
+}
 
-int Md5(Options &options) {
+int Md5(Options& options)
+{
     std::string text = options.Positional("TEXT");
     options.Done();
     // The digest alone, so that scripts can name files with it directly.

@@ -9,15 +9,20 @@
 
 namespace tool {
 
-JsonStream::~JsonStream() { flush(); }
+JsonStream::~JsonStream()
+{
+    flush();
+}
 
-JsonStream &JsonStream::raw(std::string_view text) {
+JsonStream& JsonStream::raw(std::string_view text)
+{
     buffer.append(text);
     spill();
     return *this;
 }
 
-JsonStream &JsonStream::number(long long value) {
+JsonStream& JsonStream::number(long long value)
+{
     char digits[24];
     auto result = std::to_chars(digits, digits + sizeof digits, value);
     buffer.append(digits, result.ptr);
@@ -25,7 +30,8 @@ JsonStream &JsonStream::number(long long value) {
     return *this;
 }
 
-JsonStream &JsonStream::number(double value) {
+JsonStream& JsonStream::number(double value)
+{
     // JSON has no infinities or NaN; like the JSON value, print them as null.
     if (!std::isfinite(value))
         return raw("null");
@@ -38,19 +44,22 @@ JsonStream &JsonStream::number(double value) {
     return *this;
 }
 
-JsonStream &JsonStream::text(std::string_view value) {
+JsonStream& JsonStream::text(std::string_view value)
+{
     // Escaping is the JSON value's, so texts read the same as everywhere else in the game.
     buffer.append(platform::JSONNode(value).ToString());
     spill();
     return *this;
 }
 
-void JsonStream::spill() {
+void JsonStream::spill()
+{
     if (buffer.size() >= (1u << 20))
         flush();
 }
 
-void JsonStream::flush() {
+void JsonStream::flush()
+{
     if (!buffer.empty()) {
         std::fwrite(buffer.data(), 1, buffer.size(), stdout);
         buffer.clear();

@@ -9,15 +9,15 @@
 namespace tool {
 
 class JsonStream {
-  public:
+public:
     ~JsonStream();
-    JsonStream &raw(std::string_view text); // punctuation and keys: {"Name":
-    JsonStream &number(long long value);
-    JsonStream &number(double value);         // shortest form that reads back to the same double
-    JsonStream &text(std::string_view value); // a JSON string, escaped
+    JsonStream& raw(std::string_view text); // punctuation and keys: {"Name":
+    JsonStream& number(long long value);
+    JsonStream& number(double value);         // shortest form that reads back to the same double
+    JsonStream& text(std::string_view value); // a JSON string, escaped
     void flush();
 
-  private:
+private:
     void spill();
     std::string buffer;
 };

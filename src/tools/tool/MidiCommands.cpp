@@ -6,7 +6,8 @@
 
 namespace tool {
 
-int MidiDump(Options &options) {
+int MidiDump(Options& options)
+{
     std::string path = options.Positional("FILE");
     options.Done();
     Library::MidiFile file(ReadFileBytes(path));
@@ -16,10 +17,10 @@ int MidiDump(Options &options) {
     out.raw(",\"TracksCount\":").number((long long)file.TracksCount);
     out.raw(",\"Tracks\":[");
     for (size_t t = 0; t < file.Tracks.size(); ++t) {
-        const Library::MidiTrack &track = file.Tracks[t];
+        const Library::MidiTrack& track = file.Tracks[t];
         out.raw(t ? ",{\"Index\":" : "{\"Index\":").number((long long)track.Index).raw(",\"MidiEvents\":[");
         for (size_t i = 0; i < track.MidiEvents.size(); ++i) {
-            const Library::MidiEvent &e = track.MidiEvents[i];
+            const Library::MidiEvent& e = track.MidiEvents[i];
             out.raw(i ? ",{\"CurrentTime\":" : "{\"CurrentTime\":").number((long long)e.CurrentTime);
             out.raw(",\"Time\":").number((long long)e.Time);
             out.raw(",\"Type\":").number((long long)e.Type);
@@ -29,7 +30,7 @@ int MidiDump(Options &options) {
         }
         out.raw("],\"TextEvents\":[");
         for (size_t i = 0; i < track.TextEvents.size(); ++i) {
-            const Library::TextEvent &e = track.TextEvents[i];
+            const Library::TextEvent& e = track.TextEvents[i];
             out.raw(i ? ",{\"CurrentTime\":" : "{\"CurrentTime\":").number((long long)e.CurrentTime);
             out.raw(",\"Time\":").number((long long)e.Time);
             out.raw(",\"Type\":").number((long long)e.Type);
@@ -41,7 +42,8 @@ int MidiDump(Options &options) {
     return 0;
 }
 
-int Chart(Options &options) {
+int Chart(Options& options)
+{
     bool encrypted = options.Flag("--encrypted");
     std::string path = options.Positional("FILE");
     options.Done();
@@ -49,11 +51,11 @@ int Chart(Options &options) {
     JsonStream out;
     out.raw("{\"TempoBPM\":").number((long long)parser.TempoBPM).raw(",\"Beats\":[");
     for (size_t b = 0; b < parser.Beats.size(); ++b) {
-        const Library::Beat &beat = parser.Beats[b];
+        const Library::Beat& beat = parser.Beats[b];
         out.raw(b ? ",{\"IndexNote\":" : "{\"IndexNote\":").number((long long)beat.IndexNote);
         out.raw(",\"CurrentTime\":").number(beat.CurrentTime).raw(",\"Notes\":[");
         for (size_t n = 0; n < beat.Notes.size(); ++n) {
-            const Library::Note &note = beat.Notes[n];
+            const Library::Note& note = beat.Notes[n];
             out.raw(n ? ",{\"Number\":" : "{\"Number\":").number((long long)note.Number);
             out.raw(",\"Velocity\":").number((long long)note.Velocity);
             out.raw(",\"TrackType\":").number((long long)note.TrackType).raw("}");

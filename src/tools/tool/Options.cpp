@@ -6,7 +6,8 @@
 
 namespace tool {
 
-bool Options::Flag(const std::string &name) {
+bool Options::Flag(const std::string& name)
+{
     for (auto it = args.begin(); it != args.end(); ++it)
         if (*it == name) {
             args.erase(it);
@@ -15,7 +16,8 @@ bool Options::Flag(const std::string &name) {
     return false;
 }
 
-std::optional<std::string> Options::Value(const std::string &name) {
+std::optional<std::string> Options::Value(const std::string& name)
+{
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (*it == name) {
             if (it + 1 == args.end())
@@ -33,18 +35,20 @@ std::optional<std::string> Options::Value(const std::string &name) {
     return std::nullopt;
 }
 
-double Options::Number(const std::string &name, double fallback) {
+double Options::Number(const std::string& name, double fallback)
+{
     std::optional<std::string> text = Value(name);
     if (!text)
         return fallback;
-    char *end = nullptr;
+    char* end = nullptr;
     double value = std::strtod(text->c_str(), &end);
     if (text->empty() || *end != '\0' || !std::isfinite(value))
         throw UsageError(name + " needs a number, not '" + *text + "'");
     return value;
 }
 
-std::string Options::Positional(const std::string &what) {
+std::string Options::Positional(const std::string& what)
+{
     for (auto it = args.begin(); it != args.end(); ++it)
         if (it->size() < 2 || it->rfind("--", 0) != 0) {
             std::string value = *it;
@@ -54,7 +58,8 @@ std::string Options::Positional(const std::string &what) {
     throw UsageError("missing " + what);
 }
 
-void Options::Done() const {
+void Options::Done() const
+{
     if (!args.empty())
         throw UsageError("unexpected argument '" + args.front() + "'");
 }

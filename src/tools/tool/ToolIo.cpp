@@ -10,7 +10,8 @@
 
 namespace tool {
 
-std::vector<uint8_t> ReadFileBytes(const std::string &path) {
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot open '" + path + "'");
@@ -21,14 +22,15 @@ std::vector<uint8_t> ReadFileBytes(const std::string &path) {
     return bytes;
 }
 
-void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     // Written beside the target and renamed over it, so a failed write never leaves half a file.
     std::string temp = path + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             throw std::runtime_error("cannot write '" + path + "'");
-        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
@@ -41,7 +43,8 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) 
     }
 }
 
-std::vector<uint8_t> ReadMidiBytes(const std::string &path, bool encrypted) {
+std::vector<uint8_t> ReadMidiBytes(const std::string& path, bool encrypted)
+{
     std::vector<uint8_t> bytes = ReadFileBytes(path);
     if (!encrypted)
         return bytes;
@@ -52,6 +55,9 @@ std::vector<uint8_t> ReadMidiBytes(const std::string &path, bool encrypted) {
     return std::move(*plain);
 }
 
-void PrintJson(const platform::JSONNode &node) { std::cout << node.ToString() << '\n'; }
+void PrintJson(const platform::JSONNode& node)
+{
+    std::cout << node.ToString() << '\n';
+}
 
 } // namespace tool

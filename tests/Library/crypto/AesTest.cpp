@@ -7,7 +7,8 @@ using platform::ByteVector;
 
 namespace {
 
-ByteVector hex(std::string_view text) {
+ByteVector hex(std::string_view text)
+{
     ByteVector out;
     for (size_t i = 0; i + 1 < text.size(); i += 2)
         out.push_back(uint8_t(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
@@ -16,17 +17,18 @@ ByteVector hex(std::string_view text) {
 
 } // namespace
 
-TEST(Aes256Cbc, NistKnownAnswers) {
+TEST(Aes256Cbc, NistKnownAnswers)
+{
     struct Case {
-        const char *what;
-        const char *key;
-        const char *iv;
-        const char *plain;
-        const char *cipher; // without the padding block
+        const char* what;
+        const char* key;
+        const char* iv;
+        const char* plain;
+        const char* cipher; // without the padding block
     };
-    const char *zero16 = "00000000000000000000000000000000";
-    const char *zero32 = "0000000000000000000000000000000000000000000000000000000000000000";
-    for (const Case &c : std::vector<Case>{
+    const char* zero16 = "00000000000000000000000000000000";
+    const char* zero32 = "0000000000000000000000000000000000000000000000000000000000000000";
+    for (const Case& c : std::vector<Case>{
              {"SP 800-38A F.2.5", "603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
               "000102030405060708090a0b0c0d0e0f",
               "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
@@ -51,15 +53,16 @@ TEST(Aes256Cbc, NistKnownAnswers) {
     }
 }
 
-TEST(Aes256Cbc, BadSizesAndPaddingThrow) {
+TEST(Aes256Cbc, BadSizesAndPaddingThrow)
+{
     ByteVector key(32, 7), iv(16, 9);
     ByteVector cipher = platform::AesCbcEncrypt(platform::AsBytes("some text"), key, iv);
     ByteVector wrongKey(32, 8);
     struct Case {
-        const char *what;
+        const char* what;
         ByteVector data, key, iv;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {"short key", cipher, ByteVector(16, 7), iv},
              {"long IV", cipher, key, ByteVector(32, 9)},
              {"not whole blocks", ByteVector(cipher.begin(), cipher.end() - 1), key, iv},

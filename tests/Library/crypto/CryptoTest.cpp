@@ -16,20 +16,28 @@ using namespace Library;
 
 namespace {
 
-Bytes key() { return Crypto::AsciiBytes(Crypto::ENCRYPT_KEY()); }
-Bytes iv() { return Crypto::AsciiBytes(Crypto::ENCRYPT_KEY_IV()); }
+Bytes key()
+{
+    return Crypto::AsciiBytes(Crypto::ENCRYPT_KEY());
+}
+Bytes iv()
+{
+    return Crypto::AsciiBytes(Crypto::ENCRYPT_KEY_IV());
+}
 
-std::string argumentName(const std::function<void()> &call) {
+std::string argumentName(const std::function<void()>& call)
+{
     try {
         call();
-    } catch (const ArgumentError &e) {
+    } catch (const ArgumentError& e) {
         return e.ParamName();
     }
     return "(none)";
 }
 
-std::string hexOf(const Bytes &bytes) {
-    static const char *d = "0123456789abcdef";
+std::string hexOf(const Bytes& bytes)
+{
+    static const char* d = "0123456789abcdef";
     std::string out;
     for (uint8_t b : bytes) {
         out += d[b >> 4];
@@ -38,23 +46,32 @@ std::string hexOf(const Bytes &bytes) {
     return out;
 }
 
-std::string tempPath(const char *name) { return std::string(TAMBREL_BINARY_DIR) + "/" + name; }
-
-void writeFile(const std::string &path, const Bytes &data) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(data.data()), long(data.size()));
+std::string tempPath(const char* name)
+{
+    return std::string(TAMBREL_BINARY_DIR) + "/" + name;
 }
 
-Bytes readFile(const std::string &path) {
+void writeFile(const std::string& path, const Bytes& data)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), long(data.size()));
+}
+
+Bytes readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-bool haveOpenssl() { return std::system("command -v openssl >/dev/null 2>&1") == 0; }
+bool haveOpenssl()
+{
+    return std::system("command -v openssl >/dev/null 2>&1") == 0;
+}
 
 } // namespace
 
-TEST(Crypto, ConfiguredTextsArePrintableAsciiOfTheRightLength) {
+TEST(Crypto, ConfiguredTextsArePrintableAsciiOfTheRightLength)
+{
     std::string k = Crypto::ENCRYPT_KEY(), v = Crypto::ENCRYPT_KEY_IV();
     EXPECT_EQ(k.size(), 32u);
     EXPECT_EQ(v.size(), 16u);
@@ -62,7 +79,8 @@ TEST(Crypto, ConfiguredTextsArePrintableAsciiOfTheRightLength) {
         EXPECT_TRUE(c >= 0x21 && c <= 0x7E) << int(c);
 }
 
-TEST(Crypto, ShippedConfigurationHoldsTheBuiltInTexts) {
+TEST(Crypto, ShippedConfigurationHoldsTheBuiltInTexts)
+{
     std::string builtInKey = Crypto::ENCRYPT_KEY(), builtInIV = Crypto::ENCRYPT_KEY_IV();
     platform::Settings::Load(std::string(TAMBREL_BINARY_DIR) + "/bin/none",
                              std::string(TAMBREL_SOURCE_DIR) + "/config/tambrel.json");
@@ -70,18 +88,20 @@ TEST(Crypto, ShippedConfigurationHoldsTheBuiltInTexts) {
     EXPECT_EQ(platform::Settings::Get("ENCRYPT_KEY_IV").Value(), builtInIV);
 }
 
-TEST(Crypto, CiphertextSizes) {
+TEST(Crypto, CiphertextSizes)
+{
     struct Case {
         size_t plain, cipher;
     };
-    for (const Case &c : std::vector<Case>{{1, 16}, {15, 16}, {16, 32}, {17, 32}, {1000, 1008}}) {
+    for (const Case& c : std::vector<Case>{{1, 16}, {15, 16}, {16, 32}, {17, 32}, {1000, 1008}}) {
         std::optional<Bytes> out = Crypto::Encrypt(std::string(c.plain, 'x'));
         ASSERT_TRUE(out);
         EXPECT_EQ(out->size(), c.cipher) << c.plain;
     }
 }
 
-TEST(Crypto, RoundTrips) {
+TEST(Crypto, RoundTrips)
+{
     std::string text = "{\"IdMusic\":\"12\",\"Name\":\"Café — 日本語\"}";
     std::optional<Bytes> cipher = Crypto::Encrypt(text);
     ASSERT_TRUE(cipher);
@@ -92,7 +112,8 @@ TEST(Crypto, RoundTrips) {
     EXPECT_EQ(Crypto::DecryptToBytes(*rawCipher), raw);
 }
 
-TEST(Crypto, EmptyKeyMeansTheConfiguredKey) {
+TEST(Crypto, EmptyKeyMeansTheConfiguredKey)
+{
     std::optional<Bytes> none = Crypto::Encrypt("hello");
     std::optional<Bytes> empty = Crypto::Encrypt("hello", "");
     std::optional<Bytes> named = Crypto::Encrypt("hello", Crypto::ENCRYPT_KEY());
@@ -104,7 +125,8 @@ TEST(Crypto, EmptyKeyMeansTheConfiguredKey) {
     EXPECT_EQ(Crypto::Decrypt(*other, "abcdefghijklmnopqrstuvwxyz012345"), "hello");
 }
 
-TEST(Crypto, SettingsChangeTheKeyAndIV) {
+TEST(Crypto, SettingsChangeTheKeyAndIV)
+{
     std::optional<Bytes> before = Crypto::Encrypt("hello");
     platform::Settings::Set("ENCRYPT_KEY_IV", platform::JSONNode("0123456789abcdef"));
     EXPECT_EQ(Crypto::ENCRYPT_KEY_IV(), "0123456789abcdef");
@@ -114,13 +136,14 @@ TEST(Crypto, SettingsChangeTheKeyAndIV) {
     EXPECT_EQ(Crypto::Decrypt(*after), "hello");
 }
 
-TEST(Crypto, ArgumentErrorsInTheirOrder) {
+TEST(Crypto, ArgumentErrorsInTheirOrder)
+{
     Bytes k = key(), v = iv(), data{1, 2, 3}, none;
     struct Case {
         std::function<void()> call;
         std::string name;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {[&] { Crypto::EncryptStringToBytes("", none, none); }, "plainText"},
              {[&] { Crypto::EncryptStringToBytes("x", none, none); }, "Key"},
              {[&] { Crypto::EncryptStringToBytes("x", k, none); }, "IV"},
@@ -135,17 +158,18 @@ TEST(Crypto, ArgumentErrorsInTheirOrder) {
         EXPECT_EQ(argumentName(c.call), c.name);
 }
 
-TEST(Crypto, FailuresAreLoggedAndGiveNothing) {
+TEST(Crypto, FailuresAreLoggedAndGiveNothing)
+{
     std::optional<Bytes> good = Crypto::Encrypt("sixteen bytes!!!");
     ASSERT_TRUE(good);
     ASSERT_EQ(good->size(), 32u);
     Bytes cut(good->begin(), good->end() - 5);
     struct Case {
-        const char *what;
+        const char* what;
         std::function<bool()> failed;
         std::string logged;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {"empty text", [] { return !Crypto::Encrypt(""); },
               "Error: Value cannot be null. (Parameter 'plainText')"},
              {"empty bytes", [] { return !Crypto::EncryptFromBytes(Bytes{}); }, "Parameter 'clearData'"},
@@ -171,7 +195,8 @@ TEST(Crypto, FailuresAreLoggedAndGiveNothing) {
     }
 }
 
-TEST(Crypto, ByteOrderMarkIsSkippedWhenReadingText) {
+TEST(Crypto, ByteOrderMarkIsSkippedWhenReadingText)
+{
     Bytes withBom{0xEF, 0xBB, 0xBF, '{', '}'};
     std::optional<Bytes> cipher = Crypto::EncryptFromBytes(withBom);
     ASSERT_TRUE(cipher);
@@ -179,7 +204,8 @@ TEST(Crypto, ByteOrderMarkIsSkippedWhenReadingText) {
     EXPECT_EQ(Crypto::DecryptToBytes(*cipher), withBom);
 }
 
-TEST(Crypto, HouseAdCopyBehavesTheSame) {
+TEST(Crypto, HouseAdCopyBehavesTheSame)
+{
     std::optional<Bytes> a = Crypto::Encrypt("inventory");
     std::optional<Bytes> b = Plugins::Ads::Crypto::Encrypt("inventory");
     ASSERT_TRUE(a && b);
@@ -187,7 +213,8 @@ TEST(Crypto, HouseAdCopyBehavesTheSame) {
     EXPECT_EQ(Plugins::Ads::Crypto::Decrypt(*a), "inventory");
 }
 
-TEST(Crypto, OpensslReadsWhatWeWrite) {
+TEST(Crypto, OpensslReadsWhatWeWrite)
+{
     if (!haveOpenssl())
         GTEST_SKIP() << "no openssl binary";
     Bytes plain;
@@ -205,7 +232,8 @@ TEST(Crypto, OpensslReadsWhatWeWrite) {
     std::remove(out.c_str());
 }
 
-TEST(Crypto, WeReadWhatOpensslWrites) {
+TEST(Crypto, WeReadWhatOpensslWrites)
+{
     if (!haveOpenssl())
         GTEST_SKIP() << "no openssl binary";
     std::string text = "{\"star\":3,\"score\":1200}";

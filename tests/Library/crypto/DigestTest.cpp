@@ -7,11 +7,12 @@
 
 using namespace Library;
 
-TEST(Md5, KnownTexts) {
+TEST(Md5, KnownTexts)
+{
     struct Case {
         std::string text, hash;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {"", "d41d8cd98f00b204e9800998ecf8427e"},
              {"a", "0cc175b9c0f1b6a831c399e269772661"},
              {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -26,7 +27,8 @@ TEST(Md5, KnownTexts) {
     }
 }
 
-TEST(Md5, AlwaysThirtyTwoLowerCaseHexDigits) {
+TEST(Md5, AlwaysThirtyTwoLowerCaseHexDigits)
+{
     for (int i = 0; i < 200; ++i) {
         std::string h = Md5::Hash(std::string(size_t(i), char('A' + i % 26)));
         ASSERT_EQ(h.size(), 32u);
@@ -35,11 +37,12 @@ TEST(Md5, AlwaysThirtyTwoLowerCaseHexDigits) {
     }
 }
 
-TEST(libString, Base64KnownTexts) {
+TEST(libString, Base64KnownTexts)
+{
     struct Case {
         std::string plain, encoded;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {"", ""},
              {"f", "Zg=="},
              {"fo", "Zm8="},
@@ -54,17 +57,19 @@ TEST(libString, Base64KnownTexts) {
     }
 }
 
-TEST(libString, Base64DecodeOfNonsenseIsEmpty) {
-    for (const char *bad : {"Zg=", "Zg", "Z===", "Zm9v!A==", "=Zm9", "Zg==Zg==", "Zm 9v"})
+TEST(libString, Base64DecodeOfNonsenseIsEmpty)
+{
+    for (const char* bad : {"Zg=", "Zg", "Z===", "Zm9v!A==", "=Zm9", "Zg==Zg==", "Zm 9v"})
         EXPECT_EQ(libString::Base64Decode(bad), "") << bad;
 }
 
-TEST(libString, MalformedUtf8BecomesReplacementCharacters) {
+TEST(libString, MalformedUtf8BecomesReplacementCharacters)
+{
     struct Case {
         std::vector<uint8_t> bytes;
         std::string text;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {{'a', 0xFF, 'b'},
               "a\xEF\xBF\xBD"
               "b"},

@@ -14,16 +14,18 @@ using smf::Bytes;
 
 namespace {
 
-MidiTrack parseOne(const Bytes &body) {
+MidiTrack parseOne(const Bytes& body)
+{
     MidiFile file(smf::file({body}));
     EXPECT_EQ(file.Tracks.size(), 1u);
     return file.Tracks.at(0);
 }
 
-std::string formatError(const Bytes &data) {
+std::string formatError(const Bytes& data)
+{
     try {
         MidiFile file(data);
-    } catch (const MidiFormatError &e) {
+    } catch (const MidiFormatError& e) {
         return e.what();
     }
     return "(no format error)";
@@ -31,7 +33,8 @@ std::string formatError(const Bytes &data) {
 
 } // namespace
 
-TEST(MidiFile, HeaderChecksFailWithTheirMessages) {
+TEST(MidiFile, HeaderChecksFailWithTheirMessages)
+{
     Bytes good = smf::file({Bytes{}});
     Bytes badMagic = good;
     badMagic[3] = 'x';
@@ -48,7 +51,7 @@ TEST(MidiFile, HeaderChecksFailWithTheirMessages) {
         Bytes data;
         std::string message;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {badMagic, "Invalid file header (expected MThd)"},
              {length7, "Invalid header length (expected 6)"},
              {smpte, "Invalid timing mode (SMPTE timecode not supported)"},
@@ -58,7 +61,8 @@ TEST(MidiFile, HeaderChecksFailWithTheirMessages) {
         EXPECT_EQ(formatError(c.data), c.message);
 }
 
-TEST(MidiFile, HeaderFieldsAreStored) {
+TEST(MidiFile, HeaderFieldsAreStored)
+{
     MidiFile file(smf::file({Bytes{}, Bytes{}}, 96, 2));
     EXPECT_EQ(file.Format, 2);
     EXPECT_EQ(file.TracksCount, 2);
@@ -68,12 +72,13 @@ TEST(MidiFile, HeaderFieldsAreStored) {
     EXPECT_EQ(file.Tracks[1].TrackType, MidiTrackType::HandLeft);
 }
 
-TEST(MidiFile, ChannelEvents) {
+TEST(MidiFile, ChannelEvents)
+{
     struct Case {
         Bytes body;
         MidiEvent expected;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {{0x00, 0x93, 0x3C, 0x40}, {0, 0, 144, 4, 60, 64}},
              {{0x00, 0x90, 0x3C, 0x00}, {0, 0, 128, 1, 60, 0}}, // note-on with velocity 0 is a note-off
              {{0x00, 0x8F, 0x3C, 0x22}, {0, 0, 128, 16, 60, 34}},
@@ -85,7 +90,7 @@ TEST(MidiFile, ChannelEvents) {
          }) {
         MidiTrack track = parseOne(c.body);
         ASSERT_EQ(track.MidiEvents.size(), 1u);
-        const MidiEvent &e = track.MidiEvents[0];
+        const MidiEvent& e = track.MidiEvents[0];
         EXPECT_EQ(e.Type, c.expected.Type);
         EXPECT_EQ(e.Arg1, c.expected.Arg1);
         EXPECT_EQ(e.Arg2, c.expected.Arg2);
@@ -93,7 +98,8 @@ TEST(MidiFile, ChannelEvents) {
     }
 }
 
-TEST(MidiFile, ViewsReadTheArguments) {
+TEST(MidiFile, ViewsReadTheArguments)
+{
     MidiEvent e{10, 5, 176, 3, 7, 99};
     EXPECT_EQ(e.MidiEventType(), MidiEventType::ControlChange);
     EXPECT_EQ(e.Channel(), 3);
@@ -105,7 +111,8 @@ TEST(MidiFile, ViewsReadTheArguments) {
     EXPECT_EQ(t.TextEventType(), TextEventType::TrackName);
 }
 
-TEST(MidiFile, RunningStatusRepeatsTheLastKind) {
+TEST(MidiFile, RunningStatusRepeatsTheLastKind)
+{
     MidiTrack track = parseOne({0x00, 0x90, 0x3C, 0x40, 0x00, 0x3E, 0x40, 0x10, 0x3E, 0x00});
     ASSERT_EQ(track.MidiEvents.size(), 3u);
     EXPECT_EQ(track.MidiEvents[1].Type, 144);
@@ -115,7 +122,8 @@ TEST(MidiFile, RunningStatusRepeatsTheLastKind) {
     EXPECT_EQ(track.MidiEvents[2].CurrentTime, 16);
 }
 
-TEST(MidiFile, RunningStatusSurvivesMetaAndSysex) {
+TEST(MidiFile, RunningStatusSurvivesMetaAndSysex)
+{
     // After a meta event, a byte without bit 7 is read as the next meta type; after sysex, as
     // another sysex length.
     MidiTrack meta = parseOne({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x03, 0x02, 'h', 'i'});
@@ -127,7 +135,8 @@ TEST(MidiFile, RunningStatusSurvivesMetaAndSysex) {
     EXPECT_EQ(sysex.MidiEvents[0].Arg2, 0x30);
 }
 
-TEST(MidiFile, BeforeAnyStatusTheRunningStatusIsZero) {
+TEST(MidiFile, BeforeAnyStatusTheRunningStatusIsZero)
+{
     MidiTrack track = parseOne({0x00, 0x3C, 0x40});
     ASSERT_EQ(track.MidiEvents.size(), 1u);
     EXPECT_EQ(track.MidiEvents[0].Type, 0);
@@ -135,12 +144,13 @@ TEST(MidiFile, BeforeAnyStatusTheRunningStatusIsZero) {
     EXPECT_EQ(track.MidiEvents[0].Arg2, 0x3C);
 }
 
-TEST(MidiFile, DecodedMetaEvents) {
+TEST(MidiFile, DecodedMetaEvents)
+{
     struct Case {
         Bytes event; // after the delta
         uint8_t arg1, arg2, arg3;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {{0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}, 81, 120, 0}, // 500000 us
              {{0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}, 81, 240, 0}, // 250000 us
              {{0xFF, 0x51, 0x03, 0x01, 0x86, 0xA0}, 81, 88, 0},  // 100000 us: 600 wraps to 88
@@ -157,7 +167,7 @@ TEST(MidiFile, DecodedMetaEvents) {
         body.insert(body.end(), {0x00, 0x91, 0x40, 0x41}); // a following event proves the advance
         MidiTrack track = parseOne(body);
         ASSERT_EQ(track.MidiEvents.size(), 2u);
-        const MidiEvent &e = track.MidiEvents[0];
+        const MidiEvent& e = track.MidiEvents[0];
         EXPECT_EQ(e.Type, 255);
         EXPECT_EQ(e.Time, 5);
         EXPECT_EQ(e.Arg1, c.arg1);
@@ -168,12 +178,13 @@ TEST(MidiFile, DecodedMetaEvents) {
     }
 }
 
-TEST(MidiFile, OtherEventsAreSkippedWithoutTrace) {
+TEST(MidiFile, OtherEventsAreSkippedWithoutTrace)
+{
     struct Case {
-        const char *what;
+        const char* what;
         Bytes event;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {"end of track", {0xFF, 0x2F, 0x00}},
              {"sequence number", {0xFF, 0x00, 0x02, 0x00, 0x07}},
              {"channel prefix", {0xFF, 0x20, 0x01, 0x03}},
@@ -194,7 +205,8 @@ TEST(MidiFile, OtherEventsAreSkippedWithoutTrace) {
     }
 }
 
-TEST(MidiFile, TextEvents) {
+TEST(MidiFile, TextEvents)
+{
     std::string longText(300, 'a');
     longText[299] = 'z';
     MidiTrack track =
@@ -210,13 +222,15 @@ TEST(MidiFile, TextEvents) {
     EXPECT_EQ(track.MidiEvents[0].CurrentTime, 20);
 }
 
-TEST(MidiFile, TextBytesAbove127ReadAsQuestionMarks) {
+TEST(MidiFile, TextBytesAbove127ReadAsQuestionMarks)
+{
     MidiTrack track = parseOne({0x00, 0xFF, 0x05, 0x04, 'L', 0xC3, 0xA9, 'a'});
     ASSERT_EQ(track.TextEvents.size(), 1u);
     EXPECT_EQ(track.TextEvents[0].Value, "L??a");
 }
 
-TEST(MidiFile, DeltaTimesAccumulate) {
+TEST(MidiFile, DeltaTimesAccumulate)
+{
     MidiTrack track =
         parseOne({0x7F, 0x90, 0x3C, 0x40, 0x81, 0x00, 0x3C, 0x40, 0x81, 0x80, 0x00, 0x3C, 0x40});
     ASSERT_EQ(track.MidiEvents.size(), 3u);
@@ -230,7 +244,8 @@ TEST(MidiFile, DeltaTimesAccumulate) {
     }
 }
 
-TEST(MidiFile, EmptyTrackAndTrailingBytes) {
+TEST(MidiFile, EmptyTrackAndTrailingBytes)
+{
     Bytes data = smf::file({Bytes{}, smf::TrackBody().noteOn(0, 60)});
     data.insert(data.end(), {'J', 'U', 'N', 'K', 0xFF, 0xFF});
     MidiFile file(data);
@@ -240,7 +255,8 @@ TEST(MidiFile, EmptyTrackAndTrailingBytes) {
     EXPECT_EQ(file.Tracks[1].MidiEvents.size(), 1u);
 }
 
-TEST(MidiFile, ParseTrackLeavesPositionAfterTheChunk) {
+TEST(MidiFile, ParseTrackLeavesPositionAfterTheChunk)
+{
     Bytes data = smf::file({smf::TrackBody().noteOn(0, 60).endOfTrack(), Bytes{}});
     int position = 14;
     MidiTrack track = MidiFile::ParseTrack(7, data, position);
@@ -248,7 +264,8 @@ TEST(MidiFile, ParseTrackLeavesPositionAfterTheChunk) {
     EXPECT_EQ(position, int(data.size()) - 8);
 }
 
-TEST(MidiFile, Readers) {
+TEST(MidiFile, Readers)
+{
     Bytes data{0x12, 0x34, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
     int p = 0;
     EXPECT_EQ(MidiFile::Reader::Read16(data, p), 0x1234);
@@ -264,7 +281,7 @@ TEST(MidiFile, Readers) {
         Bytes bytes;
         int value;
     };
-    for (const Case &c : std::vector<Case>{{{0x00}, 0},
+    for (const Case& c : std::vector<Case>{{{0x00}, 0},
                                            {{0x7F}, 127},
                                            {{0x81, 0x00}, 128},
                                            {{0x81, 0x80, 0x00}, 16384},
@@ -275,16 +292,17 @@ TEST(MidiFile, Readers) {
     }
 }
 
-TEST(MidiFile, DataEndingEarlyIsAnOutOfRangeError) {
+TEST(MidiFile, DataEndingEarlyIsAnOutOfRangeError)
+{
     Bytes shortTrack = smf::header(1, 1, 480);
     Bytes c = smf::chunk(smf::TrackBody().noteOn(0, 60));
     c[7] = 40; // announces more bytes than follow
     shortTrack.insert(shortTrack.end(), c.begin(), c.end());
     struct Case {
-        const char *what;
+        const char* what;
         Bytes data;
     };
-    for (const Case &k : std::vector<Case>{
+    for (const Case& k : std::vector<Case>{
              {"empty", {}},
              {"header only", {'M', 'T', 'h', 'd'}},
              {"more tracks than chunks", smf::header(1, 3, 480)},
@@ -298,7 +316,8 @@ TEST(MidiFile, DataEndingEarlyIsAnOutOfRangeError) {
         EXPECT_THROW(MidiFile file(k.data), MidiOutOfRangeError) << k.what;
 }
 
-TEST(MidiFile, EveryTruncationEndsInAReaderError) {
+TEST(MidiFile, EveryTruncationEndsInAReaderError)
+{
     Bytes full =
         smf::file({smf::TrackBody().tempoBpm(0, 120).text(0, 3, "Lead").noteOn(0, 60).noteOff(480, 60),
                    smf::TrackBody().raw({0x00, 0xF0, 0x02, 0x01, 0xF7}).noteOn(10, 45).endOfTrack()});
@@ -308,13 +327,14 @@ TEST(MidiFile, EveryTruncationEndsInAReaderError) {
         try {
             MidiFile file(cut);
             ADD_FAILURE() << "a file cut to " << n << " bytes parsed";
-        } catch (const MidiOutOfRangeError &) {
-        } catch (const MidiFormatError &) {
+        } catch (const MidiOutOfRangeError&) {
+        } catch (const MidiFormatError&) {
         }
     }
 }
 
-TEST(MidiFile, StreamAndPathReadTheSameFile) {
+TEST(MidiFile, StreamAndPathReadTheSameFile)
+{
     // Large enough to need several 16 KB reads from the stream.
     smf::TrackBody body;
     for (uint32_t i = 0; i < 12000; ++i)
@@ -327,11 +347,11 @@ TEST(MidiFile, StreamAndPathReadTheSameFile) {
     MidiFile fromStream(stream);
     std::string path = std::string(TAMBREL_BINARY_DIR) + "/midi-reader-test.mid";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(data.data()), long(data.size()));
+        .write(reinterpret_cast<const char*>(data.data()), long(data.size()));
     MidiFile fromPath(path);
     std::remove(path.c_str());
 
-    for (const MidiFile *f : {&fromStream, &fromPath}) {
+    for (const MidiFile* f : {&fromStream, &fromPath}) {
         ASSERT_EQ(f->Tracks.size(), 1u);
         ASSERT_EQ(f->Tracks[0].MidiEvents.size(), 12000u);
         EXPECT_EQ(f->Tracks[0].MidiEvents.back().CurrentTime,
@@ -340,6 +360,7 @@ TEST(MidiFile, StreamAndPathReadTheSameFile) {
     }
 }
 
-TEST(MidiFile, MissingFileIsAFileError) {
+TEST(MidiFile, MissingFileIsAFileError)
+{
     EXPECT_THROW(MidiFile file(std::string("/nonexistent/song.mid")), MidiFileError);
 }

@@ -18,13 +18,15 @@ namespace {
 
 // At 120 BPM and 480 ticks a quarter one millisecond is 0.96 ticks; these files use 1000 ticks a
 // quarter at 60 BPM instead, so one tick is exactly one millisecond.
-Bytes msFile(std::vector<Bytes> noteTracks) {
+Bytes msFile(std::vector<Bytes> noteTracks)
+{
     std::vector<Bytes> tracks{TrackBody().tempoBpm(0, 60)};
     tracks.insert(tracks.end(), noteTracks.begin(), noteTracks.end());
     return smf::file(tracks, 1000);
 }
 
-Beat beatAt(double ms, int number) {
+Beat beatAt(double ms, int number)
+{
     Beat b;
     b.CurrentTime = ms;
     Note n;
@@ -33,23 +35,26 @@ Beat beatAt(double ms, int number) {
     return b;
 }
 
-std::vector<int> numbers(const Beat &beat) {
+std::vector<int> numbers(const Beat& beat)
+{
     std::vector<int> out;
-    for (const Note &n : beat.Notes)
+    for (const Note& n : beat.Notes)
         out.push_back(n.Number);
     return out;
 }
 
-std::string writeTemp(const std::string &name, const Bytes &data) {
+std::string writeTemp(const std::string& name, const Bytes& data)
+{
     std::string path = std::string(TAMBREL_BINARY_DIR) + "/" + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(data.data()), long(data.size()));
+        .write(reinterpret_cast<const char*>(data.data()), long(data.size()));
     return path;
 }
 
 } // namespace
 
-TEST(MidiParser, OneNoteTrackIsTheRightHandAndTheChart) {
+TEST(MidiParser, OneNoteTrackIsTheRightHandAndTheChart)
+{
     MidiParser parser(
         msFile({TrackBody().noteOn(0, 45).noteOff(100, 45).noteOn(500, 39).noteOn(1000, 45, 77)}));
     EXPECT_EQ(parser.TempoBPM, 60);
@@ -64,13 +69,14 @@ TEST(MidiParser, OneNoteTrackIsTheRightHandAndTheChart) {
     EXPECT_EQ(parser.Beats[2].Notes[0].TrackType, MidiTrackType::HandRight);
 }
 
-TEST(MidiParser, HandsByNumberOfNoteTracks) {
+TEST(MidiParser, HandsByNumberOfNoteTracks)
+{
     struct Case {
         int tracks;
         std::vector<MidiTrackType> hands;
     };
     using H = MidiTrackType;
-    for (const Case &c : std::vector<Case>{{1, {H::HandRight}},
+    for (const Case& c : std::vector<Case>{{1, {H::HandRight}},
                                            {2, {H::HandLeft, H::HandRight}},
                                            {3, {H::HandLeft, H::HandLeft, H::HandLeft}},
                                            {4, {H::HandLeft, H::HandLeft, H::HandLeft, H::HandLeft}}}) {
@@ -87,12 +93,13 @@ TEST(MidiParser, HandsByNumberOfNoteTracks) {
     }
 }
 
-TEST(MidiParser, NotesCloserThan15MsFormOneBeat) {
+TEST(MidiParser, NotesCloserThan15MsFormOneBeat)
+{
     struct Case {
         std::vector<uint32_t> ticks;
         std::vector<double> beats;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {{0, 10, 20, 30}, {0}}, // each note less than 15 ms after the one before
              {{0, 15}, {0, 15}},
              {{0, 14, 29, 43}, {0, 29}},
@@ -106,19 +113,20 @@ TEST(MidiParser, NotesCloserThan15MsFormOneBeat) {
         for (size_t i = 0; i < c.beats.size(); ++i)
             EXPECT_DOUBLE_EQ(parser.Beats[i].CurrentTime, c.beats[i]);
         size_t notes = 0;
-        for (const Beat &b : parser.Beats)
+        for (const Beat& b : parser.Beats)
             notes += b.Notes.size();
         EXPECT_EQ(notes, c.ticks.size());
     }
 }
 
-TEST(MidiParser, TicksToMilliseconds) {
+TEST(MidiParser, TicksToMilliseconds)
+{
     struct Case {
         int bpm, division;
         uint32_t tick;
         double ms;
     };
-    for (const Case &c : std::vector<Case>{{120, 480, 960, 1000.0},
+    for (const Case& c : std::vector<Case>{{120, 480, 960, 1000.0},
                                            {130, 480, 480, 461.538},
                                            {60, 96, 48, 500.0},
                                            {240, 480, 480, 250.0}}) {
@@ -130,13 +138,14 @@ TEST(MidiParser, TicksToMilliseconds) {
     }
 }
 
-TEST(MidiParser, TempoIsTheFirstWithZeroDelta) {
+TEST(MidiParser, TempoIsTheFirstWithZeroDelta)
+{
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<Bytes> tracks;
         int tempo;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {"later change ignored", {TrackBody().tempoBpm(0, 100).tempoBpm(960, 200).noteOn(960, 45)}, 100},
              {"tempo in a later track", {TrackBody().noteOn(0, 45), TrackBody().tempoBpm(0, 90)}, 90},
              {"only a delayed tempo", {TrackBody().tempoBpm(10, 120).noteOn(480, 45).noteOn(960, 45)}, 0},
@@ -152,18 +161,20 @@ TEST(MidiParser, TempoIsTheFirstWithZeroDelta) {
     EXPECT_EQ(flat.Beats[0].Notes.size(), 2u);
 }
 
-TEST(MidiParser, ZeroDivisionPutsEveryNoteAtZero) {
+TEST(MidiParser, ZeroDivisionPutsEveryNoteAtZero)
+{
     MidiParser parser(smf::file({TrackBody().tempoBpm(0, 120).noteOn(0, 45).noteOn(480, 45)}, 0));
     ASSERT_EQ(parser.Beats.size(), 1u);
     EXPECT_EQ(parser.Beats[0].CurrentTime, 0);
 }
 
-TEST(MidiParser, TwoTracksMergeWithin50Ms) {
+TEST(MidiParser, TwoTracksMergeWithin50Ms)
+{
     struct Case {
         uint32_t apart;
         std::vector<std::vector<int>> beats;
     };
-    for (const Case &c :
+    for (const Case& c :
          std::vector<Case>{{30, {{71, 70}}}, {50, {{71, 70}}}, {51, {{70}, {71}}}, {60, {{70}, {71}}}}) {
         MidiParser parser(msFile({TrackBody().noteOn(1000, 70), TrackBody().noteOn(1000 + c.apart, 71)}));
         ASSERT_EQ(parser.Beats.size(), c.beats.size()) << c.apart << " ms apart";
@@ -175,12 +186,13 @@ TEST(MidiParser, TwoTracksMergeWithin50Ms) {
     EXPECT_DOUBLE_EQ(parser.Beats[0].CurrentTime, 1030);
 }
 
-TEST(MidiParser, Merge2TrackBoundaries) {
+TEST(MidiParser, Merge2TrackBoundaries)
+{
     struct Case {
         double second;
         size_t beats;
     };
-    for (const Case &c : std::vector<Case>{{1050.0, 1}, {950.0, 1}, {1050.001, 2}, {949.999, 2}}) {
+    for (const Case& c : std::vector<Case>{{1050.0, 1}, {950.0, 1}, {1050.001, 2}, {949.999, 2}}) {
         std::vector<Beat> merged = MidiParser::merge2Track({beatAt(1000, 1)}, {beatAt(c.second, 2)});
         EXPECT_EQ(merged.size(), c.beats) << c.second;
     }
@@ -193,14 +205,15 @@ TEST(MidiParser, Merge2TrackBoundaries) {
     EXPECT_EQ(MidiParser::merge2Track({}, {beatAt(5, 9)}).size(), 1u);
 }
 
-TEST(MidiParser, BeatsAreInTimeOrderAndLaterTracksRunOn) {
+TEST(MidiParser, BeatsAreInTimeOrderAndLaterTracksRunOn)
+{
     MidiParser parser(msFile({
         TrackBody().noteOn(0, 1).noteOn(1000, 2),
         TrackBody().noteOn(500, 3).noteOn(2000, 4).noteOn(3000, 5),
         TrackBody().noteOn(250, 6).noteOn(4000, 7),
     }));
     std::vector<double> times;
-    for (const Beat &b : parser.Beats)
+    for (const Beat& b : parser.Beats)
         times.push_back(b.CurrentTime);
     EXPECT_EQ(times, (std::vector<double>{0, 250, 500, 1000, 2000, 3000, 4000}));
     for (size_t i = 0; i < parser.Beats.size(); ++i)
@@ -210,13 +223,15 @@ TEST(MidiParser, BeatsAreInTimeOrderAndLaterTracksRunOn) {
     EXPECT_EQ(parser.Tracks[2].TrackType, MidiTrackType::HandLeft);
 }
 
-TEST(MidiParser, NoNoteOnGivesAnEmptyChart) {
+TEST(MidiParser, NoNoteOnGivesAnEmptyChart)
+{
     MidiParser parser(msFile({TrackBody().noteOn(0, 60, 0).noteOff(10, 60).text(20, 1, "x")}));
     EXPECT_TRUE(parser.Tracks.empty());
     EXPECT_TRUE(parser.Beats.empty());
 }
 
-TEST(MidiParser, FormatErrorsPassThrough) {
+TEST(MidiParser, FormatErrorsPassThrough)
+{
     Bytes bad = msFile({TrackBody().noteOn(0, 45)});
     bad[0] = 'X';
     EXPECT_THROW(MidiParser parser(bad), MidiFormatError);
@@ -225,7 +240,8 @@ TEST(MidiParser, FormatErrorsPassThrough) {
     EXPECT_THROW(MidiParser parser(bad), MidiOutOfRangeError);
 }
 
-TEST(MidiParser, EncipheredFileIsDecipheredFirst) {
+TEST(MidiParser, EncipheredFileIsDecipheredFirst)
+{
     Bytes plain = msFile({TrackBody().noteOn(0, 45).noteOn(700, 39).noteOn(1400, 45)});
     std::optional<Bytes> cipher = Crypto::EncryptFromBytes(plain);
     ASSERT_TRUE(cipher.has_value());
@@ -241,7 +257,8 @@ TEST(MidiParser, EncipheredFileIsDecipheredFirst) {
     EXPECT_EQ(fromPlain.Beats.size(), 3u);
 }
 
-TEST(MidiParser, FileThatDoesNotDecipherLeavesTheParserEmpty) {
+TEST(MidiParser, FileThatDoesNotDecipherLeavesTheParserEmpty)
+{
     platform::Log::StartCapture();
     // A plain MIDI file read as enciphered: its length is no whole number of blocks.
     Bytes plain = msFile({TrackBody().noteOn(0, 45)});
@@ -255,7 +272,8 @@ TEST(MidiParser, FileThatDoesNotDecipherLeavesTheParserEmpty) {
     platform::Log::StopCapture();
 }
 
-TEST(MidiParser, ManyNotesOnFourTracks) {
+TEST(MidiParser, ManyNotesOnFourTracks)
+{
     // 200,000 note-ons, 50,000 a track, each track 7 ms off the one before and 100 ms between its
     // own notes: every beat of tracks 1..3 merges into a beat of the merged list so far.
     std::vector<Bytes> tracks;
@@ -270,7 +288,7 @@ TEST(MidiParser, ManyNotesOnFourTracks) {
     ASSERT_EQ(parser.Beats.size(), 50000u);
     size_t notes = 0;
     for (size_t i = 0; i < parser.Beats.size(); ++i) {
-        const Beat &b = parser.Beats[i];
+        const Beat& b = parser.Beats[i];
         notes += b.Notes.size();
         ASSERT_EQ(b.IndexNote, int(i));
         // The last track's beat survives each fold, so its time and its notes come first.
@@ -280,7 +298,8 @@ TEST(MidiParser, ManyNotesOnFourTracks) {
     EXPECT_EQ(notes, 200000u);
 }
 
-TEST(MidiParser, ConstructorsAgreeWithTheStepByStepBuild) {
+TEST(MidiParser, ConstructorsAgreeWithTheStepByStepBuild)
+{
     // The constructors build the chart in one pass over chained notes; on files full of
     // near-boundary gaps it must equal getTracks followed by mergeTracks.
     uint32_t state = 12345;

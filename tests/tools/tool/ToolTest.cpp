@@ -24,34 +24,44 @@ struct ToolRun {
     std::string out, err;
 };
 
-std::string dir() { return std::string(TAMBREL_BINARY_DIR) + "/tests/tools/tool"; }
-std::string path(const std::string &name) { return dir() + "/" + name; }
+std::string dir()
+{
+    return std::string(TAMBREL_BINARY_DIR) + "/tests/tools/tool";
+}
+std::string path(const std::string& name)
+{
+    return dir() + "/" + name;
+}
 
-std::string readText(const std::string &file) {
+std::string readText(const std::string& file)
+{
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeBytes(const std::string &file, const Bytes &data) {
+void writeBytes(const std::string& file, const Bytes& data)
+{
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char *>(data.data()), long(data.size()));
+        .write(reinterpret_cast<const char*>(data.data()), long(data.size()));
 }
 
-std::string quote(const std::string &s) {
+std::string quote(const std::string& s)
+{
     std::string q = "'";
     for (char c : s)
         q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
-ToolRun tool(const std::vector<std::string> &args) {
+ToolRun tool(const std::vector<std::string>& args)
+{
     std::string command = quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool");
-    for (const std::string &a : args)
+    for (const std::string& a : args)
         command += " " + quote(a);
     std::string errFile = path("stderr-" + std::to_string(getpid()) + ".txt");
     command += " 2>" + quote(errFile);
     ToolRun run;
-    FILE *pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer;
     size_t n;
     while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
@@ -63,7 +73,8 @@ ToolRun tool(const std::vector<std::string> &args) {
 }
 
 // 60 BPM at 1000 ticks a quarter: one tick is one millisecond.
-Bytes chartFile() {
+Bytes chartFile()
+{
     return smf::file({TrackBody().tempoBpm(0, 60).text(0, 3, "Chart"), TrackBody()
                                                                            .noteOn(0, 45)
                                                                            .noteOn(1000, 45)
@@ -78,14 +89,16 @@ Bytes chartFile() {
 
 } // namespace
 
-TEST(Tool, Version) {
+TEST(Tool, Version)
+{
     ToolRun r = tool({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "tambrel-tool 1.9\n");
 }
 
-TEST(Tool, UsageErrors) {
-    for (const std::vector<std::string> &args :
+TEST(Tool, UsageErrors)
+{
+    for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{},
                                                {"no-such-command"},
                                                {"midi-dump"},
@@ -101,7 +114,8 @@ TEST(Tool, UsageErrors) {
     }
 }
 
-TEST(Tool, MidiDump) {
+TEST(Tool, MidiDump)
+{
     std::string file = path("dump.mid");
     writeBytes(file, smf::file({TrackBody().tempoBpm(0, 120).text(5, 3, "Lead \"1\"").noteOn(480, 60, 90, 2)},
                                96, 0));
@@ -115,7 +129,8 @@ TEST(Tool, MidiDump) {
         "\"TextEvents\":[{\"CurrentTime\":5,\"Time\":5,\"Type\":3,\"Value\":\"Lead \\\"1\\\"\"}]}]}\n");
 }
 
-TEST(Tool, ReaderErrorsGoToStderr) {
+TEST(Tool, ReaderErrorsGoToStderr)
+{
     struct Case {
         Bytes data;
         std::string message;
@@ -124,11 +139,11 @@ TEST(Tool, ReaderErrorsGoToStderr) {
     bad[0] = 'R';
     Bytes cut = chartFile();
     cut.resize(cut.size() - 3);
-    for (const Case &c : std::vector<Case>{{bad, "Invalid file header (expected MThd)"},
+    for (const Case& c : std::vector<Case>{{bad, "Invalid file header (expected MThd)"},
                                            {cut, "Unexpected end of MIDI data"}}) {
         std::string file = path("bad.mid");
         writeBytes(file, c.data);
-        for (const char *command : {"midi-dump", "chart", "check-chart"}) {
+        for (const char* command : {"midi-dump", "chart", "check-chart"}) {
             ToolRun r = tool({command, file});
             EXPECT_EQ(r.status, 1) << command;
             EXPECT_TRUE(r.out.empty()) << command;
@@ -140,7 +155,8 @@ TEST(Tool, ReaderErrorsGoToStderr) {
     EXPECT_NE(missing.err.find("missing.mid"), std::string::npos);
 }
 
-TEST(Tool, ChartPlainAndEnciphered) {
+TEST(Tool, ChartPlainAndEnciphered)
+{
     std::string plain = path("chart.mid"), cipher = path("chart.enc");
     writeBytes(plain, smf::file({TrackBody().tempoBpm(0, 130).noteOn(0, 45).noteOn(480, 39, 70)}, 480));
     ToolRun r = tool({"chart", plain});
@@ -161,7 +177,8 @@ TEST(Tool, ChartPlainAndEnciphered) {
     EXPECT_NE(notEnciphered.err.find("Error: "), std::string::npos);
 }
 
-TEST(Tool, EncryptDecryptAndKeys) {
+TEST(Tool, EncryptDecryptAndKeys)
+{
     std::string in = path("plain.bin"), enc = path("plain.enc"), back = path("plain.back");
     Bytes data(100000);
     for (size_t i = 0; i < data.size(); ++i)
@@ -188,15 +205,17 @@ TEST(Tool, EncryptDecryptAndKeys) {
     EXPECT_EQ(readText(back), readText(in));
 }
 
-TEST(Tool, Md5) {
-    for (const char *text : {"zelvane_ads", "", "Caf\xC3\xA9"}) {
+TEST(Tool, Md5)
+{
+    for (const char* text : {"zelvane_ads", "", "Caf\xC3\xA9"}) {
         ToolRun r = tool({"md5", text});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, Library::Md5::Hash(text) + "\n");
     }
 }
 
-TEST(Tool, CheckChart) {
+TEST(Tool, CheckChart)
+{
     std::string file = path("course.mid");
     writeBytes(file, chartFile());
     // Landing beats at 0, 1000, 1500 and 4000 ms; gaps 1000, 500, 2500 ms; three key-39 notes.
@@ -205,7 +224,7 @@ TEST(Tool, CheckChart) {
         bool playable;
         int holdTiles;
     };
-    for (const Case &c : std::vector<Case>{
+    for (const Case& c : std::vector<Case>{
              {{"--pool", "2"}, true, 1},
              {{"--pool", "3"}, false, 1},
              {{"--pool", "2", "--limit", "11"}, true, 2}, // tile 1: 500 ms at speed 20 is 10 + 1 long
