@@ -1,0 +1,84 @@
+// ComboText: the combo banner. From three on-beat landings in a row it pops in with "NICE", from six
+// with "GREAT" and from nine with "PERFECT" and a running count of PERFECT banners.
+#include "game/ComboText.h"
+
+#include "Library/Timer.h"
+#include "platform/core/GameObject.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// Fades the banner's text alpha; the tween belongs to the banner object, so stopping the banner's
+// tweens stops the fade too.
+void fadeText(GameObject& owner, const Ref<Text>& text, float to, float seconds)
+{
+    if (!text)
+        return;
+    Tween::Value(&owner, text->color.a, to, seconds, [text](float a) {
+        if (text)
+            text->color.a = a;
+    });
+}
+
+} // namespace
+
+void ComboText::Awake()
+{
+    Instance = this;
+    if (!text)
+        text = gameObject().GetComponent<Text>();
+}
+
+void ComboText::OnDestroy()
+{
+    Library::Timer::Cancel(tmrFade);
+    tmrFade.reset();
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void ComboText::SetCombo(int combo)
+{
+    if (tmrFade) {
+        Library::Timer::Cancel(tmrFade);
+        tmrFade.reset();
+    }
+    Tween::Cancel(&gameObject());
+
+    if (combo < 3) {
+        perfect = 0;
+        fadeText(gameObject(), text, 0, 0.35f);
+        return;
+    }
+    std::string banner;
+    if (combo > 8) {
+        perfect += 1;
+        banner = "PERFECT \n x" + std::to_string(perfect);
+    } else if (combo >= 6) {
+        banner = "GREAT";
+    } else {
+        banner = "NICE";
+    }
+    if (text) {
+        text->text = banner;
+        text->color.a = 1;
+    }
+    transform().localScale = Vector3(0.1f, 0.1f, 1);
+    GameObject* self = &gameObject();
+    Tween::Scale(self, Vector3(1.4f, 1.4f, 1), 0.15f).SetEase(Ease::OutBack).OnComplete([self] {
+        Tween::Scale(self, Vector3(1, 1, 1), 0.1f).SetEase(Ease::OutExpo);
+    });
+    // Unowned, as the banner's own fade: a pending one is cancelled by the next banner.
+    Ref<ComboText> me(this);
+    tmrFade = Library::Timer::PerformWithDelay(600, [me](const Library::Timer::EventTimer&) {
+        if (!me)
+            return;
+        me->tmrFade.reset();
+        fadeText(me->gameObject(), me->text, 0, 0.1f);
+    });
+}

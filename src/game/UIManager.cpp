@@ -1,0 +1,307 @@
+// UIManager: the game scene's interface during a run (score, combos, hold points, progress, stars,
+// pause, back key) and, for now, a plain panel with the run's result.
+#include "game/UIManager.h"
+
+#include "Library/Timer.h"
+#include "app/EventManager.h"
+#include "app/LevelData.h"
+#include "app/LevelDataAdventure.h"
+#include "app/SceneController.h"
+#include "app/Stored.h"
+#include "game/ComboText.h"
+#include "game/GameManager.h"
+#include "game/HoldScreenText.h"
+#include "game/PoolObject.h"
+#include "game/ScoreText.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// How far a flying star icon travels in one frame, canvas units.
+constexpr float kStarIconStep = 8;
+constexpr float kHoldTick = 0.1f;
+constexpr double kComboBannerDelayMs = 630;
+
+bool showing(const Ref<GameObject>& object) { return object && object->activeInHierarchy(); }
+
+void setActive(const Ref<GameObject>& object, bool value)
+{
+    if (object)
+        object->SetActive(value);
+}
+
+void setLabel(GameObject* panel, const char* child, const JSONNode& value)
+{
+    if (!panel)
+        return;
+    if (Transform* t = panel->transform().Find(child))
+        if (Text* label = t->gameObject().GetComponent<Text>())
+            label->text = value.Value();
+}
+
+EventManager::Listener backListener(UIManager* self) { return EventManager::Listener::Bind(self, &UIManager::backPressed); }
+
+} // namespace
+
+void UIManager::Awake()
+{
+    // A new interface replaces one that is still around (a scene reloaded over itself).
+    if (Instance && Instance != this)
+        GameObject::Destroy(&Instance->gameObject());
+    Instance = this;
+}
+
+void UIManager::OnDestroy()
+{
+    EventManager::RemoveEventListener("backPressed", backListener(this));
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void UIManager::Start()
+{
+    EventManager::AddEventListener("backPressed", backListener(this));
+    if (_uiPanel) {
+        Transform& panels = _uiPanel->transform();
+        if (panels.childCount() > 0)
+            uiComplete = &panels.GetChild(0)->gameObject();
+        if (panels.childCount() > 1)
+            uiPause = &panels.GetChild(1)->gameObject();
+        if (panels.childCount() > 2)
+            uiContinue = &panels.GetChild(2)->gameObject();
+    }
+
+    JSONNode song = GameManager::dataSong;
+    if (song.HasKey("IdMusic")) {
+        const JSONNode id = song["IdMusic"];
+        if (song["isAdventure"].AsBool()) {
+            LevelDataAdventure::setIsPlay(id.Value());
+        } else if (LevelData::setIsPlay(id.Value())) {
+            Stored::SaveDataApp("IdMusicPlayLast", id);
+        }
+    }
+    fillSongLabels();
+}
+
+void UIManager::fillSongLabels()
+{
+    JSONNode song = GameManager::dataSong;
+    setLabel(_loading.get(), "TextNameSong", song["Name"]);
+    setLabel(_loading.get(), "TextSonger", song["Songer"]);
+    setLabel(uiPause.get(), "TextNameSong", song["Name"]);
+    setLabel(uiPause.get(), "TextSonger", song["Songer"]);
+    setLabel(uiComplete.get(), "TextNameSong", song["Name"]);
+}
+
+void UIManager::Update()
+{
+    if (starUI) {
+        const int slot = numStars - 1;
+        if (slot < 0 || slot >= static_cast<int>(starsDuration.size()) || slot >= static_cast<int>(starImg.size())
+            || !starsDuration[slot] || !starImg[slot]) {
+            starUI = false;
+        } else {
+            RectTransform* icon = RectTransform::Of(starsDuration[slot]->gameObject());
+            const Vector2 goal = RectTransform::Of(starImg[slot]->gameObject())->anchoredPosition();
+            const Vector2 at = icon->anchoredPosition();
+            const Vector2 gap = goal - at;
+            const float distance = std::sqrt(gap.x * gap.x + gap.y * gap.y);
+            if (distance <= kStarIconStep) {
+                icon->SetAnchoredPosition(goal);
+                starUI = false;
+            } else {
+                icon->SetAnchoredPosition(at + gap * (kStarIconStep / distance));
+            }
+        }
+    }
+    if (Player && Player->transform().position().z > 0 && PoolObject::Instance)
+        PoolObject::Instance->GameDuration(mask.get());
+}
+
+void UIManager::showScore()
+{
+    if (scoreTxt)
+        scoreTxt->text = std::to_string(totalScore);
+}
+
+void UIManager::addScore()
+{
+    totalScore += scorePlus * (countCombo < 2 ? 1 : countCombo);
+    showScore();
+    if (ScoreText::Instance)
+        ScoreText::Instance->TextEffect(0.12f, 1.5f, 1.5f);
+}
+
+void UIManager::addCombo()
+{
+    countCombo += 1;
+    if (countCombo > 2) {
+        if (GameManager::Instance)
+            GameManager::Instance->onMeteor = true;
+        Library::Timer::PerformWithDelay(
+            kComboBannerDelayMs,
+            [this](const Library::Timer::EventTimer&) {
+                if (ComboText::Instance)
+                    ComboText::Instance->SetCombo(countCombo);
+            },
+            1, this);
+    }
+}
+
+void UIManager::clearCombo()
+{
+    if (GameManager::Instance)
+        GameManager::Instance->onMeteor = false;
+    countCombo = 0;
+    if (ComboText::Instance)
+        ComboText::Instance->SetCombo(0);
+}
+
+void UIManager::addScoreHoldScreen()
+{
+    _timeAddPoint += Time::deltaTime;
+    if (_timeAddPoint < kHoldTick)
+        return;
+    _timeAddPoint = 0;
+    if (HoldScreenText::Instance) {
+        HoldScreenText::Instance->SetHoldScreenScore();
+        totalScore += HoldScreenText::Instance->holdScreenScore();
+    }
+    showScore();
+    if (ScoreText::Instance)
+        ScoreText::Instance->TextEffect(0.1f, 1.5f, 1.5f);
+}
+
+void UIManager::addTotalScore()
+{
+    if (HoldScreenText::Instance)
+        HoldScreenText::Instance->onComplete();
+}
+
+GameObject* UIManager::setStar(int index, float x, float y)
+{
+    numStars = index;
+    if (index < 1 || index > static_cast<int>(starsDuration.size()) || !starsDuration[index - 1])
+        return nullptr;
+    GameObject& icon = starsDuration[index - 1]->gameObject();
+    RectTransform::Of(icon)->SetAnchoredPosition(Vector2(x, y));
+    icon.SetActive(true);
+    starUI = true;
+    return &icon;
+}
+
+void UIManager::ShowUIPause()
+{
+    setActive(_uiPanel, true);
+    setActive(uiPause, true);
+}
+
+void UIManager::HideUIPause()
+{
+    setActive(_uiPanel, false);
+    setActive(uiPause, false);
+}
+
+void UIManager::backPressed()
+{
+    if (showing(uiContinue)) {
+        onCloseSaveMe();
+        return;
+    }
+    if (showing(uiComplete)) {
+        Home();
+        return;
+    }
+    GameManager* game = GameManager::Instance;
+    if (!game || !game->isStartGame)
+        return;
+    if (showing(uiPause))
+        game->ResumeGame();
+    else
+        game->PauseGame();
+}
+
+void UIManager::ShowUIComplete()
+{
+    // FIXME: this is the plain stand-in for the result screen. The finished screen adds the star
+    // reveal every 350 ms with its sounds, the score counting up, the Next song button with its
+    // artwork, the buttons fading in, the rate prompt and the adventure levels' return to the map.
+    if (resultShown)
+        return;
+    resultShown = true;
+
+    JSONNode song = GameManager::dataSong;
+    if (song.HasKey("IdMusic")) {
+        // The run's stars and score are kept even before the finished screen exists.
+        const std::string id = song["IdMusic"].Value();
+        int best = 0;
+        if (song["isAdventure"].AsBool()) {
+            LevelDataAdventure::setScoreStar(id, numStars, totalScore);
+            dataSongNext = LevelDataAdventure::getSongNext(id);
+            best = LevelDataAdventure::getScore(id);
+        } else {
+            LevelData::setScoreStar(id, numStars, totalScore);
+            dataSongNext = LevelData::getSongNext(id);
+            best = LevelData::getScore(id);
+        }
+        if (bestScoreTxt)
+            bestScoreTxt->text = "BEST " + std::to_string(best);
+    }
+    if (totalScoreTxt)
+        totalScoreTxt->text = std::to_string(totalScore);
+    for (size_t i = 0; i < totalStars.size(); ++i)
+        setActive(totalStars[i], static_cast<int>(i) < numStars);
+
+    setActive(_displayGame, false);
+    setActive(uiPause, false);
+    setActive(uiContinue, false);
+    setActive(_uiPanel, true);
+    setActive(uiComplete, true);
+}
+
+void UIManager::ShowUIGameover() { ShowUIComplete(); }
+
+void UIManager::ShowUIContinue()
+{
+    countFailGame += 1;
+    // FIXME: the continue offer (a four-second countdown, a rewarded video or a diamond price that
+    // doubles with every offer) is not built yet; until it is, a fall that could be continued ends
+    // the run like any other.
+    if (GameManager::Instance)
+        GameManager::Instance->GameOver();
+}
+
+void UIManager::HideUIContinue()
+{
+    setActive(_uiPanel, false);
+    setActive(uiContinue, false);
+}
+
+void UIManager::onCloseSaveMe()
+{
+    HideUIContinue();
+    ShowUIComplete();
+}
+
+void UIManager::Replay() { SceneController::GotoScene("GamePlay"); }
+
+void UIManager::Home()
+{
+    if (GameManager::dataSong["isAdventure"].AsBool()) {
+        JSONNode params = JSONNode::NewObject();
+        params.Set("tab", JSONNode("adventure"));
+        SceneController::GotoScene("Menu", params);
+    } else {
+        SceneController::GotoScene("Menu");
+    }
+}
