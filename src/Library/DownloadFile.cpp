@@ -72,6 +72,7 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
         }));
 
     req->Send();
+    // A named wait: GCC 12 destroys a temporary awaited with its condition twice.
     platform::WaitUntil finished{[req] { return req->isDone(); }};
     co_await std::move(finished);
     isDownload = false;
