@@ -38,6 +38,7 @@ public:
     void SaveMeIsFalling();
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void OnTriggerEnter(platform::Collider& other) override;
     void OnTriggerExit(platform::Collider& other) override;

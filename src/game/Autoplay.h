@@ -1,5 +1,6 @@
-// Autoplay: a built-in player that touches the screen the way a finger does: a tap on the overlay
-// to start, a tap when the piece reaches each landing, and a press held through each hold line.
+// Autoplay: a built-in player that touches the screen the way a finger does (finger 0, low on the
+// screen, below the pause button): a tap on the overlay to start, a tap when the piece reaches each
+// landing, and a press held through each hold line. With `withhold` it only starts the run.
 #pragma once
 
 #include "platform/input/Input.h"
@@ -8,14 +9,17 @@ namespace automation {
 
 class Autoplay : public platform::InputSource {
 public:
+    explicit Autoplay(bool withhold = false) : withholdInput(withhold) {}
     void Poll(double gameTime) override;
 
 private:
+    bool withholdInput;
     bool fingerDown = false;
-    int nextLanding = 1;     // next landing index to tap at
-    double lastTapTime = -1; // the overlay tap
+    int nextLanding = 1; // next landing index to tap at
+    const void* course = nullptr; // the pool the landing index belongs to
     void press();
     void release();
+    platform::Vector2 fingerPoint() const;
 };
 
 } // namespace automation

@@ -1,0 +1,89 @@
+// Autoplay: the built-in player, reading the course the way a player who knows the song would.
+#include "game/Autoplay.h"
+
+#include "game/GameManager.h"
+#include "game/MovePlayer.h"
+#include "game/PlayerJump.h"
+#include "game/PoolObject.h"
+#include "platform/App.h"
+#include "platform/core/Time.h"
+
+using namespace platform;
+
+namespace automation {
+
+Vector2 Autoplay::fingerPoint() const
+{
+    const Vector2 screen = Input::screenSize();
+    return { screen.x * 0.5f, screen.y * 0.15f };
+}
+
+void Autoplay::press()
+{
+    Input::QueuePointer(0, fingerPoint(), true);
+    fingerDown = true;
+}
+
+void Autoplay::release()
+{
+    if (!fingerDown)
+        return;
+    Input::QueuePointer(0, fingerPoint(), false);
+    fingerDown = false;
+}
+
+void Autoplay::Poll(double)
+{
+    GameManager* game = GameManager::Instance;
+    PoolObject* pool = PoolObject::Instance;
+    MovePlayer* rig = MovePlayer::Instance;
+    PlayerJump* piece = PlayerJump::Instance;
+    if (!game || !pool || !rig) {
+        release();
+        return;
+    }
+    if (course != pool) {
+        course = pool;
+        nextLanding = 1;
+    }
+    // The overlay waits for a tap (the start, or the restart after a continue).
+    if (game->_playgame && game->_playgame->activeInHierarchy() && !game->isComplete && !game->isGameOver) {
+        if (fingerDown)
+            release();
+        else
+            press();
+        return;
+    }
+    if (withholdInput || !piece || !rig->playgame || game->isPause || !piece->isControl) {
+        release();
+        return;
+    }
+    // On a hold tile the finger stays down until the hop at the end of the line.
+    if (piece->holdScreen && !piece->isJumping) {
+        if (!fingerDown)
+            press();
+        return;
+    }
+    release();
+
+    const auto& location = pool->location;
+    const int landings = static_cast<int>(location.size());
+    const float z = rig->transform().position().z;
+    // The hop starts in this frame's update, before the rig moves again: tap in the frame whose
+    // position lies nearest the landing.
+    const float dt = App::IsHeadless() || Time::deltaTime <= 0 ? 1.0f / 60.0f : Time::deltaTime;
+    const float halfStep = rig->_moveSpeed * dt * 0.5f;
+    while (nextLanding < landings && location[nextLanding] < z - 0.6f)
+        ++nextLanding;
+    if (nextLanding >= landings || z + halfStep < location[nextLanding])
+        return;
+    // The landing that ends a hold tile is reached by the automatic hop, not by a tap.
+    const int from = nextLanding - 1;
+    const bool fromHold =
+        from >= 1 && static_cast<float>(pool->objectScaleList[from] / 100.0) + 1.0f >= pool->limitLength;
+    ++nextLanding;
+    if (!fromHold && !fingerDown)
+        press();
+}
+
+} // namespace automation

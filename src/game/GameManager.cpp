@@ -1,0 +1,328 @@
+// GameManager: one play of one song, from the download to the end of the run.
+#include "game/GameManager.h"
+
+#include "Library/Download.h"
+#include "Library/Timer.h"
+#include "app/SceneController.h"
+#include "game/FollowPlayer.h"
+#include "game/HoldScreenText.h"
+#include "game/MovePlayer.h"
+#include "game/PlayerJump.h"
+#include "game/PoolObject.h"
+#include "game/RunReport.h"
+#include "game/UIManager.h"
+#include "menu/Toast.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/json/Settings.h"
+#include "platform/tween/Tween.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace platform;
+using Library::Timer;
+
+JSONNode GameManager::DefaultSong()
+{
+    // The song played when the scene opens without a chosen one: the setting "DefaultSong" when
+    // it is a record, else the first demo song.
+    JSONNode configured = Settings::Get("DefaultSong");
+    if (configured.IsObject() && configured.HasKey("Data") && configured.HasKey("Background"))
+        return configured.Clone();
+    JSONNode song = JSONNode::NewObject();
+    song.Add("Name", JSONNode("Morning Lanterns"));
+    song.Add("Data", JSONNode("songs/morning-lanterns.mid"));
+    song.Add("Background", JSONNode("songs/morning-lanterns.mp3"));
+    return song;
+}
+
+void GameManager::Awake()
+{
+    Instance = this;
+    Time::timeScale = 1;
+    if (dataSong.IsNone())
+        dataSong = DefaultSong();
+}
+
+void GameManager::OnDestroy()
+{
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void GameManager::Start()
+{
+    // FIXME: stop the menu music here (AudioBackground::Stop) once the music player is in.
+    audioSource = gameObject().GetComponent<AudioSource>();
+    if (_loading) {
+        if (Transform* bar = _loading->transform().Find("LoadingBar"))
+            barLoading = bar->gameObject().GetComponent<Slider>();
+        if (Transform* text = _loading->transform().Find("LoadingBar/TextPercent"))
+            percentText = text->gameObject().GetComponent<Text>();
+    }
+    DownloadFile();
+}
+
+void GameManager::DownloadFile()
+{
+    Library::Download::downloadSong(this, dataSong,
+                                    [this](const Library::DownloadReport& report) { OnDownloadReport(report); });
+}
+
+void GameManager::OnDownloadReport(const std::map<std::string, std::string>& report)
+{
+    if (auto error = report.find("error"); error != report.end()) {
+        FailToMenu("the song could not be downloaded: " + error->second);
+        return;
+    }
+    if (auto percent = report.find("percent"); percent != report.end()) {
+        const float p = std::strtof(percent->second.c_str(), nullptr);
+        if (percentText)
+            percentText->text = std::to_string(static_cast<int>(std::floor(p))) + "%";
+        if (barLoading)
+            barLoading->SetValue(p / 100.0f);
+        return;
+    }
+    auto get = [&](const char* key) {
+        auto it = report.find(key);
+        return it == report.end() ? std::string() : it->second;
+    };
+    midipath = get("MidiPath");
+    mp3path = get("Mp3Path");
+    CreateGame();
+}
+
+void GameManager::FailToMenu(const std::string& reason)
+{
+    Log::Write("Error: " + reason);
+    automation::CurrentReport().error = reason;
+    Toast::Show("Download error!", 3000);
+    SceneController::GotoScene("Menu");
+}
+
+void GameManager::CreateGame()
+{
+    Timer::PerformWithDelay(
+        200,
+        [this](const auto&) {
+            StartCoroutine(LoadAudioClip([this](const std::string&) {
+                PoolObject* pool = PoolObject::Instance;
+                if (!pool || !pool->createObject(midipath)) {
+                    FailToMenu("the course could not be built: " + (pool ? pool->errorText : std::string("no pool")));
+                    return;
+                }
+                if (percentText)
+                    percentText->text = "100%";
+                if (barLoading)
+                    barLoading->SetValue(1);
+                Timer::PerformWithDelay(
+                    100,
+                    [this](const auto&) {
+                        if (_loading)
+                            _loading->SetActive(false);
+                        Timer::PerformWithDelay(
+                            300,
+                            [this](const auto&) {
+                                if (_loading)
+                                    _loading->SetActive(false);
+                                if (_displayGame)
+                                    _displayGame->SetActive(true);
+                                ShowTapToStart();
+                            },
+                            1, this);
+                    },
+                    1, this);
+            }));
+        },
+        1, this);
+}
+
+// The engine's loader reads local files at once, so the routine only waits a frame to hand the
+// clip over asynchronously, as a real media request would.
+Routine GameManager::LoadAudioClip(std::function<void(const std::string&)> callback)
+{
+    co_await NextFrame {};
+    std::shared_ptr<AudioClip> clip = AudioClip::Load(mp3path, AudioClip::LoadType::Streaming);
+    if (!clip) {
+        FailToMenu("the song's MP3 file cannot be loaded: " + mp3path);
+        co_return;
+    }
+    if (audioSource)
+        audioSource->clip = clip;
+    callback("success");
+}
+
+void GameManager::ShowTapToStart()
+{
+    if (!_playgame)
+        return;
+    _playgame->SetActive(true);
+    if (_playgame->transform().childCount() == 0)
+        return;
+    GameObject* label = &_playgame->transform().GetChild(0)->gameObject();
+    Tween::Cancel(label);
+    label->transform().localScale = { 1, 1, 1 };
+    Tween::Scale(label, { 1.2f, 1.2f, 1 }, 0.7f).SetEase(Ease::InQuad).SetLoopPingPong();
+}
+
+void GameManager::StartGame()
+{
+    if (!isRevie) {
+        if (isStartGame)
+            return;
+        isStartGame = true;
+        if (_playgame)
+            _playgame->SetActive(false);
+        if (FollowPlayer::Instance)
+            FollowPlayer::Instance->StartPlay();
+        PlayAudio();
+        if (MovePlayer::Instance)
+            MovePlayer::Instance->Move();
+        Timer::PerformWithDelay(
+            1500,
+            [](const auto&) {
+                if (PlayerJump::Instance)
+                    PlayerJump::Instance->isControl = true;
+            },
+            1, this);
+        return;
+    }
+    if (!isPause)
+        return;
+    isPause = false;
+    isStartGame = true;
+    isRevie = false;
+    if (_playgame)
+        _playgame->SetActive(false);
+    if (MovePlayer::Instance)
+        MovePlayer::Instance->Resume();
+    if (FollowPlayer::Instance)
+        FollowPlayer::Instance->Resume();
+    PlayAudio();
+}
+
+void GameManager::PauseGame()
+{
+    if (isPause || isComplete || isGameOver)
+        return;
+    isPause = true;
+    if (isStartGame) {
+        if (MovePlayer::Instance)
+            MovePlayer::Instance->Pause();
+        if (FollowPlayer::Instance)
+            FollowPlayer::Instance->Pause();
+        PauseAudio();
+    }
+    if (UIManager::Instance)
+        UIManager::Instance->ShowUIPause();
+}
+
+void GameManager::ResumeGame()
+{
+    if (!isPause)
+        return;
+    isPause = false;
+    if (isStartGame) {
+        if (MovePlayer::Instance)
+            MovePlayer::Instance->Resume();
+        if (FollowPlayer::Instance)
+            FollowPlayer::Instance->Resume();
+        PlayAudio();
+    }
+    if (UIManager::Instance)
+        UIManager::Instance->HideUIPause();
+}
+
+void GameManager::CompleteGame()
+{
+    if (isComplete || isGameOver)
+        return;
+    isComplete = true;
+    Timer::PerformWithDelay(
+        1000,
+        [](const auto&) {
+            if (UIManager::Instance)
+                UIManager::Instance->ShowUIComplete();
+        },
+        1, this);
+}
+
+void GameManager::GameOver()
+{
+    if (isComplete || isGameOver)
+        return;
+    isGameOver = true;
+    if (MovePlayer::Instance)
+        MovePlayer::Instance->Stop();
+    if (FollowPlayer::Instance)
+        FollowPlayer::Instance->Stop();
+    StopAudio();
+    Timer::PerformWithDelay(
+        1000,
+        [](const auto&) {
+            if (UIManager::Instance)
+                UIManager::Instance->ShowUIGameover();
+        },
+        1, this);
+}
+
+void GameManager::ContinueGame()
+{
+    if (!isPause) {
+        isPause = true;
+        if (MovePlayer::Instance)
+            MovePlayer::Instance->Pause();
+        if (FollowPlayer::Instance)
+            FollowPlayer::Instance->Pause();
+        PauseAudio();
+    }
+    if (UIManager::Instance)
+        UIManager::Instance->ShowUIContinue();
+}
+
+void GameManager::SaveMe()
+{
+    isRevie = true;
+    if (PlayerJump* piece = PlayerJump::Instance) {
+        piece->onRevive();
+        if (piece->isBoom) {
+            piece->BombHit(false);
+            piece->PlayerPos();
+        }
+    }
+    if (UIManager::Instance)
+        UIManager::Instance->clearCombo();
+    if (HoldScreenText::Instance)
+        HoldScreenText::Instance->ClearScore();
+    if (_displayGame)
+        _displayGame->SetActive(true);
+    ShowTapToStart();
+}
+
+// A paused song resumes where it stopped; a stopped one starts from the top.
+void GameManager::PlayAudio()
+{
+    if (!audioSource)
+        return;
+    if (audioSource->isPaused())
+        audioSource->UnPause();
+    else
+        audioSource->Play();
+}
+
+void GameManager::PauseAudio()
+{
+    if (audioSource)
+        audioSource->Pause();
+}
+
+void GameManager::StopAudio()
+{
+    if (audioSource)
+        audioSource->Stop();
+}

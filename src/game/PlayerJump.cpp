@@ -1,0 +1,295 @@
+// PlayerJump: the piece: touches, hops, holds, the ground probe, falls, landing scores and death.
+#include "game/PlayerJump.h"
+
+#include "game/GameManager.h"
+#include "game/MovePlayer.h"
+#include "game/PoolObject.h"
+#include "game/RunReport.h"
+#include "game/SmokeEffect.h"
+#include "game/StarDiamondActive.h"
+#include "game/UIManager.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace platform;
+
+namespace {
+
+float moveTowards(float current, float target, float maxDelta)
+{
+    if (std::abs(target - current) <= maxDelta)
+        return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+void showChild(Transform& t, int index, bool on)
+{
+    if (index < t.childCount())
+        t.GetChild(index)->gameObject().SetActive(on);
+}
+
+bool childShown(const Transform& t, int index)
+{
+    return index < t.childCount() && t.GetChild(index)->gameObject().activeSelf();
+}
+
+} // namespace
+
+void PlayerJump::Awake()
+{
+    Instance = this;
+    isJumping = isDead = isFalling = isHolding = holdScreen = false;
+    startPos = transform().localPosition;
+}
+
+void PlayerJump::OnDestroy()
+{
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+// The pause button's height on the screen in window pixels; touches at or above 40 pixels below
+// it belong to the HUD, not to the piece.
+float PlayerJump::pauseButtonScreenY() const
+{
+    if (!btnPause)
+        return std::numeric_limits<float>::infinity();
+    auto* rect = btnPause->GetComponent<RectTransform>();
+    if (!rect)
+        return std::numeric_limits<float>::infinity();
+    const auto corners = rect->GetWorldCorners();
+    const Vector2 centre = { (corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f };
+    Canvas* canvas = Canvas::RootOf(*btnPause);
+    return canvas ? canvas->CanvasToScreen(centre).y : Canvas::CanvasToScreenPoint(centre).y;
+}
+
+void PlayerJump::Update()
+{
+    MovePlayer* rig = MovePlayer::Instance;
+    if (!rig || !rig->playgame || rig->isEndGame || isDead)
+        return;
+    if (btnPause && !btnPause->activeSelf())
+        btnPause->SetActive(true);
+
+    if (isControl) {
+        if (Input::touchCount() > 0) {
+            const Touch touch = Input::GetTouch(0);
+            if (touch.position.y < pauseButtonScreenY() - 40) {
+                touchScreen = touch;
+                if (holdScreen) {
+                    if (touch.phase == TouchPhase::Began || touch.phase == TouchPhase::Stationary)
+                        isHolding = true;
+                    else if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled)
+                        isHolding = false;
+                } else if (touch.phase == TouchPhase::Began) {
+                    isJumping = true;
+                }
+            }
+        }
+        if (isJumping)
+            hopStep();
+        else
+            groundProbe();
+    }
+    if (isFalling)
+        fallStep();
+
+    Transform& t = transform();
+    if (childShown(t, 3) && (!isHolding || !holdScreen))
+        showChild(t, 3, false);
+
+    if (GameManager::Instance && !GameManager::Instance->isPause && t.localPosition.y < -1) {
+        isDead = true;
+        WhenDead();
+    }
+}
+
+void PlayerJump::hopStep()
+{
+    Transform& t = transform();
+    posJump = t.position();
+    const Vector3 target = targetPos->transform().localPosition;
+    const float x0 = startPos.x;
+    const float xt = target.x;
+    const float x = moveTowards(t.localPosition.x, xt, speedJump * Time::deltaTime);
+    const float span = xt - x0;
+    const float fraction = span != 0 ? (x - x0) / span : 1.0f;
+    const float baseY = Lerp(startPos.y, target.y, fraction);
+    const float arc = span != 0 ? arcHeight * (x - x0) * (x - xt) / (-0.25f * span * span) : 0.0f;
+    t.localPosition = { x, baseY + arc, t.localPosition.z };
+    t.SetLocalEulerAngles({ 0, 0, -180.0f * x });
+    if (x == xt)
+        endHop();
+    isHolding = false;
+}
+
+void PlayerJump::endHop()
+{
+    Transform& t = transform();
+    isJumping = false;
+    Transform& target = targetPos->transform();
+    target.localPosition = { -target.localPosition.x, t.localPosition.y, 0 };
+    startPos = t.localPosition;
+}
+
+void PlayerJump::groundProbe()
+{
+    RaycastHit hit;
+    if (!Physics::Raycast(transform().position(), glm::normalize(Vector3(0, -1, -0.5f)), 5, hit))
+        return;
+    GameObject* other = hit.gameObject();
+    if (!other)
+        return;
+    Transform& t = transform();
+    const float z = t.position().z;
+    if (other->CompareTag("Ground")) {
+        isControl = false;
+        isFalling = true;
+    } else if (other->CompareTag("Tiles")) {
+        if (holdScreen && linewithouthold && !linewithouthold->transform().parent())
+            linewithouthold->transform().SetParent(&other->transform(), true);
+    } else if (other->CompareTag("Hold")) {
+        Transform& holdLine = other->transform();
+        holdLine.localScale.z = holdLine.position().z - z;
+        if (isHolding) {
+            create = false;
+            showChild(t, 3, true);
+            if (UIManager::Instance)
+                UIManager::Instance->addScoreHoldScreen();
+            if (holdLine.localScale.z < 0.3f) {
+                // The hop at the end of a hold is automatic.
+                isJumping = true;
+                if (UIManager::Instance)
+                    UIManager::Instance->addTotalScore();
+                holdLine.localScale.z = 0;
+            }
+        } else {
+            noHoldTrail();
+        }
+    } else if (other->CompareTag("Finish")) {
+        if (SmokeEffect::_Instance)
+            SmokeEffect::_Instance->OnEffect(true);
+        if (PoolObject::Instance && PoolObject::Instance->lastPosition - 5 <= z) {
+            isControl = false;
+            if (SmokeEffect::_Instance)
+                SmokeEffect::_Instance->DestroyEffect(true);
+        }
+    }
+}
+
+void PlayerJump::noHoldTrail()
+{
+    const Transform& t = transform();
+    if (!create) {
+        if (!linePre)
+            return;
+        create = true;
+        GameObject* trail = Instantiate(linePre);
+        Vector3 own = trail->transform().position();
+        trail->transform().SetPosition({ t.localPosition.x, own.y, t.position().z });
+        linewithouthold = trail;
+    } else if (linewithouthold) {
+        Transform& trail = linewithouthold->transform();
+        trail.localScale.z = t.position().z - trail.position().z;
+    }
+}
+
+void PlayerJump::fallStep()
+{
+    Transform& t = transform();
+    t.localPosition.y -= gravity * Time::deltaTime;
+    const Vector3 angles = t.localEulerAngles();
+    t.SetLocalEulerAngles({ angles.x + 15, 0, 0 });
+}
+
+void PlayerJump::OnTriggerExit(Collider& other)
+{
+    if (!other.gameObject().CompareTag("Pentagon") || !isJumping)
+        return;
+    GameObject& marker = other.gameObject();
+    const float markerZ = marker.transform().position().z;
+    marker.SetActive(false);
+    const bool onBeat = std::abs(posJump.z - markerZ) <= 0.6f;
+    automation::NoteLanding(onBeat);
+    UIManager* ui = UIManager::Instance;
+    if (onBeat) {
+        if (ui)
+            ui->addCombo();
+        onMeteor(GameManager::Instance && GameManager::Instance->onMeteor);
+    } else if (ui) {
+        ui->clearCombo();
+    }
+    if (ui)
+        ui->addScore();
+}
+
+void PlayerJump::onMeteor(bool flag)
+{
+    if (!flag || meteor.empty())
+        return;
+    if (numMeteor >= static_cast<int>(meteor.size()))
+        numMeteor = 0;
+    if (meteor[numMeteor])
+        meteor[numMeteor]->SetActive(true);
+    ++numMeteor;
+}
+
+void PlayerJump::WhenDead()
+{
+    Transform& t = transform();
+    showChild(t, 0, false);
+    showChild(t, 2, true);
+    automation::NoteFall();
+    GameManager* game = GameManager::Instance;
+    if (!game)
+        return;
+    const bool allStars = StarDiamondActive::numStars > 2;
+    if (allStars || (PoolObject::Instance && PoolObject::Instance->lastPos))
+        game->GameOver();
+    else
+        game->ContinueGame();
+}
+
+void PlayerJump::onRevive()
+{
+    isDead = false;
+    if (isFalling) {
+        isControl = true;
+        isFalling = false;
+    }
+    Transform& t = transform();
+    showChild(t, 0, true);
+    showChild(t, 2, false);
+}
+
+void PlayerJump::PlayerPos(float tilespos)
+{
+    Transform& t = transform();
+    t.localPosition = { tilespos, targetPos->transform().localPosition.y, t.localPosition.z };
+    t.localRotation = IdentityRotation();
+    if (t.localPosition.x == targetPos->transform().localPosition.x)
+        endHop();
+}
+
+void PlayerJump::PlayerPos()
+{
+    PlayerPos(transform().localPosition.x);
+}
+
+bool PlayerJump::BombHit(bool hit)
+{
+    isBoom = hit;
+    return isBoom;
+}
+
+Vector3 PlayerJump::EffectPos(GameObject* effect) const
+{
+    const Vector3 p = transform().position();
+    return { p.x, effect ? effect->transform().position().y : 0.0f, p.z };
+}

@@ -1,0 +1,257 @@
+// RunAutomation: the command-line play path: picks the song, installs the input source and watches
+// the run from the frame hook to count, measure the sync and write the report.
+#include "game/RunAutomation.h"
+
+#include "app/Global.h"
+#include "game/Autoplay.h"
+#include "game/GameManager.h"
+#include "game/HoldScreenText.h"
+#include "game/MovePlayer.h"
+#include "game/PoolObject.h"
+#include "game/RunReport.h"
+#include "game/StarDiamondActive.h"
+#include "game/UIManager.h"
+#include "platform/App.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/device/Resources.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/json/JSONNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace automation {
+
+namespace {
+
+RunOptions& options()
+{
+    static RunOptions o;
+    return o;
+}
+
+// The watcher's state across frames.
+struct Watch {
+    bool sawScene = false;
+    bool finished = false;
+    double endSeenAt = -1;
+    double sceneStartedAt = 0;
+    int lastHoldScore = 0;
+    std::string song;
+};
+
+Watch& watch()
+{
+    static Watch w;
+    return w;
+}
+
+// How long a run may take beyond its song before the watcher gives up (game seconds).
+constexpr double spareSeconds = 120;
+// The result panel shows 1 s after the end; the report waits a little longer so it is on screen.
+constexpr double reportDelay = 1.2;
+
+JSONNode findInCatalogue(const JSONNode& catalogue, const std::string& id)
+{
+    const JSONNode list = catalogue.Get("data");
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.At(i).Get("IdMusic").Value() == id)
+            return list.At(i);
+    return {};
+}
+
+JSONNode findSong(const std::string& id)
+{
+    for (const JSONNode* catalogue : { &Global::dataLoadSongs, &Global::dataLoadSongsAdventure }) {
+        JSONNode found = findInCatalogue(*catalogue, id);
+        if (!found.IsNone())
+            return found.Clone();
+    }
+    // The stores may not have been loaded: the shipped snapshots hold the same catalogue.
+    for (const char* name : { "Data/data", "Data/dataadventure" }) {
+        if (auto text = Resources::LoadText(name)) {
+            JSONNode found = findInCatalogue(JSONNode::Parse(*text), id);
+            if (!found.IsNone())
+                return found.Clone();
+        }
+    }
+    return {};
+}
+
+// A relative song address that names a file shipped in assets/ is played from there (a file://
+// address through the same download and cache path), so automation needs no media server.
+void preferShippedFiles(JSONNode& song)
+{
+    const std::string assets = Resources::AssetsPath();
+    for (const char* key : { "Data", "Background" }) {
+        const std::string address = song.Get(key).Value();
+        if (address.empty() || address.find("://") != std::string::npos)
+            continue;
+        std::error_code ec;
+        const fs::path file = fs::absolute(fs::path(assets) / address, ec);
+        if (!ec && fs::is_regular_file(file, ec))
+            song.Set(key, JSONNode("file://" + file.lexically_normal().string()));
+    }
+}
+
+bool readRecord(const std::string& path, JSONNode& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    out = JSONNode::Parse(text.str());
+    return out.IsObject();
+}
+
+void finish(bool quit, int code)
+{
+    Watch& w = watch();
+    if (w.finished)
+        return;
+    w.finished = true;
+    RunReport& r = CurrentReport();
+    r.seconds = Time::timeAsDouble - w.sceneStartedAt;
+    if (!options().reportPath.empty())
+        WriteReport(options().reportPath, r);
+    Log::Write("Run report: " + r.ToJson());
+    if (quit)
+        App::Quit(code);
+}
+
+void onFrame()
+{
+    Watch& w = watch();
+    if (w.finished)
+        return;
+    const bool inGame = World::ActiveSceneName() == "GamePlay";
+    if (!inGame) {
+        if (w.sawScene) {
+            // The run left its scene before it ended: it could not start.
+            if (CurrentReport().error.empty())
+                CurrentReport().error = "the run left the game scene";
+            finish(!options().reportPath.empty(), 1);
+        }
+        return;
+    }
+    if (!w.sawScene) {
+        w.sawScene = true;
+        w.sceneStartedAt = Time::timeAsDouble;
+    }
+    RunReport& r = CurrentReport();
+    ++r.frames;
+
+    GameManager* game = GameManager::Instance;
+    MovePlayer* rig = MovePlayer::Instance;
+    PoolObject* pool = PoolObject::Instance;
+    if (HoldScreenText* hold = HoldScreenText::Instance) {
+        if (hold->score > w.lastHoldScore)
+            r.holdTicks += hold->score - w.lastHoldScore;
+        w.lastHoldScore = hold->score;
+    }
+    // Sync: the rig's distance over its speed against the song's position, while both run.
+    if (game && rig && pool && game->audioSource && rig->playgame && game->audioSource->isPlaying() &&
+        !game->audioSource->isPaused()) {
+        const double z = rig->transform().position().z;
+        if (z > 0 && z < pool->lastPosition) {
+            const double drift = std::abs(z / rig->_moveSpeed - game->audioSource->time()) * 1000.0;
+            r.worstDriftMs = std::max(r.worstDriftMs, drift);
+        }
+    }
+    if (game && UIManager::Instance) {
+        r.score = UIManager::Instance->CurrentScore();
+        r.stars = std::max(UIManager::Instance->CurrentStar(), StarDiamondActive::numStars);
+    }
+    if (game && (game->isComplete || game->isGameOver)) {
+        r.completed = game->isComplete;
+        r.gameOver = game->isGameOver;
+        if (w.endSeenAt < 0)
+            w.endSeenAt = Time::timeAsDouble;
+        if (Time::timeAsDouble - w.endSeenAt >= reportDelay)
+            finish(!options().reportPath.empty(), 0);
+        return;
+    }
+    const double limit = (pool && pool->lastTime > 0 ? pool->lastTime / 1000.0 : 600.0) + spareSeconds;
+    if (!options().reportPath.empty() && Time::timeAsDouble - w.sceneStartedAt > limit) {
+        r.error = "the run did not end in time";
+        finish(true, 1);
+    }
+}
+
+} // namespace
+
+const RunOptions& Options()
+{
+    return options();
+}
+
+} // namespace automation
+
+bool ConfigureRunAutomation(const std::vector<std::string>& args)
+{
+    using namespace automation;
+    RunOptions& o = options();
+    o = RunOptions {};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--song" && hasValue)
+            o.songId = args[++i];
+        else if (a == "--song-record" && hasValue)
+            o.songRecordPath = args[++i];
+        else if (a == "--report" && hasValue)
+            o.reportPath = args[++i];
+        else if (a == "--script" && hasValue)
+            o.scriptPath = args[++i];
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--withhold-input")
+            o.withholdInput = true;
+    }
+    if (o.songId.empty() && o.songRecordPath.empty())
+        return false;
+
+    JSONNode song;
+    if (!o.songRecordPath.empty()) {
+        if (!readRecord(o.songRecordPath, song)) {
+            Log::Write("Error: the song record " + o.songRecordPath + " cannot be read as a JSON object");
+            return false;
+        }
+    } else {
+        song = findSong(o.songId);
+        if (song.IsNone()) {
+            Log::Write("Error: no catalogue song has IdMusic " + o.songId);
+            return false;
+        }
+        preferShippedFiles(song);
+    }
+
+    if (!o.scriptPath.empty()) {
+        std::unique_ptr<ScriptedInput> script = ScriptedInput::FromFile(o.scriptPath);
+        if (!script) {
+            Log::Write("Error: the input script " + o.scriptPath + " cannot be read");
+            return false;
+        }
+        Input::SetSource(std::move(script));
+    } else if (o.autoplay || o.withholdInput) {
+        Input::SetSource(std::make_unique<Autoplay>(o.withholdInput));
+    }
+
+    GameManager::dataSong = song;
+    ResetReport();
+    watch() = Watch {};
+    watch().song = song.Get("Name").Value();
+    App::SetFrameHook(onFrame);
+    Log::Write("Playing " + song.Get("Name").Value() + (o.autoplay ? " with autoplay" : ""));
+    return true;
+}

@@ -1,0 +1,70 @@
+// RunReport: the counters of the run in progress and their JSON form.
+#include "game/RunReport.h"
+
+#include "platform/core/Log.h"
+#include "platform/json/JSONNode.h"
+
+#include <fstream>
+
+namespace automation {
+
+RunReport& CurrentReport()
+{
+    static RunReport report;
+    return report;
+}
+
+void ResetReport()
+{
+    CurrentReport() = RunReport {};
+}
+
+void NoteLanding(bool onBeat)
+{
+    RunReport& r = CurrentReport();
+    ++r.landings;
+    if (onBeat)
+        ++r.onBeat;
+}
+
+void NoteHoldTick()
+{
+    ++CurrentReport().holdTicks;
+}
+
+void NoteFall()
+{
+    ++CurrentReport().falls;
+}
+
+std::string RunReport::ToJson() const
+{
+    platform::JSONNode o = platform::JSONNode::NewObject();
+    o.Add("completed", platform::JSONNode(completed));
+    o.Add("gameOver", platform::JSONNode(gameOver));
+    o.Add("stars", platform::JSONNode(stars));
+    o.Add("score", platform::JSONNode(score));
+    o.Add("landings", platform::JSONNode(landings));
+    o.Add("onBeat", platform::JSONNode(onBeat));
+    o.Add("holdTicks", platform::JSONNode(holdTicks));
+    o.Add("falls", platform::JSONNode(falls));
+    o.Add("frames", platform::JSONNode(frames));
+    o.Add("seconds", platform::JSONNode(seconds));
+    o.Add("worstDriftMs", platform::JSONNode(worstDriftMs));
+    if (!error.empty())
+        o.Add("error", platform::JSONNode(error));
+    return o.ToString();
+}
+
+bool WriteReport(const std::string& path, const RunReport& report)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << report.ToJson() << "\n";
+    if (!out) {
+        platform::Log::Write("Error: the run report cannot be written to " + path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace automation
