@@ -7,6 +7,12 @@
 //
 // A routine may `co_await` another Routine: the inner one starts at once and the outer resumes
 // when it has finished.
+//
+// GCC 12 destroys twice a lambda temporary whose captures have destructors when it is written
+// inside a co_await expression. Name such a condition first:
+//   auto done = [request] { return request->isDone(); };
+//   co_await WaitUntil { done };
+// Lambdas that capture only references or pointers are safe inline.
 #pragma once
 
 #include <coroutine>

@@ -138,3 +138,33 @@ TEST_F(RoutineTest, InactiveHostCannotStartARoutine)
     host->gameObject().SetActive(false);
     EXPECT_FALSE(host->StartCoroutine(countEvery(0.1f, a)));
 }
+
+namespace {
+
+Routine waitForFlag(bool& flag, int& after)
+{
+    co_await WaitUntil { [&flag] { return flag; } };
+    ++after;
+    co_await WaitWhile { [&flag] { return flag; } };
+    ++after;
+}
+
+} // namespace
+
+TEST_F(RoutineTest, WaitUntilAndWaitWhileFollowTheirCondition)
+{
+    bool flag = false;
+    int after = 0;
+    host->StartCoroutine(waitForFlag(flag, after));
+    StepSeconds(0.1);
+    EXPECT_EQ(after, 0);
+    flag = true;
+    StepFrame();
+    EXPECT_EQ(after, 1);
+    StepFrame();
+    EXPECT_EQ(after, 1);
+    flag = false;
+    StepFrame();
+    EXPECT_EQ(after, 2);
+    EXPECT_EQ(Routines::Count(), 0);
+}
