@@ -11,11 +11,11 @@ namespace {
 
 using platform::JSONNode;
 
-// The tool's defaults for the scene values the course is laid with; pass the scene's own
-// values with --speed, --pool and --limit when they differ. Without --limit a tile holds from a
-// gap of one second on: a bar is its gap in world units plus 1, so the limit is speed x 1 s + 1.
+// Defaults equal to the GamePlay scene's values (speed 20, a pool of 10 tiles, limitLength 21);
+// pass --speed, --pool and --limit to try others. Without --limit a tile holds from a gap of one
+// second on: a bar is its gap in world units plus 1, so the limit is speed x 1 s + 1.
 constexpr double DefaultSpeed = 20;
-constexpr int DefaultPool = 8;
+constexpr int DefaultPool = 10;
 constexpr double HoldGapSeconds = 1.0;
 
 constexpr int LandingKey = 45;
@@ -95,7 +95,8 @@ int CheckChart(Options& options)
     // limitLength on; the start tile (i = 0) stands behind the start and never does.
     int holdTiles = 0;
     for (size_t i = 1; i < course.objectScaleList.size(); ++i)
-        if (course.objectScaleList[i] / 100 + 1 >= limitLength)
+        // In single precision, as the tile's bar scale and limitLength are.
+        if (static_cast<float>(course.objectScaleList[i] / 100.0) + 1.0f >= static_cast<float>(limitLength))
             ++holdTiles;
 
     JSONNode out = JSONNode::NewObject();
