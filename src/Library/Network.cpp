@@ -14,7 +14,9 @@ platform::Routine exchangeRoutine(std::shared_ptr<platform::HttpRequest> exchang
                                   std::function<void(const Network::Result&)> listener)
 {
     exchange->Send();
-    co_await platform::WaitUntil { [exchange] { return exchange->isDone(); } };
+    // Polled frame by frame: a temporary condition inside co_await is destroyed twice by GCC 12.
+    while (!exchange->isDone())
+        co_await platform::NextFrame {};
     Network::Result result;
     if (exchange->isSuccess())
         result.reponse = exchange->text();

@@ -214,7 +214,9 @@ struct WebService::Internal {
     static platform::Routine exchangeRoutine(RequestIdPtr attempt, std::shared_ptr<platform::HttpRequest> exchange)
     {
         exchange->Send();
-        co_await platform::WaitUntil { [exchange] { return exchange->isDone(); } };
+        // Polled frame by frame: a temporary condition inside co_await is destroyed twice by GCC 12.
+    while (!exchange->isDone())
+        co_await platform::NextFrame {};
         onExchangeDone(attempt);
     }
 };
