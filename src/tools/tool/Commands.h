@@ -20,6 +20,7 @@ int Encrypt(Options &options);    // CryptoCommands.cpp
 int Decrypt(Options &options);    // CryptoCommands.cpp
 int Md5(Options &options);        // CryptoCommands.cpp
 int FetchSong(Options &options);  // FetchSongCommand.cpp
+int Api(Options &options);        // ApiCommand.cpp
 int ShowSave(Options &options);   // ShowSaveCommand.cpp
 
 // Shared by the commands.

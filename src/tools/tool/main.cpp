@@ -25,7 +25,12 @@ const Command commands[] = {
     {"encrypt", "--in FILE --out FILE [--key TEXT]", "encipher a file as the game stores it", tool::Encrypt},
     {"decrypt", "--in FILE --out FILE [--key TEXT]", "decipher a file the game stored", tool::Decrypt},
     {"md5", "TEXT", "the MD5 name of a text (32 hex digits)", tool::Md5},
-    {"fetch-song", "RECORD.json [--data-dir DIR] [--timeout S]", "download a song's MIDI and MP3 into the cache", tool::FetchSong},
+    {"fetch-song", "RECORD.json [--data-dir DIR] [--timeout S]",
+     "download a song's MIDI and MP3 into the cache", tool::FetchSong},
+    {"api",
+     "ACTION [KEY=VALUE ...] [--post KEY=VALUE ...] [--server sv1|sv2] [--timeout S] [--change-host S]"
+     " [--data-dir DIR]",
+     "one request to the game's web API through the configured servers; the result as JSON", tool::Api},
     {"show-save", "[DIR]", "the deciphered save files of a data folder, by role", tool::ShowSave},
 };
 

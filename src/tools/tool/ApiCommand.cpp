@@ -1,0 +1,139 @@
+// api: one request to the game's web API through NetworkController, with the configured servers and
+// their failover, driven by the engine's frames until the result arrives.
+#include "Library/WebService.h"
+#include "Library/libFile.h"
+#include "app/ConfigApp.h"
+#include "app/NetworkController.h"
+#include "app/Stored.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/device/Device.h"
+#include "platform/net/Http.h"
+#include "tools/tool/Commands.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace tool {
+namespace {
+
+using Library::WebService;
+using platform::JSONNode;
+
+// "KEY=VALUE" into an object entry; the value stays text, as the game's own fields travel.
+void addPair(JSONNode &object, const std::string &pair) {
+    const size_t eq = pair.find('=');
+    if (eq == std::string::npos || eq == 0)
+        throw UsageError("expected KEY=VALUE, not '" + pair + "'");
+    const std::string key = pair.substr(0, eq);
+    if (object.HasKey(key))
+        throw UsageError("key '" + key + "' given twice");
+    object.Add(key, JSONNode(pair.substr(eq + 1)));
+}
+
+// The launch counter and the app language the game would send, read from the data folder without
+// writing anything there (the tool is not a launch of the game).
+void readStoredValues() {
+    JSONNode app = Library::libFile::LoadFileJson(Stored::filenameDataApp);
+    if (app.IsObject() && app.HasKey("countPlayApp"))
+        Stored::SetDataApp("countPlayApp", app.Get("countPlayApp"));
+    JSONNode setting = Library::libFile::LoadFileJson(Stored::filenameDataSetting);
+    if (setting.IsObject() && setting.HasKey("language"))
+        Stored::SetDataSetting("language", setting.Get("language"));
+}
+
+void runFrame(double seconds) {
+    platform::Time::Advance(seconds);
+    platform::World::RunStart();
+    platform::World::RunUpdate();
+    platform::Routines::RunFrame();
+    platform::World::RunLateUpdate();
+    platform::Routines::RunEndOfFrame();
+    platform::World::FlushDestroyed();
+    platform::Http::Poll();
+}
+
+// The configured server an exchange went to, by its address.
+JSONNode serverName(const WebService::ResultNetwork &result) {
+    if (!result.requestId || !result.requestId->uwr)
+        return {};
+    const std::string &url = result.requestId->uwr->url();
+    for (const auto &s : WebService::UrlServers)
+        if (!s.server.empty() && url.rfind(s.server, 0) == 0)
+            return JSONNode(s.name);
+    return {};
+}
+
+} // namespace
+
+int Api(Options &options) {
+    std::vector<std::string> posts;
+    while (std::optional<std::string> post = options.Value("--post"))
+        posts.push_back(*post);
+    std::optional<std::string> serverName_ = options.Value("--server");
+    std::optional<std::string> dataDir = options.Value("--data-dir");
+    const double timeout = options.Number("--timeout", 30);
+    const double changeHost = options.Number("--change-host", 10);
+    const std::string action = options.Positional("ACTION");
+
+    JSONNode query = JSONNode::NewObject();
+    query.Add("action", JSONNode(action));
+    std::vector<std::string> pairs;
+    for (;;) {
+        try {
+            pairs.push_back(options.Positional("KEY=VALUE"));
+        } catch (const UsageError &) {
+            break;
+        }
+    }
+    options.Done();
+    for (const std::string &pair : pairs)
+        addPair(query, pair);
+    JSONNode body = JSONNode::NewObject();
+    for (const std::string &pair : posts)
+        addPair(body, pair);
+
+    ConfigApp::Load();
+    if (dataDir)
+        platform::Device::SetDataPath(*dataDir);
+    platform::Device::SetHeadless(true);
+    readStoredValues();
+    WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+
+    std::string server;
+    if (serverName_) {
+        for (const auto &s : WebService::UrlServers)
+            if (s.name == *serverName_)
+                server = s.server;
+        if (server.empty())
+            throw UsageError("no configured server named '" + *serverName_ + "'");
+    }
+
+    std::optional<WebService::ResultNetwork> result;
+    NetworkController::requestToServer(
+        query, posts.empty() ? WebService::Method::GET : WebService::Method::POST,
+        [&result](const WebService::ResultNetwork &r) { result = r; }, {}, body, timeout, changeHost, server);
+
+    // Real time drives the game clock here, so the time-outs and host changes keep their length.
+    auto last = std::chrono::steady_clock::now();
+    while (!result) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto now = std::chrono::steady_clock::now();
+        runFrame(std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+
+    JSONNode report = JSONNode::NewObject();
+    report.Add("data", result->data);
+    report.Add("reponse", JSONNode(result->reponse));
+    report.Add("error", result->hasError() ? JSONNode(result->error) : JSONNode());
+    report.Add("status", JSONNode(static_cast<long long>(result->status)));
+    report.Add("server", serverName(*result));
+    PrintJson(report);
+    return result->hasError() ? 1 : 0;
+}
+
+} // namespace tool
