@@ -101,9 +101,10 @@ constexpr float kStarHeight = 1.3f;
 constexpr float kStarSpin = 120;      // degrees a second
 const Color kStarColor = hex(0xFFD54A);
 
-// The bomb sits just inside the start of its tile: a normal hop sails over it, one that comes too
-// early lands on it.
-const Vector3 kBombPosition { 0, 0.32f, 0.4f };
+// The bomb hangs over the gap just before its tile, on the tile's line: a hop on the beat is still
+// crossing (and rolling) when it passes, one that comes too early lands on it. Anything nearer the
+// landing point would sit on the piece's own path along the tile and could not be avoided.
+const Vector3 kBombPosition { 0, 0.3f, -0.6f };
 constexpr float kBombRadius = 0.32f;
 
 // Trail of a let-go hold line.
