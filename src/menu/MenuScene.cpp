@@ -44,7 +44,7 @@ Text* label(Transform* parent, const std::string& name, const std::string& value
     TextAnchor anchor)
 {
     GameObject* go = uiObject(name, parent);
-    RectTransform::Of(*go)->Stretch({ 28, 10 }, { -28, -10 });
+    RectTransform::Of(*go)->Stretch({ 28, 10 }, { 28, 10 });
     Text* t = go->AddComponent<Text>();
     t->text = value;
     t->fontSize = size;
@@ -93,7 +93,7 @@ void buildMenuScene()
         = FontStyle::Bold;
 
     GameObject* viewport = uiObject("Viewport", &canvasObject->transform());
-    RectTransform::Of(*viewport)->Stretch({ 0, 30 }, { 0, -kTop });
+    RectTransform::Of(*viewport)->Stretch({ 0, 30 }, { 0, kTop });
     viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
     viewport->AddComponent<RectMask2D>();
     GameObject* content = uiObject("Content", &viewport->transform());
