@@ -180,9 +180,11 @@ void GameManager::StartGame()
             _playgame->SetActive(false);
         if (FollowPlayer::Instance)
             FollowPlayer::Instance->StartPlay();
-        PlayAudio();
         if (MovePlayer::Instance)
             MovePlayer::Instance->Move();
+        // A tween first advances on the frame after it is made, so the song starts on that frame
+        // too and the rig's distance stays in step with the music.
+        StartCoroutine(playOnNextFrame());
         Timer::PerformWithDelay(
             1500,
             [](const auto&) {
@@ -302,6 +304,13 @@ void GameManager::SaveMe()
     if (_displayGame)
         _displayGame->SetActive(true);
     ShowTapToStart();
+}
+
+Routine GameManager::playOnNextFrame()
+{
+    co_await NextFrame {};
+    if (!isGameOver && !isPause)
+        PlayAudio();
 }
 
 // A paused song resumes where it stopped; a stopped one starts from the top.

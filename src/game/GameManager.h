@@ -65,4 +65,7 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+
+private:
+    platform::Routine playOnNextFrame();
 };

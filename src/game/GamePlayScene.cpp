@@ -42,28 +42,31 @@ constexpr float gravity = 9;            // a piece that has left the course drop
 constexpr float pieceHeight = 0.3f;     // the piece's centre above the tile tops (y 0)
 constexpr float pieceRadius = 0.3f;
 
-// The tiles: bar width and depth; the collider's top stands 0.2 above the tile's face so the piece
-// resting on it overlaps it, while the piece's centre (the ground probe's origin) stays outside.
+// The tiles: bar width and depth. The collider's top stands 0.05 above the tile's face and the hold
+// line's 0.12, so the probe from the piece's centre (0.3 up) meets the line before the tile, and
+// stays outside both even while a landing punch lifts the tile (it overshoots by up to 0.17).
 constexpr float tileWidth = 1.3f;
 constexpr float tileDepth = 0.5f;
-constexpr float tileColliderCentreY = -0.05f;
+constexpr float tileColliderCentreY = -0.2f;
 constexpr float finishBarLength = 12;   // the finish bar; the run ends 15 units past it
 constexpr float finishSlabLength = 34;  // the platform the piece rides on to the end
 
 // The camera: its pose before the tap, the playing pose, and the alternatives of the markers.
-const Vector3 cameraStartPos { 0, 3.2f, -5.5f };
-const Vector3 cameraStartRot { 14, 0, 0 };
-const Vector3 endPos { 0, 5.5f, -7.5f };
-const Vector3 endRot { 24, 0, 0 };
-const std::vector<Vector3> camPos { { -2.5f, 5, -7 }, { 2.5f, 5, -7 }, { 0, 7.5f, -6 } };
-const std::vector<Vector3> camRot { { 22, 14, 0 }, { 22, -14, 0 }, { 36, 0, 0 } };
+// Every pose stays 10 or more units behind the piece: once the last landing is handed out, tiles
+// go when their far end is within 10 units of the camera, which must never be the piece's tile.
+const Vector3 cameraStartPos { 0, 3.5f, -10.5f };
+const Vector3 cameraStartRot { 12, 0, 0 };
+const Vector3 endPos { 0, 6.5f, -11 };
+const Vector3 endRot { 22, 0, 0 };
+const std::vector<Vector3> camPos { { -3, 6, -10.5f }, { 3, 6, -10.5f }, { 0, 9, -10 } };
+const std::vector<Vector3> camRot { { 20, 14, 0 }, { 20, -14, 0 }, { 32, 0, 0 } };
 constexpr float cameraStartMove = 1.0f; // FollowPlayer::_time
 constexpr float cameraVelocity = 2.5f;  // FollowPlayer::_velocity, units per second
 constexpr float cameraFov = 60;
 constexpr float cameraFar = 400;
 
 // The follower (FollowCamera) rides level with the course when the camera is at its playing height.
-const Vector3 offsetsPos { 0, 5.5f, 0 };
+const Vector3 offsetsPos { 0, 6.5f, 0 };
 constexpr int meteorCount = 6;
 // The ground under the course, carried by the rig: anything that leaves the tiles probes onto it.
 constexpr float groundTopY = -3;
@@ -145,7 +148,7 @@ Template tileDesign(const GameMaterials& materials, TileLook look, bool bombShow
         line->tag = "Hold";
         line->transform().localScale = { 0.34f, 1, 10 };
         // Above the tile's collider so the probe meets the line first; it reaches back from its far end.
-        scene::AddBox(line, { 0, 0.125f, -0.5f }, { 1, 0.25f, 1 }, false);
+        scene::AddBox(line, { 0, 0.06f, -0.5f }, { 1, 0.12f, 1 }, false);
         cube("LineMesh", &line->transform(), { 0, 0.03f, -0.5f }, { 1, 0.06f, 1 }, look.line);
         line->SetActive(false);
 
@@ -203,9 +206,12 @@ ParticleSystem* burst(GameObject* host, Color color, int count, float speed, flo
     return ps;
 }
 
-// The piece: children 0 the model, 1 its glow, 2 the death burst, 3 the holding effect; a kinematic
-// body with a collider tagged "Player", tall enough to stay in a tile's trigger through the
-// tile's landing punch and narrow enough to leave a marker in the first frame of a hop.
+// The piece: children 0 the model (with its glow), 1 the body's collider (tag "Player", kept level
+// by PlayerJump while the piece rolls, so its box does not swing across the lanes), 2 the death
+// burst, 3 the holding effect; the piece itself is the kinematic body. The collider reaches 2.5
+// below the piece's centre, so a piece high in its hop over a tile that its landing punch pulls
+// down stays in the tile's trigger (only a hop away from the tile leaves it), and it is narrow
+// enough to leave a marker in the first frame of a hop.
 GameObject* buildPiece(Transform* rig, const GameMaterials& materials)
 {
     GameObject* piece = GameObject::Create("Player", rig);
@@ -213,8 +219,11 @@ GameObject* buildPiece(Transform* rig, const GameMaterials& materials)
     piece->transform().localPosition = { -static_cast<float>(valuePosX), pieceHeight, 0 };
     GameObject* model = CreatePrimitive(PrimitiveType::Sphere, "Model", &piece->transform(), materials.player);
     model->transform().localScale = Vector3(pieceRadius * 2);
-    GameObject* glow = CreatePrimitive(PrimitiveType::Sphere, "Glow", &piece->transform(), glowOf(materials.player, 0.25f));
-    glow->transform().localScale = Vector3(pieceRadius * 2.6f);
+    GameObject* glow = CreatePrimitive(PrimitiveType::Sphere, "Glow", &model->transform(), glowOf(materials.player, 0.25f));
+    glow->transform().localScale = Vector3(1.3f);
+    GameObject* body = child("Body", &piece->transform());
+    body->tag = "Player";
+    scene::AddBox(body, { 0, -1.1f, 0 }, { 0.2f, 2.8f, 0.2f }, true);
     GameObject* death = child("Death", &piece->transform());
     burst(death, materials.player->color(), 40, 5, 0.9f, 0.25f);
     death->SetActive(false);
@@ -233,7 +242,6 @@ GameObject* buildPiece(Transform* rig, const GameMaterials& materials)
     holding->SetActive(false);
 
     scene::AddKinematicBody(piece);
-    scene::AddBox(piece, { 0, -0.5f, 0 }, { 0.2f, 1.6f, 0.2f }, true);
     return piece;
 }
 

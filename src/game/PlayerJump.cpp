@@ -104,6 +104,8 @@ void PlayerJump::Update()
     if (childShown(t, 3) && (!isHolding || !holdScreen))
         showChild(t, 3, false);
 
+    keepBodyLevel();
+
     if (GameManager::Instance && !GameManager::Instance->isPause && t.localPosition.y < -1) {
         isDead = true;
         WhenDead();
@@ -127,6 +129,14 @@ void PlayerJump::hopStep()
     if (x == xt)
         endHop();
     isHolding = false;
+}
+
+// The body's collider (child 1) does not roll with the piece: a box is tested by its world bounds,
+// and a rolled one would reach across both lanes.
+void PlayerJump::keepBodyLevel()
+{
+    if (transform().childCount() > 1)
+        transform().GetChild(1)->SetRotation(IdentityRotation());
 }
 
 void PlayerJump::endHop()
@@ -273,6 +283,7 @@ void PlayerJump::PlayerPos(float tilespos)
     Transform& t = transform();
     t.localPosition = { tilespos, targetPos->transform().localPosition.y, t.localPosition.z };
     t.localRotation = IdentityRotation();
+    keepBodyLevel();
     if (t.localPosition.x == targetPos->transform().localPosition.x)
         endHop();
 }

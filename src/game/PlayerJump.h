@@ -58,5 +58,6 @@ private:
     void noHoldTrail();
     void fallStep();
     void endHop();
+    void keepBodyLevel();
     float pauseButtonScreenY() const;
 };

@@ -1,0 +1,82 @@
+// Whole-app runs of the built game: every demo song played headless by the built-in player, and a
+// run whose input is withheld after the start.
+#include "platform/json/JSONNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    platform::JSONNode report;
+};
+
+Run play(const std::string& id, const std::string& extra)
+{
+    const fs::path dir = fs::temp_directory_path() / ("tambrel-e2e-" + std::to_string(::getpid()) + "-" + id);
+    fs::create_directories(dir);
+    const fs::path report = dir / "report.json";
+    const std::string command = std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel --headless --data-dir " +
+                                (dir / "data").string() + " --song " + id + " " + extra + " --report " +
+                                report.string() + " > " + (dir / "log.txt").string() + " 2>&1";
+    Run run;
+    const int status = std::system(command.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.report = platform::JSONNode::Parse(text.str());
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return run;
+}
+
+} // namespace
+
+class DemoSong : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DemoSong, AutoplayCompletesWithThreeStars)
+{
+    const Run run = play(GetParam(), "--autoplay");
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(run.report.IsObject());
+    EXPECT_TRUE(run.report.Get("completed").AsBool());
+    EXPECT_FALSE(run.report.Get("gameOver").AsBool());
+    EXPECT_EQ(run.report.Get("stars").AsInt(), 3);
+    EXPECT_EQ(run.report.Get("falls").AsInt(), 0);
+    EXPECT_GT(run.report.Get("landings").AsInt(), 50);
+    EXPECT_EQ(run.report.Get("onBeat").AsInt(), run.report.Get("landings").AsInt());
+    EXPECT_GT(run.report.Get("holdTicks").AsInt(), 0);
+    EXPECT_GT(run.report.Get("score").AsInt(), run.report.Get("landings").AsInt());
+    // The rig keeps within a frame of the song.
+    EXPECT_LE(run.report.Get("worstDriftMs").AsDouble(), 1000.0 / 60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, DemoSong, ::testing::Values("1", "2", "3", "4", "5", "6"));
+
+TEST(CommandLineRun, WithheldInputFallsAtTheFirstGapAndEndsTheRun)
+{
+    const Run run = play("1", "--withhold-input");
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(run.report.IsObject());
+    EXPECT_FALSE(run.report.Get("completed").AsBool());
+    EXPECT_TRUE(run.report.Get("gameOver").AsBool());
+    EXPECT_EQ(run.report.Get("landings").AsInt(), 0);
+    EXPECT_EQ(run.report.Get("falls").AsInt(), 1);
+    EXPECT_LT(run.report.Get("seconds").AsDouble(), 10);
+}
+
+TEST(CommandLineRun, AnUnknownSongIsRefused)
+{
+    const Run run = play("9999", "--autoplay");
+    EXPECT_NE(run.exitCode, 0);
+}

@@ -1,0 +1,172 @@
+// GameSceneFixture: builds the real "GamePlay" scene headless around a chart written by the test,
+// and steps it frame by frame through the engine's main-loop step.
+#pragma once
+
+#include "Library/Crypto.h"
+#include "Library/midi/SmfWriter.h"
+#include "game/Autoplay.h"
+#include "game/GameManager.h"
+#include "game/GamePlayScene.h"
+#include "game/MovePlayer.h"
+#include "game/PlayerJump.h"
+#include "game/PoolObject.h"
+#include "platform/App.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/device/Device.h"
+#include "platform/device/Resources.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+// A chart event: a beat at `ms` with the given key numbers.
+struct ChartBeat {
+    int ms;
+    std::vector<int> keys;
+};
+
+// A format-0 file at 1 ms a tick (division 480, 480000 µs a quarter note).
+inline smf::Bytes chartMidi(const std::vector<ChartBeat>& beats)
+{
+    smf::TrackBody body;
+    body.tempo(0, 480000);
+    struct Ev {
+        uint32_t tick;
+        bool on;
+        int key;
+    };
+    std::vector<Ev> events;
+    for (const auto& b : beats)
+        for (int k : b.keys) {
+            events.push_back({ uint32_t(b.ms), true, k });
+            events.push_back({ uint32_t(b.ms + 5), false, k });
+        }
+    std::stable_sort(events.begin(), events.end(), [](const Ev& a, const Ev& b) { return a.tick < b.tick; });
+    for (const auto& e : events) {
+        body.at(e.tick).raw({ uint8_t(e.on ? 0x90 : 0x80), uint8_t(e.key), uint8_t(e.on ? 100 : 0) });
+    }
+    body.endOfTrack();
+    return smf::file({ smf::Bytes(body) }, 480, 0);
+}
+
+// Landings at the given times (key 45; the first beat is a landing whatever it holds).
+inline std::vector<ChartBeat> landings(const std::vector<int>& ms)
+{
+    std::vector<ChartBeat> out;
+    for (int t : ms)
+        out.push_back({ t, { 45 } });
+    return out;
+}
+
+class GameScene : public ::testing::Test {
+public:
+    std::filesystem::path dir;
+
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("tambrel-game-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        platform::Device::SetDataPath(dir.string());
+        platform::Resources::SetAssetsPath(std::string(TAMBREL_SOURCE_DIR) + "/assets");
+        platform::Log::SetQuiet(true);
+        platform::Log::StartCapture();
+        platform::Audio::Init(false);
+        platform::Input::Reset();
+        RegisterGamePlayScene();
+    }
+
+    void TearDown() override
+    {
+        platform::Input::SetSource(nullptr);
+        platform::World::Clear();
+        platform::Tween::Clear();
+        platform::Physics::Clear();
+        GameManager::dataSong = {};
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // Writes the chart enciphered, as the song cache keeps it, and opens the scene on it.
+    void open(const std::vector<ChartBeat>& beats, const std::function<void()>& beforeFirstFrame = {})
+    {
+        openFile(writeChart(beats, "chart.mid"), beforeFirstFrame);
+    }
+
+    std::string writeChart(const std::vector<ChartBeat>& beats, const std::string& name, bool encipher = true)
+    {
+        const smf::Bytes midi = chartMidi(beats);
+        smf::Bytes bytes = midi;
+        if (encipher)
+            bytes = *Library::Crypto::EncryptFromBytes(midi);
+        const auto path = dir / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path.string();
+    }
+
+    void openFile(const std::string& midiPath, const std::function<void()>& beforeFirstFrame = {},
+                  const std::string& mp3Path = std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3")
+    {
+        platform::JSONNode song = platform::JSONNode::NewObject();
+        song.Add("Name", platform::JSONNode("Test chart"));
+        song.Add("Data", platform::JSONNode("test.mid"));
+        song.Add("DataPath", platform::JSONNode(midiPath));
+        song.Add("Background", platform::JSONNode("test.mp3"));
+        song.Add("BackgroundPath", platform::JSONNode(mp3Path));
+        song.Add("indexColor", platform::JSONNode("0"));
+        GameManager::dataSong = song;
+        platform::World::LoadSceneNow("GamePlay");
+        if (beforeFirstFrame)
+            beforeFirstFrame();
+    }
+
+    static void step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i)
+            platform::App::Step(1.0 / 60.0);
+    }
+
+    // Steps until `done` holds, at most `limit` frames; false when it never did.
+    static bool stepUntil(const std::function<bool()>& done, int limit = 60 * 120)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            step();
+        }
+        return done();
+    }
+
+    static bool courseReady()
+    {
+        return GameManager::Instance && GameManager::Instance->_playgame &&
+               GameManager::Instance->_playgame->activeSelf();
+    }
+
+    // Waits for the overlay and starts the run as the overlay's button would.
+    static void startRun()
+    {
+        ASSERT_TRUE(stepUntil(courseReady, 600));
+        GameManager::Instance->StartGame();
+        step();
+    }
+
+    static float rigZ() { return MovePlayer::Instance->transform().position().z; }
+};
+
+} // namespace gametest
