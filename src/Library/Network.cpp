@@ -16,7 +16,7 @@ platform::Routine exchangeRoutine(std::shared_ptr<platform::HttpRequest> exchang
     exchange->Send();
     // Polled frame by frame: a temporary condition inside co_await is destroyed twice by GCC 12.
     while (!exchange->isDone())
-        co_await platform::NextFrame {};
+        co_await platform::NextFrame{};
     Network::Result result;
     if (exchange->isSuccess())
         result.reponse = exchange->text();

@@ -89,7 +89,8 @@ struct WebService::Internal {
         }
     }
 
-    static void onAttemptResult(RequestPtr request, size_t k, const std::string& address, const ResultNetwork& e)
+    static void onAttemptResult(RequestPtr request, size_t k, const std::string& address,
+                                const ResultNetwork& e)
     {
         if (request->success || request->finished)
             return;
@@ -211,17 +212,19 @@ struct WebService::Internal {
     }
 
     // The exchange routine: sends, then waits on later frames until the exchange has ended.
-    static platform::Routine exchangeRoutine(RequestIdPtr attempt, std::shared_ptr<platform::HttpRequest> exchange)
+    static platform::Routine exchangeRoutine(RequestIdPtr attempt,
+                                             std::shared_ptr<platform::HttpRequest> exchange)
     {
         exchange->Send();
         // Polled frame by frame: a temporary condition inside co_await is destroyed twice by GCC 12.
-    while (!exchange->isDone())
-        co_await platform::NextFrame {};
+        while (!exchange->isDone())
+            co_await platform::NextFrame{};
         onExchangeDone(attempt);
     }
 };
 
-void WebService::Init(const std::string& rootFolder, const std::optional<std::vector<HttpServerInfo>>& urlServers)
+void WebService::Init(const std::string& rootFolder,
+                      const std::optional<std::vector<HttpServerInfo>>& urlServers)
 {
     if (isInit)
         return;
@@ -237,7 +240,7 @@ void WebService::Init(const std::string& rootFolder, const std::optional<std::ve
     } else {
         UrlServers.clear();
         for (const auto& s : ConfigApp::UrlServers)
-            UrlServers.push_back(HttpServerInfo { s.index, s.server, s.name });
+            UrlServers.push_back(HttpServerInfo{s.index, s.server, s.name});
     }
     if (ServerRun >= 0 && ServerRun < static_cast<int>(UrlServers.size()))
         UrlServer = UrlServers[static_cast<size_t>(ServerRun)].server;
@@ -247,14 +250,15 @@ void WebService::Init(const std::string& rootFolder, const std::vector<ConfigApp
 {
     std::vector<HttpServerInfo> list;
     for (const auto& s : urlServers)
-        list.push_back(HttpServerInfo { s.index, s.server, s.name });
+        list.push_back(HttpServerInfo{s.index, s.server, s.name});
     Init(rootFolder, std::optional<std::vector<HttpServerInfo>>(std::move(list)));
 }
 
-WebService::RequestIdPtr WebService::requestToServer(const std::string& url_get, Method method, Listener listener,
-                                                     CallBackId callBackId, const Form& body, double timeout,
-                                                     double timeChangeHost, const std::string& server,
-                                                     bool isNotChangeHost, bool isSequence)
+WebService::RequestIdPtr WebService::requestToServer(const std::string& url_get, Method method,
+                                                     Listener listener, CallBackId callBackId,
+                                                     const Form& body, double timeout, double timeChangeHost,
+                                                     const std::string& server, bool isNotChangeHost,
+                                                     bool isSequence)
 {
     const std::string chosen = server.empty() ? UrlServer : server;
     auto request = std::make_shared<Request>();
@@ -287,7 +291,8 @@ WebService::RequestIdPtr WebService::requestToServer(const std::string& url_get,
 }
 
 WebService::RequestIdPtr WebService::networkRequest(const std::string& url, Method method, Listener listener,
-                                                    const Form& body, double timeout, const std::string& x_api_key)
+                                                    const Form& body, double timeout,
+                                                    const std::string& x_api_key)
 {
     auto attempt = std::make_shared<RequestId>();
     attempt->listener = std::move(listener);
@@ -350,7 +355,10 @@ std::string WebService::getServerUutien()
     return UrlServer;
 }
 
-std::string WebService::getRootFolderServer() { return rootFolderServer; }
+std::string WebService::getRootFolderServer()
+{
+    return rootFolderServer;
+}
 
 void WebService::setServer(const std::string& server)
 {
@@ -360,11 +368,23 @@ void WebService::setServer(const std::string& server)
 
 // The key is a setting (ConfigApp::X_API_KEY), read when asked so a configuration loaded after
 // start-up applies.
-std::string WebService::getApiKey() { return ConfigApp::X_API_KEY; }
+std::string WebService::getApiKey()
+{
+    return ConfigApp::X_API_KEY;
+}
 
-std::string WebService::encodeUrl(const std::string& value) { return platform::Http::FormEncode(value); }
-std::string WebService::decodeUrl(const std::string& value) { return platform::Http::FormDecode(value); }
-std::string WebService::encodePost(const std::string& value) { return value; }
+std::string WebService::encodeUrl(const std::string& value)
+{
+    return platform::Http::FormEncode(value);
+}
+std::string WebService::decodeUrl(const std::string& value)
+{
+    return platform::Http::FormDecode(value);
+}
+std::string WebService::encodePost(const std::string& value)
+{
+    return value;
+}
 
 void WebService::printDebug(const std::string& message)
 {
@@ -379,8 +399,8 @@ WebService::QueryString WebService::DeviceQuery()
     query.Add("versionCode", std::to_string(ConfigApp::VersionCode));
     query.Add("deviceid", platform::Device::DeviceUniqueIdentifier());
     query.Add("devicename", platform::Device::DeviceName());
-    query.Add("resolution", std::to_string(platform::Device::ScreenWidth()) + "x"
-                                + std::to_string(platform::Device::ScreenHeight()));
+    query.Add("resolution", std::to_string(platform::Device::ScreenWidth()) + "x" +
+                                std::to_string(platform::Device::ScreenHeight()));
     query.Add("CountryCodeDevice", GetCountryCode());
     query.Add("LanguageDevice", GetLanguageCode());
     query.Add("bundleID", ConfigApp::PackageName);

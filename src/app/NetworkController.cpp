@@ -69,11 +69,12 @@ WebService::Form NetworkController::FormFields(const JSONNode& body)
 
 void NetworkController::requestToServer(const JSONNode& dataStrings, Method method, Listener listener,
                                         CallBackId callBackId, const JSONNode& body, double timeout,
-                                        double timeChangeHost, const std::string& server, bool isNotChangeHost,
-                                        bool isSequence)
+                                        double timeChangeHost, const std::string& server,
+                                        bool isNotChangeHost, bool isSequence)
 {
     WebService::requestToServer(QueryText(dataStrings), method, std::move(listener), std::move(callBackId),
-                                FormFields(body), timeout, timeChangeHost, server, isNotChangeHost, isSequence);
+                                FormFields(body), timeout, timeChangeHost, server, isNotChangeHost,
+                                isSequence);
 }
 
 void NetworkController::requestDataStateFromServer(std::function<void()> onComplete)
@@ -100,8 +101,8 @@ bool NetworkController::CheckApproval()
     JSONNode isApproval = approval.Get("isApproval");
     long long versionCode = 0;
     // A missing or non-integer version code counts as another build's.
-    const bool sameBuild = readInteger(approval.Get("versionCode"), versionCode)
-        && versionCode == ConfigApp::VersionCode;
+    const bool sameBuild =
+        readInteger(approval.Get("versionCode"), versionCode) && versionCode == ConfigApp::VersionCode;
     return !(isApproval.IsBool() && !isApproval.AsBool() && sameBuild);
 }
 

@@ -18,8 +18,9 @@ public:
     // order; "countPlayApp" and "LanguageApp" follow the caller's keys.
     static void requestToServer(const platform::JSONNode& dataStrings, Method method, Listener listener,
                                 CallBackId callBackId = {}, const platform::JSONNode& body = {},
-                                double timeout = 30, double timeChangeHost = 10, const std::string& server = "",
-                                bool isNotChangeHost = false, bool isSequence = false);
+                                double timeout = 30, double timeChangeHost = 10,
+                                const std::string& server = "", bool isNotChangeHost = false,
+                                bool isSequence = false);
     // The server's data state, once per run; onComplete when the fetch ends either way.
     static void requestDataStateFromServer(std::function<void()> onComplete = {});
     // Whether the running build counts as approved by the store (the rate prompt needs it).

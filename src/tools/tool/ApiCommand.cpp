@@ -24,7 +24,8 @@ using Library::WebService;
 using platform::JSONNode;
 
 // "KEY=VALUE" into an object entry; the value stays text, as the game's own fields travel.
-void addPair(JSONNode &object, const std::string &pair) {
+void addPair(JSONNode& object, const std::string& pair)
+{
     const size_t eq = pair.find('=');
     if (eq == std::string::npos || eq == 0)
         throw UsageError("expected KEY=VALUE, not '" + pair + "'");
@@ -36,7 +37,8 @@ void addPair(JSONNode &object, const std::string &pair) {
 
 // The launch counter and the app language the game would send, read from the data folder without
 // writing anything there (the tool is not a launch of the game).
-void readStoredValues() {
+void readStoredValues()
+{
     JSONNode app = Library::libFile::LoadFileJson(Stored::filenameDataApp);
     if (app.IsObject() && app.HasKey("countPlayApp"))
         Stored::SetDataApp("countPlayApp", app.Get("countPlayApp"));
@@ -45,7 +47,8 @@ void readStoredValues() {
         Stored::SetDataSetting("language", setting.Get("language"));
 }
 
-void runFrame(double seconds) {
+void runFrame(double seconds)
+{
     platform::Time::Advance(seconds);
     platform::World::RunStart();
     platform::World::RunUpdate();
@@ -57,11 +60,12 @@ void runFrame(double seconds) {
 }
 
 // The configured server an exchange went to, by its address.
-JSONNode serverName(const WebService::ResultNetwork &result) {
+JSONNode serverName(const WebService::ResultNetwork& result)
+{
     if (!result.requestId || !result.requestId->uwr)
         return {};
-    const std::string &url = result.requestId->uwr->url();
-    for (const auto &s : WebService::UrlServers)
+    const std::string& url = result.requestId->uwr->url();
+    for (const auto& s : WebService::UrlServers)
         if (!s.server.empty() && url.rfind(s.server, 0) == 0)
             return JSONNode(s.name);
     return {};
@@ -69,7 +73,8 @@ JSONNode serverName(const WebService::ResultNetwork &result) {
 
 } // namespace
 
-int Api(Options &options) {
+int Api(Options& options)
+{
     std::vector<std::string> posts;
     while (std::optional<std::string> post = options.Value("--post"))
         posts.push_back(*post);
@@ -85,15 +90,15 @@ int Api(Options &options) {
     for (;;) {
         try {
             pairs.push_back(options.Positional("KEY=VALUE"));
-        } catch (const UsageError &) {
+        } catch (const UsageError&) {
             break;
         }
     }
     options.Done();
-    for (const std::string &pair : pairs)
+    for (const std::string& pair : pairs)
         addPair(query, pair);
     JSONNode body = JSONNode::NewObject();
-    for (const std::string &pair : posts)
+    for (const std::string& pair : posts)
         addPair(body, pair);
 
     ConfigApp::Load();
@@ -105,7 +110,7 @@ int Api(Options &options) {
 
     std::string server;
     if (serverName_) {
-        for (const auto &s : WebService::UrlServers)
+        for (const auto& s : WebService::UrlServers)
             if (s.name == *serverName_)
                 server = s.server;
         if (server.empty())
@@ -115,7 +120,7 @@ int Api(Options &options) {
     std::optional<WebService::ResultNetwork> result;
     NetworkController::requestToServer(
         query, posts.empty() ? WebService::Method::GET : WebService::Method::POST,
-        [&result](const WebService::ResultNetwork &r) { result = r; }, {}, body, timeout, changeHost, server);
+        [&result](const WebService::ResultNetwork& r) { result = r; }, {}, body, timeout, changeHost, server);
 
     // Real time drives the game clock here, so the time-outs and host changes keep their length.
     auto last = std::chrono::steady_clock::now();

@@ -70,8 +70,9 @@ public:
                 std::lock_guard lock(mutex);
                 std::string target = req.target;
                 const size_t q = target.find('?');
-                hits.push_back(Hit { root, req.method, req.path, q == std::string::npos ? "" : target.substr(q + 1),
-                                     req.get_header_value("x-api-key"), req.body });
+                hits.push_back(Hit{root, req.method, req.path,
+                                   q == std::string::npos ? "" : target.substr(q + 1),
+                                   req.get_header_value("x-api-key"), req.body});
                 auto found = replies.find(root);
                 if (found != replies.end())
                     reply = found->second;

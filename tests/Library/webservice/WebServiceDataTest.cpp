@@ -9,8 +9,8 @@
 
 #include <fstream>
 
-using Library::WebService;
 using Library::libFile;
+using Library::WebService;
 using platform::JSONNode;
 using namespace webservice_test;
 
@@ -47,14 +47,25 @@ TEST(WebServiceCodesTest, DeviceLanguageMapsToTheServersCountryAndLanguage)
         const char* country;
         const char* code;
     };
-    const std::vector<Case> cases {
-        { "English", "US", "en" },   { "Vietnamese", "VN", "vi" },  { "Dutch", "BE", "nl" },
-        { "Serbo-Croatian", "SP", "sr" }, { "Estonian", "EE", "ee" }, { "Norwegian", "NO", "nb" },
-        { "Basque", "ES", "eu" },    { "Catalan", "ES", "ca" },     { "Spanish", "ES", "es" },
-        { "Chinese", "CN", "zh" },   { "Chinese (Simplified)", "CN", "zh" },
-        { "Chinese (Traditional)", "CN", "zh" }, { "Portuguese", "PT", "pt" }, { "Hebrew", "IL", "he" },
-        { "Ukrainian", "UA", "uk" }, { "Greek", "GR", "el" },       { "Unknown", "US", "en" },
-        { "Klingon", "US", "en" },
+    const std::vector<Case> cases{
+        {"English", "US", "en"},
+        {"Vietnamese", "VN", "vi"},
+        {"Dutch", "BE", "nl"},
+        {"Serbo-Croatian", "SP", "sr"},
+        {"Estonian", "EE", "ee"},
+        {"Norwegian", "NO", "nb"},
+        {"Basque", "ES", "eu"},
+        {"Catalan", "ES", "ca"},
+        {"Spanish", "ES", "es"},
+        {"Chinese", "CN", "zh"},
+        {"Chinese (Simplified)", "CN", "zh"},
+        {"Chinese (Traditional)", "CN", "zh"},
+        {"Portuguese", "PT", "pt"},
+        {"Hebrew", "IL", "he"},
+        {"Ukrainian", "UA", "uk"},
+        {"Greek", "GR", "el"},
+        {"Unknown", "US", "en"},
+        {"Klingon", "US", "en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -69,9 +80,9 @@ TEST(WebServiceCodesTest, DeviceLanguageMapsToTheServersCountryAndLanguage)
 TEST(WebServiceServersTest, AddressesFollowTheServerListTheRootFolderAndTheStoreFolder)
 {
     EXPECT_EQ(WebService::getRootFolderServer(), "foldername");
-    WebService::Init("zuzavaravud", std::vector<WebService::HttpServerInfo> {
-                                        { 0, "http://a.test/sv2/api/", "sv2" },
-                                        { 1, "http://b.test/sv1/api/", "sv1" },
+    WebService::Init("zuzavaravud", std::vector<WebService::HttpServerInfo>{
+                                        {0, "http://a.test/sv2/api/", "sv2"},
+                                        {1, "http://b.test/sv1/api/", "sv1"},
                                     });
     WebService::Init("other", std::nullopt); // once per process
     EXPECT_EQ(WebService::getRootFolderServer(), "zuzavaravud");
@@ -96,7 +107,7 @@ TEST(WebServiceServersTest, AddressesFollowTheServerListTheRootFolderAndTheStore
 
 TEST(WebServiceServersTest, WithoutAListTheConfiguredServersAreUsed)
 {
-    ConfigApp::UrlServers = { { 0, "sv2", "http://x.test/sv2/api/" }, { 1, "sv1", "http://y.test/sv1/api/" } };
+    ConfigApp::UrlServers = {{0, "sv2", "http://x.test/sv2/api/"}, {1, "sv1", "http://y.test/sv1/api/"}};
     WebService::Init(ConfigApp::rootFolderServer);
     ASSERT_EQ(WebService::UrlServers.size(), 2u);
     EXPECT_EQ(WebService::UrlServers[0].name, "sv2");
@@ -109,8 +120,9 @@ TEST_F(DataStateTest, AFetchedStateIsKeptAndWrittenToTheCacheFile)
     InitServers();
     EXPECT_EQ(WebService::fileSaveData, Library::Md5::Hash("datastate.dat"));
     Gate& gate = api.NewGate();
-    api.reply("sv2", { 200, R"({"data":{"showRateApp":true,"approval":{"isApproval":false,"versionCode":19}}})",
-                       &gate });
+    api.reply(
+        "sv2",
+        {200, R"({"data":{"showRateApp":true,"approval":{"isApproval":false,"versionCode":19}}})", &gate});
     int calls = 0;
     bool ok = false;
     JSONNode given;
@@ -166,9 +178,9 @@ TEST_F(DataStateTest, InitReadsTheCachedStateAndAFailedFetchKeepsIt)
         const char* name;
         Reply sv2, sv1;
     };
-    const std::vector<Case> cases {
-        { "no \"data\" object", { 200, R"({"data":[1]})" }, { 200, R"({"result":1})" } },
-        { "servers failing", { 500, "oops" }, { 200, "[]" } },
+    const std::vector<Case> cases{
+        {"no \"data\" object", {200, R"({"data":[1]})"}, {200, R"({"result":1})"}},
+        {"servers failing", {500, "oops"}, {200, "[]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,11 +189,12 @@ TEST_F(DataStateTest, InitReadsTheCachedStateAndAFailedFetchKeepsIt)
         int calls = 0;
         bool ok = true;
         JSONNode given;
-        WebService::requestDataStateFromServer(JSONNode::NewObject(), [&](bool success, const JSONNode& state) {
-            ++calls;
-            ok = success;
-            given = state;
-        });
+        WebService::requestDataStateFromServer(JSONNode::NewObject(),
+                                               [&](bool success, const JSONNode& state) {
+                                                   ++calls;
+                                                   ok = success;
+                                                   given = state;
+                                               });
         ASSERT_TRUE(RunUntil([&] { return calls > 0; }));
         EXPECT_FALSE(ok);
         EXPECT_FALSE(WebService::isGetDataState);

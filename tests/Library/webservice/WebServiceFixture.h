@@ -22,8 +22,8 @@ protected:
     void SetUp() override
     {
         std::random_device rd;
-        dataDir = std::filesystem::temp_directory_path()
-            / ("tambrel-webservice-" + std::to_string(rd()) + std::to_string(rd()));
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("tambrel-webservice-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(dataDir);
         platform::Device::SetDataPath(dataDir.string());
         platform::Device::SetSystemLanguage("Vietnamese");
@@ -43,9 +43,9 @@ protected:
     // Init on the two hosts, "sv2" first, as start-up does.
     void InitServers()
     {
-        Library::WebService::Init("zuzavaravud", std::vector<Library::WebService::HttpServerInfo> {
-                                                     { 0, api.base("sv2"), "sv2" },
-                                                     { 1, api.base("sv1"), "sv1" },
+        Library::WebService::Init("zuzavaravud", std::vector<Library::WebService::HttpServerInfo>{
+                                                     {0, api.base("sv2"), "sv2"},
+                                                     {1, api.base("sv1"), "sv1"},
                                                  });
     }
 

@@ -52,9 +52,10 @@ std::string valueOf(const std::string& query, const std::string& key)
 TEST_F(RequestTest, AttemptAddressCarriesTheDeviceBlockThenTheCallersQueryAndTheApiKey)
 {
     InitServers();
-    api.reply("sv2", { 200, R"({"list_data":[]})" });
+    api.reply("sv2", {200, R"({"list_data":[]})"});
     Heard heard;
-    WebService::requestToServer("action=get_list_songs&limitStart=0", WebService::Method::GET, heard.listener());
+    WebService::requestToServer("action=get_list_songs&limitStart=0", WebService::Method::GET,
+                                heard.listener());
     ASSERT_TRUE(RunUntil([&] { return !heard.results.empty(); }));
 
     auto hits = api.Hits();
@@ -62,9 +63,9 @@ TEST_F(RequestTest, AttemptAddressCarriesTheDeviceBlockThenTheCallersQueryAndThe
     EXPECT_EQ(hits[0].method, "GET");
     EXPECT_EQ(hits[0].path, "/sv2/api/zuzavaravud/index.php");
     EXPECT_EQ(hits[0].apiKey, kApiKey);
-    const std::vector<std::string> expected { "platform", "versionCode", "deviceid", "devicename", "resolution",
-                                              "CountryCodeDevice", "LanguageDevice", "bundleID", "action",
-                                              "limitStart" };
+    const std::vector<std::string> expected{"platform",   "versionCode",       "deviceid",       "devicename",
+                                            "resolution", "CountryCodeDevice", "LanguageDevice", "bundleID",
+                                            "action",     "limitStart"};
     EXPECT_EQ(keysOf(hits[0].query), expected);
     const std::string& q = hits[0].query;
     EXPECT_EQ(valueOf(q, "platform"), "android");
@@ -87,17 +88,17 @@ TEST_F(RequestTest, AttemptAddressCarriesTheDeviceBlockThenTheCallersQueryAndThe
     EXPECT_TRUE(r.requestId->isCompleted());
     ASSERT_TRUE(r.requestId->uwr);
     EXPECT_EQ(r.requestId->uwr->url().rfind(api.base("sv2"), 0), 0u);
-    EXPECT_TRUE(platform::Log::Contains("Request success: " + api.base("sv2")
-                                        + "zuzavaravud/index.php?action=get_list_songs&limitStart=0"));
+    EXPECT_TRUE(platform::Log::Contains("Request success: " + api.base("sv2") +
+                                        "zuzavaravud/index.php?action=get_list_songs&limitStart=0"));
 }
 
 TEST_F(RequestTest, PostSendsTheFormBodyWithTheKeyHeader)
 {
     InitServers();
-    api.reply("sv2", { 200, R"({"result":1})" });
+    api.reply("sv2", {200, R"({"result":1})"});
     Heard heard;
     WebService::requestToServer("action=update_jewel", WebService::Method::POST, heard.listener(), {},
-                                { { "jewels", "12" }, { "isPlus", "True" }, { "note", "a b&c" } }, 10, 10,
+                                {{"jewels", "12"}, {"isPlus", "True"}, {"note", "a b&c"}}, 10, 10,
                                 WebService::getServerUutien(), true);
     ASSERT_TRUE(RunUntil([&] { return !heard.results.empty(); }));
     auto hits = api.Hits();
@@ -117,24 +118,54 @@ TEST_F(RequestTest, FailoverOutcomes)
         const char* name;
         Reply sv2, sv1;
         bool success;
-        std::string error;    // expected error ("*" for any platform text)
-        std::string reponse;  // expected raw body
+        std::string error;   // expected error ("*" for any platform text)
+        std::string reponse; // expected raw body
         int64_t status;
-        const char* winner;   // server whose exchange produced the result
+        const char* winner; // server whose exchange produced the result
     };
-    const std::vector<Case> cases {
-        { "array from both", { 200, "[]" }, { 200, "[]" }, false, "unknown_error", "[]", 200, "sv1" },
-        { "JSON string from both", { 200, "\"ok\"" }, { 200, "\"ok\"" }, false, "unknown_error", "\"ok\"", 200,
-          "sv1" },
-        { "plain text then object", { 200, "<html>busy</html>" }, { 200, R"({"who":"sv1"})" }, true, "",
-          R"({"who":"sv1"})", 200, "sv1" },
-        { "array then object", { 200, "[]" }, { 200, R"({"who":"sv1"})" }, true, "", R"({"who":"sv1"})", 200,
-          "sv1" },
-        { "server error then object", { 500, "oops" }, { 200, R"({"who":"sv1"})" }, true, "", R"({"who":"sv1"})",
-          200, "sv1" },
-        { "server error from both", { 500, "oops" }, { 503, "down" }, false, "*", "", 503, "sv1" },
-        { "object from the first", { 200, R"({"who":"sv2"})" }, { 200, "[]" }, true, "", R"({"who":"sv2"})", 200,
-          "sv2" },
+    const std::vector<Case> cases{
+        {"array from both", {200, "[]"}, {200, "[]"}, false, "unknown_error", "[]", 200, "sv1"},
+        {"JSON string from both",
+         {200, "\"ok\""},
+         {200, "\"ok\""},
+         false,
+         "unknown_error",
+         "\"ok\"",
+         200,
+         "sv1"},
+        {"plain text then object",
+         {200, "<html>busy</html>"},
+         {200, R"({"who":"sv1"})"},
+         true,
+         "",
+         R"({"who":"sv1"})",
+         200,
+         "sv1"},
+        {"array then object",
+         {200, "[]"},
+         {200, R"({"who":"sv1"})"},
+         true,
+         "",
+         R"({"who":"sv1"})",
+         200,
+         "sv1"},
+        {"server error then object",
+         {500, "oops"},
+         {200, R"({"who":"sv1"})"},
+         true,
+         "",
+         R"({"who":"sv1"})",
+         200,
+         "sv1"},
+        {"server error from both", {500, "oops"}, {503, "down"}, false, "*", "", 503, "sv1"},
+        {"object from the first",
+         {200, R"({"who":"sv2"})"},
+         {200, "[]"},
+         true,
+         "",
+         R"({"who":"sv2"})",
+         200,
+         "sv2"},
     };
     InitServers();
     for (const Case& c : cases) {
@@ -161,19 +192,19 @@ TEST_F(RequestTest, FailoverOutcomes)
         EXPECT_EQ(r.requestId->uwr->url().rfind(api.base(c.winner), 0), 0u);
         EXPECT_EQ(api.HitCount("sv1") - sv1Before, std::string(c.winner) == "sv1" || !c.success ? 1 : 0);
     }
-    EXPECT_TRUE(platform::Log::Contains("Request fail: " + api.base("sv2")
-                                        + "zuzavaravud/index.php?action=get_data_state - "));
+    EXPECT_TRUE(platform::Log::Contains("Request fail: " + api.base("sv2") +
+                                        "zuzavaravud/index.php?action=get_data_state - "));
 }
 
 TEST_F(RequestTest, AFailingFirstHostStartsTheSecondAtOnce)
 {
     InitServers();
     Gate& failLater = api.NewGate();
-    api.reply("sv2", { 500, "oops", &failLater });
-    api.reply("sv1", { 200, R"({"who":"sv1"})" });
+    api.reply("sv2", {500, "oops", &failLater});
+    api.reply("sv1", {200, R"({"who":"sv1"})"});
     Heard heard;
-    WebService::RequestIdPtr group
-        = WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener());
+    WebService::RequestIdPtr group =
+        WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener());
     ASSERT_TRUE(group && group->isGroup());
     ASSERT_EQ(group->requestIds->size(), 2u);
     ASSERT_TRUE((*group->timers)[1]); // the change-host timer of the second host is armed
@@ -195,12 +226,13 @@ TEST_F(RequestTest, ASlowFirstHostThatAnswersAfterTheSecondStartedWinsOnce)
     InitServers();
     Gate& first = api.NewGate();
     Gate& second = api.NewGate();
-    api.reply("sv2", { 200, R"({"who":"sv2"})", &first });
-    api.reply("sv1", { 200, R"({"who":"sv1"})", &second });
+    api.reply("sv2", {200, R"({"who":"sv2"})", &first});
+    api.reply("sv1", {200, R"({"who":"sv1"})", &second});
     Heard heard;
     std::vector<WebService::RequestIdPtr> handles;
-    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(),
-                                [&](const WebService::RequestIdPtr& h) { handles.push_back(h); }, {}, 30, 10);
+    WebService::requestToServer(
+        "action=get_list_songs", WebService::Method::GET, heard.listener(),
+        [&](const WebService::RequestIdPtr& h) { handles.push_back(h); }, {}, 30, 10);
     ASSERT_EQ(handles.size(), 1u);
     ASSERT_TRUE(RunUntil([&] { return api.HitCount("sv2") == 1; }));
     Advance(9.5);
@@ -227,10 +259,11 @@ TEST_F(RequestTest, TheSecondHostFailingWhileTheFirstWaitsChangesNothingUntilThe
 {
     InitServers();
     Gate& first = api.NewGate();
-    api.reply("sv2", { 200, R"({"who":"sv2"})", &first });
-    api.reply("sv1", { 500, "oops" });
+    api.reply("sv2", {200, R"({"who":"sv2"})", &first});
+    api.reply("sv1", {500, "oops"});
     Heard heard;
-    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {}, 30, 1);
+    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {},
+                                30, 1);
     ASSERT_TRUE(RunUntil([&] { return api.HitCount("sv2") == 1; }));
     Advance(1.0);
     ASSERT_TRUE(RunUntil([&] { return platform::Log::Contains("Request fail: " + api.base("sv1")); }));
@@ -246,10 +279,11 @@ TEST_F(RequestTest, ATimedOutAttemptCountsAsFailedAndTheLastFailureReachesTheLis
 {
     InitServers();
     Gate& never = api.NewGate();
-    api.reply("sv2", { 200, "{}", &never });
-    api.reply("sv1", { 200, "{}", &never });
+    api.reply("sv2", {200, "{}", &never});
+    api.reply("sv1", {200, "{}", &never});
     Heard heard;
-    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {}, 3, 1);
+    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {}, 3,
+                                1);
     ASSERT_TRUE(RunUntil([&] { return api.HitCount("sv2") == 1; }));
     Advance(3.5); // sv2 timed out at 3 s, sv1 (asked at 1 s) still waits
     EXPECT_TRUE(heard.results.empty());
@@ -268,16 +302,16 @@ TEST_F(RequestTest, ARequestWithOneCandidateEndsWithItsOwnFailure)
 {
     struct Case {
         const char* name;
-        bool hold;          // isNotChangeHost with a configured host
-        const char* root;   // the chosen host
+        bool hold;        // isNotChangeHost with a configured host
+        const char* root; // the chosen host
         Reply reply;
         std::string error;
         int64_t status;
     };
-    const std::vector<Case> cases {
-        { "held, server error", true, "sv2", { 500, "oops" }, "*", 500 },
-        { "held, time-out", true, "sv2", { 200, "{}", nullptr }, "timeout_error", 408 },
-        { "unknown host, array", false, "other", { 200, "[]" }, "unknown_error", 200 },
+    const std::vector<Case> cases{
+        {"held, server error", true, "sv2", {500, "oops"}, "*", 500},
+        {"held, time-out", true, "sv2", {200, "{}", nullptr}, "timeout_error", 408},
+        {"unknown host, array", false, "other", {200, "[]"}, "unknown_error", 200},
     };
     InitServers();
     Gate& never = api.NewGate();
@@ -287,11 +321,12 @@ TEST_F(RequestTest, ARequestWithOneCandidateEndsWithItsOwnFailure)
         if (c.error == "timeout_error")
             reply.gate = &never;
         api.reply(c.root, reply);
-        api.reply("sv1", { 200, R"({"who":"sv1"})" });
+        api.reply("sv1", {200, R"({"who":"sv1"})"});
         const int sv1Before = api.HitCount("sv1");
         Heard heard;
-        WebService::RequestIdPtr group = WebService::requestToServer(
-            "action=update_jewel", WebService::Method::GET, heard.listener(), {}, {}, 2, 0.5, api.base(c.root), c.hold);
+        WebService::RequestIdPtr group =
+            WebService::requestToServer("action=update_jewel", WebService::Method::GET, heard.listener(), {},
+                                        {}, 2, 0.5, api.base(c.root), c.hold);
         EXPECT_EQ(group->requestIds->size(), 1u);
         ASSERT_TRUE(RunUntil([&] { return api.HitCount(c.root) > 0; }));
         Advance(2.5);
@@ -310,11 +345,11 @@ TEST_F(RequestTest, ARequestWithOneCandidateEndsWithItsOwnFailure)
 TEST_F(RequestTest, ChosenConfiguredHostComesFirstAndTheListWraps)
 {
     InitServers();
-    api.reply("sv1", { 200, "[]" });
-    api.reply("sv2", { 200, R"({"who":"sv2"})" });
+    api.reply("sv1", {200, "[]"});
+    api.reply("sv2", {200, R"({"who":"sv2"})"});
     Heard heard;
-    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {}, 30, 10,
-                                api.base("sv1"));
+    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {},
+                                30, 10, api.base("sv1"));
     ASSERT_TRUE(RunUntil([&] { return !heard.results.empty(); }));
     auto hits = api.Hits();
     ASSERT_EQ(hits.size(), 2u);
@@ -327,11 +362,11 @@ TEST_F(RequestTest, SequenceModeAsksTheNextHostOnlyAfterAFailure)
 {
     InitServers();
     Gate& first = api.NewGate();
-    api.reply("sv2", { 500, "oops", &first });
-    api.reply("sv1", { 200, R"({"who":"sv1"})" });
+    api.reply("sv2", {500, "oops", &first});
+    api.reply("sv1", {200, R"({"who":"sv1"})"});
     Heard heard;
-    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {}, 60, 1,
-                                "", false, true);
+    WebService::requestToServer("action=get_list_songs", WebService::Method::GET, heard.listener(), {}, {},
+                                60, 1, "", false, true);
     ASSERT_TRUE(RunUntil([&] { return api.HitCount("sv2") == 1; }));
     Advance(5.0);
     EXPECT_EQ(api.HitCount("sv1"), 0);
@@ -347,18 +382,18 @@ TEST_F(RequestTest, CancellingAnyGroupHandleStopsEveryAttemptAndTimer)
         int handle;       // which group handle cancels: 0 the returned one, 1 the latest from callBackId
         bool bothStarted; // cancel after the second host was asked
     };
-    const std::vector<Case> cases {
-        { "first handle, before the host change", 0, false },
-        { "first handle, both hosts asked", 0, true },
-        { "latest handle, both hosts asked", 1, true },
+    const std::vector<Case> cases{
+        {"first handle, before the host change", 0, false},
+        {"first handle, both hosts asked", 0, true},
+        {"latest handle, both hosts asked", 1, true},
     };
     InitServers();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Gate& gate2 = api.NewGate();
         Gate& gate1 = api.NewGate();
-        api.reply("sv2", { 200, R"({"who":"sv2"})", &gate2 });
-        api.reply("sv1", { 200, R"({"who":"sv1"})", &gate1 });
+        api.reply("sv2", {200, R"({"who":"sv2"})", &gate2});
+        api.reply("sv1", {200, R"({"who":"sv1"})", &gate1});
         const int sv1Before = api.HitCount("sv1");
         const int sv2Before = api.HitCount("sv2");
         Heard heard;
@@ -388,8 +423,8 @@ TEST_F(RequestTest, NetworkRequestAloneTimesOutOrReports)
 {
     InitServers();
     Gate& never = api.NewGate();
-    api.reply("sv2", { 200, "{}", &never });
-    api.reply("sv1", { 404, "missing" });
+    api.reply("sv2", {200, "{}", &never});
+    api.reply("sv1", {404, "missing"});
     Heard slow, missing;
     auto a = WebService::networkRequest(api.base("sv2") + "zuzavaravud/index.php", WebService::Method::GET,
                                         slow.listener(), {}, 1);

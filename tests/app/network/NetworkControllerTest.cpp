@@ -39,7 +39,7 @@ TEST_F(NetworkControllerTest, SongListRequestReachesTheServerInTheGamesOrder)
     InitServers();
     Stored::SetDataApp("countPlayApp", JSONNode(5));
     Stored::SetDataSetting("language", JSONNode("vi"));
-    api.reply("sv2", { 200, R"({"list_data":[],"date":"2024-05-01"})" });
+    api.reply("sv2", {200, R"({"list_data":[],"date":"2024-05-01"})"});
     JSONNode query = JSONNode::NewObject();
     query.Add("action", "get_list_songs");
     query.Add("limitStart", 0);
@@ -52,20 +52,20 @@ TEST_F(NetworkControllerTest, SongListRequestReachesTheServerInTheGamesOrder)
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].path, "/sv2/api/zuzavaravud/index.php");
     EXPECT_EQ(hits[0].apiKey, kApiKey);
-    const std::vector<std::pair<std::string, std::string>> expected {
-        { "platform", "android" },
-        { "versionCode", std::to_string(ConfigApp::VersionCode) },
-        { "deviceid", platform::Device::DeviceUniqueIdentifier() },
-        { "devicename", platform::Device::DeviceName() },
-        { "resolution", "1080x1920" },
-        { "CountryCodeDevice", "VN" },
-        { "LanguageDevice", "vi" },
-        { "bundleID", ConfigApp::PackageName },
-        { "action", "get_list_songs" },
-        { "limitStart", "0" },
-        { "date_last", "2024-04-01 10:00" },
-        { "countPlayApp", "5" },
-        { "LanguageApp", "vi" },
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"platform", "android"},
+        {"versionCode", std::to_string(ConfigApp::VersionCode)},
+        {"deviceid", platform::Device::DeviceUniqueIdentifier()},
+        {"devicename", platform::Device::DeviceName()},
+        {"resolution", "1080x1920"},
+        {"CountryCodeDevice", "VN"},
+        {"LanguageDevice", "vi"},
+        {"bundleID", ConfigApp::PackageName},
+        {"action", "get_list_songs"},
+        {"limitStart", "0"},
+        {"date_last", "2024-04-01 10:00"},
+        {"countPlayApp", "5"},
+        {"LanguageApp", "vi"},
     };
     EXPECT_EQ(pairsOf(hits[0].query), expected);
     EXPECT_EQ(heard.results[0].data.Get("date"), "2024-05-01");
@@ -80,16 +80,19 @@ TEST_F(NetworkControllerTest, FormFieldsCarryTheEntriesTextInOrder)
     body.Add("UserName", "Ba Bé");
     body.Add("dataMusic", JSONNode::Parse(R"({"IdMusic":"1","star":3})"));
     body.Add("Fb_Id", JSONNode::NewNull());
-    const WebService::Form expected {
-        { "jewels", "12" },   { "isPlus", "True" },
-        { "isHack", "False" }, { "UserName", "Ba Bé" },
-        { "dataMusic", R"({"IdMusic":"1","star":3})" }, { "Fb_Id", "" },
+    const WebService::Form expected{
+        {"jewels", "12"},
+        {"isPlus", "True"},
+        {"isHack", "False"},
+        {"UserName", "Ba Bé"},
+        {"dataMusic", R"({"IdMusic":"1","star":3})"},
+        {"Fb_Id", ""},
     };
     EXPECT_EQ(NetworkController::FormFields(body), expected);
     EXPECT_TRUE(NetworkController::FormFields(JSONNode()).empty());
 
     InitServers();
-    api.reply("sv2", { 200, R"({"result":1})" });
+    api.reply("sv2", {200, R"({"result":1})"});
     JSONNode query = JSONNode::NewObject();
     query.Add("action", "update_jewel");
     Heard heard;
@@ -102,7 +105,7 @@ TEST_F(NetworkControllerTest, FormFieldsCarryTheEntriesTextInOrder)
     std::vector<std::pair<std::string, std::string>> sent = pairsOf(hits[0].body);
     EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>(expected.begin(), expected.end())));
     // Without a stored counter or language only the caller's keys follow the device block.
-    EXPECT_EQ(pairsOf(hits[0].query).back(), (std::pair<std::string, std::string> { "action", "update_jewel" }));
+    EXPECT_EQ(pairsOf(hits[0].query).back(), (std::pair<std::string, std::string>{"action", "update_jewel"}));
 }
 
 TEST_F(NetworkControllerTest, DataStateFetchSendsTheAppKeysAndReportsTheEnd)
@@ -110,7 +113,7 @@ TEST_F(NetworkControllerTest, DataStateFetchSendsTheAppKeysAndReportsTheEnd)
     InitServers();
     Stored::SetDataApp("countPlayApp", JSONNode(2));
     Stored::SetDataSetting("language", JSONNode("en"));
-    api.reply("sv2", { 200, R"({"data":{"showRateApp":true}})" });
+    api.reply("sv2", {200, R"({"data":{"showRateApp":true}})"});
     int done = 0;
     NetworkController::requestDataStateFromServer([&] { ++done; });
     NetworkController::requestDataStateFromServer([&] { ++done; }); // in flight: ignored
@@ -123,8 +126,8 @@ TEST_F(NetworkControllerTest, DataStateFetchSendsTheAppKeysAndReportsTheEnd)
     auto pairs = pairsOf(hits[0].query);
     ASSERT_GE(pairs.size(), 3u);
     const std::vector<std::pair<std::string, std::string>> tail(pairs.end() - 3, pairs.end());
-    EXPECT_EQ(tail, (std::vector<std::pair<std::string, std::string>> {
-                        { "action", "get_data_state" }, { "countPlayApp", "2" }, { "LanguageApp", "en" } }));
+    EXPECT_EQ(tail, (std::vector<std::pair<std::string, std::string>>{
+                        {"action", "get_data_state"}, {"countPlayApp", "2"}, {"LanguageApp", "en"}}));
     EXPECT_EQ(WebService::getDataState("showRateApp"), true);
     NetworkController::requestDataStateFromServer(); // done for this run, and no callback needed
     for (int i = 0; i < 10; ++i)
@@ -138,23 +141,23 @@ TEST(NetworkControllerApprovalTest, ApprovalFollowsTheServersEntryAndThePlatform
         const char* name;
         const char* approval; // JSON of the "approval" entry; nullptr for none
         bool ios;
-        int versionCode;      // the build's
+        int versionCode; // the build's
         bool expected;
     };
-    const std::vector<Case> cases {
-        { "no entry, Android", nullptr, false, 19, true },
-        { "no entry, iOS", nullptr, true, 19, false },
-        { "not approved, this build", R"({"isApproval":false,"versionCode":19})", false, 19, false },
-        { "not approved, this build on iOS", R"({"isApproval":false,"versionCode":19})", true, 19, false },
-        { "not approved, version as text", R"({"isApproval":false,"versionCode":"19"})", false, 19, false },
-        { "not approved, another build", R"({"isApproval":false,"versionCode":19})", false, 18, true },
-        { "approved", R"({"isApproval":true,"versionCode":19})", true, 19, true },
-        { "text false is not the boolean", R"({"isApproval":"false","versionCode":19})", false, 19, true },
-        { "number 0 is not the boolean", R"({"isApproval":0,"versionCode":19})", false, 19, true },
-        { "no version code", R"({"isApproval":false})", false, 19, true },
-        { "fractional version code", R"({"isApproval":false,"versionCode":19.5})", false, 19, true },
-        { "version code not a number", R"({"isApproval":false,"versionCode":"19a"})", false, 19, true },
-        { "entry not an object", "[false]", false, 19, true },
+    const std::vector<Case> cases{
+        {"no entry, Android", nullptr, false, 19, true},
+        {"no entry, iOS", nullptr, true, 19, false},
+        {"not approved, this build", R"({"isApproval":false,"versionCode":19})", false, 19, false},
+        {"not approved, this build on iOS", R"({"isApproval":false,"versionCode":19})", true, 19, false},
+        {"not approved, version as text", R"({"isApproval":false,"versionCode":"19"})", false, 19, false},
+        {"not approved, another build", R"({"isApproval":false,"versionCode":19})", false, 18, true},
+        {"approved", R"({"isApproval":true,"versionCode":19})", true, 19, true},
+        {"text false is not the boolean", R"({"isApproval":"false","versionCode":19})", false, 19, true},
+        {"number 0 is not the boolean", R"({"isApproval":0,"versionCode":19})", false, 19, true},
+        {"no version code", R"({"isApproval":false})", false, 19, true},
+        {"fractional version code", R"({"isApproval":false,"versionCode":19.5})", false, 19, true},
+        {"version code not a number", R"({"isApproval":false,"versionCode":"19a"})", false, 19, true},
+        {"entry not an object", "[false]", false, 19, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,11 +175,12 @@ TEST(NetworkControllerRateTest, RateAppOpensTheStoreListing)
     platform::Device::SetHeadless(true);
     platform::Device::SetRecordOpenURL(true);
     ConfigApp::PackageName = "com.tambrel.game";
-    for (const std::string base : { "https://store.test", "https://store.test/" }) {
+    for (const std::string base : {"https://store.test", "https://store.test/"}) {
         ConfigApp::StoreListingUrl = base;
         NetworkController::RateApp();
         ASSERT_FALSE(platform::Device::OpenedURLs().empty());
-        EXPECT_EQ(platform::Device::OpenedURLs().back(), "https://store.test/store/apps/details?id=com.tambrel.game");
+        EXPECT_EQ(platform::Device::OpenedURLs().back(),
+                  "https://store.test/store/apps/details?id=com.tambrel.game");
     }
 }
 

@@ -39,11 +39,12 @@ protected:
     void SetUp() override
     {
         std::random_device rd;
-        dir = std::filesystem::temp_directory_path() / ("tambrel-api-" + std::to_string(rd()) + std::to_string(rd()));
+        dir = std::filesystem::temp_directory_path() /
+              ("tambrel-api-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(dir / "data");
         JSONNode config = JSONNode::NewObject();
         JSONNode servers = JSONNode::NewArray();
-        for (auto [index, name] : { std::pair { 0, "sv2" }, std::pair { 1, "sv1" } }) {
+        for (auto [index, name] : {std::pair{0, "sv2"}, std::pair{1, "sv1"}}) {
             JSONNode s = JSONNode::NewObject();
             s.Add("index", index);
             s.Add("name", name);
@@ -62,8 +63,9 @@ protected:
 
     ToolRun run(const std::vector<std::string>& args)
     {
-        std::string command = quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool") + " --config "
-            + quote((dir / "config.json").string()) + " api --data-dir " + quote((dir / "data").string());
+        std::string command = quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool") + " --config " +
+                              quote((dir / "config.json").string()) + " api --data-dir " +
+                              quote((dir / "data").string());
         for (const std::string& a : args)
             command += " " + quote(a);
         command += " 2>" + quote((dir / "stderr.txt").string());
@@ -86,9 +88,9 @@ protected:
 
 TEST_F(ApiCommandTest, PrintsTheResultAndTheServerThatAnsweredAfterFailover)
 {
-    api.reply("sv2", { 500, "oops" });
-    api.reply("sv1", { 200, R"({"list_data":[{"IdMusic":"1"}],"limit":20})" });
-    ToolRun r = run({ "get_list_songs", "limitStart=0" });
+    api.reply("sv2", {500, "oops"});
+    api.reply("sv1", {200, R"({"list_data":[{"IdMusic":"1"}],"limit":20})"});
+    ToolRun r = run({"get_list_songs", "limitStart=0"});
     EXPECT_EQ(r.status, 0) << r.err;
     JSONNode out = JSONNode::Parse(r.out);
     EXPECT_EQ(out.Get("server"), "sv1");
@@ -96,7 +98,8 @@ TEST_F(ApiCommandTest, PrintsTheResultAndTheServerThatAnsweredAfterFailover)
     EXPECT_TRUE(out.Get("error").IsNone());
     EXPECT_EQ(out.Get("data").Get("limit"), 20);
     EXPECT_EQ(out.Get("reponse"), R"({"list_data":[{"IdMusic":"1"}],"limit":20})");
-    EXPECT_NE(r.err.find("Request fail: " + api.base("sv2") + "zuzavaravud/index.php?action=get_list_songs"
+    EXPECT_NE(r.err.find("Request fail: " + api.base("sv2") +
+                         "zuzavaravud/index.php?action=get_list_songs"
                          "&limitStart=0 - "),
               std::string::npos);
     auto hits = api.Hits();
@@ -107,8 +110,8 @@ TEST_F(ApiCommandTest, PrintsTheResultAndTheServerThatAnsweredAfterFailover)
 
 TEST_F(ApiCommandTest, PostsFormFieldsToTheChosenServer)
 {
-    api.reply("sv1", { 200, R"({"result":1,"numJewels":40})" });
-    ToolRun r = run({ "update_jewel", "--post", "jewels=40", "--post", "isPlus=True", "--server", "sv1" });
+    api.reply("sv1", {200, R"({"result":1,"numJewels":40})"});
+    ToolRun r = run({"update_jewel", "--post", "jewels=40", "--post", "isPlus=True", "--server", "sv1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(JSONNode::Parse(r.out).Get("server"), "sv1");
     auto hits = api.Hits();
@@ -119,19 +122,19 @@ TEST_F(ApiCommandTest, PostsFormFieldsToTheChosenServer)
 
 TEST_F(ApiCommandTest, FailureEndsWithStatusOneAndTheLastError)
 {
-    api.reply("sv2", { 200, "[]" });
-    api.reply("sv1", { 200, "[]" });
-    ToolRun r = run({ "get_data_state" });
+    api.reply("sv2", {200, "[]"});
+    api.reply("sv1", {200, "[]"});
+    ToolRun r = run({"get_data_state"});
     EXPECT_EQ(r.status, 1);
     JSONNode out = JSONNode::Parse(r.out);
     EXPECT_EQ(out.Get("error"), "unknown_error");
     EXPECT_EQ(out.Get("reponse"), "[]");
     EXPECT_TRUE(out.Get("data").IsNone());
 
-    ToolRun bad = run({ "get_data_state", "novalue" });
+    ToolRun bad = run({"get_data_state", "novalue"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("expected KEY=VALUE"), std::string::npos);
-    ToolRun unknown = run({ "get_data_state", "--server", "sv9" });
+    ToolRun unknown = run({"get_data_state", "--server", "sv9"});
     EXPECT_EQ(unknown.status, 1);
     EXPECT_NE(unknown.err.find("no configured server named 'sv9'"), std::string::npos);
 }
