@@ -6,7 +6,10 @@
 
 using namespace platform;
 
-void BackgroundController::Awake() { _Instance = this; }
+void BackgroundController::Awake()
+{
+    _Instance = this;
+}
 
 void BackgroundController::OnDestroy()
 {

@@ -13,7 +13,7 @@ public:
     platform::Template CubeTemplate;
     int cubeSize = 8;
 
-    platform::Vector3 location { 0, 0, 0 };
+    platform::Vector3 location{0, 0, 0};
 
     void Awake() override;
     void Start() override;

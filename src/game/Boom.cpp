@@ -33,7 +33,8 @@ void Boom::OnTriggerEnter(Collider& other)
     piece->isDead = true;
     piece->WhenDead();
     piece->BombHit(true);
-    Library::Timer::PerformWithDelay(500, [this](const Library::Timer::EventTimer&) { HideIt(); }, 1, this);
+    Library::Timer::PerformWithDelay(
+        500, [this](const Library::Timer::EventTimer&) { HideIt(); }, 1, this);
 }
 
 void Boom::HideIt()

@@ -11,7 +11,7 @@
 namespace platform {
 class Light;
 class Material;
-}
+} // namespace platform
 
 class ChangeLightColor : public platform::Behaviour {
 public:

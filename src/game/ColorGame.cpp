@@ -16,7 +16,7 @@ namespace {
 
 int randomTheme()
 {
-    static std::mt19937 rng { std::random_device {}() };
+    static std::mt19937 rng{std::random_device{}()};
     return std::uniform_int_distribution<int>(0, ColorGame::sizeColor - 1)(rng);
 }
 

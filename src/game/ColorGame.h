@@ -12,7 +12,7 @@
 namespace platform {
 class Material;
 class ParticleSystem;
-}
+} // namespace platform
 
 class ColorGame : public platform::Behaviour {
 public:
@@ -21,8 +21,8 @@ public:
     static constexpr int sizeColor = 5; // themes
 
     struct BgColor {
-        std::array<platform::Color, 2> colors;      // sky top, sky bottom
-        std::array<platform::Template, 2> scenes;   // scenery chunk templates
+        std::array<platform::Color, 2> colors;    // sky top, sky bottom
+        std::array<platform::Template, 2> scenes; // scenery chunk templates
     };
 
     int colorNum = 0;

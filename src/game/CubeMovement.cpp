@@ -16,7 +16,7 @@ namespace {
 
 float randomRange(float lo, float hi)
 {
-    static std::mt19937 rng { std::random_device {}() };
+    static std::mt19937 rng{std::random_device{}()};
     return std::uniform_real_distribution<float>(lo, hi)(rng);
 }
 

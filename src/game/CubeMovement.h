@@ -11,7 +11,7 @@ public:
     float _speed = 6;
     float _posZ = -40;
 
-    platform::Vector3 endPos { 0, 0, 0 };
+    platform::Vector3 endPos{0, 0, 0};
 
     platform::Vector3 RePos() const;
 

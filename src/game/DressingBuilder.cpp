@@ -37,35 +37,38 @@ namespace {
 
 // ---- Scene values -------------------------------------------------------------------------------
 
-Color hex(unsigned rgb) { return Color::FromHex(rgb); }
+Color hex(unsigned rgb)
+{
+    return Color::FromHex(rgb);
+}
 
 // The five themes: sky top and bottom, then the course and its scenery.
 struct Theme {
     Color skyTop, skyBottom, tiles, pentagon, line, player, rocks, trees;
 };
-const std::array<Theme, ColorGame::sizeColor> kThemes { {
+const std::array<Theme, ColorGame::sizeColor> kThemes{{
     // Dusk: violet sky over a peach horizon, plum tiles, gold markers.
-    { hex(0x2E2166), hex(0xFF9E7A), hex(0x5C4393), hex(0xFFD166), hex(0xFFF3B0), hex(0xFF5D73), hex(0x6E5A95),
-      hex(0xE4728F) },
+    {hex(0x2E2166), hex(0xFF9E7A), hex(0x5C4393), hex(0xFFD166), hex(0xFFF3B0), hex(0xFF5D73), hex(0x6E5A95),
+     hex(0xE4728F)},
     // Lagoon: deep blue to turquoise, teal tiles, orange markers.
-    { hex(0x0B4A8F), hex(0x8BE0F5), hex(0x1E6F8E), hex(0xFFB347), hex(0xFFE66D), hex(0xFF5252), hex(0x3E7C91),
-      hex(0x2EC4B6) },
+    {hex(0x0B4A8F), hex(0x8BE0F5), hex(0x1E6F8E), hex(0xFFB347), hex(0xFFE66D), hex(0xFF5252), hex(0x3E7C91),
+     hex(0x2EC4B6)},
     // Meadow: pine green to pale mint, green tiles, coral markers.
-    { hex(0x245C45), hex(0xDDF4DF), hex(0x3F8F6B), hex(0xFF7B54), hex(0xFFE156), hex(0x3A57E8), hex(0x7D6B57),
-      hex(0x1F8A4C) },
+    {hex(0x245C45), hex(0xDDF4DF), hex(0x3F8F6B), hex(0xFF7B54), hex(0xFFE156), hex(0x3A57E8), hex(0x7D6B57),
+     hex(0x1F8A4C)},
     // Candy: pink to blush, raspberry tiles, violet markers.
-    { hex(0xF2609C), hex(0xFFE3EF), hex(0xB93A74), hex(0x6C63FF), hex(0x9BF6FF), hex(0x6C63FF), hex(0xE08AB3),
-      hex(0xFF9CC6) },
+    {hex(0xF2609C), hex(0xFFE3EF), hex(0xB93A74), hex(0x6C63FF), hex(0x9BF6FF), hex(0x6C63FF), hex(0xE08AB3),
+     hex(0xFF9CC6)},
     // Night: ink to indigo, blue tiles, yellow markers, neon trail.
-    { hex(0x060A1C), hex(0x2C3C7C), hex(0x3B50A0), hex(0xFFE066), hex(0x66FCF1), hex(0xF72585), hex(0x232C55),
-      hex(0x4361EE) },
-} };
+    {hex(0x060A1C), hex(0x2C3C7C), hex(0x3B50A0), hex(0xFFE066), hex(0x66FCF1), hex(0xF72585), hex(0x232C55),
+     hex(0x4361EE)},
+}};
 
 // The light's palette (also the ground's colour): soft, near-white tints so every theme stays itself.
-const std::vector<Color> kLightPalette { hex(0xFFF3E2), hex(0xF1E6FF), hex(0xFFE4DA), hex(0xDDF5F7) };
-constexpr float kLightStep = 6;       // ChangeLightColor::_nextTime, s
-constexpr float kLightBlend = 0.02f;  // ChangeLightColor::_fillTime, per frame
-const Vector3 kLightAngles { 52, -28, 0 };
+const std::vector<Color> kLightPalette{hex(0xFFF3E2), hex(0xF1E6FF), hex(0xFFE4DA), hex(0xDDF5F7)};
+constexpr float kLightStep = 6;      // ChangeLightColor::_nextTime, s
+constexpr float kLightBlend = 0.02f; // ChangeLightColor::_fillTime, per frame
+const Vector3 kLightAngles{52, -28, 0};
 constexpr float kLightIntensity = 1.0f;
 
 // Fog fades the far scenery into the sky's horizon before the next chunk could be seen missing.
@@ -75,36 +78,36 @@ constexpr float kFogEnd = 135;
 // Scenery chunks: each covers kChunkLength units of course; the next wakes when the camera is
 // within 20 units of a chunk's middle, so the fog's end must stay short of half a chunk + 20.
 constexpr float kChunkLength = 240;
-constexpr float kChunkLeadIn = 60;    // ground before the chunk's start, for the start of the run
-constexpr float kGroundTop = -3;      // matches the course's probe ground
+constexpr float kChunkLeadIn = 60; // ground before the chunk's start, for the start of the run
+constexpr float kGroundTop = -3;   // matches the course's probe ground
 constexpr float kGroundWidth = 160;
-constexpr float kSceneryNear = 6;     // |x| of the closest rock or tree
+constexpr float kSceneryNear = 6; // |x| of the closest rock or tree
 constexpr float kSceneryFar = 46;
 constexpr int kRocksPerChunk = 46;
 constexpr int kTreesPerChunk = 30;
-constexpr float kStripX = 3.6f;       // the two ground strips that border the course
+constexpr float kStripX = 3.6f; // the two ground strips that border the course
 constexpr float kStripWidth = 0.9f;
 
 // Background cubes: pairs of tall pillars drifting past on both sides, in the follower's space.
 constexpr int kCubeCount = 8;
-constexpr float kCubeSpacing = 20;    // chain length of one cube (its child 2)
+constexpr float kCubeSpacing = 20; // chain length of one cube (its child 2)
 constexpr float kCubeSpeed = 5;
 // Where a cube jumps back: with n cubes spaced s apart the chain closes when
 // _posZ = -(2n - 1) s / n, so no gap opens at the seam.
 constexpr float kCubeEndZ = -(2.0f * kCubeCount - 1) * kCubeSpacing / kCubeCount;
 constexpr float kPillarX = 36;
 constexpr float kPillarBase = -8;
-const Vector3 kPillarSize { 7, 26, 7 };
+const Vector3 kPillarSize{7, 26, 7};
 
 // The star: its height over the course, its spin, and its sparkle.
 constexpr float kStarHeight = 1.3f;
-constexpr float kStarSpin = 120;      // degrees a second
+constexpr float kStarSpin = 120; // degrees a second
 const Color kStarColor = hex(0xFFD54A);
 
 // The bomb hangs over the gap just before its tile, on the tile's line: a hop on the beat is still
 // crossing (and rolling) when it passes, one that comes too early lands on it. Anything nearer the
 // landing point would sit on the piece's own path along the tile and could not be avoided.
-const Vector3 kBombPosition { 0, 0.3f, -0.6f };
+const Vector3 kBombPosition{0, 0.3f, -0.6f};
 constexpr float kBombRadius = 0.32f;
 
 // Trail of a let-go hold line.
@@ -136,8 +139,8 @@ GameObject* node(const std::string& name, Transform* parent, Vector3 local = Vec
     return g;
 }
 
-GameObject* shape(PrimitiveType type, const std::string& name, Transform* parent, Vector3 local, Vector3 scale,
-    const std::shared_ptr<Material>& mat)
+GameObject* shape(PrimitiveType type, const std::string& name, Transform* parent, Vector3 local,
+                  Vector3 scale, const std::shared_ptr<Material>& mat)
 {
     GameObject* g = CreatePrimitive(type, name, parent, mat);
     g->transform().localPosition = local;
@@ -145,8 +148,8 @@ GameObject* shape(PrimitiveType type, const std::string& name, Transform* parent
     return g;
 }
 
-GameObject* meshObject(const std::shared_ptr<Mesh>& mesh, const std::string& name, Transform* parent, Vector3 local,
-    Vector3 scale, const std::shared_ptr<Material>& mat)
+GameObject* meshObject(const std::shared_ptr<Mesh>& mesh, const std::string& name, Transform* parent,
+                       Vector3 local, Vector3 scale, const std::shared_ptr<Material>& mat)
 {
     GameObject* g = node(name, parent, local);
     g->AddComponent<MeshRenderer>(mesh, mat);
@@ -198,7 +201,7 @@ ParticleSystem* sparkle(GameObject* host, Color color, int count, float speed, f
     ps->playOnAwake = false;
     ps->duration = life;
     ps->rateOverTime = 0;
-    ps->bursts = { { 0, count } };
+    ps->bursts = {{0, count}};
     ps->shape = ParticleShape::Sphere;
     ps->shapeRadius = 0.25f;
     ps->startSpeed = MinMax(speed * 0.4f, speed);
@@ -220,18 +223,21 @@ ParticleSystem* sparkle(GameObject* host, Color color, int count, float speed, f
 Template chunkTemplate(const GameMaterials& m, int theme, int variant)
 {
     return [m, theme, variant](Transform* parent) {
-        GameObject* root = GameObject::Create("Scenery " + std::to_string(theme) + "." + std::to_string(variant), parent);
+        GameObject* root =
+            GameObject::Create("Scenery " + std::to_string(theme) + "." + std::to_string(variant), parent);
         Transform* r = &root->transform();
         const float groundLength = kChunkLength + kChunkLeadIn;
-        shape(PrimitiveType::Cube, "Ground", r, Vector3(0, kGroundTop - 0.5f, kChunkLength - groundLength * 0.5f),
-            Vector3(kGroundWidth, 1, groundLength), m.ground);
+        shape(PrimitiveType::Cube, "Ground", r,
+              Vector3(0, kGroundTop - 0.5f, kChunkLength - groundLength * 0.5f),
+              Vector3(kGroundWidth, 1, groundLength), m.ground);
 
         GameObject* scenery = node("Scenery", r);
         Transform* s = &scenery->transform();
         // Strips of rock colour bordering the course, like the edges of a road.
-        for (float x : { -kStripX, kStripX })
-            shape(PrimitiveType::Cube, "Strip", s, Vector3(x, kGroundTop + 0.02f, kChunkLength * 0.5f - kChunkLeadIn * 0.5f),
-                Vector3(kStripWidth, 0.06f, groundLength), m.rocks);
+        for (float x : {-kStripX, kStripX})
+            shape(PrimitiveType::Cube, "Strip", s,
+                  Vector3(x, kGroundTop + 0.02f, kChunkLength * 0.5f - kChunkLeadIn * 0.5f),
+                  Vector3(kStripWidth, 0.06f, groundLength), m.rocks);
 
         std::mt19937 rng(static_cast<unsigned>(1000 + theme * 10 + variant));
         std::uniform_real_distribution<float> unit(0, 1);
@@ -245,7 +251,8 @@ Template chunkTemplate(const GameMaterials& m, int theme, int variant)
             const float size = 0.8f + 2.6f * unit(rng) * unit(rng);
             const float x = side() * across(1.3f);
             const float z = -kChunkLeadIn + groundLength * unit(rng);
-            GameObject* rock = meshObject(rockMesh(), "Rock", s, Vector3(x, kGroundTop + size * 0.25f, z),
+            GameObject* rock = meshObject(
+                rockMesh(), "Rock", s, Vector3(x, kGroundTop + size * 0.25f, z),
                 Vector3(size * (1 + 0.5f * unit(rng)), size * (0.5f + 0.5f * unit(rng)), size), m.rocks);
             rock->transform().SetLocalEulerAngles(Vector3(0, 360 * unit(rng), 8 * unit(rng)));
         }
@@ -257,15 +264,16 @@ Template chunkTemplate(const GameMaterials& m, int theme, int variant)
             Transform* t = &tree->transform();
             if (crystals && i % 2 == 0) {
                 GameObject* gem = meshObject(gemMesh(), "Crystal", t, Vector3(0, height * 0.5f, 0),
-                    Vector3(height * 0.35f, height, height * 0.35f), m.trees);
+                                             Vector3(height * 0.35f, height, height * 0.35f), m.trees);
                 gem->transform().SetLocalEulerAngles(Vector3(0, 360 * unit(rng), 10 * (unit(rng) - 0.5f)));
                 continue;
             }
             shape(PrimitiveType::Cylinder, "Trunk", t, Vector3(0, height * 0.25f, 0),
-                Vector3(0.35f, height * 0.25f, 0.35f), m.rocks);
+                  Vector3(0.35f, height * 0.25f, 0.35f), m.rocks);
             const float crown = height * (0.5f + 0.2f * unit(rng));
-            GameObject* leaves = meshObject(crownMesh(), "Crown", t, Vector3(0, height * 0.55f + crown * 0.4f, 0),
-                Vector3(crown, crown * 1.3f, crown), m.trees);
+            GameObject* leaves =
+                meshObject(crownMesh(), "Crown", t, Vector3(0, height * 0.55f + crown * 0.4f, 0),
+                           Vector3(crown, crown * 1.3f, crown), m.trees);
             leaves->transform().SetLocalEulerAngles(Vector3(0, 360 * unit(rng), 0));
         }
 
@@ -284,10 +292,10 @@ Template cubeTemplate(const GameMaterials& m)
         Transform* r = &root->transform();
         r->localPosition = Vector3(0, kPillarBase, 0);
         // Children 0 and 1 are the pillars' pivots at their foot (CubeMovement scales them), 2 the end.
-        for (float x : { -kPillarX, kPillarX }) {
+        for (float x : {-kPillarX, kPillarX}) {
             GameObject* pivot = node(x < 0 ? "Left" : "Right", r, Vector3(x, 0, kCubeSpacing * 0.5f));
-            shape(PrimitiveType::Cube, "Pillar", &pivot->transform(), Vector3(0, kPillarSize.y * 0.5f, 0), kPillarSize,
-                m.backdrop);
+            shape(PrimitiveType::Cube, "Pillar", &pivot->transform(), Vector3(0, kPillarSize.y * 0.5f, 0),
+                  kPillarSize, m.backdrop);
         }
         node("End", r, Vector3(0, 0, kCubeSpacing));
         auto* move = root->AddComponent<CubeMovement>();
@@ -316,7 +324,7 @@ GameMaterials CreateGameMaterials()
     m.ground->SetColor("Color_40147E0F", kLightPalette[0]);
     m.sky = material("Sky", first.skyBottom, ShaderKind::Gradient);
     m.backdrop = material("Backdrop", first.skyBottom, ShaderKind::Gradient);
-    for (const auto& bg : { m.sky, m.backdrop }) {
+    for (const auto& bg : {m.sky, m.backdrop}) {
         bg->SetColor("Color_Top", first.skyTop);
         bg->SetColor("Color_Bottom", first.skyBottom);
     }
@@ -363,7 +371,7 @@ ColorGame* BuildColorGame(Transform* parent, const GameMaterials& m)
     theme->RocksMater = m.rocks;
     theme->TreesMater = m.trees;
     theme->lineMater = m.line;
-    theme->BgMater = { m.sky, m.backdrop };
+    theme->BgMater = {m.sky, m.backdrop};
     theme->lightRay = rays;
     for (int k = 0; k < ColorGame::sizeColor; ++k) {
         const Theme& t = kThemes[static_cast<size_t>(k)];
@@ -374,8 +382,8 @@ ColorGame* BuildColorGame(Transform* parent, const GameMaterials& m)
         theme->PentagonColor[i] = t.pentagon;
         theme->RockColor[i] = t.rocks;
         theme->TreeColor[i] = t.trees;
-        theme->bgColors[i].colors = { t.skyTop, t.skyBottom };
-        theme->bgColors[i].scenes = { chunkTemplate(m, k, 0), chunkTemplate(m, k, 1) };
+        theme->bgColors[i].colors = {t.skyTop, t.skyBottom};
+        theme->bgColors[i].scenes = {chunkTemplate(m, k, 0), chunkTemplate(m, k, 1)};
     }
     host->SetActive(true);
 
@@ -436,13 +444,13 @@ GameObject* BuildInstruction(Transform* parent, const GameMaterials& m)
     Transform* h = &hint->transform();
     shape(PrimitiveType::Cylinder, "Ring", h, Vector3(0, 0, 0), Vector3(1.6f, 0.01f, 1.6f), m.instruction);
     shape(PrimitiveType::Cube, "Arrow", h, Vector3(0, 0, 2.4f), Vector3(0.16f, 0.02f, 3.2f), m.instruction);
-    GameObject* head = shape(PrimitiveType::Cube, "ArrowHead", h, Vector3(0, 0, 4.1f), Vector3(0.6f, 0.02f, 0.6f),
-        m.instruction);
+    GameObject* head = shape(PrimitiveType::Cube, "ArrowHead", h, Vector3(0, 0, 4.1f),
+                             Vector3(0.6f, 0.02f, 0.6f), m.instruction);
     head->transform().SetLocalEulerAngles(Vector3(0, 45, 0));
     // A finger pressing down on the ring, over and over: hold the screen here.
     GameObject* finger = node("Finger", h, Vector3(0, 1.1f, 0));
     shape(PrimitiveType::Cylinder, "Tip", &finger->transform(), Vector3(0, 0, 0), Vector3(0.4f, 0.5f, 0.4f),
-        m.instruction);
+          m.instruction);
     Tween::MoveLocalY(finger, 0.55f, 0.45f).SetEase(Ease::InOutQuad).SetLoopPingPong();
     hint->SetActive(false);
     root->AddComponent<Instruction>();
@@ -460,8 +468,8 @@ Template StarTemplate(const GameMaterials& m)
         // FIXME: the star's pick-up chime needs a sound file among the game's assets; the source is
         // in place and plays whatever clip it is given.
         root->AddComponent<AudioSource>();
-        GameObject* model = meshObject(gemMesh(), "Model", &root->transform(), Vector3(0), Vector3(0.8f, 1.15f, 0.8f),
-            m.star);
+        GameObject* model = meshObject(gemMesh(), "Model", &root->transform(), Vector3(0),
+                                       Vector3(0.8f, 1.15f, 0.8f), m.star);
         model->AddComponent<Spin>();
         GameObject* effect = node("Collect", &root->transform());
         effect->SetActive(false);
@@ -479,7 +487,7 @@ GameObject* BuildBomb(Transform* tile, const GameMaterials& m, bool shown)
     GameObject* model = node("Model", &root->transform());
     shape(PrimitiveType::Sphere, "Body", &model->transform(), Vector3(0), Vector3(kBombRadius * 2), m.bomb);
     shape(PrimitiveType::Cylinder, "Fuse", &model->transform(), Vector3(0, kBombRadius + 0.08f, 0),
-        Vector3(0.07f, 0.09f, 0.07f), m.fuse);
+          Vector3(0.07f, 0.09f, 0.07f), m.fuse);
     GameObject* explosion = node("Explosion", &root->transform());
     explosion->SetActive(false);
     sparkle(explosion, hex(0xFF7A3D), 60, 7, 0.9f, 0.4f);
@@ -494,22 +502,22 @@ Template TrailTemplate(const GameMaterials& m)
     return [m](Transform* parent) {
         GameObject* root = node("LineWithoutHold", parent, Vector3(0, kTrailY, 0));
         // The mesh runs from the root forward, so the root's z scale is the trail's length.
-        shape(PrimitiveType::Cube, "Mesh", &root->transform(), Vector3(0, 0, 0.5f), Vector3(kTrailWidth, 0.03f, 1),
-            m.trail);
+        shape(PrimitiveType::Cube, "Mesh", &root->transform(), Vector3(0, 0, 0.5f),
+              Vector3(kTrailWidth, 0.03f, 1), m.trail);
         root->AddComponent<LineWithoutHold>();
         return root;
     };
 }
 
-std::vector<GameObject*> BuildMeteors(Transform* canvas, GameObject* comboText, Camera* mainCam, GameObject* player,
-    int count)
+std::vector<GameObject*> BuildMeteors(Transform* canvas, GameObject* comboText, Camera* mainCam,
+                                      GameObject* player, int count)
 {
     std::vector<GameObject*> out;
     for (int i = 0; i < count; ++i) {
         GameObject* streak = GameObject::Create("Meteor" + std::to_string(i), canvas);
         streak->SetActive(false);
         RectTransform::Of(*streak)->Place(Vector2(0, 0), Vector2(0.5f, 0.5f), Vector2(0, 0),
-            Vector2(kMeteorSize, kMeteorSize));
+                                          Vector2(kMeteorSize, kMeteorSize));
         streak->transform().SetLocalEulerAngles(Vector3(0, 0, 45));
         auto* img = streak->AddComponent<Image>();
         img->color = kMeteorColor;
@@ -536,7 +544,7 @@ GameObject* BuildSmoke(Transform* parent, const GameMaterials& m)
     ps->playOnAwake = false;
     ps->duration = 0.6f;
     ps->rateOverTime = 0;
-    ps->bursts = { { 0, 14 } };
+    ps->bursts = {{0, 14}};
     ps->shape = ParticleShape::Cone;
     ps->shapeAngle = 75;
     ps->shapeRadius = 0.35f;

@@ -15,7 +15,7 @@ namespace platform {
 class Camera;
 class Material;
 class Transform;
-}
+} // namespace platform
 class ColorGame;
 
 // Every material of the scene, shared by the objects that use them. ColorGame recolours the
@@ -27,13 +27,13 @@ struct GameMaterials {
     std::shared_ptr<platform::Material> line;     // hold lines
     std::shared_ptr<platform::Material> rocks;
     std::shared_ptr<platform::Material> trees;
-    std::shared_ptr<platform::Material> ground; // colour property "Color_40147E0F", driven by the light
+    std::shared_ptr<platform::Material> ground;   // colour property "Color_40147E0F", driven by the light
     std::shared_ptr<platform::Material> sky;      // gradient, "Color_Top"/"Color_Bottom": the camera's skybox
     std::shared_ptr<platform::Material> backdrop; // gradient, same properties: the background cubes
     std::shared_ptr<platform::Material> bomb;
-    std::shared_ptr<platform::Material> fuse;   // glowing bits: bomb fuse, star, finish glow
+    std::shared_ptr<platform::Material> fuse; // glowing bits: bomb fuse, star, finish glow
     std::shared_ptr<platform::Material> star;
-    std::shared_ptr<platform::Material> trail;  // the no-hold trail
+    std::shared_ptr<platform::Material> trail; // the no-hold trail
     std::shared_ptr<platform::Material> instruction;
 };
 
@@ -75,7 +75,8 @@ platform::Template TrailTemplate(const GameMaterials& materials);
 // `count` meteor streaks (`PlayerJump::meteor`), inactive, under the HUD canvas; each flies from
 // the piece's place on screen to the combo banner.
 std::vector<platform::GameObject*> BuildMeteors(platform::Transform* canvas, platform::GameObject* comboText,
-    platform::Camera* mainCam, platform::GameObject* player, int count);
+                                                platform::Camera* mainCam, platform::GameObject* player,
+                                                int count);
 
 // The landing smoke: SmokeEffect with its particle system as child 0.
 platform::GameObject* BuildSmoke(platform::Transform* parent, const GameMaterials& materials);

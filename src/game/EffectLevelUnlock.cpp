@@ -22,7 +22,10 @@ void setAlpha(GameObject* image, float alpha)
 
 } // namespace
 
-void EffectLevelUnlock::Start() { runEffect(); }
+void EffectLevelUnlock::Start()
+{
+    runEffect();
+}
 
 void EffectLevelUnlock::runEffect()
 {
@@ -76,7 +79,8 @@ void EffectLevelUnlock::image2Step()
                 .OnComplete([target, self] {
                     if (!target)
                         return;
-                    Tween::Value(target.get(), 0.3f, 0.0f, 0.2f, [target](float a) { setAlpha(target.get(), a); })
+                    Tween::Value(target.get(), 0.3f, 0.0f, 0.2f,
+                                 [target](float a) { setAlpha(target.get(), a); })
                         .SetName("delay4")
                         .SetEase(Ease::Linear)
                         .OnComplete([self] {

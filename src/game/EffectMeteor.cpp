@@ -37,7 +37,9 @@ void EffectMeteor::Update()
         goal = comboText->gameObject().transform().position();
     GameObject* self = &gameObject();
     Tween::MoveX(self, goal.x, _speed).SetEase(Ease::Linear).SetDelay(0.1f);
-    Tween::MoveY(self, goal.y, _speed).SetEase(Ease::Linear).SetDelay(0.1f).OnComplete([this] { FirstLocation(); });
+    Tween::MoveY(self, goal.y, _speed).SetEase(Ease::Linear).SetDelay(0.1f).OnComplete([this] {
+        FirstLocation();
+    });
 }
 
 void EffectMeteor::FirstLocation()

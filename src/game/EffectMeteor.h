@@ -9,7 +9,7 @@
 namespace platform {
 class Camera;
 class RectTransform;
-}
+} // namespace platform
 
 class EffectMeteor : public platform::Behaviour {
 public:

@@ -16,12 +16,12 @@ class GameObject;
 class Slider;
 class Text;
 class Transform;
-}
+} // namespace platform
 class UIManager;
 class frameCount;
 
 struct HudObjects {
-    UIManager* uiManager = nullptr;     // on the canvas object; set its `Player` to the piece
+    UIManager* uiManager = nullptr;              // on the canvas object; set its `Player` to the piece
     platform::GameObject* displayGame = nullptr; // `_displayGame`, hidden until the course is built
     platform::GameObject* loading = nullptr;     // `_loading`, shown; "LoadingBar", "LoadingBar/TextPercent"
     platform::GameObject* playgame = nullptr;    // `_playgame`, hidden; child 0 is the pulsing label

@@ -15,7 +15,10 @@ constexpr double kShowMs = 5000;
 
 } // namespace
 
-void Instruction::Awake() { Instance = this; }
+void Instruction::Awake()
+{
+    Instance = this;
+}
 
 void Instruction::OnDestroy()
 {

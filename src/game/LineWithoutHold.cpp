@@ -9,7 +9,10 @@
 
 using namespace platform;
 
-void LineWithoutHold::Awake() { currentScale = transform().localScale.z - 1; }
+void LineWithoutHold::Awake()
+{
+    currentScale = transform().localScale.z - 1;
+}
 
 void LineWithoutHold::Update()
 {

@@ -6,7 +6,10 @@
 
 using namespace platform;
 
-void ScoreText::Awake() { Instance = this; }
+void ScoreText::Awake()
+{
+    Instance = this;
+}
 
 void ScoreText::OnDestroy()
 {

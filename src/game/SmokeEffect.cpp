@@ -25,8 +25,8 @@ void SmokeEffect::OnDestroy()
 
 void SmokeEffect::Update()
 {
-    if (MovePlayer::Instance && MovePlayer::Instance->playgame && PlayerJump::Instance
-        && PlayerJump::Instance->isJumping)
+    if (MovePlayer::Instance && MovePlayer::Instance->playgame && PlayerJump::Instance &&
+        PlayerJump::Instance->isJumping)
         playOnce = false;
 }
 

@@ -47,7 +47,8 @@ void StarDiamondActive::Awake()
 void StarDiamondActive::Start()
 {
     _evaluate = false;
-    Library::Timer::PerformWithDelay(1000, [this](const Library::Timer::EventTimer&) { HideIt(); }, 1, this);
+    Library::Timer::PerformWithDelay(
+        1000, [this](const Library::Timer::EventTimer&) { HideIt(); }, 1, this);
 }
 
 void StarDiamondActive::OnDestroy()
@@ -95,7 +96,8 @@ void StarDiamondActive::EatStar()
         m->SetActive(false);
     if (GameObject* e = effect())
         e->SetActive(true);
-    Library::Timer::PerformWithDelay(1000, [this](const Library::Timer::EventTimer&) { Deactivate(); }, 1, this);
+    Library::Timer::PerformWithDelay(
+        1000, [this](const Library::Timer::EventTimer&) { Deactivate(); }, 1, this);
     if (transform().parent())
         transform().SetParent(nullptr, true);
 }
@@ -114,4 +116,7 @@ void StarDiamondActive::Deactivate()
         e->SetActive(false);
 }
 
-void StarDiamondActive::HideIt() { gameObject().SetActive(false); }
+void StarDiamondActive::HideIt()
+{
+    gameObject().SetActive(false);
+}

@@ -8,7 +8,7 @@
 namespace platform {
 class AudioSource;
 class Collider;
-}
+} // namespace platform
 
 class StarDiamondActive : public platform::Behaviour {
 public:

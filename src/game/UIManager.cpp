@@ -32,7 +32,10 @@ constexpr float kStarIconStep = 8;
 constexpr float kHoldTick = 0.1f;
 constexpr double kComboBannerDelayMs = 630;
 
-bool showing(const Ref<GameObject>& object) { return object && object->activeInHierarchy(); }
+bool showing(const Ref<GameObject>& object)
+{
+    return object && object->activeInHierarchy();
+}
 
 void setActive(const Ref<GameObject>& object, bool value)
 {
@@ -49,7 +52,10 @@ void setLabel(GameObject* panel, const char* child, const JSONNode& value)
             label->text = value.Value();
 }
 
-EventManager::Listener backListener(UIManager* self) { return EventManager::Listener::Bind(self, &UIManager::backPressed); }
+EventManager::Listener backListener(UIManager* self)
+{
+    return EventManager::Listener::Bind(self, &UIManager::backPressed);
+}
 
 } // namespace
 
@@ -107,8 +113,8 @@ void UIManager::Update()
 {
     if (starUI) {
         const int slot = numStars - 1;
-        if (slot < 0 || slot >= static_cast<int>(starsDuration.size()) || slot >= static_cast<int>(starImg.size())
-            || !starsDuration[slot] || !starImg[slot]) {
+        if (slot < 0 || slot >= static_cast<int>(starsDuration.size()) ||
+            slot >= static_cast<int>(starImg.size()) || !starsDuration[slot] || !starImg[slot]) {
             starUI = false;
         } else {
             RectTransform* icon = RectTransform::Of(starsDuration[slot]->gameObject());
@@ -269,7 +275,10 @@ void UIManager::ShowUIComplete()
     setActive(uiComplete, true);
 }
 
-void UIManager::ShowUIGameover() { ShowUIComplete(); }
+void UIManager::ShowUIGameover()
+{
+    ShowUIComplete();
+}
 
 void UIManager::ShowUIContinue()
 {
@@ -293,7 +302,10 @@ void UIManager::onCloseSaveMe()
     ShowUIComplete();
 }
 
-void UIManager::Replay() { SceneController::GotoScene("GamePlay"); }
+void UIManager::Replay()
+{
+    SceneController::GotoScene("GamePlay");
+}
 
 void UIManager::Home()
 {

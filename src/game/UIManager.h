@@ -14,7 +14,7 @@ namespace platform {
 class AudioClip;
 class Image;
 class Text;
-}
+} // namespace platform
 
 class UIManager : public platform::Behaviour {
 public:

@@ -26,7 +26,7 @@ inline void openWithSong(GameScene& scene, const std::vector<ChartBeat>& beats)
 {
     const auto mp3 = scene.dir / "song.mp3";
     std::filesystem::copy_file(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3", mp3,
-        std::filesystem::copy_options::overwrite_existing);
+                               std::filesystem::copy_options::overwrite_existing);
     scene.openFile(scene.writeChart(beats, "chart.mid"), {}, mp3.string());
 }
 
@@ -103,7 +103,7 @@ TEST_F(Dressing, EveryThemeHasTwoChunksWithTheirFarEndAnchors)
 
 TEST_F(Dressing, GroundStepsThroughThePaletteWhileTheLightFollows)
 {
-    const std::vector<Color> palette { Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1), Color(1, 1, 0) };
+    const std::vector<Color> palette{Color(1, 0, 0), Color(0, 1, 0), Color(0, 0, 1), Color(1, 1, 0)};
     auto ground = std::make_shared<Material>("Ground");
     GameObject* host = GameObject::Create("Light");
     host->SetActive(false);
@@ -167,7 +167,8 @@ class InstructionRun : public GameScene {};
 
 TEST_F(InstructionRun, ShownOnceAndGoneFiveSecondsLaterAlsoWhenPaused)
 {
-    openWithSong(*this, landings({ 0, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500 }));
+    openWithSong(*this,
+                 landings({0, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500}));
     startRun();
     Instruction* hint = Instruction::Instance;
     ASSERT_NE(hint, nullptr);

@@ -19,13 +19,13 @@ inline void openWithSong(GameScene& scene, const std::vector<ChartBeat>& beats)
 {
     const auto mp3 = scene.dir / "song.mp3";
     std::filesystem::copy_file(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3", mp3,
-        std::filesystem::copy_options::overwrite_existing);
+                               std::filesystem::copy_options::overwrite_existing);
     scene.openFile(scene.writeChart(beats, "chart.mid"), {}, mp3.string());
 }
 
 std::vector<ChartBeat> chart()
 {
-    std::vector<int> ms { 0 };
+    std::vector<int> ms{0};
     for (int i = 1; i < 40; ++i)
         ms.push_back(2000 + (i - 1) * 500);
     return landings(ms);
@@ -63,8 +63,8 @@ TEST_F(Hud, LandingsScoreTheComboCount)
         bool onBeat;
         int points;
     };
-    const std::vector<Case> landingsInOrder { { false, 1 }, { true, 1 }, { true, 2 }, { true, 3 }, { false, 1 },
-        { true, 1 } };
+    const std::vector<Case> landingsInOrder{{false, 1}, {true, 1},  {true, 2},
+                                            {true, 3},  {false, 1}, {true, 1}};
     int expected = 0;
     for (const Case& c : landingsInOrder) {
         land(c.onBeat);
@@ -99,8 +99,8 @@ TEST_F(Hud, ThreeHoldTicksAddSixAndShowPlusThree)
 
 TEST_F(Hud, BannerTextsFollowTheCombo)
 {
-    const std::vector<std::string> shown { "", "", "NICE", "NICE", "NICE", "GREAT", "GREAT", "GREAT",
-        "PERFECT \n x1", "PERFECT \n x2" };
+    const std::vector<std::string> shown{"",      "",      "NICE",  "NICE",          "NICE",
+                                         "GREAT", "GREAT", "GREAT", "PERFECT \n x1", "PERFECT \n x2"};
     for (size_t i = 0; i < shown.size(); ++i) {
         land(true);
         // The banner follows 630 ms after the landing.

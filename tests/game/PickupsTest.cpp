@@ -19,13 +19,13 @@ inline void openWithSong(GameScene& scene, const std::vector<ChartBeat>& beats)
 {
     const auto mp3 = scene.dir / "song.mp3";
     std::filesystem::copy_file(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3", mp3,
-        std::filesystem::copy_options::overwrite_existing);
+                               std::filesystem::copy_options::overwrite_existing);
     scene.openFile(scene.writeChart(beats, "chart.mid"), {}, mp3.string());
 }
 
 std::vector<ChartBeat> chart()
 {
-    std::vector<int> ms { 0 };
+    std::vector<int> ms{0};
     for (int i = 1; i < 40; ++i)
         ms.push_back(2000 + (i - 1) * 500);
     return landings(ms);
@@ -38,13 +38,14 @@ public:
         GameScene::SetUp();
         openWithSong(*this, chart());
         ASSERT_TRUE(stepUntil(courseReady, 600));
+        step(45); // past the star's first second, after which it waits hidden
     }
     static float cameraZ() { return Camera::main()->transform().position().z; }
     // Puts the course's star at `z` (on the left) and shows it, as the layout does.
     static GameObject* placeStar(float z)
     {
         GameObject* star = PoolObject::Instance->star.get();
-        star->transform().SetPosition({ -1, 1.3f, z });
+        star->transform().SetPosition({-1, 1.3f, z});
         star->SetActive(true);
         return star;
     }
@@ -78,7 +79,7 @@ TEST_F(Pickups, TheCameraTakesANearStarAndItCountsOnce)
     step(40);
     EXPECT_FALSE(star->activeSelf());
     EXPECT_TRUE(star->transform().GetChild(0)->gameObject().activeSelf());
-    placeStar(cameraZ() + 5);
+    placeStar(cameraZ() + 12);
     step();
     EXPECT_EQ(StarDiamondActive::numStars, 2);
 }
@@ -86,7 +87,7 @@ TEST_F(Pickups, TheCameraTakesANearStarAndItCountsOnce)
 TEST_F(Pickups, TheThirdStarIsTheLast)
 {
     for (int i = 1; i <= 3; ++i) {
-        placeStar(cameraZ() + 5);
+        placeStar(cameraZ() + 12);
         step(70);
         EXPECT_EQ(StarDiamondActive::numStars, i);
     }
@@ -102,7 +103,7 @@ TEST_F(Pickups, ABombBlowsUpThePieceAndIsGoneForGood)
     GameObject* holder = GameObject::Create("Holder");
     GameObject* bomb = BuildBomb(&holder->transform(), CreateGameMaterials(), true);
     const Vector3 at = piece->transform().position();
-    bomb->transform().SetPosition({ at.x, at.y, at.z + 0.3f });
+    bomb->transform().SetPosition({at.x, at.y, at.z + 0.3f});
     step();
     EXPECT_TRUE(PlayerJump::Instance->isDead);
     EXPECT_TRUE(PlayerJump::Instance->IsBoom());
