@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Bounds.h"
 #include "platform/core/Math.h"
 
 #include <cstdint>
@@ -17,18 +18,6 @@ namespace platform {
 
 class Rigidbody;
 
-struct Bounds {
-    Vector3 min{0};
-    Vector3 max{0};
-
-    Vector3 center() const { return (min + max) * 0.5f; }
-    Vector3 size() const { return max - min; }
-    Vector3 extents() const { return (max - min) * 0.5f; }
-    // Touching faces count: a piece resting exactly on a tile's top is on it.
-    bool Intersects(const Bounds& other) const;
-    bool Contains(const Vector3& point) const; // boundary included
-    Vector3 ClosestPoint(const Vector3& point) const;
-};
 
 // A collider is a behaviour so that it follows its object's life: when it is disabled, its object
 // deactivated or destroyed, its contacts end at once and both sides hear OnTriggerExit.

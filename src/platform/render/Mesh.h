@@ -2,6 +2,7 @@
 // shapes the game's scenes are made of: cube, sphere, quad, cylinder and the flat pentagon marker.
 #pragma once
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Math.h"
 
 #include <cstdint>
@@ -13,12 +14,6 @@ namespace platform {
 
 enum class PrimitiveType { Cube, Sphere, Quad, Cylinder, Pentagon };
 
-struct Bounds {
-    Vector3 min{0, 0, 0};
-    Vector3 max{0, 0, 0};
-    Vector3 center() const { return (min + max) * 0.5f; }
-    Vector3 size() const { return max - min; }
-};
 
 class Mesh {
 public:
