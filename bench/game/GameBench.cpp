@@ -119,7 +119,10 @@ struct Workspace {
         song.Add("Data", JSONNode("bench.mid"));
         song.Add("DataPath", JSONNode(midi));
         song.Add("Background", JSONNode("bench.mp3"));
-        song.Add("BackgroundPath", JSONNode(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3"));
+        const fs::path mp3 = dir / "bench.mp3";
+        if (!fs::exists(mp3))
+            fs::copy_file(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3", mp3);
+        song.Add("BackgroundPath", JSONNode(mp3.string()));
         GameManager::dataSong = song;
         World::LoadSceneNow("GamePlay");
     }

@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct RunResult {
     int exitCode = -1;
     platform::JSONNode report;
 };
 
-Run play(const std::string& id, const std::string& extra)
+RunResult play(const std::string& id, const std::string& extra)
 {
     const fs::path dir = fs::temp_directory_path() / ("tambrel-e2e-" + std::to_string(::getpid()) + "-" + id);
     fs::create_directories(dir);
@@ -28,7 +28,7 @@ Run play(const std::string& id, const std::string& extra)
     const std::string command = std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel --headless --data-dir " +
                                 (dir / "data").string() + " --song " + id + " " + extra + " --report " +
                                 report.string() + " > " + (dir / "log.txt").string() + " 2>&1";
-    Run run;
+    RunResult run;
     const int status = std::system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(report);
@@ -46,7 +46,7 @@ class DemoSong : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DemoSong, AutoplayCompletesWithThreeStars)
 {
-    const Run run = play(GetParam(), "--autoplay");
+    const RunResult run = play(GetParam(), "--autoplay");
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_TRUE(run.report.IsObject());
     EXPECT_TRUE(run.report.Get("completed").AsBool());
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, DemoSong, ::testing::Values("1", "2", "3", "
 
 TEST(CommandLineRun, WithheldInputFallsAtTheFirstGapAndEndsTheRun)
 {
-    const Run run = play("1", "--withhold-input");
+    const RunResult run = play("1", "--withhold-input");
     ASSERT_EQ(run.exitCode, 0);
     ASSERT_TRUE(run.report.IsObject());
     EXPECT_FALSE(run.report.Get("completed").AsBool());
@@ -77,6 +77,6 @@ TEST(CommandLineRun, WithheldInputFallsAtTheFirstGapAndEndsTheRun)
 
 TEST(CommandLineRun, AnUnknownSongIsRefused)
 {
-    const Run run = play("9999", "--autoplay");
+    const RunResult run = play("9999", "--autoplay");
     EXPECT_NE(run.exitCode, 0);
 }

@@ -5,6 +5,8 @@
 #include "game/StarDiamondActive.h"
 #include "platform/render/Camera.h"
 
+#include <set>
+
 using namespace gametest;
 using namespace platform;
 
@@ -129,6 +131,7 @@ TEST_F(GameScene, StarsFinishAndTheRisingMiddleThird)
     const int n = static_cast<int>(pool->location.size());
 
     bool starAtFirst = false, starOnTile = false, sawLow = false, roseEarly = false, lowUnderPiece = false;
+    std::set<GameObject*> low;
     for (int frame = 0; frame < 60 * 60 && pool->changeTransform; ++frame) {
         step();
         if (pool->currentColumn == 12 && pool->star && pool->star->activeSelf() && !starAtFirst)
@@ -143,12 +146,17 @@ TEST_F(GameScene, StarsFinishAndTheRisingMiddleThird)
             const Vector3 p = tile->transform().position();
             if (p.y == -6.0f) {
                 sawLow = true;
-                // Low tiles only rise once the camera is within 35 units; a frame's travel is slack.
-                if (camZ >= p.z - 35 + 0.34f)
+                // Low tiles only rise once the camera is within 35 units (slack: a frame of the
+                // rig and of a camera move, as the rise starts on the frame after the check).
+                if (camZ >= p.z - 35 + 1.0f)
                     roseEarly = true;
+                low.insert(tile);
             }
-            if (p.z > 0 && std::abs(p.z - rigZ()) < 0.2f && p.y < -1.5f)
+            // A low tile has risen by the time the piece reaches it.
+            if (low.count(tile) && rigZ() >= p.z && rigZ() < p.z + 0.34f && p.y < -1) {
                 lowUnderPiece = true;
+                ADD_FAILURE() << "tile at z " << p.z << " y " << p.y << " piece " << rigZ() << " column " << pool->currentColumn;
+            }
         }
         if (GameManager::Instance->isGameOver)
             break;

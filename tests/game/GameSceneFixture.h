@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
@@ -84,7 +85,7 @@ public:
         std::filesystem::create_directories(dir);
         platform::Device::SetDataPath(dir.string());
         platform::Resources::SetAssetsPath(std::string(TAMBREL_SOURCE_DIR) + "/assets");
-        platform::Log::SetQuiet(true);
+        platform::Log::SetQuiet(std::getenv("TAMBREL_TEST_LOG") == nullptr);
         platform::Log::StartCapture();
         platform::Audio::Init(false);
         platform::Input::Reset();
@@ -122,12 +123,15 @@ public:
     void openFile(const std::string& midiPath, const std::function<void()>& beforeFirstFrame = {},
                   const std::string& mp3Path = std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3")
     {
+        // The song cache only serves files inside the data folder.
+        const auto mp3 = dir / ("song-" + std::filesystem::path(mp3Path).filename().string());
+        std::filesystem::copy_file(mp3Path, mp3, std::filesystem::copy_options::overwrite_existing);
         platform::JSONNode song = platform::JSONNode::NewObject();
         song.Add("Name", platform::JSONNode("Test chart"));
         song.Add("Data", platform::JSONNode("test.mid"));
         song.Add("DataPath", platform::JSONNode(midiPath));
         song.Add("Background", platform::JSONNode("test.mp3"));
-        song.Add("BackgroundPath", platform::JSONNode(mp3Path));
+        song.Add("BackgroundPath", platform::JSONNode(mp3.string()));
         song.Add("indexColor", platform::JSONNode("0"));
         GameManager::dataSong = song;
         platform::World::LoadSceneNow("GamePlay");

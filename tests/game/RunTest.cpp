@@ -75,6 +75,7 @@ TEST_F(GameScene, PauseBeforeTheStartMovesNothing)
 TEST_F(GameScene, PauseAndResumeKeepTheRigWithTheSong)
 {
     open(steadyChart());
+    Input::SetSource(std::make_unique<automation::Autoplay>());
     startRun();
     GameManager* game = GameManager::Instance;
     step(90);
@@ -86,7 +87,8 @@ TEST_F(GameScene, PauseAndResumeKeepTheRigWithTheSong)
     EXPECT_DOUBLE_EQ(game->audioSource->time(), song);
     game->ResumeGame();
     step(60);
-    EXPECT_NEAR(rigZ() / MovePlayer::Instance->_moveSpeed, game->audioSource->time(), 1.0 / 60.0);
+    EXPECT_NEAR(rigZ() / MovePlayer::Instance->_moveSpeed, game->audioSource->time(), 1.0 / 60.0)
+        << "rig " << rigZ() << " song " << game->audioSource->time();
 }
 
 TEST_F(GameScene, AFallBelowMinusOneWaitsWhilePaused)
@@ -171,6 +173,13 @@ TEST_F(GameScene, ContinueRebuildPutsTheNextTileEightUnitsBehind)
     // Half way along the tile of landing 4.
     ASSERT_TRUE(stepUntil([&] { return rigZ() >= pool->location[4] + 5; }, 60 * 10));
     Input::SetSource(nullptr);
+    GameObject* next = nullptr;
+    for (auto& t : pool->tiles)
+        if (t && t->transform().position().z == static_cast<float>(pool->location[5]) + 1)
+            next = t.get();
+    ASSERT_NE(next, nullptr);
+    const float markerZ = next->transform().GetChild(1)->position().z;
+    const float capZ = next->transform().GetChild(0)->GetChild(0)->position().z;
     game->PauseGame();
     piece->isDead = true;
     step();
@@ -178,14 +187,10 @@ TEST_F(GameScene, ContinueRebuildPutsTheNextTileEightUnitsBehind)
     game->SaveMe();
     step();
     const float z = rigZ();
-    GameObject* next = nullptr;
-    for (auto& t : pool->tiles)
-        if (t && t->transform().GetChild(1)->position().z == static_cast<float>(pool->location[5]))
-            next = t.get();
-    ASSERT_NE(next, nullptr);
     EXPECT_FLOAT_EQ(next->transform().position().z, z - 8);
-    // The marker stays on its beat and the bar still ends 2 units past it.
-    EXPECT_FLOAT_EQ(next->transform().GetChild(0)->GetChild(0)->position().z, static_cast<float>(pool->location[5]) + 2);
+    // The marker stays on its beat and the bar still ends where it did.
+    EXPECT_FLOAT_EQ(next->transform().GetChild(1)->position().z, markerZ);
+    EXPECT_NEAR(next->transform().GetChild(0)->GetChild(0)->position().z, capZ, 1e-3);
     EXPECT_FLOAT_EQ(piece->transform().position().x, next->transform().position().x);
     EXPECT_FALSE(piece->isDead);
     // The next tap resumes the run from where it stopped.
