@@ -29,6 +29,7 @@ void printUsage()
                  "  --screenshot FILE.png   save the window at --at SECONDS (default 1) and exit\n"
                  "  --at SECONDS\n"
                  "  --window WxH            window size (default 720x1280)\n"
+                 "  --frame-rate N          frames a second (headless: fixed steps of 1/N s; default 60)\n"
                  "  --hidden                open the window hidden (tests)\n"
                  "  --demo                  the engine showcase scene\n"
                  "  --config FILE           settings that override config/tambrel.json\n"
@@ -37,6 +38,7 @@ void printUsage()
                  "  --song ID               play a catalogue song at once\n"
                  "  --song-record FILE      play the song record in FILE\n"
                  "  --autoplay              the built-in player taps and holds\n"
+                 "  --withhold-input        start the run, then never touch the screen\n"
                  "  --script FILE           replay timed touches from FILE\n"
                  "  --report FILE           write the run's result as JSON when it ends\n"
                  "  --version\n";
@@ -44,7 +46,7 @@ void printUsage()
 
 bool needsValue(const std::string& flag)
 {
-    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--config",
+    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--frame-rate", "--config",
         "--data-dir", "--log", "--song", "--song-record", "--script", "--report" };
     for (const auto& f : withValue)
         if (f == flag)
@@ -87,6 +89,12 @@ int main(int argc, char** argv)
         } else if (a == "--window") {
             if (!platform::Renderer::ParseSize(args[++i], options.windowWidth, options.windowHeight)) {
                 std::cerr << "tambrel: --window takes WIDTHxHEIGHT, e.g. 720x1280\n";
+                return 2;
+            }
+        } else if (a == "--frame-rate") {
+            options.targetFrameRate = std::atoi(args[++i].c_str());
+            if (options.targetFrameRate < 1 || options.targetFrameRate > 1000) {
+                std::cerr << "tambrel: --frame-rate takes a whole number from 1 to 1000\n";
                 return 2;
             }
         } else if (a == "--config") {

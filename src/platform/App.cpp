@@ -88,7 +88,7 @@ int App::Run(const AppOptions& options)
     auto last = Clock::now();
     bool screenshotTaken = false; // RenderFrame paces windowed frames to the target rate
     while (s.running) {
-        double dt = 1.0 / 60.0;
+        double dt = 1.0 / s.targetFrameRate;
         if (windowed) {
             if (!Renderer::PumpEvents())
                 break;

@@ -17,7 +17,7 @@ struct AppOptions {
     int windowWidth = 720;
     int windowHeight = 1280;
     bool hiddenWindow = false;
-    int targetFrameRate = 60;
+    int targetFrameRate = 60; // windowed: the pace; headless: the fixed step is 1 / this
     std::string title = "Tambrel";
     std::string firstScene;
 };
