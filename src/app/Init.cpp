@@ -4,6 +4,7 @@
 #include "app/ConfigApp.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
+#include "app/NetworkController.h"
 #include "app/Stored.h"
 #include "Library/WebService.h"
 #include "platform/App.h"
@@ -52,6 +53,7 @@ void Init::Start()
     LevelData::Load();
     LevelDataAdventure::Load();
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
-    // FIXME: NetworkController.requestDataStateFromServer() and, 1000 ms later on the routine runner,
-    // UserController.AutoLogin() come with the web client's controller and the account module.
+    NetworkController::requestDataStateFromServer();
+    // FIXME: 1000 ms later, on the routine runner, UserController.AutoLogin() once the account
+    // module exists.
 }
