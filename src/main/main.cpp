@@ -10,6 +10,8 @@
 #include "platform/core/Log.h"
 #include "platform/demo/DemoScene.h"
 #include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/json/Settings.h"
 #include "platform/render/Renderer.h"
 
@@ -132,6 +134,16 @@ int main(int argc, char** argv)
         options.firstScene = "GamePlay";
     } else {
         options.firstScene = "Loading";
+        // A script drives the menus too, for whole-app automation.
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--script") {
+                auto script = platform::ScriptedInput::FromFile(args[i + 1]);
+                if (!script) {
+                    std::cerr << "tambrel: the input script " << args[i + 1] << " cannot be read\n";
+                    return 2;
+                }
+                platform::Input::SetSource(std::move(script));
+            }
     }
     return platform::App::Run(options);
 }
