@@ -3,11 +3,13 @@
 // settings) replaces this list when the menu screens are built.
 #include "menu/MenuScene.h"
 
+#include "app/AudioBackground.h"
 #include "app/Global.h"
 #include "app/LevelData.h"
 #include "app/SceneController.h"
 #include "game/GameManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -23,6 +25,12 @@
 using namespace platform;
 
 namespace {
+
+// Starts the menu music once the scene's objects exist: the song last played, or the first one.
+class MenuMusic : public Behaviour {
+public:
+    void Start() override { AudioBackground::Play(); }
+};
 
 // Scene values.
 const Color kBackground = Color::FromHex(0x1B1F3B);
@@ -83,6 +91,12 @@ void buildMenuScene()
     Camera* cam = camera->AddComponent<Camera>();
     cam->clearFlags = CameraClearFlags::SolidColor;
     cam->backgroundColor = kBackground;
+
+    GameObject* music = GameObject::Create("AudioBackground");
+    AudioSource* source = music->AddComponent<AudioSource>();
+    source->SetLoop(true);
+    music->AddComponent<AudioBackground>();
+    music->AddComponent<MenuMusic>();
 
     GameObject* canvasObject = uiObject("Canvas", nullptr);
     canvasObject->AddComponent<Canvas>();
