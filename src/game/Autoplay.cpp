@@ -70,8 +70,9 @@ void Autoplay::Poll(double)
     const int landings = static_cast<int>(location.size());
     const float z = rig->transform().position().z;
     // The hop starts in this frame's update, before the rig moves again: tap in the frame whose
-    // position lies nearest the landing.
-    const float dt = App::IsHeadless() || Time::deltaTime <= 0 ? 1.0f / 60.0f : Time::deltaTime;
+    // position lies nearest the landing. This frame's length is not known yet; the last one is the
+    // best guess, also when frame times vary.
+    const float dt = Time::deltaTime > 0 ? Time::deltaTime : 1.0f / 60.0f;
     const float halfStep = rig->_moveSpeed * dt * 0.5f;
     while (nextLanding < landings && location[nextLanding] < z - 0.6f)
         ++nextLanding;

@@ -42,12 +42,22 @@ constexpr float gravity = 9;            // a piece that has left the course drop
 constexpr float pieceHeight = 0.3f;     // the piece's centre above the tile tops (y 0)
 constexpr float pieceRadius = 0.3f;
 
-// The tiles: bar width and depth. The collider's top stands 0.05 above the tile's face and the hold
-// line's 0.12, so the probe from the piece's centre (0.3 up) meets the line before the tile, and
-// stays outside both even while a landing punch lifts the tile (it overshoots by up to 0.17).
+// The tiles: bar width and depth. The ground probe runs from the piece's centre (0.3 up) down and
+// back, one unit back for two down. The hold line's collider (top 0.12) stands above the tile's and
+// reaches down to the tile's collider top, so the probe meets the line first and still finds its far
+// face after the piece has run past the end: for (0.3 - tileColliderTop) / 2 = 0.8 units, which
+// with the 0.3 units of the hold's end makes a 1.1-unit window for the automatic hop, more than one
+// frame's run at 18 frames a second or faster. The tile's collider sits that low (its height is the
+// bar's depth) so a landing punch (up to 0.8 either way) never lifts it near the probe's start, and
+// the landing marker's trigger lies inside it, so the probe never stops on a marker.
 constexpr float tileWidth = 1.3f;
 constexpr float tileDepth = 0.5f;
-constexpr float tileColliderCentreY = -0.2f;
+constexpr float tileColliderCentreY = -1.55f;
+constexpr float tileColliderTop = tileColliderCentreY + tileDepth * 0.5f;
+constexpr float holdLineTop = 0.12f;
+constexpr float markerWidth = 0.05f;  // the landing marker's trigger, world units
+constexpr float markerReach = 0.55f;  // half its length along the course
+constexpr float bodyWidth = 0.1f;     // the piece's collider across and along the course
 constexpr float finishBarLength = 12;   // the finish bar; the run ends 15 units past it
 constexpr float finishSlabLength = 34;  // the platform the piece rides on to the end
 
@@ -69,7 +79,8 @@ constexpr float cameraFar = 400;
 const Vector3 offsetsPos { 0, 6.5f, 0 };
 constexpr int meteorCount = 6;
 // The ground under the course, carried by the rig: anything that leaves the tiles probes onto it.
-constexpr float groundTopY = -3;
+// It lies below the piece's collider, within the probe's reach (5 units along (0, -1, -0.5)).
+constexpr float groundTopY = -3.5f;
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
@@ -135,9 +146,14 @@ Template tileDesign(const GameMaterials& materials, TileLook look, bool bombShow
         marker->tag = "Pentagon";
         marker->transform().localPosition = { 0, 0.015f, 15 };
         marker->transform().localScale = { 1.2f, 1, 1.2f };
-        // Narrow across the course: a hop leaves it in its first frame, so the landing is judged
-        // where the tap was.
-        scene::AddBox(marker, { 0, 0.1f, 0 }, { 0.1f / 1.2f, 0.2f, 1 }, true);
+        // Narrow across the course: a hop leaves it in its first frame (at up to 185 frames a
+        // second), so the landing is judged where the tap was. Along the course it reaches 0.55 each
+        // way, which with the piece's collider makes every hop that starts over it one within the
+        // beat's 0.6: the automatic hop at the end of a hold line starts 0.6 to 0.9 before the
+        // marker plus up to a frame, and must never count as a miss because of the frame rate.
+        // Inside the tile's collider, level with its middle, so the ground probe never meets it.
+        scene::AddBox(marker, { 0, tileColliderCentreY - 0.015f, 0 }, { markerWidth / 1.2f, 0.2f, markerReach * 2 / 1.2f },
+                      true);
 
         GameObject* effect = CreatePrimitive(PrimitiveType::Pentagon, "Effect", &root->transform(), look.markerGlow);
         effect->transform().localPosition = { 0, 0.03f, 15 };
@@ -147,8 +163,10 @@ Template tileDesign(const GameMaterials& materials, TileLook look, bool bombShow
         GameObject* line = child("Line", &root->transform(), { 0, 0, 14.4f });
         line->tag = "Hold";
         line->transform().localScale = { 0.34f, 1, 10 };
-        // Above the tile's collider so the probe meets the line first; it reaches back from its far end.
-        scene::AddBox(line, { 0, 0.06f, -0.5f }, { 1, 0.12f, 1 }, false);
+        // From above the tile's collider down to its top (see the tile values); it reaches back from
+        // its far end.
+        scene::AddBox(line, { 0, (holdLineTop + tileColliderTop) * 0.5f, -0.5f }, { 1, holdLineTop - tileColliderTop, 1 },
+                      false);
         cube("LineMesh", &line->transform(), { 0, 0.03f, -0.5f }, { 1, 0.06f, 1 }, look.line);
         line->SetActive(false);
 
@@ -208,10 +226,10 @@ ParticleSystem* burst(GameObject* host, Color color, int count, float speed, flo
 
 // The piece: children 0 the model (with its glow), 1 the body's collider (tag "Player", kept level
 // by PlayerJump while the piece rolls, so its box does not swing across the lanes), 2 the death
-// burst, 3 the holding effect; the piece itself is the kinematic body. The collider reaches 2.5
-// below the piece's centre, so a piece high in its hop over a tile that its landing punch pulls
-// down stays in the tile's trigger (only a hop away from the tile leaves it), and it is narrow
-// enough to leave a marker in the first frame of a hop.
+// burst, 3 the holding effect; the piece itself is the kinematic body. The collider reaches 3.2
+// below the piece's centre, so a piece high in its hop over a tile, or resting on one that its
+// landing punch pulls down, stays in the tile's low trigger (only a hop away from the tile leaves
+// it), and it is narrow enough to leave a marker in the first frame of a hop.
 GameObject* buildPiece(Transform* rig, const GameMaterials& materials)
 {
     GameObject* piece = GameObject::Create("Player", rig);
@@ -223,7 +241,7 @@ GameObject* buildPiece(Transform* rig, const GameMaterials& materials)
     glow->transform().localScale = Vector3(1.3f);
     GameObject* body = child("Body", &piece->transform());
     body->tag = "Player";
-    scene::AddBox(body, { 0, -1.1f, 0 }, { 0.2f, 2.8f, 0.2f }, true);
+    scene::AddBox(body, { 0, -1.45f, 0 }, { bodyWidth, 3.5f, bodyWidth }, true);
     GameObject* death = child("Death", &piece->transform());
     burst(death, materials.player->color(), 40, 5, 0.9f, 0.25f);
     death->SetActive(false);

@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+#include <cstdint>
+
 class MovePlayer : public platform::Behaviour {
 public:
     static inline MovePlayer* Instance = nullptr;
@@ -25,4 +27,10 @@ public:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    uint64_t forwardTween = 0;    // the rig's run, which follows the song
+    bool forwardToFinish = false; // that run goes past the last landing to the end of the course
+    void startForward(bool toFinish, float fromZ, double seconds);
+    void followSong(bool stepped);
 };

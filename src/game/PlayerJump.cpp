@@ -173,7 +173,11 @@ void PlayerJump::groundProbe()
             if (UIManager::Instance)
                 UIManager::Instance->addScoreHoldScreen();
             if (holdLine.localScale.z < 0.3f) {
-                // The hop at the end of a hold is automatic.
+                // The hop at the end of a hold is automatic. It starts 0.6 to 0.9 before the tile's
+                // landing marker plus up to a frame's run, so whether it would leave the marker's
+                // trigger (and be judged as a landing) depends on the frame rate; the marker is
+                // taken as passed before the hop, and the hold bonus below is the hold's score.
+                hideLandingMarker(holdLine);
                 isJumping = true;
                 if (UIManager::Instance)
                     UIManager::Instance->addTotalScore();
@@ -191,6 +195,15 @@ void PlayerJump::groundProbe()
                 SmokeEffect::_Instance->DestroyEffect(true);
         }
     }
+}
+
+// The landing marker (child 1) of the tile that carries `holdLine`. Hidden while the piece is not
+// hopping, its trigger's exit is no landing.
+void PlayerJump::hideLandingMarker(const Transform& holdLine)
+{
+    Transform* tile = holdLine.parent();
+    if (tile && tile->childCount() > 1 && tile->GetChild(1)->gameObject().CompareTag("Pentagon"))
+        tile->GetChild(1)->gameObject().SetActive(false);
 }
 
 void PlayerJump::noHoldTrail()

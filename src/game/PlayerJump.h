@@ -56,6 +56,7 @@ private:
     void hopStep();
     void groundProbe();
     void noHoldTrail();
+    void hideLandingMarker(const platform::Transform& holdLine);
     void fallStep();
     void endHop();
     void keepBodyLevel();
