@@ -12,6 +12,15 @@ using namespace platform;
 
 namespace automation {
 
+namespace {
+
+// How far past a landing its beat still counts (the game's judgement), and how far past it a late
+// tap still hops off the tile.
+constexpr float beatReach = 0.6f;
+constexpr float lateReach = 1.5f;
+
+} // namespace
+
 Vector2 Autoplay::fingerPoint() const
 {
     const Vector2 screen = Input::screenSize();
@@ -54,8 +63,14 @@ void Autoplay::Poll(double)
             press();
         return;
     }
+    const auto& location = pool->location;
+    const int landings = static_cast<int>(location.size());
+    const float z = rig->transform().position().z;
     if (withholdInput || !piece || !rig->playgame || game->isPause || !piece->isControl) {
         release();
+        // Landings passed while the piece was out of control (a fall, a continue) are not tapped late.
+        while (nextLanding < landings && location[nextLanding] < z - beatReach)
+            ++nextLanding;
         return;
     }
     // On a hold tile the finger stays down until the hop at the end of the line.
@@ -66,15 +81,16 @@ void Autoplay::Poll(double)
     }
     release();
 
-    const auto& location = pool->location;
-    const int landings = static_cast<int>(location.size());
-    const float z = rig->transform().position().z;
     // The hop starts in this frame's update, before the rig moves again: tap in the frame whose
-    // position lies nearest the landing. This frame's length is not known yet; the last one is the
-    // best guess, also when frame times vary.
-    const float dt = Time::deltaTime > 0 ? Time::deltaTime : 1.0f / 60.0f;
+    // position lies nearest the landing. This frame's length is not known yet: the mean of the last
+    // frames is the best guess when frame times vary (the last one alone can be far off).
+    if (Time::deltaTime > 0)
+        meanStep = meanStep > 0 ? meanStep + (Time::deltaTime - meanStep) * 0.2f : Time::deltaTime;
+    const float dt = meanStep > 0 ? meanStep : 1.0f / 60.0f;
     const float halfStep = rig->_moveSpeed * dt * 0.5f;
-    while (nextLanding < landings && location[nextLanding] < z - 0.6f)
+    // A frame longer than guessed can carry the rig past a landing before its tap: that tap still
+    // goes, late (off the beat but still a hop, as the tile runs on 2 units past its marker).
+    while (nextLanding < landings && location[nextLanding] < z - lateReach)
         ++nextLanding;
     if (nextLanding >= landings || z + halfStep < location[nextLanding])
         return;

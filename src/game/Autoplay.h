@@ -17,6 +17,7 @@ private:
     bool fingerDown = false;
     int nextLanding = 1; // next landing index to tap at
     const void* course = nullptr; // the pool the landing index belongs to
+    float meanStep = 0;           // recent frame length, seconds
     void press();
     void release();
     platform::Vector2 fingerPoint() const;

@@ -32,6 +32,7 @@ void printUsage()
                  "  --at SECONDS\n"
                  "  --window WxH            window size (default 720x1280)\n"
                  "  --frame-rate N          frames a second (headless: fixed steps of 1/N s; default 60)\n"
+                 "  --frame-jitter F        headless: each step varies by up to F of its length (0 to 0.9)\n"
                  "  --hidden                open the window hidden (tests)\n"
                  "  --demo                  the engine showcase scene\n"
                  "  --config FILE           settings that override config/tambrel.json\n"
@@ -48,7 +49,7 @@ void printUsage()
 
 bool needsValue(const std::string& flag)
 {
-    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--frame-rate", "--config",
+    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--frame-rate", "--frame-jitter", "--config",
         "--data-dir", "--log", "--song", "--song-record", "--script", "--report" };
     for (const auto& f : withValue)
         if (f == flag)
@@ -97,6 +98,13 @@ int main(int argc, char** argv)
             options.targetFrameRate = std::atoi(args[++i].c_str());
             if (options.targetFrameRate < 1 || options.targetFrameRate > 1000) {
                 std::cerr << "tambrel: --frame-rate takes a whole number from 1 to 1000\n";
+                return 2;
+            }
+        } else if (a == "--frame-jitter") {
+            char* end = nullptr;
+            options.frameJitter = std::strtod(args[++i].c_str(), &end);
+            if (end == args[i].c_str() || *end != '\0' || !(options.frameJitter >= 0 && options.frameJitter <= 0.9)) {
+                std::cerr << "tambrel: --frame-jitter takes a fraction from 0 to 0.9, e.g. 0.5\n";
                 return 2;
             }
         } else if (a == "--config") {

@@ -15,7 +15,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 
 namespace platform {
 
@@ -87,8 +89,13 @@ int App::Run(const AppOptions& options)
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool screenshotTaken = false; // RenderFrame paces windowed frames to the target rate
+    const double jitter = windowed ? 0.0 : std::clamp(options.frameJitter, 0.0, 0.9);
+    std::mt19937 jitterRandom(20240611u);
+    std::uniform_real_distribution<double> jitterFactor(1.0 - jitter, 1.0 + jitter);
     while (s.running) {
         double dt = 1.0 / s.targetFrameRate;
+        if (jitter > 0)
+            dt *= jitterFactor(jitterRandom);
         if (windowed) {
             if (!Renderer::PumpEvents())
                 break;

@@ -18,6 +18,10 @@ struct AppOptions {
     int windowHeight = 1280;
     bool hiddenWindow = false;
     int targetFrameRate = 60; // windowed: the pace; headless: the fixed step is 1 / this
+    // Headless only: each step is 1 / targetFrameRate times a factor drawn evenly from
+    // [1 - frameJitter, 1 + frameJitter] (a fixed seed, so runs repeat), like a machine whose
+    // frame times vary. 0 keeps the steps fixed; at most 0.9.
+    double frameJitter = 0;
     std::string title = "Tambrel";
     std::string firstScene;
 };

@@ -1,5 +1,6 @@
-// Whole-app runs of the built game: every demo song played headless by the built-in player, and a
-// run whose input is withheld after the start.
+// Whole-app runs of the built game: every demo song played headless by the built-in player, the
+// same at other frame rates and with uneven frame times, and a run whose input is withheld after
+// the start.
 #include "platform/json/JSONNode.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,55 @@ TEST_P(DemoSong, AutoplayCompletesWithThreeStars)
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, DemoSong, ::testing::Values("1", "2", "3", "4", "5", "6"));
 
+// Slow, fast and uneven frames: the run must not depend on the frame length. Song 2 has the most
+// hold tiles, song 6 the most landings.
+struct FrameCase {
+    std::string song;
+    int frameRate;
+    double jitter;
+};
+
+class FrameRate : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameRate, AutoplayCompletesWithThreeStarsInStepWithTheSong)
+{
+    const FrameCase c = GetParam();
+    const RunResult run = play(c.song, "--autoplay --frame-rate " + std::to_string(c.frameRate) +
+                                           " --frame-jitter " + std::to_string(c.jitter));
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(run.report.IsObject());
+    EXPECT_TRUE(run.report.Get("completed").AsBool());
+    EXPECT_EQ(run.report.Get("stars").AsInt(), 3);
+    EXPECT_EQ(run.report.Get("falls").AsInt(), 0);
+    EXPECT_GT(run.report.Get("landings").AsInt(), 50);
+    EXPECT_EQ(run.report.Get("onBeat").AsInt(), run.report.Get("landings").AsInt());
+    EXPECT_GT(run.report.Get("holdTicks").AsInt(), 0);
+    // Within the longest frame of the run.
+    EXPECT_LE(run.report.Get("worstDriftMs").AsDouble(), 1000.0 * (1 + c.jitter) / c.frameRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, FrameRate,
+                         ::testing::Values(FrameCase{"2", 30, 0}, FrameCase{"6", 30, 0},
+                                           FrameCase{"2", 45, 0}, FrameCase{"6", 45, 0},
+                                           FrameCase{"2", 30, 0.5}, FrameCase{"6", 60, 0.5}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                             return "Song" + info.param.song + "At" + std::to_string(info.param.frameRate) +
+                                    (info.param.jitter > 0 ? "Uneven" : "");
+                         });
+
+TEST(CommandLineRun, EveryFrameRateJudgesTheSameLandings)
+{
+    int landings = -1;
+    for (const char* rate : {"30", "45", "60", "144"}) {
+        const RunResult run = play("2", std::string("--autoplay --frame-rate ") + rate);
+        ASSERT_TRUE(run.report.IsObject()) << rate;
+        if (landings < 0)
+            landings = run.report.Get("landings").AsInt();
+        EXPECT_EQ(run.report.Get("landings").AsInt(), landings) << rate;
+        EXPECT_EQ(run.report.Get("onBeat").AsInt(), landings) << rate;
+    }
+}
+
 TEST(CommandLineRun, WithheldInputFallsAtTheFirstGapAndEndsTheRun)
 {
     const RunResult run = play("1", "--withhold-input");
@@ -79,4 +129,10 @@ TEST(CommandLineRun, AnUnknownSongIsRefused)
 {
     const RunResult run = play("9999", "--autoplay");
     EXPECT_NE(run.exitCode, 0);
+}
+
+TEST(CommandLineRun, AFrameJitterOutsideZeroToNineTenthsIsRefused)
+{
+    for (const char* jitter : {"-0.1", "0.95", "lots"})
+        EXPECT_EQ(play("1", std::string("--autoplay --frame-jitter ") + jitter).exitCode, 2) << jitter;
 }
