@@ -151,13 +151,24 @@ void PlayerJump::endHop()
 void PlayerJump::groundProbe()
 {
     RaycastHit hit;
-    if (!Physics::Raycast(transform().position(), glm::normalize(Vector3(0, -1, -0.5f)), 5, hit))
-        return;
-    GameObject* other = hit.gameObject();
-    if (!other)
-        return;
+    GameObject* other = nullptr;
+    if (Physics::Raycast(transform().position(), glm::normalize(Vector3(0, -1, -0.5f)), 5, hit))
+        other = hit.gameObject();
     Transform& t = transform();
     const float z = t.position().z;
+    // A long frame can carry the piece past the end of the line it holds between two probes, so the
+    // probe never sees the line shorter than 0.3 and the piece would ride off its tile although it
+    // held to the end. A held line that the probe no longer finds, once the piece has reached its
+    // end, ends the hold as if it had been seen running out.
+    if (GameObject* line = heldLine.get(); line && line != other) {
+        heldLine = {};
+        if (isHolding && line->activeInHierarchy() && z >= line->transform().position().z - 0.3f) {
+            endHold(line->transform());
+            return;
+        }
+    }
+    if (!other)
+        return;
     if (other->CompareTag("Ground")) {
         isControl = false;
         isFalling = true;
@@ -168,22 +179,15 @@ void PlayerJump::groundProbe()
         Transform& holdLine = other->transform();
         holdLine.localScale.z = holdLine.position().z - z;
         if (isHolding) {
+            heldLine = Ref<GameObject>(other);
             create = false;
             showChild(t, 3, true);
             if (UIManager::Instance)
                 UIManager::Instance->addScoreHoldScreen();
-            if (holdLine.localScale.z < 0.3f) {
-                // The hop at the end of a hold is automatic. It starts 0.6 to 0.9 before the tile's
-                // landing marker plus up to a frame's run, so whether it would leave the marker's
-                // trigger (and be judged as a landing) depends on the frame rate; the marker is
-                // taken as passed before the hop, and the hold bonus below is the hold's score.
-                hideLandingMarker(holdLine);
-                isJumping = true;
-                if (UIManager::Instance)
-                    UIManager::Instance->addTotalScore();
-                holdLine.localScale.z = 0;
-            }
+            if (holdLine.localScale.z < 0.3f)
+                endHold(holdLine);
         } else {
+            heldLine = {};
             noHoldTrail();
         }
     } else if (other->CompareTag("Finish")) {
@@ -197,13 +201,20 @@ void PlayerJump::groundProbe()
     }
 }
 
-// The landing marker (child 1) of the tile that carries `holdLine`. Hidden while the piece is not
-// hopping, its trigger's exit is no landing.
-void PlayerJump::hideLandingMarker(const Transform& holdLine)
+// The hop at the end of a hold is automatic. It starts 0.6 to 0.9 before the tile's landing marker
+// plus up to a frame's run, so whether it would leave the marker's trigger (and be judged as a
+// landing) depends on the frame rate: the marker (child 1 of the line's tile) is taken as passed
+// before the hop, and the hold bonus is the hold's score.
+void PlayerJump::endHold(Transform& holdLine)
 {
+    heldLine = {};
     Transform* tile = holdLine.parent();
     if (tile && tile->childCount() > 1 && tile->GetChild(1)->gameObject().CompareTag("Pentagon"))
         tile->GetChild(1)->gameObject().SetActive(false);
+    isJumping = true;
+    if (UIManager::Instance)
+        UIManager::Instance->addTotalScore();
+    holdLine.localScale.z = 0;
 }
 
 void PlayerJump::noHoldTrail()
@@ -282,6 +293,7 @@ void PlayerJump::WhenDead()
 void PlayerJump::onRevive()
 {
     isDead = false;
+    heldLine = {};
     if (isFalling) {
         isControl = true;
         isFalling = false;

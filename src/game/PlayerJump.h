@@ -28,13 +28,14 @@ public:
     platform::Ref<platform::GameObject> btnPause;
     std::vector<platform::Ref<platform::GameObject>> meteor;
     platform::Template linePre;
-    platform::Vector3 startPos { 0 };
+    platform::Vector3 startPos{0};
     bool isFalling = false;
     bool isHolding = false;
-    platform::Vector3 posJump { 0 };
+    platform::Vector3 posJump{0};
     int numMeteor = 0;
     bool create = false;
     platform::Ref<platform::GameObject> linewithouthold;
+    platform::Ref<platform::GameObject> heldLine; // the hold line the probe last found held
     platform::Touch touchScreen;
     bool isBoom = false;
 
@@ -56,7 +57,7 @@ private:
     void hopStep();
     void groundProbe();
     void noHoldTrail();
-    void hideLandingMarker(const platform::Transform& holdLine);
+    void endHold(platform::Transform& holdLine);
     void fallStep();
     void endHop();
     void keepBodyLevel();
