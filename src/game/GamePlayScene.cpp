@@ -79,8 +79,8 @@ constexpr float cameraFar = 400;
 const Vector3 offsetsPos { 0, 6.5f, 0 };
 constexpr int meteorCount = 6;
 // The ground under the course, carried by the rig: anything that leaves the tiles probes onto it.
-// It lies below the piece's collider, within the probe's reach (5 units along (0, -1, -0.5)).
-constexpr float groundTopY = -3.5f;
+// It lies just below the piece's collider, within the probe's reach (5 units along (0, -1, -0.5)).
+constexpr float groundTopY = -3;
 
 // ---- Helpers ------------------------------------------------------------------------------------
 
