@@ -14,9 +14,11 @@
 #include "game/SceneSpawn.h"
 #include "game/SmokeEffect.h"
 #include "game/StarDiamondActive.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/device/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -65,7 +67,8 @@ const std::array<Theme, ColorGame::sizeColor> kThemes{{
 }};
 
 // The light's palette (also the ground's colour): soft, near-white tints so every theme stays itself.
-const std::vector<Color> kLightPalette{hex(0xFFF3E2), hex(0xF1E6FF), hex(0xFFE4DA), hex(0xDDF5F7)};
+// Soft tints rather than white: the ground takes the same colours, and near-white washes it out.
+const std::vector<Color> kLightPalette{hex(0xE3D3F5), hex(0xF5D5C6), hex(0xC9E6EC), hex(0xEDE3C0)};
 constexpr float kLightStep = 6;      // ChangeLightColor::_nextTime, s
 constexpr float kLightBlend = 0.02f; // ChangeLightColor::_fillTime, per frame
 const Vector3 kLightAngles{52, -28, 0};
@@ -465,9 +468,9 @@ Template StarTemplate(const GameMaterials& m)
         root->tag = "Star";
         root->transform().localPosition = Vector3(0, kStarHeight, 0);
         scene::AddBox(root, Vector3(0), Vector3(1.2f, 1.6f, 1.2f), true);
-        // FIXME: the star's pick-up chime needs a sound file among the game's assets; the source is
-        // in place and plays whatever clip it is given.
-        root->AddComponent<AudioSource>();
+        AudioSource* chime = root->AddComponent<AudioSource>();
+        if (auto path = platform::Resources::Find("sounds/star.wav"))
+            chime->clip = AudioClip::LoadEffect(*path);
         GameObject* model = meshObject(gemMesh(), "Model", &root->transform(), Vector3(0),
                                        Vector3(0.8f, 1.15f, 0.8f), m.star);
         model->AddComponent<Spin>();

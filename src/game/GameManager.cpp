@@ -3,6 +3,7 @@
 
 #include "Library/Download.h"
 #include "Library/Timer.h"
+#include "app/AudioBackground.h"
 #include "app/SceneController.h"
 #include "game/FollowPlayer.h"
 #include "game/HoldScreenText.h"
@@ -57,7 +58,7 @@ void GameManager::OnDestroy()
 
 void GameManager::Start()
 {
-    // FIXME: stop the menu music here (AudioBackground::Stop) once the music player is in.
+    AudioBackground::Stop();
     audioSource = gameObject().GetComponent<AudioSource>();
     if (_loading) {
         if (Transform* bar = _loading->transform().Find("LoadingBar"))
