@@ -202,11 +202,7 @@ void GameManager::StartGame()
     isRevie = false;
     if (_playgame)
         _playgame->SetActive(false);
-    if (MovePlayer::Instance)
-        MovePlayer::Instance->Resume();
-    if (FollowPlayer::Instance)
-        FollowPlayer::Instance->Resume();
-    PlayAudio();
+    resumeRun();
 }
 
 void GameManager::PauseGame()
@@ -215,11 +211,7 @@ void GameManager::PauseGame()
         return;
     isPause = true;
     if (isStartGame) {
-        if (MovePlayer::Instance)
-            MovePlayer::Instance->Pause();
-        if (FollowPlayer::Instance)
-            FollowPlayer::Instance->Pause();
-        PauseAudio();
+        pauseRun();
     }
     if (UIManager::Instance)
         UIManager::Instance->ShowUIPause();
@@ -231,11 +223,7 @@ void GameManager::ResumeGame()
         return;
     isPause = false;
     if (isStartGame) {
-        if (MovePlayer::Instance)
-            MovePlayer::Instance->Resume();
-        if (FollowPlayer::Instance)
-            FollowPlayer::Instance->Resume();
-        PlayAudio();
+        resumeRun();
     }
     if (UIManager::Instance)
         UIManager::Instance->HideUIPause();
@@ -260,11 +248,7 @@ void GameManager::GameOver()
     if (isComplete || isGameOver)
         return;
     isGameOver = true;
-    if (MovePlayer::Instance)
-        MovePlayer::Instance->Stop();
-    if (FollowPlayer::Instance)
-        FollowPlayer::Instance->Stop();
-    StopAudio();
+    stopRun();
     Timer::PerformWithDelay(
         1000,
         [](const auto&) {
@@ -278,11 +262,7 @@ void GameManager::ContinueGame()
 {
     if (!isPause) {
         isPause = true;
-        if (MovePlayer::Instance)
-            MovePlayer::Instance->Pause();
-        if (FollowPlayer::Instance)
-            FollowPlayer::Instance->Pause();
-        PauseAudio();
+        pauseRun();
     }
     if (UIManager::Instance)
         UIManager::Instance->ShowUIContinue();
@@ -315,6 +295,34 @@ Routine GameManager::playOnNextFrame()
 }
 
 // A paused song resumes where it stopped; a stopped one starts from the top.
+// The rig, the camera and the song move, hold and stop together.
+void GameManager::pauseRun()
+{
+    if (MovePlayer::Instance)
+        MovePlayer::Instance->Pause();
+    if (FollowPlayer::Instance)
+        FollowPlayer::Instance->Pause();
+    PauseAudio();
+}
+
+void GameManager::resumeRun()
+{
+    if (MovePlayer::Instance)
+        MovePlayer::Instance->Resume();
+    if (FollowPlayer::Instance)
+        FollowPlayer::Instance->Resume();
+    PlayAudio();
+}
+
+void GameManager::stopRun()
+{
+    if (MovePlayer::Instance)
+        MovePlayer::Instance->Stop();
+    if (FollowPlayer::Instance)
+        FollowPlayer::Instance->Stop();
+    StopAudio();
+}
+
 void GameManager::PlayAudio()
 {
     if (!audioSource)

@@ -67,5 +67,8 @@ public:
     void OnDestroy() override;
 
 private:
+    void pauseRun();
+    void resumeRun();
+    void stopRun();
     platform::Routine playOnNextFrame();
 };
