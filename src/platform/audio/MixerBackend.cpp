@@ -152,14 +152,20 @@ public:
         if (v.paused)
             return v.position;
         const double length = source.clip ? source.clip->length : 0;
+        double p = now() - v.clockStart;
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
         if (v.ownsMusic && source.clip && source.clip->music) {
-            const double p = Mix_GetMusicPosition(static_cast<Mix_Music*>(source.clip->music));
-            if (p >= 0)
-                return p;
+            // The decoder's position moves in whole MP3 frames (about 26 ms) and runs ahead of the
+            // speaker by the device buffer, so a smooth clock follows it and is re-anchored only when
+            // the two part by more than the decoder's own steps (a seek, a stall).
+            const double decoded = Mix_GetMusicPosition(static_cast<Mix_Music*>(source.clip->music));
+            constexpr double tolerance = 0.05;
+            if (decoded >= 0 && std::abs(decoded - p) > tolerance) {
+                v.clockStart = now() - decoded;
+                p = decoded;
+            }
         }
 #endif
-        double p = now() - v.clockStart;
         if (length > 0)
             p = source.loop() ? std::fmod(p, length) : std::min(p, length);
         return p;
