@@ -73,6 +73,15 @@ inline std::vector<ChartBeat> landings(const std::vector<int>& ms)
     return out;
 }
 
+// Beat 0, then `count` - 1 landings every 500 ms from 2 s on: a long, even course.
+inline std::vector<ChartBeat> steadyLandings(int count = 40)
+{
+    std::vector<int> ms{0};
+    for (int i = 1; i < count; ++i)
+        ms.push_back(2000 + (i - 1) * 500);
+    return landings(ms);
+}
+
 class GameScene : public ::testing::Test {
 public:
     std::filesystem::path dir;

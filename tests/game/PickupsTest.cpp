@@ -14,29 +14,12 @@ using namespace platform;
 
 namespace {
 
-// The song cache only hands out files inside the data folder, so the recording is copied there.
-inline void openWithSong(GameScene& scene, const std::vector<ChartBeat>& beats)
-{
-    const auto mp3 = scene.dir / "song.mp3";
-    std::filesystem::copy_file(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3", mp3,
-                               std::filesystem::copy_options::overwrite_existing);
-    scene.openFile(scene.writeChart(beats, "chart.mid"), {}, mp3.string());
-}
-
-std::vector<ChartBeat> chart()
-{
-    std::vector<int> ms{0};
-    for (int i = 1; i < 40; ++i)
-        ms.push_back(2000 + (i - 1) * 500);
-    return landings(ms);
-}
-
 class Pickups : public GameScene {
 public:
     void SetUp() override
     {
         GameScene::SetUp();
-        openWithSong(*this, chart());
+        open(steadyLandings());
         ASSERT_TRUE(stepUntil(courseReady, 600));
         step(45); // past the star's first second, after which it waits hidden
     }
