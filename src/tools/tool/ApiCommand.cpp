@@ -5,12 +5,9 @@
 #include "app/ConfigApp.h"
 #include "app/NetworkController.h"
 #include "app/Stored.h"
+#include "platform/App.h"
 #include "platform/core/Log.h"
-#include "platform/core/Routine.h"
-#include "platform/core/Time.h"
-#include "platform/core/World.h"
 #include "platform/device/Device.h"
-#include "platform/net/Http.h"
 #include "tools/tool/Commands.h"
 
 #include <chrono>
@@ -47,17 +44,6 @@ void readStoredValues()
         Stored::SetDataSetting("language", setting.Get("language"));
 }
 
-void runFrame(double seconds)
-{
-    platform::Time::Advance(seconds);
-    platform::World::RunStart();
-    platform::World::RunUpdate();
-    platform::Routines::RunFrame();
-    platform::World::RunLateUpdate();
-    platform::Routines::RunEndOfFrame();
-    platform::World::FlushDestroyed();
-    platform::Http::Poll();
-}
 
 // The configured server an exchange went to, by its address.
 JSONNode serverName(const WebService::ResultNetwork& result)
@@ -127,7 +113,7 @@ int Api(Options& options)
     while (!result) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         auto now = std::chrono::steady_clock::now();
-        runFrame(std::chrono::duration<double>(now - last).count());
+        platform::App::Step(std::chrono::duration<double>(now - last).count());
         last = now;
     }
 

@@ -2,11 +2,10 @@
 // does before a run, with a progress bar on stderr, and prints the completion report.
 #include "Library/Download.h"
 #include "app/ConfigApp.h"
+#include "platform/App.h"
 #include "platform/core/Routine.h"
-#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
-#include "platform/net/Http.h"
 #include "tools/tool/Commands.h"
 
 #include <algorithm>
@@ -67,15 +66,8 @@ int FetchSong(Options& options)
     while (!outcome) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const auto now = std::chrono::steady_clock::now();
-        platform::Time::Advance(std::chrono::duration<double>(now - last).count());
+        platform::App::Step(std::chrono::duration<double>(now - last).count());
         last = now;
-        platform::World::RunStart();
-        platform::World::RunUpdate();
-        platform::Routines::RunFrame();
-        platform::World::RunLateUpdate();
-        platform::Routines::RunEndOfFrame();
-        platform::World::FlushDestroyed();
-        platform::Http::Poll();
         if (std::chrono::duration<double>(now - start).count() > timeout)
             break;
     }
