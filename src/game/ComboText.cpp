@@ -3,6 +3,7 @@
 #include "game/ComboText.h"
 
 #include "Library/Timer.h"
+#include "game/TextFade.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
@@ -10,22 +11,6 @@
 #include <string>
 
 using namespace platform;
-
-namespace {
-
-// Fades the banner's text alpha; the tween belongs to the banner object, so stopping the banner's
-// tweens stops the fade too.
-void fadeText(GameObject& owner, const Ref<Text>& text, float to, float seconds)
-{
-    if (!text)
-        return;
-    Tween::Value(&owner, text->color.a, to, seconds, [text](float a) {
-        if (text)
-            text->color.a = a;
-    });
-}
-
-} // namespace
 
 void ComboText::Awake()
 {
@@ -52,7 +37,7 @@ void ComboText::SetCombo(int combo)
 
     if (combo < 3) {
         perfect = 0;
-        fadeText(gameObject(), text, 0, 0.35f);
+        FadeTextAlpha(gameObject(), text, 0, 0.35f);
         return;
     }
     std::string banner;
@@ -79,6 +64,6 @@ void ComboText::SetCombo(int combo)
         if (!me)
             return;
         me->tmrFade.reset();
-        fadeText(me->gameObject(), me->text, 0, 0.1f);
+        FadeTextAlpha(me->gameObject(), me->text, 0, 0.1f);
     });
 }

@@ -2,6 +2,7 @@
 #include "game/HoldScreenText.h"
 
 #include "Library/Timer.h"
+#include "game/TextFade.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
@@ -12,15 +13,6 @@ using namespace platform;
 
 namespace {
 
-void fadeText(GameObject& owner, const Ref<Text>& text, float to, float seconds)
-{
-    if (!text)
-        return;
-    Tween::Value(&owner, text->color.a, to, seconds, [text](float a) {
-        if (text)
-            text->color.a = a;
-    });
-}
 
 void popTo(GameObject* self, float size, float seconds, Ease ease)
 {
@@ -65,7 +57,7 @@ void HoldScreenText::onComplete()
         if (!me)
             return;
         me->score = 0;
-        fadeText(me->gameObject(), me->text, 0, 0.1f);
+        FadeTextAlpha(me->gameObject(), me->text, 0, 0.1f);
     });
 }
 
@@ -73,5 +65,5 @@ void HoldScreenText::ClearScore()
 {
     if (text)
         text->text.clear();
-    fadeText(gameObject(), text, 0, 0.1f);
+    FadeTextAlpha(gameObject(), text, 0, 0.1f);
 }
