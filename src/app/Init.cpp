@@ -49,9 +49,7 @@ void Init::Start()
 {
     // FIXME: Analytics.Init(), Notification.Init(), AdsController.Init() and FacebookConnect.Init()
     // come with the notification, ads and account modules.
-    Stored::CopyDataFiles();
-    LevelData::Load();
-    LevelDataAdventure::Load();
+    LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
     NetworkController::requestDataStateFromServer();
     // FIXME: 1000 ms later, on the routine runner, UserController.AutoLogin() once the account
