@@ -41,7 +41,7 @@ struct Record {
 
     float duration = 1;
     float delayLeft = 0;
-    float elapsed = 0;
+    double elapsed = 0; // summed in double: a song-long move must not drift by float rounding
     Ease ease = Ease::OutExpo;
     int loops = 1;
     LoopType loopType = LoopType::Restart;
@@ -271,7 +271,7 @@ void step(Record& r)
             return;
     }
     r.elapsed += dt;
-    const float p = r.duration > 0 ? std::min(r.elapsed / r.duration, 1.0f) : 1.0f;
+    const float p = r.duration > 0 ? static_cast<float>(std::min(r.elapsed / r.duration, 1.0)) : 1.0f;
     const float progress = r.backwards ? 1 - p : p;
     apply(r, g, progress);
     if (r.onUpdate)
@@ -282,12 +282,12 @@ void step(Record& r)
         return;
     ++r.played;
     if (r.loops < 0 || r.played < r.loops) {
-        r.elapsed = r.duration > 0 ? std::max(0.0f, r.elapsed - r.duration) : 0;
+        r.elapsed = r.duration > 0 ? std::max(0.0, r.elapsed - r.duration) : 0;
         if (r.loopType == LoopType::PingPong)
             r.backwards = !r.backwards;
         // The time past the end of the play belongs to the next one; show where that puts us.
         if (r.elapsed > 0 && r.duration > 0) {
-            const float next = std::min(r.elapsed / r.duration, 1.0f);
+            const float next = static_cast<float>(std::min(r.elapsed / r.duration, 1.0));
             apply(r, g, r.backwards ? 1 - next : next);
         }
         return;
