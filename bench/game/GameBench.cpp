@@ -1,6 +1,7 @@
 // Game benchmarks: one frame of a running 3-minute song (median and worst, headless), and the
 // course build of a 10-minute chart (decipher, parse, chart, layout and the tile pool).
 #include "Library/Crypto.h"
+#include "app/SceneController.h"
 #include "game/Autoplay.h"
 #include "game/GameManager.h"
 #include "game/GamePlayScene.h"
@@ -98,7 +99,7 @@ struct Workspace {
         Resources::SetAssetsPath(std::string(TAMBREL_SOURCE_DIR) + "/assets");
         Log::SetQuiet(true);
         Audio::Init(false);
-        RegisterGamePlayScene();
+        SceneController::RegisterScene("GamePlay", BuildGamePlayScene);
     }
     ~Workspace()
     {

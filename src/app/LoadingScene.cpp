@@ -6,7 +6,6 @@
 #include "app/LoadController.h"
 #include "app/UIGlobal.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Canvas.h"
@@ -33,7 +32,9 @@ GameObject* uiObject(const std::string& name, Transform* parent)
     return go;
 }
 
-void buildLoadingScene()
+} // namespace
+
+void BuildLoadingScene()
 {
     GameObject* camera = GameObject::Create("Main Camera");
     camera->tag = "MainCamera";
@@ -76,7 +77,3 @@ void buildLoadingScene()
     if (!GameObject::Find("UIGlobal"))
         GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
 }
-
-} // namespace
-
-void RegisterLoadingScene() { World::RegisterScene("Loading", buildLoadingScene); }

@@ -1,4 +1,5 @@
 // The loading scene: the game's first scene, shown once per run while start-up completes.
 #pragma once
 
-void RegisterLoadingScene();
+// Builds the "Loading" scene (main registers it with SceneController).
+void BuildLoadingScene();

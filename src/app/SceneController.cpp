@@ -9,6 +9,11 @@ platform::JSONNode& SceneController::parameters()
     return params;
 }
 
+void SceneController::RegisterScene(const std::string& sceneName, std::function<void()> builder)
+{
+    platform::World::RegisterScene(sceneName, std::move(builder));
+}
+
 void SceneController::GotoScene(const std::string& sceneName, platform::JSONNode params)
 {
     parameters() = params.IsNone() ? platform::JSONNode::NewObject() : params;

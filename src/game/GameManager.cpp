@@ -12,7 +12,7 @@
 #include "game/PoolObject.h"
 #include "game/RunReport.h"
 #include "game/UIManager.h"
-#include "menu/Toast.h"
+#include "app/Toast.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"

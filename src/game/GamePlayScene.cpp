@@ -16,7 +16,6 @@
 #include "game/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -359,7 +358,4 @@ void buildScene()
 
 } // namespace
 
-void RegisterGamePlayScene()
-{
-    World::RegisterScene("GamePlay", buildScene);
-}
+void BuildGamePlayScene() { buildScene(); }

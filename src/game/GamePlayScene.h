@@ -1,5 +1,5 @@
 // GamePlayScene: the "GamePlay" scene builder (one run of one song).
 #pragma once
 
-// Registers the scene "GamePlay" with the world.
-void RegisterGamePlayScene();
+// Builds the "GamePlay" scene (main registers it with SceneController).
+void BuildGamePlayScene();

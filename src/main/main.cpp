@@ -3,6 +3,7 @@
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
+#include "app/SceneController.h"
 #include "game/GamePlayScene.h"
 #include "game/RunAutomation.h"
 #include "menu/MenuScene.h"
@@ -125,9 +126,9 @@ int main(int argc, char** argv)
     platform::Settings::Load(argv[0], configPath);
     ConfigApp::Load();
 
-    RegisterLoadingScene();
-    RegisterMenuScene();
-    RegisterGamePlayScene();
+    SceneController::RegisterScene("Loading", BuildLoadingScene);
+    SceneController::RegisterScene("Menu", BuildMenuScene);
+    SceneController::RegisterScene("GamePlay", BuildGamePlayScene);
     platform::RegisterDemoScene();
 
     bool songChosen = false;

@@ -10,7 +10,6 @@
 #include "game/GameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -84,7 +83,9 @@ void addRow(Transform* content, JSONNode record, int index, bool adventure)
     });
 }
 
-void buildMenuScene()
+} // namespace
+
+void BuildMenuScene()
 {
     GameObject* camera = GameObject::Create("Main Camera");
     camera->tag = "MainCamera";
@@ -129,7 +130,3 @@ void buildMenuScene()
         contentRect->SetAnchoredPosition({ 0, songs * (kRowHeight + kRowGap) });
     }
 }
-
-} // namespace
-
-void RegisterMenuScene() { World::RegisterScene("Menu", buildMenuScene); }

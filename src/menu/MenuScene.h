@@ -1,4 +1,5 @@
 // The "Menu" scene.
 #pragma once
 
-void RegisterMenuScene();
+// Builds the "Menu" scene (main registers it with SceneController).
+void BuildMenuScene();

@@ -4,6 +4,7 @@
 
 #include "Library/Crypto.h"
 #include "Library/midi/SmfWriter.h"
+#include "app/SceneController.h"
 #include "game/Autoplay.h"
 #include "game/GameManager.h"
 #include "game/GamePlayScene.h"
@@ -98,7 +99,7 @@ public:
         platform::Log::StartCapture();
         platform::Audio::Init(false);
         platform::Input::Reset();
-        RegisterGamePlayScene();
+        SceneController::RegisterScene("GamePlay", BuildGamePlayScene);
     }
 
     void TearDown() override

@@ -34,7 +34,7 @@ protected:
     {
         Global::dataLoadSongs = catalogue({ { "1", "Morning Lanterns" }, { "2", "Copper Road" } });
         Global::dataLoadSongsAdventure = JSONNode::NewObject();
-        RegisterMenuScene();
+        SceneController::RegisterScene("Menu", BuildMenuScene);
         World::RegisterScene("GamePlay", [] { GameObject::Create("gameplay-root"); });
         World::LoadSceneNow("Menu");
         App::Step(1.0 / 60.0);

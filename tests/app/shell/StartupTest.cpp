@@ -1,6 +1,7 @@
 // Start-up: the quality level chosen by memory, and the loading scene handing over to the menu.
 #include "app/Init.h"
 #include "app/LoadingScene.h"
+#include "app/SceneController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
@@ -29,7 +30,7 @@ TEST(Startup, TheLoadingSceneOpensTheMenuAfterTwoSeconds)
     std::filesystem::remove_all(data);
     Device::SetDataPath(data.string());
     Device::SetSystemMemorySize(4096);
-    RegisterLoadingScene();
+    SceneController::RegisterScene("Loading", BuildLoadingScene);
     World::RegisterScene("Menu", [] { GameObject::Create("menu-root"); });
     World::LoadSceneNow("Loading");
     EXPECT_EQ(Init::qualityLevel, 2);

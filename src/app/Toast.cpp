@@ -1,6 +1,6 @@
 // Toast: the stand-in of the menus' toast: a log line and a label on a canvas of its own that
 // outlives scene changes (an error toast is shown just before the scene goes back to "Menu").
-#include "menu/Toast.h"
+#include "app/Toast.h"
 
 #include "Library/Timer.h"
 #include "platform/core/GameObject.h"
