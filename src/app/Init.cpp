@@ -2,6 +2,7 @@
 #include "app/Init.h"
 
 #include "app/ConfigApp.h"
+#include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/NetworkController.h"
@@ -41,7 +42,7 @@ void Init::LoadStores()
 void Init::Awake()
 {
     Resolution();
-    // FIXME: Language.Init() once the localisation tables exist.
+    Language::Init();
     Stored::Load();
 }
 

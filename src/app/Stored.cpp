@@ -2,9 +2,11 @@
 // enciphered file layer on every change that matters; nothing is written at exit.
 #include "app/Stored.h"
 
+#include "Library/WebService.h"
 #include "Library/libFile.h"
 #include "app/ConfigApp.h"
 #include "app/Global.h"
+#include "app/Language.h"
 #include "platform/device/Resources.h"
 
 #include <optional>
@@ -12,15 +14,6 @@
 using platform::JSONNode;
 
 namespace {
-
-// FIXME: the interface language comes from the localisation module once it is in the tree (the
-// stored code is applied at start-up, the device's language and country choose the default). Until
-// then English, which every language table falls back to, is the default and the stored code is
-// kept as it is.
-std::string chooseLanguage(const std::string& languageCode, const std::string& /*countryCode*/)
-{
-    return languageCode.empty() ? "en" : languageCode;
-}
 
 void copyKeys(const JSONNode& from, JSONNode& into)
 {
@@ -49,7 +42,7 @@ void Stored::Load()
     LoadDataApp();
     SaveDataApp("countPlayApp", JSONNode(DataApp.Get("countPlayApp").AsInt() + 1));
     LoadDataSetting();
-    chooseLanguage(GetLanguage(), "");
+    Language::SetLanguage(GetLanguage());
 }
 
 void Stored::LoadDataApp()
@@ -138,7 +131,8 @@ void Stored::SetDefaultDataSetting()
 {
     DataSetting.Set("volumeMusic", 1);
     DataSetting.Set("volumeSound", 1);
-    DataSetting.Set("language", chooseLanguage("", ""));
+    DataSetting.Set("language",
+                    Language::SetLanguage(Library::WebService::GetLanguageCode(), Library::WebService::GetCountryCode()));
 }
 
 std::string Stored::GetLanguage()

@@ -1,10 +1,46 @@
-// Toast: a short message over the screen. Stand-in until the menus land: a log line
-// "Toast: <text>" and a label on its own canvas that disappears after `ms` milliseconds.
+// Toast: a short message that fades in, stays and fades out by itself. One toast lives for the
+// whole run on a canvas above every scene, so a message shown just before a scene change (the
+// download error on the way back to the menu) is still read after it; a new message replaces the
+// one on screen at once. Every message is also written to the log as "Toast: <text>".
 #pragma once
 
+#include "Library/TimerId.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+
+#include <functional>
+#include <memory>
 #include <string>
 
-class Toast {
+namespace platform {
+class CanvasGroup;
+class Image;
+class Text;
+} // namespace platform
+
+class Toast : public platform::Behaviour {
 public:
-    static void Show(const std::string& text, int ms);
+    static inline Toast* Instance = nullptr;
+    platform::Ref<platform::CanvasGroup> canvasGroup;
+    platform::Ref<platform::Image> bgMessage;
+    platform::Ref<platform::Text> textMessage;
+    static inline std::shared_ptr<Library::TimerId> timer_id;   // the pending hide
+    static inline platform::RoutineHandle coroutine_id;          // the running fade
+
+    // Creates the persistent toast on first use.
+    static void Show(const std::string& message, int timeHide = 3000);
+    static void Hide(int timeHide = 3000);
+    // Whether a message is on screen.
+    static bool IsShowing();
+
+    void FadeIn(float time = 1.0f, std::function<void()> onComplete = {});
+    void FadeOut(float time = 1.0f, std::function<void()> onComplete = {});
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    platform::Routine fade(float target, float time, std::function<void()> onComplete);
 };
