@@ -47,7 +47,7 @@ void BuildLoadingScene()
     canvasObject->AddComponent<Canvas>();
 
     GameObject* title = uiObject("Title", &canvasObject->transform());
-    RectTransform::Of(*title)->Place({ 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, 120 }, { 640, 140 });
+    RectTransform::Of(*title)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {640, 140});
     Text* titleText = title->AddComponent<Text>();
     titleText->text = "TAMBREL";
     titleText->fontSize = 84;
@@ -56,7 +56,7 @@ void BuildLoadingScene()
     titleText->alignment = TextAnchor::MiddleCenter;
 
     GameObject* barBack = uiObject("LoadingBar", &canvasObject->transform());
-    RectTransform::Of(*barBack)->Place({ 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, -40 }, { kBarWidth, kBarHeight });
+    RectTransform::Of(*barBack)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {kBarWidth, kBarHeight});
     barBack->AddComponent<Image>()->color = kBarBack;
     GameObject* barFill = uiObject("Fill", &barBack->transform());
     RectTransform::Of(*barFill)->Stretch();
@@ -76,4 +76,9 @@ void BuildLoadingScene()
     GameObject::Create("LoadController")->AddComponent<LoadController>();
     if (!GameObject::Find("UIGlobal"))
         GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
+}
+
+std::string LoadingTopScreen()
+{
+    return "loading";
 }

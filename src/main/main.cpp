@@ -4,15 +4,18 @@
 #include "app/Init.h"
 #include "app/LoadingScene.h"
 #include "app/SceneController.h"
+#include "app/TopScreen.h"
+#include "app/UIGlobal.h"
 #include "game/GamePlayScene.h"
+#include "game/GamePlayTopScreen.h"
 #include "game/RunAutomation.h"
 #include "menu/MenuScene.h"
+#include "menu/MenuTopScreen.h"
 #include "platform/App.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/demo/DemoScene.h"
 #include "platform/device/Device.h"
-#include "platform/input/Input.h"
-#include "platform/input/ScriptedInput.h"
 #include "platform/json/Settings.h"
 #include "platform/render/Renderer.h"
 
@@ -43,15 +46,17 @@ void printUsage()
                  "  --song-record FILE      play the song record in FILE\n"
                  "  --autoplay              the built-in player taps and holds\n"
                  "  --withhold-input        start the run, then never touch the screen\n"
-                 "  --script FILE           replay timed touches from FILE\n"
-                 "  --report FILE           write the run's result as JSON when it ends\n"
+                 "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
+                 "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
                  "  --version\n";
 }
 
 bool needsValue(const std::string& flag)
 {
-    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--frame-rate", "--frame-jitter", "--config",
-        "--data-dir", "--log", "--song", "--song-record", "--script", "--report" };
+    static const std::vector<std::string> withValue{
+        "--quit-after",   "--screenshot", "--at",       "--window", "--frame-rate",
+        "--frame-jitter", "--config",     "--data-dir", "--log",    "--song",
+        "--song-record",  "--script",     "--report"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -104,7 +109,8 @@ int main(int argc, char** argv)
         } else if (a == "--frame-jitter") {
             char* end = nullptr;
             options.frameJitter = std::strtod(args[++i].c_str(), &end);
-            if (end == args[i].c_str() || *end != '\0' || !(options.frameJitter >= 0 && options.frameJitter <= 0.9)) {
+            if (end == args[i].c_str() || *end != '\0' ||
+                !(options.frameJitter >= 0 && options.frameJitter <= 0.9)) {
                 std::cerr << "tambrel: --frame-jitter takes a fraction from 0 to 0.9, e.g. 0.5\n";
                 return 2;
             }
@@ -129,6 +135,9 @@ int main(int argc, char** argv)
     SceneController::RegisterScene("Loading", BuildLoadingScene);
     SceneController::RegisterScene("Menu", BuildMenuScene);
     SceneController::RegisterScene("GamePlay", BuildGamePlayScene);
+    TopScreen::Register("Loading", LoadingTopScreen);
+    TopScreen::Register("Menu", MenuTopScreen);
+    TopScreen::Register("GamePlay", GamePlayTopScreen);
     platform::RegisterDemoScene();
 
     bool songChosen = false;
@@ -136,23 +145,16 @@ int main(int argc, char** argv)
         songChosen = songChosen || a == "--song" || a == "--song-record";
     if (demo) {
         options.firstScene = "Demo";
-    } else if (songChosen) {
-        Init::LoadStores();
+    } else {
+        if (songChosen) {
+            Init::LoadStores();
+            // The loading scene is skipped, and with it the object that turns the back key into
+            // its event; the run still needs one.
+            platform::GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
+        }
         if (!ConfigureRunAutomation(args))
             return 2; // the reason is in the log
-        options.firstScene = "GamePlay";
-    } else {
-        options.firstScene = "Loading";
-        // A script drives the menus too, for whole-app automation.
-        for (size_t i = 0; i + 1 < args.size(); ++i)
-            if (args[i] == "--script") {
-                auto script = platform::ScriptedInput::FromFile(args[i + 1]);
-                if (!script) {
-                    std::cerr << "tambrel: the input script " << args[i + 1] << " cannot be read\n";
-                    return 2;
-                }
-                platform::Input::SetSource(std::move(script));
-            }
+        options.firstScene = songChosen ? "GamePlay" : "Loading";
     }
     return platform::App::Run(options);
 }

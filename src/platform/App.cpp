@@ -3,10 +3,10 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
-#include "platform/device/Device.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/physics/Physics.h"
@@ -28,6 +28,7 @@ struct AppState {
     bool running = false;
     int exitCode = 0;
     std::function<void()> frameHook;
+    std::function<void()> exitHook;
     int targetFrameRate = 60;
 };
 
@@ -109,7 +110,8 @@ int App::Run(const AppOptions& options)
         Step(dt);
         if (windowed) {
             Renderer::RenderFrame();
-            if (!options.screenshotPath.empty() && !screenshotTaken && Time::timeAsDouble >= options.screenshotAt) {
+            if (!options.screenshotPath.empty() && !screenshotTaken &&
+                Time::timeAsDouble >= options.screenshotAt) {
                 screenshotTaken = true;
                 if (!Renderer::SaveScreenshot(options.screenshotPath)) {
                     Log::Write("Could not save the screenshot to " + options.screenshotPath);
@@ -122,6 +124,8 @@ int App::Run(const AppOptions& options)
             s.running = false;
     }
 
+    if (s.exitHook)
+        s.exitHook();
     World::Clear();
     Routines::Clear();
     Tween::Clear();
@@ -138,9 +142,25 @@ void App::Quit(int exitCode)
     S().running = false;
 }
 
-bool App::IsHeadless() { return S().options.headless; }
-const AppOptions& App::Options() { return S().options; }
-void App::SetFrameHook(std::function<void()> hook) { S().frameHook = std::move(hook); }
-void App::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : 60; }
+bool App::IsHeadless()
+{
+    return S().options.headless;
+}
+const AppOptions& App::Options()
+{
+    return S().options;
+}
+void App::SetFrameHook(std::function<void()> hook)
+{
+    S().frameHook = std::move(hook);
+}
+void App::SetExitHook(std::function<void()> hook)
+{
+    S().exitHook = std::move(hook);
+}
+void App::SetTargetFrameRate(int fps)
+{
+    S().targetFrameRate = fps > 0 ? fps : 60;
+}
 
 } // namespace platform

@@ -1,0 +1,9 @@
+// MenuTopScreen: the menu's answer to what is on top.
+#include "menu/MenuTopScreen.h"
+
+std::string MenuTopScreen()
+{
+    // FIXME: the menu is one plain song list until the tabbed menu lands; then this names the tab
+    // TabsListMenu has open (tabsName[currentPos]).
+    return "songs";
+}
