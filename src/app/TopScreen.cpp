@@ -1,6 +1,7 @@
-// TopScreen: the namers by scene, asked for the scene that is open.
+// TopScreen: an open alert covers every scene; below it the open scene's namer answers.
 #include "app/TopScreen.h"
 
+#include "app/UIAlert.h"
 #include "platform/core/World.h"
 
 #include <map>
@@ -22,6 +23,8 @@ void TopScreen::Register(const std::string& sceneName, Namer namer)
 
 std::string TopScreen::Current()
 {
+    if (UIAlert::IsShowing())
+        return "alert";
     const auto found = namers().find(platform::World::ActiveSceneName());
     return found != namers().end() && found->second ? found->second() : std::string();
 }

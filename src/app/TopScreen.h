@@ -12,6 +12,7 @@ public:
 
     // One namer a scene; registering again replaces it.
     static void Register(const std::string& sceneName, Namer namer);
-    // What the player sees on top now: the open scene's answer, or empty for a scene that names none.
+    // What the player sees on top now: "alert" while an alert is open, else the open scene's answer,
+    // or empty for a scene that names none.
     static std::string Current();
 };

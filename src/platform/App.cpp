@@ -3,10 +3,10 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/device/Device.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
-#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/physics/Physics.h"
@@ -30,6 +30,9 @@ struct AppState {
     std::function<void()> frameHook;
     std::function<void()> exitHook;
     int targetFrameRate = 60;
+    std::function<void(bool)> pauseHandler;
+    std::function<void()> quitHandler;
+    bool paused = false;
 };
 
 AppState& S()
@@ -82,6 +85,7 @@ int App::Run(const AppOptions& options)
         }
         Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
         Renderer::SetTargetFrameRate(s.targetFrameRate);
+        Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
     }
     Audio::Init(windowed);
     if (!options.firstScene.empty())
@@ -110,8 +114,7 @@ int App::Run(const AppOptions& options)
         Step(dt);
         if (windowed) {
             Renderer::RenderFrame();
-            if (!options.screenshotPath.empty() && !screenshotTaken &&
-                Time::timeAsDouble >= options.screenshotAt) {
+            if (!options.screenshotPath.empty() && !screenshotTaken && Time::timeAsDouble >= options.screenshotAt) {
                 screenshotTaken = true;
                 if (!Renderer::SaveScreenshot(options.screenshotPath)) {
                     Log::Write("Could not save the screenshot to " + options.screenshotPath);
@@ -124,6 +127,8 @@ int App::Run(const AppOptions& options)
             s.running = false;
     }
 
+    if (s.quitHandler)
+        s.quitHandler();
     if (s.exitHook)
         s.exitHook();
     World::Clear();
@@ -142,25 +147,22 @@ void App::Quit(int exitCode)
     S().running = false;
 }
 
-bool App::IsHeadless()
+bool App::IsHeadless() { return S().options.headless; }
+const AppOptions& App::Options() { return S().options; }
+void App::SetFrameHook(std::function<void()> hook) { S().frameHook = std::move(hook); }
+void App::SetExitHook(std::function<void()> hook) { S().exitHook = std::move(hook); }
+void App::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : 60; }
+void App::SetApplicationPauseHandler(std::function<void(bool)> handler) { S().pauseHandler = std::move(handler); }
+void App::SetApplicationQuitHandler(std::function<void()> handler) { S().quitHandler = std::move(handler); }
+
+void App::NotifyApplicationPause(bool paused)
 {
-    return S().options.headless;
-}
-const AppOptions& App::Options()
-{
-    return S().options;
-}
-void App::SetFrameHook(std::function<void()> hook)
-{
-    S().frameHook = std::move(hook);
-}
-void App::SetExitHook(std::function<void()> hook)
-{
-    S().exitHook = std::move(hook);
-}
-void App::SetTargetFrameRate(int fps)
-{
-    S().targetFrameRate = fps > 0 ? fps : 60;
+    AppState& s = S();
+    if (s.paused == paused)
+        return;
+    s.paused = paused;
+    if (s.pauseHandler)
+        s.pauseHandler(paused);
 }
 
 } // namespace platform

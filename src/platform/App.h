@@ -40,6 +40,13 @@ public:
     // Called once when the loop ends, however it ends, while the last scene still stands.
     static void SetExitHook(std::function<void()> hook);
     static void SetTargetFrameRate(int fps);
+
+    // The app going to the background (true) or coming back (false), from the window system; and the
+    // app about to quit. One handler each (the shell's persistent object sets them).
+    static void SetApplicationPauseHandler(std::function<void(bool paused)> handler);
+    static void SetApplicationQuitHandler(std::function<void()> handler);
+    // Reports a change; repeated reports of the same state are dropped.
+    static void NotifyApplicationPause(bool paused);
 };
 
 } // namespace platform
