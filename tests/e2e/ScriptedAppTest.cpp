@@ -13,6 +13,14 @@ using e2e::runApp;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+// The first song of the menu's song list, and the game's tap-to-start overlay.
+const std::string kFirstSongRow = "Canvas/Viewport/Content/Row0";
+const std::string kTapToStart = "Canvas/PlayGame";
+
+std::string tap(double t, const std::string& path)
+{
+    return R"({"t": )" + std::to_string(t) + R"(, "tap": ")" + path + R"("})";
+}
 
 } // namespace
 
@@ -39,11 +47,8 @@ TEST(ScriptedApp, StartUpReachesTheMenuAtTwoSeconds)
 
 TEST(ScriptedApp, ATapOnASongRowByItsPathOpensTheGame)
 {
-    const auto run = runApp("row", "--quit-after 5", R"([
-        {"t": 2.5, "tap": "Canvas/Viewport/Content/Row0"},
-        {"t": 4.5, "tap": "Canvas/PlayGame"}
-    ])",
-                            true);
+    const auto run = runApp("row", "--quit-after 5",
+                            "[" + tap(2.5, kFirstSongRow) + ", " + tap(4.5, kTapToStart) + "]", true);
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_TRUE(run.report.IsObject()) << run.log;
     EXPECT_EQ(run.report.Get("scene").Value(), "GamePlay") << run.log;
@@ -58,7 +63,7 @@ TEST(ScriptedApp, TheBackKeyPausesTheRunAndResumesItFromThePausePanel)
         double quitAfter;
         std::string screen;
     };
-    const std::string start = R"({"t": 1.5, "tap": "Canvas/PlayGame"})";
+    const std::string start = tap(1.5, kTapToStart);
     for (const Case& c : std::vector<Case>{
              {"[" + start + "]", 1.2, "tap_to_start"},
              {"[" + start + "]", 2.2, "game"},
@@ -76,16 +81,21 @@ TEST(ScriptedApp, TheBackKeyPausesTheRunAndResumesItFromThePausePanel)
 
 TEST(ScriptedApp, AnUnknownPathEndsTheRunWithAnErrorNamingIt)
 {
-    const auto run = runApp("unknown", "--quit-after 5", R"([
-        {"t": 2.5, "tap": "Canvas/Tabs/TabBar/1"},
-        {"t": 3, "tap": "Canvas/Viewport/Content/Row0"}
-    ])");
+    const auto run = runApp("unknown", "--quit-after 5",
+                            "[" + tap(2.5, "Canvas/Tabs/TabBar/9") + ", " + tap(3, kFirstSongRow) + "]");
     EXPECT_EQ(run.exitCode, 2) << run.log;
     ASSERT_TRUE(run.report.IsObject()) << run.log;
-    EXPECT_NE(run.report.Get("error").Value().find("\"Canvas/Tabs/TabBar/1\""), std::string::npos)
+    EXPECT_NE(run.report.Get("error").Value().find("\"Canvas/Tabs/TabBar/9\""), std::string::npos)
         << run.report.ToString();
-    EXPECT_NE(run.log.find("cannot tap \"Canvas/Tabs/TabBar/1\""), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("cannot tap \"Canvas/Tabs/TabBar/9\""), std::string::npos) << run.log;
     // The run stopped where the script lost its way, before the later tap.
     EXPECT_EQ(run.report.Get("scene").Value(), "Menu");
     EXPECT_NEAR(run.report.Get("seconds").AsDouble(), 2.5, kFrame);
+}
+
+TEST(ScriptedApp, AScriptThatCannotBeReadIsRefused)
+{
+    const auto run = runApp("noscript", "--quit-after 3 --script /nonexistent/script.json");
+    EXPECT_EQ(run.exitCode, 2) << run.log;
+    EXPECT_NE(run.log.find("/nonexistent/script.json"), std::string::npos) << run.log;
 }
