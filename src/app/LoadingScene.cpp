@@ -49,7 +49,7 @@ void BuildLoadingScene()
     canvasObject->AddComponent<Canvas>();
 
     GameObject* title = uiObject("Title", &canvasObject->transform());
-    RectTransform::Of(*title)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {640, 140});
+    RectTransform::Of(*title)->Place({ 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, 120 }, { 640, 140 });
     Text* titleText = title->AddComponent<Text>();
     titleText->text = Language::ToUpper(ConfigApp::AppName);
     titleText->fontSize = 84;
@@ -58,7 +58,7 @@ void BuildLoadingScene()
     titleText->alignment = TextAnchor::MiddleCenter;
 
     GameObject* barBack = uiObject("LoadingBar", &canvasObject->transform());
-    RectTransform::Of(*barBack)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {kBarWidth, kBarHeight});
+    RectTransform::Of(*barBack)->Place({ 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, -40 }, { kBarWidth, kBarHeight });
     barBack->AddComponent<Image>()->color = kBarBack;
     GameObject* barFill = uiObject("Fill", &barBack->transform());
     RectTransform::Of(*barFill)->Stretch();

@@ -4,6 +4,6 @@
 std::string MenuTopScreen()
 {
     // FIXME: the menu is one plain song list until the tabbed menu lands; then this names the tab
-    // TabsListMenu has open (tabsName[currentPos]).
+    // that the TabsListMenu on "Canvas/Tabs" has open (tabsName[currentPos]).
     return "songs";
 }
