@@ -145,16 +145,18 @@ int main(int argc, char** argv)
         songChosen = songChosen || a == "--song" || a == "--song-record";
     if (demo) {
         options.firstScene = "Demo";
-    } else {
-        if (songChosen) {
-            Init::LoadStores();
-            // The loading scene is skipped, and with it the object that turns the back key into
-            // its event; the run still needs one.
-            platform::GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
-        }
+    } else if (songChosen) {
+        Init::LoadStores();
         if (!ConfigureRunAutomation(args))
             return 2; // the reason is in the log
-        options.firstScene = songChosen ? "GamePlay" : "Loading";
+        options.firstScene = "GamePlay";
+        // The loading scene is skipped, and with it the object that turns the back key into its
+        // event; the run still needs one.
+        platform::GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
+    } else {
+        options.firstScene = "Loading";
+        if (!ConfigureRunAutomation(args))
+            return 2; // the reason is in the log
     }
     return platform::App::Run(options);
 }
