@@ -1,6 +1,6 @@
 // Whole-app runs driven by touch scripts: start-up from an empty data folder into the menu, a song
-// row tapped by its path in the scene, the back key on the pause panel, and a script that names a
-// path the scene does not have.
+// row tapped by its path in the scene, the back key on the pause panel and at the end of a run, and
+// scripts that name a path the scene does not have or cannot be read.
 #include "AppRun.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +77,23 @@ TEST(ScriptedApp, TheBackKeyPausesTheRunAndResumesItFromThePausePanel)
         EXPECT_EQ(run.report.Get("screen").Value(), c.screen) << c.script;
         EXPECT_EQ(run.report.Get("falls").AsInt(), 0) << c.script;
     }
+}
+
+TEST(ScriptedApp, AGamePlayedFromTheMenuIsCountedAndTheBackKeyLeavesItsEndForTheMenu)
+{
+    // Nobody hops, so the piece falls at the course's first gap; the presses then leave the end of
+    // the run (whatever panel it shows) for the menu.
+    const std::string back = R"({"t": 9, "key": "back"}, {"t": 10, "key": "back"}, {"t": 11, "key": "back"})";
+    const auto run =
+        runApp("home", "--quit-after 12",
+               "[" + tap(2.5, kFirstSongRow) + ", " + tap(4.5, kTapToStart) + ", " + back + "]", true);
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_TRUE(run.report.IsObject()) << run.log;
+    EXPECT_EQ(run.report.Get("scene").Value(), "Menu") << run.log;
+    EXPECT_TRUE(run.report.Get("gameOver").AsBool());
+    EXPECT_EQ(run.report.Get("falls").AsInt(), 1);
+    EXPECT_EQ(run.report.Get("landings").AsInt(), 0);
+    EXPECT_FALSE(run.report.HasKey("error")) << run.log;
 }
 
 TEST(ScriptedApp, AnUnknownPathEndsTheRunWithAnErrorNamingIt)
