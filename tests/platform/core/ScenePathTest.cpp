@@ -13,10 +13,10 @@ using namespace platform;
 namespace {
 
 // Canvas
-//   Header
-//   Tabs
-//     TabBar: Tab0, Tab1, "1", Tab3 (a child literally named "1" at index 2)
-//   Tabs (hidden; a copy being replaced)
+//   0 Header
+//   1 Tabs (hidden; a copy being replaced)
+//   2 Tabs
+//       TabBar: Tab0, Tab1, "1", Tab3 (a child literally named "1" at index 2)
 class ScenePathTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,7 +29,6 @@ protected:
             GameObject::Create(name, &bar->transform());
         hiddenTabs = GameObject::Create("Tabs", &canvas->transform());
         hiddenTabs->SetActive(false);
-        canvas->transform().SetSiblingIndex(0);
         hiddenTabs->transform().SetSiblingIndex(1); // before the shown one
     }
     void TearDown() override { World::Clear(); }
