@@ -27,6 +27,11 @@ bool TapPointOfPath(const std::string& path, Vector2& screen, std::string& probl
     const auto corners = object->GetComponent<RectTransform>()->GetWorldCorners();
     const Vector2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
     screen = canvas->CanvasToScreen(centre);
+    const Vector2 window = Canvas::ScreenSize();
+    if (screen.x < 0 || screen.y < 0 || screen.x > window.x || screen.y > window.y) {
+        problem = "the object's centre is off screen";
+        return false;
+    }
     return true;
 }
 

@@ -9,7 +9,8 @@
 namespace platform {
 
 // True with the point in window pixels (origin bottom left); false with why the path names
-// nothing a finger can tap (no such object, a hidden one, or one outside every canvas).
+// nothing a finger can tap (no such object, a hidden one, one outside every canvas, or one whose
+// centre lies outside the window, such as a list row scrolled away).
 bool TapPointOfPath(const std::string& path, Vector2& screen, std::string& problem);
 
 } // namespace platform

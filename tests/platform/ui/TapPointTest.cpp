@@ -71,13 +71,15 @@ TEST_F(TapPointTest, TheCentreOfTheRectangleInWindowPixels)
 TEST_F(TapPointTest, PathsAFingerCannotTapSayWhy)
 {
     GameObject::Create("Loose"); // no canvas above it
+    make("Below", nullptr, {0.5f, 0}, {0, -300}, {200, 100});
     struct Case {
         const char* path;
         const char* problem;
     };
-    for (const Case& c : {Case{"Canvas/Bar/Nothing", "nothing in the scene has that path"},
-                          Case{"Canvas/Bar/Hidden", "the object is hidden"},
-                          Case{"Loose", "the object is not on a canvas"}}) {
+    for (const Case& c :
+         {Case{"Canvas/Bar/Nothing", "nothing in the scene has that path"},
+          Case{"Canvas/Bar/Hidden", "the object is hidden"}, Case{"Loose", "the object is not on a canvas"},
+          Case{"Canvas/Below", "the object's centre is off screen"}}) {
         Vector2 at;
         std::string problem;
         EXPECT_FALSE(TapPointOfPath(c.path, at, problem)) << c.path;
