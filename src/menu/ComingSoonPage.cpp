@@ -17,7 +17,8 @@ void BuildComingSoonPage(Transform* page, int tabIndex)
     icon->sprite = MenuArt::TabIcon(tabIndex);
     icon->raycastTarget = false;
     RectTransform::Of(icon->gameObject())->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 70}, {200, 200});
-    Text* text = languageLabel(page, "TextComingSoon", "txt_coming_soon", 40, kInkSoft, TextAnchor::MiddleCenter);
+    Text* text =
+        languageLabel(page, "TextComingSoon", "txt_coming_soon", 40, kInkSoft, TextAnchor::MiddleCenter);
     RectTransform::Of(text->gameObject())->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, -90}, {640, 80});
     text->resizeTextForBestFit = true;
     text->resizeTextMinSize = 20;

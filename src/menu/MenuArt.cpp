@@ -38,7 +38,9 @@ std::shared_ptr<Sprite> raster(int width, int height, const Paint& paint, const 
                     a += c.a;
                 }
             uint8_t* out = &texture->rgba[(static_cast<size_t>(py) * width + px) * 4];
-            const auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+            const auto byte = [](float v) {
+                return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
+            };
             // Straight alpha: the colour is the average of the covered samples only.
             out[0] = byte(a > 0 ? r / a : 1);
             out[1] = byte(a > 0 ? g / a : 1);
@@ -134,26 +136,6 @@ bool gear(float x, float y)
 
 namespace MenuArt {
 
-std::shared_ptr<Sprite> Disc()
-{
-    static auto sprite = raster(128, 128, white([](float x, float y) { return disc(x, y, 0.5f, 0.5f, 0.5f); }), "Disc");
-    return sprite;
-}
-
-std::shared_ptr<Sprite> Plate()
-{
-    static auto sprite = [] {
-        constexpr float kRadius = 24;
-        auto s = raster(64, 64, white([](float x, float y) {
-                            return roundedBox(x, y, 0, 0, 1, 1, kRadius / 64);
-                        }),
-                        "Plate");
-        s->borderLeft = s->borderBottom = s->borderRight = s->borderTop = kRadius;
-        return s;
-    }();
-    return sprite;
-}
-
 std::shared_ptr<Sprite> GuestAvatar()
 {
     static auto sprite = raster(
@@ -174,10 +156,26 @@ std::shared_ptr<Sprite> GuestAvatar()
 
 std::shared_ptr<Sprite> Star()
 {
-    static auto sprite = raster(96, 96, white([](float x, float y) {
-                                    return polygon(x, y, starCorners(0.5f, 0.54f, 0.5f, 0.21f));
-                                }),
-                                "Star");
+    static auto sprite = raster(
+        96, 96, white([](float x, float y) { return polygon(x, y, starCorners(0.5f, 0.54f, 0.5f, 0.21f)); }),
+        "Star");
+    return sprite;
+}
+
+std::shared_ptr<Sprite> TabPlate()
+{
+    static auto sprite = [] {
+        constexpr float kSize = 64, kRadius = 24;
+        auto s = raster(
+            64, 64,
+            [](float x, float y) {
+                return roundedBox(x, y, 0, 0, 1, 1, kRadius / kSize) ? Color(1, 1, 1, 0.45f)
+                                                                     : Color(1, 1, 1, 0);
+            },
+            "TabPlate");
+        s->borderLeft = s->borderBottom = s->borderRight = s->borderTop = kRadius;
+        return s;
+    }();
     return sprite;
 }
 

@@ -1,6 +1,5 @@
-// MenuArt: the menu's drawn pictures (disc, rounded plate, guest avatar, star, the four tab icons),
-// rasterised once into white-on-clear textures that the images tint, so the menu needs no picture
-// files.
+// MenuArt: the menu's drawn pictures (guest avatar, star, the four tab icons), rasterised once into
+// textures, so the menu needs no picture files; the white ones take the image's colour as their tint.
 #pragma once
 
 #include <memory>
@@ -11,12 +10,11 @@ struct Sprite;
 
 namespace MenuArt {
 
-std::shared_ptr<platform::Sprite> Disc();
-// A rounded rectangle sliced so it stretches to any size with the same corners.
-std::shared_ptr<platform::Sprite> Plate();
 // A head and shoulders on a disc: the picture of a player who has not signed in.
 std::shared_ptr<platform::Sprite> GuestAvatar();
 std::shared_ptr<platform::Sprite> Star();
+// A half-clear rounded plate behind a tab, sliced to any size: its tint stays a soft wash.
+std::shared_ptr<platform::Sprite> TabPlate();
 // The symbol of a menu tab, in tab order: a note, a flag, a podium, a gear.
 std::shared_ptr<platform::Sprite> TabIcon(int index);
 

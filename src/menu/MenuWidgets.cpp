@@ -43,8 +43,10 @@ Text* label(Transform* parent, const std::string& name, const std::string& value
 Text* languageLabel(Transform* parent, const std::string& name, const std::string& key, int size, Color color,
                     TextAnchor anchor)
 {
-    Text* t = label(parent, name, Language::Get(key), size, color, anchor);
-    t->gameObject().AddComponent<Language>()->key = key;
+    Text* t = label(parent, name, "", size, color, anchor);
+    Language* language = t->gameObject().AddComponent<Language>();
+    language->key = key;
+    language->Refresh();
     return t;
 }
 

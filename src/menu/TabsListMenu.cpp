@@ -26,14 +26,32 @@ const Color kTabSelected(255 / 255.0f, 246 / 255.0f, 6 / 255.0f, 100 / 255.0f);
 constexpr float kFadeTime = 0.3f;
 constexpr double kOpeningDelay = 100; // ms
 
-// A tab button reacts when the finger lifts from it.
-class TabPointerUp : public Behaviour, public IPointerUpHandler {
+// A tab button reacts when the finger lifts from it; taking the press is what makes it the object
+// that hears the lift.
+class TabPointerUp : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
 public:
     std::function<void()> onPointerUp;
+    void OnPointerDown(PointerEventData&) override {}
     void OnPointerUp(PointerEventData&) override
     {
         if (onPointerUp)
             onPointerUp();
+    }
+};
+
+// The icon and the label of a tab wear their button's tint at full strength, so the chosen tab reads
+// at a glance over its translucent plate.
+class TabTint : public Behaviour {
+public:
+    Ref<Image> button;
+    Ref<Graphic> target;
+    void LateUpdate() override
+    {
+        if (!button || !target)
+            return;
+        Color c = button->color;
+        c.a = 1;
+        target->color = c;
     }
 };
 
@@ -64,10 +82,11 @@ TabsListMenu* TabsListMenu::Create(Transform* canvas)
         RectTransform::Of(*page)->Stretch();
 
         Image* button = image(std::to_string(i), &bar->transform(), kTabIdle);
-        button->sprite = MenuArt::Plate();
+        button->sprite = MenuArt::TabPlate();
         button->type = Image::Type::Sliced;
         RectTransform::Of(button->gameObject())
-            ->Place({0, 0.5f}, {0.5f, 0.5f}, {cell * (static_cast<float>(i) + 0.5f), 0}, {cell - 16, kTabBarHeight - 24});
+            ->Place({0, 0.5f}, {0.5f, 0.5f}, {cell * (static_cast<float>(i) + 0.5f), 0},
+                    {cell - 16, kTabBarHeight - 24});
         Image* icon = image("Icon", &button->transform(), kInk);
         icon->sprite = MenuArt::TabIcon(static_cast<int>(i));
         icon->raycastTarget = false;
@@ -78,6 +97,11 @@ TabsListMenu* TabsListMenu::Create(Transform* canvas)
         name->resizeTextForBestFit = true;
         name->resizeTextMinSize = 16;
         name->resizeTextMaxSize = 26;
+        for (Graphic* part : {static_cast<Graphic*>(icon), static_cast<Graphic*>(name)}) {
+            auto* follow = part->gameObject().AddComponent<TabTint>();
+            follow->button = button;
+            follow->target = part;
+        }
     }
     menu->TabBar = &bar->gameObject();
     menu->TabContent = content;
@@ -122,7 +146,9 @@ void TabsListMenu::SetPos(int pos, float time, double delay)
     currentPos = pos;
     Transform& pages = TabContent->transform();
     Transform* buttons = TabBar ? &TabBar->transform() : nullptr;
-    const auto button = [buttons](int i) { return buttons && i < buttons->childCount() ? buttons->GetChild(i) : nullptr; };
+    const auto button = [buttons](int i) {
+        return buttons && i < buttons->childCount() ? buttons->GetChild(i) : nullptr;
+    };
     for (int i = 0; i < pages.childCount(); ++i) {
         GameObject& page = pages.GetChild(i)->gameObject();
         FadeCanvas::FadeOut(&page, time, {}, this);

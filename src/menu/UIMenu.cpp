@@ -10,13 +10,14 @@
 #include "app/Stored.h"
 #include "app/Toast.h"
 #include "app/UIAlert.h"
-#include "platform/App.h"
 #include "menu/MenuArt.h"
 #include "menu/MenuWidgets.h"
+#include "platform/App.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -159,9 +160,10 @@ UIMenu* UIMenu::Create(Transform* canvas)
     Image* player = image("Player", &header->transform(), Color(0, 0, 0, 0));
     RectTransform::Of(player->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {24, 0}, {440, 116});
     Image* ring = image("AvatarRing", &player->transform(), kStarColor);
-    ring->sprite = MenuArt::Disc();
+    ring->sprite = ShapeSprites::Disc();
     ring->raycastTarget = false;
-    RectTransform::Of(ring->gameObject())->Place({0, 0.5f}, {0.5f, 0.5f}, {kRingSize / 2, 0}, {kRingSize, kRingSize});
+    RectTransform::Of(ring->gameObject())
+        ->Place({0, 0.5f}, {0.5f, 0.5f}, {kRingSize / 2, 0}, {kRingSize, kRingSize});
     Image* avatar = image("Avatar", &player->transform(), kInk);
     avatar->raycastTarget = false;
     avatar->preserveAspect = true;
@@ -175,7 +177,7 @@ UIMenu* UIMenu::Create(Transform* canvas)
     name->resizeTextMaxSize = 36;
 
     Image* stars = image("Stars", &header->transform(), Color(0, 0, 0, 0.35f));
-    stars->sprite = MenuArt::Plate();
+    stars->sprite = ShapeSprites::RoundedRect(kCorner);
     stars->type = Image::Type::Sliced;
     stars->raycastTarget = false;
     RectTransform::Of(stars->gameObject())->Place({1, 0.5f}, {1, 0.5f}, {-24, 0}, {200, 76});
