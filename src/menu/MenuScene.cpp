@@ -7,7 +7,7 @@
 #include "app/UIBoxLoading.h"
 #include "menu/ComingSoonPage.h"
 #include "menu/MenuWidgets.h"
-#include "menu/SongListPage.h"
+#include "menu/SongsTableView.h"
 #include "menu/TabsListMenu.h"
 #include "menu/UIMenu.h"
 #include "platform/audio/AudioSource.h"
@@ -62,7 +62,7 @@ void BuildMenuScene()
 
     TabsListMenu* tabs = TabsListMenu::Create(canvas);
     Transform& pages = tabs->TabContent->transform();
-    BuildSongListPage(pages.GetChild(0));
+    SongsTableView::Create(pages.GetChild(0));
     for (int i = 1; i < pages.childCount(); ++i)
         BuildComingSoonPage(pages.GetChild(i), i);
 

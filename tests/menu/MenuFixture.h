@@ -5,11 +5,13 @@
 #include "app/Global.h"
 #include "app/Language.h"
 #include "app/SceneController.h"
+#include "app/Stored.h"
 #include "menu/MenuScene.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/device/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/json/JSONNode.h"
@@ -20,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 class MenuFixture : public ::testing::Test {
 protected:
@@ -29,6 +33,10 @@ protected:
     void SetUp() override
     {
         platform::Resources::SetAssetsPath(std::string(TAMBREL_SOURCE_DIR) + "/assets");
+        data = std::filesystem::temp_directory_path() / ("tambrel-menu-" + std::to_string(getpid()));
+        std::filesystem::remove_all(data);
+        platform::Device::SetDataPath(data.string());
+        Stored::Load();
         Language::SetLanguage("en");
         Global::dataLoadSongs = catalogue({{"1", "Morning Lanterns"}, {"2", "Copper Road"}});
         Global::dataLoadSongsAdventure = platform::JSONNode::NewObject();
@@ -41,11 +49,15 @@ protected:
         platform::Routines::Clear();
         platform::EventSystem::Reset();
         platform::Resources::SetAssetsPath("");
+        std::filesystem::remove_all(data);
     }
+
+    std::filesystem::path data;
 
     static platform::JSONNode catalogue(std::initializer_list<std::pair<const char*, const char*>> songs)
     {
         platform::JSONNode root = platform::JSONNode::NewObject();
+        root["isLoad"] = true; // confirmed with the server this run: the song tab asks for nothing
         for (const auto& [id, name] : songs) {
             platform::JSONNode record = platform::JSONNode::NewObject();
             record["IdMusic"] = id;

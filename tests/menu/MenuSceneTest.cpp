@@ -1,11 +1,16 @@
-// The song list stand-in on the "songs" tab: one row per catalogue record; a tap on a row plays that
-// song. And the frame around it: the header, the tab bar and the shell's alert and waiting box.
+// The menu scene as a player meets it: the song list on the "songs" tab, playable through the frame
+// around it, the labelled tab bar, the empty pages of the later tabs, and the shell's overlays.
 #include "MenuFixture.h"
 
 #include "app/UIAlert.h"
 #include "app/UIBoxLoading.h"
 #include "game/GameManager.h"
+#include "menu/MenuWidgets.h"
+#include "menu/SongsTableView.h"
 #include "platform/ui/Text.h"
+
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -23,20 +28,29 @@ protected:
 
 } // namespace
 
-TEST_F(MenuSceneTest, ListsEveryCatalogueSong)
+TEST_F(MenuSceneTest, TheSongsTabListsTheCatalogue)
 {
-    EXPECT_NE(find("Tabs/TabContent/songs/Viewport/Content/Row0"), nullptr);
-    EXPECT_NE(find("Tabs/TabContent/songs/Viewport/Content/Row1"), nullptr);
-    EXPECT_EQ(find("Tabs/TabContent/songs/Viewport/Content/Row2"), nullptr);
+    GameObject* list = find("Tabs/TabContent/songs/SongsTableView");
+    ASSERT_NE(list, nullptr);
+    auto* screen = list->GetComponent<SongsTableView>();
+    ASSERT_NE(screen, nullptr);
+    std::vector<std::string> ids;
+    for (int i = 0; i < screen->tableView->GetNumRows(); ++i)
+        ids.push_back(screen->tableView->GetRow(i)->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"row_first", "1", "2", "row_last"}));
 }
 
-TEST_F(MenuSceneTest, TappingARowPlaysItsSong)
+TEST_F(MenuSceneTest, TappingTheFocusedSongBetweenHeaderAndTabBarPlaysIt)
 {
-    tap(find("Tabs/TabContent/songs/Viewport/Content/Row1"));
+    // The focus line lies 270 below the top of the page, which starts under the header.
+    const Vector2 focus{360, 1280 - (MenuWidgets::kHeaderHeight + 270)};
+    Input::QueuePointer(0, focus, true);
     step();
+    Input::QueuePointer(0, focus, false);
+    step(2);
     EXPECT_EQ(World::ActiveSceneName(), "GamePlay");
-    EXPECT_EQ(GameManager::dataSong["IdMusic"].Value(), "2");
-    EXPECT_EQ(GameManager::dataSong["Name"].Value(), "Copper Road");
+    EXPECT_EQ(GameManager::dataSong["IdMusic"].Value(), "1");
+    EXPECT_EQ(GameManager::dataSong["Name"].Value(), "Morning Lanterns");
 }
 
 TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheLaterTabsAreComingSoon)

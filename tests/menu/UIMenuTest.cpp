@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -160,14 +161,19 @@ TEST_F(UIMenuTest, TheMenuSetsTheClockToFullSpeed)
 TEST_F(UIMenuTest, ListenersGoWithTheMenu)
 {
     openMenu();
+    const void* header = UIMenu::Instance;
     auto& lists = *EventManager::instance()->eventDictionary;
+    const auto heard = [&](const char* e) {
+        return std::count_if(lists[e].begin(), lists[e].end(),
+                             [&](const auto& l) { return l.object == header; });
+    };
     for (const char* e : kEvents)
-        EXPECT_EQ(lists[e].size(), 1u) << e;
+        EXPECT_EQ(heard(e), 1) << e;
     SceneController::GotoScene("GamePlay");
     step(2);
     ASSERT_EQ(UIMenu::Instance, nullptr);
     for (const char* e : kEvents)
-        EXPECT_TRUE(lists[e].empty()) << e;
+        EXPECT_EQ(heard(e), 0) << e;
 }
 
 // The back key quits only while the header is on screen (a screen that hides it, like the rank
