@@ -2,6 +2,7 @@
 // the sign-out alert and the back key that quits the app.
 #include "MenuFixture.h"
 
+#include "app/AudioBackground.h"
 #include "app/EventManager.h"
 #include "app/LevelData.h"
 #include "app/Stored.h"
@@ -151,11 +152,22 @@ TEST_F(UIMenuTest, AGuestTappingThePlayerGetsNoSignOutAlert)
     EXPECT_FALSE(UIAlert::IsShowing());
 }
 
-TEST_F(UIMenuTest, TheMenuSetsTheClockToFullSpeed)
+TEST_F(UIMenuTest, OpeningTheMenuRunsTheClockAtFullSpeedAndStartsTheMenuMusic)
 {
-    Time::timeScale = 0; // as a paused run leaves it
-    openMenu();
-    EXPECT_EQ(Time::timeScale, 1);
+    struct Case {
+        const char* lastPlayed; // none: nothing played yet
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{{nullptr, "1"}, {"2", "2"}}) {
+        SCOPED_TRACE(c.lastPlayed ? c.lastPlayed : "nothing played");
+        Stored::SetDataApp("IdMusicPlayLast", c.lastPlayed ? JSONNode(c.lastPlayed) : JSONNode());
+        AudioBackground::IdMusicCurrent.reset();
+        Time::timeScale = 0; // as a paused run leaves it
+        openMenu();
+        EXPECT_EQ(Time::timeScale, 1);
+        EXPECT_EQ(AudioBackground::IdMusicCurrent.value_or(""), c.expected);
+        World::Clear();
+    }
 }
 
 TEST_F(UIMenuTest, ListenersGoWithTheMenu)
