@@ -5,6 +5,7 @@
 #include "app/AudioBackground.h"
 #include "app/UIAlert.h"
 #include "app/UIBoxLoading.h"
+#include "menu/AdventureTableView.h"
 #include "menu/ComingSoonPage.h"
 #include "menu/MenuWidgets.h"
 #include "menu/SongsTableView.h"
@@ -63,7 +64,8 @@ void BuildMenuScene()
     TabsListMenu* tabs = TabsListMenu::Create(canvas);
     Transform& pages = tabs->TabContent->transform();
     SongsTableView::Create(pages.GetChild(0));
-    for (int i = 1; i < pages.childCount(); ++i)
+    AdventureTableView::Create(pages.GetChild(1));
+    for (int i = 2; i < pages.childCount(); ++i)
         BuildComingSoonPage(pages.GetChild(i), i);
 
     UIMenu::Create(canvas);

@@ -39,7 +39,7 @@ protected:
         Stored::Load();
         Language::SetLanguage("en");
         Global::dataLoadSongs = catalogue({{"1", "Morning Lanterns"}, {"2", "Copper Road"}});
-        Global::dataLoadSongsAdventure = platform::JSONNode::NewObject();
+        Global::dataLoadSongsAdventure = platform::JSONNode::Parse(R"({"isLoad":true,"data":[]})");
         SceneController::RegisterScene("Menu", BuildMenuScene);
         platform::World::RegisterScene("GamePlay", [] { platform::GameObject::Create("gameplay-root"); });
     }

@@ -1,10 +1,12 @@
 // The menu scene as a player meets it: the song list on the "songs" tab, playable through the frame
-// around it, the labelled tab bar, the empty pages of the later tabs, and the shell's overlays.
+// around it, the adventure map, the labelled tab bar, the empty pages still to come, and the shell's
+// overlays.
 #include "MenuFixture.h"
 
 #include "app/UIAlert.h"
 #include "app/UIBoxLoading.h"
 #include "game/GameManager.h"
+#include "menu/AdventureTableView.h"
 #include "menu/MenuWidgets.h"
 #include "menu/SongsTableView.h"
 #include "platform/ui/Text.h"
@@ -53,7 +55,17 @@ TEST_F(MenuSceneTest, TappingTheFocusedSongBetweenHeaderAndTabBarPlaysIt)
     EXPECT_EQ(GameManager::dataSong["Name"].Value(), "Morning Lanterns");
 }
 
-TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheLaterTabsAreComingSoon)
+TEST_F(MenuSceneTest, TheAdventureTabHoldsTheMap)
+{
+    tap(find("Tabs/TabBar/1"));
+    stepSeconds(0.4);
+    GameObject* map = find("Tabs/TabContent/adventure/AdventureTableView");
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->activeInHierarchy());
+    EXPECT_NE(map->GetComponent<AdventureTableView>(), nullptr);
+}
+
+TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheTabsStillToComeSaySo)
 {
     const char* labels[] = {"Songs", "Adventure", "Ranking", "Settings"};
     for (int i = 0; i < 4; ++i) {
@@ -61,7 +73,7 @@ TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheLaterTabsAreComingSoon)
         ASSERT_NE(label, nullptr) << i;
         EXPECT_EQ(label->GetComponent<Text>()->text, labels[i]);
     }
-    for (const char* page : {"adventure", "leaderboard", "settings"}) {
+    for (const char* page : {"leaderboard", "settings"}) {
         GameObject* text = find(std::string("Tabs/TabContent/") + page + "/TextComingSoon");
         ASSERT_NE(text, nullptr) << page;
         EXPECT_EQ(text->GetComponent<Text>()->text, "Coming soon");
