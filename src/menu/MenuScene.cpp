@@ -47,7 +47,7 @@ void BuildMenuScene()
     cam->clearFlags = CameraClearFlags::SolidColor;
     cam->backgroundColor = kBackground;
 
-    // The player exists before the header, which starts the music when it is created.
+    // The music player exists before the header, which starts the music when it is created.
     GameObject* music = GameObject::Create("AudioBackground");
     music->AddComponent<AudioSource>()->SetLoop(true);
     music->AddComponent<AudioBackground>();

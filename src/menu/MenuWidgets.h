@@ -23,7 +23,6 @@ constexpr int kCorner = 24; // corner radius of the rounded plates
 const platform::Color kInk = platform::Color::FromHex(0xFFFFFF);
 const platform::Color kInkSoft = platform::Color::FromHex(0xB8C0FF);
 const platform::Color kBar = platform::Color::FromHex(0x161A38);
-const platform::Color kBarEdge = platform::Color::FromHex(0x2E3561);
 const platform::Color kStarColor = platform::Color::FromHex(0xFFC857);
 
 // An object with a RectTransform under parent.
