@@ -2,6 +2,8 @@
 // pixel so the edges come out smooth; the textures are made on first use and kept.
 #include "menu/MenuArt.h"
 
+#include "menu/MenuWidgets.h"
+
 #include "platform/core/Math.h"
 #include "platform/ui/Texture2D.h"
 
@@ -151,6 +153,20 @@ std::shared_ptr<Sprite> GuestAvatar()
             return back;
         },
         "GuestAvatar");
+    return sprite;
+}
+
+std::shared_ptr<Sprite> AvatarFrame()
+{
+    static auto sprite = raster(
+        136, 136,
+        [](float x, float y) {
+            constexpr float kHole = kAvatarHole / 2, kRing = kHole + 6.0f / 136.0f;
+            if (disc(x, y, 0.5f, 0.5f, kHole))
+                return Color(0, 0, 0, 0);
+            return disc(x, y, 0.5f, 0.5f, kRing) ? MenuWidgets::kStarColor : MenuWidgets::kBar;
+        },
+        "AvatarFrame");
     return sprite;
 }
 

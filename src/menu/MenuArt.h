@@ -12,6 +12,10 @@ namespace MenuArt {
 
 // A head and shoulders on a disc: the picture of a player who has not signed in.
 std::shared_ptr<platform::Sprite> GuestAvatar();
+// Laid over the player's picture: the header's colour outside a round hole, and a gold ring round
+// the hole, so a square downloaded picture shows as a round one. Its hole is kAvatarHole of its size.
+std::shared_ptr<platform::Sprite> AvatarFrame();
+constexpr float kAvatarHole = 92.0f / 136.0f;
 std::shared_ptr<platform::Sprite> Star();
 // A half-clear rounded plate behind a tab, sliced to any size: its tint stays a soft wash.
 std::shared_ptr<platform::Sprite> TabPlate();

@@ -27,8 +27,8 @@ using namespace MenuWidgets;
 
 namespace {
 
-constexpr float kAvatarSize = 92;
-constexpr float kRingSize = 104;
+constexpr float kFrameSize = 136;
+constexpr float kAvatarSize = kFrameSize * MenuArt::kAvatarHole;
 
 JSONNode user()
 {
@@ -158,19 +158,19 @@ UIMenu* UIMenu::Create(Transform* canvas)
 
     // The player's picture and name form one button: a guest signs in there, a player signs out.
     Image* player = image("Player", &header->transform(), Color(0, 0, 0, 0));
-    RectTransform::Of(player->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {24, 0}, {440, 116});
-    Image* ring = image("AvatarRing", &player->transform(), kStarColor);
-    ring->sprite = ShapeSprites::Disc();
-    ring->raycastTarget = false;
-    RectTransform::Of(ring->gameObject())
-        ->Place({0, 0.5f}, {0.5f, 0.5f}, {kRingSize / 2, 0}, {kRingSize, kRingSize});
+    RectTransform::Of(player->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {8, 0}, {456, 136});
     Image* avatar = image("Avatar", &player->transform(), kInk);
     avatar->raycastTarget = false;
     avatar->preserveAspect = true;
     RectTransform::Of(avatar->gameObject())
-        ->Place({0, 0.5f}, {0.5f, 0.5f}, {kRingSize / 2, 0}, {kAvatarSize, kAvatarSize});
+        ->Place({0, 0.5f}, {0.5f, 0.5f}, {kFrameSize / 2, 0}, {kAvatarSize, kAvatarSize});
+    Image* frame = image("AvatarFrame", &player->transform(), kInk);
+    frame->sprite = MenuArt::AvatarFrame();
+    frame->raycastTarget = false;
+    RectTransform::Of(frame->gameObject())
+        ->Place({0, 0.5f}, {0.5f, 0.5f}, {kFrameSize / 2, 0}, {kFrameSize, kFrameSize});
     Text* name = label(&player->transform(), "LevelUser", "", 36, kInk, TextAnchor::MiddleLeft);
-    RectTransform::Of(name->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {kRingSize + 22, 0}, {300, 80});
+    RectTransform::Of(name->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {kFrameSize + 4, 0}, {300, 80});
     name->fontStyle = FontStyle::Bold;
     name->resizeTextForBestFit = true;
     name->resizeTextMinSize = 20;
