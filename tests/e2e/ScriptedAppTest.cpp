@@ -1,6 +1,6 @@
-// Whole-app runs driven by touch scripts: start-up from an empty data folder into the menu, a song
-// row tapped by its path in the scene, the back key on the pause panel and at the end of a run, and
-// scripts that name a path the scene does not have or cannot be read.
+// Whole-app runs driven by touch scripts: start-up from an empty data folder into the menu, the
+// tabs and a song row tapped by their paths in the scene, the back key on the pause panel and at
+// the end of a run, and scripts that name a path the scene does not have or cannot be read.
 #include "AppRun.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,9 @@ using e2e::runApp;
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-// The first song of the menu's song list, and the game's tap-to-start overlay.
-const std::string kFirstSongRow = "Canvas/Viewport/Content/Row0";
+// The first song of the songs tab (row 0 is its first level heading), and the game's tap-to-start
+// overlay.
+const std::string kFirstSongRow = "Canvas/Tabs/TabContent/songs/SongsTableView/Viewport/Content/Row 1";
 const std::string kTapToStart = "Canvas/PlayGame";
 
 std::string tap(double t, const std::string& path)
@@ -54,6 +55,26 @@ TEST(ScriptedApp, ATapOnASongRowByItsPathOpensTheGame)
     EXPECT_EQ(run.report.Get("scene").Value(), "GamePlay") << run.log;
     EXPECT_EQ(run.report.Get("screen").Value(), "game") << run.log;
     EXPECT_FALSE(run.report.HasKey("error")) << run.log;
+}
+
+TEST(ScriptedApp, TheTabBarsButtonsTappedByPathOpenTheirTabs)
+{
+    struct Case {
+        std::string button;
+        std::string screen;
+    };
+    for (const Case& c : std::vector<Case>{{"Canvas/Tabs/TabBar/1", "adventure"},
+                                           {"Canvas/Tabs/TabBar/2", "leaderboard"},
+                                           {"Canvas/Tabs/TabBar/3", "settings"},
+                                           {"Canvas/Tabs/TabBar/0", "songs"}}) {
+        // Away to the adventure tab first, so the songs tab is also reached by its button.
+        const auto run = runApp("tabs", "--quit-after 4",
+                                "[" + tap(2.5, "Canvas/Tabs/TabBar/1") + ", " + tap(3, c.button) + "]");
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        ASSERT_TRUE(run.report.IsObject()) << run.log;
+        EXPECT_EQ(run.report.Get("scene").Value(), "Menu") << c.button;
+        EXPECT_EQ(run.report.Get("screen").Value(), c.screen) << c.button;
+    }
 }
 
 TEST(ScriptedApp, TheBackKeyPausesTheRunAndResumesItFromThePausePanel)
