@@ -1,6 +1,7 @@
 // Whole-app runs driven by touch scripts: start-up from an empty data folder into the menu, the
 // tabs and a song row tapped by their paths in the scene, the back key on the pause panel and at
-// the end of a run, and scripts that name a path the scene does not have or cannot be read.
+// the end of a run and in the menu (it quits), and scripts that name a path the scene does not
+// have or cannot be read.
 #include "AppRun.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,16 @@ TEST(ScriptedApp, TheTabBarsButtonsTappedByPathOpenTheirTabs)
         EXPECT_EQ(run.report.Get("scene").Value(), "Menu") << c.button;
         EXPECT_EQ(run.report.Get("screen").Value(), c.screen) << c.button;
     }
+}
+
+TEST(ScriptedApp, TheBackKeyInTheMenuQuitsTheAppAndTheReportIsWrittenThen)
+{
+    const auto run = runApp("quit", "--quit-after 10", R"([{"t": 3, "key": "back"}])");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    ASSERT_TRUE(run.report.IsObject()) << run.log;
+    EXPECT_EQ(run.report.Get("scene").Value(), "Menu");
+    EXPECT_EQ(run.report.Get("screen").Value(), "songs");
+    EXPECT_NEAR(run.report.Get("seconds").AsDouble(), 3, 2 * kFrame);
 }
 
 TEST(ScriptedApp, TheBackKeyPausesTheRunAndResumesItFromThePausePanel)
