@@ -165,11 +165,17 @@ TEST(LanguageFiles, EveryCharacterHasAGlyphInTheFontsTextUses)
         const std::vector<int>& chain =
             platform::FontLibrary::Chain(platform::FontLibrary::DefaultFamily, bold);
         ASSERT_FALSE(chain.empty()) << "no font found; scripts/install-deps.sh installs them";
-        for (const std::string& code : codes()) {
+        std::vector<JSONNode> names = Language::GetListLanguage().Children();
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string code = names[i].Get("code").Value();
             const JSONNode table = readTable(code);
-            std::set<char32_t> missing;
+            // The chooser shows each language's own name from the language table beside its texts.
+            std::vector<std::string> texts{names[i].Get("name").Value()};
             for (const std::string& key : table.Keys())
-                for (char32_t c : platform::DecodeUtf8(table.Get(key).Value()))
+                texts.push_back(table.Get(key).Value());
+            std::set<char32_t> missing;
+            for (const std::string& text : texts)
+                for (char32_t c : platform::DecodeUtf8(text))
                     if (platform::FontLibrary::FaceFor(chain, c) < 0)
                         missing.insert(c);
             std::string list;
