@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/json/JSONNode.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,15 +70,22 @@ public:
     int CurrentStar() const { return numStars; }
     void backPressed();
 
-    // End of a run.
+    // End of a run: the result screen (saves, reveals the stars, counts the score up, offers the
+    // next song) and the continue offer after a fall.
     void ShowUIComplete();
     void ShowUIGameover();
     void ShowUIContinue();
     void HideUIContinue();
-    void onCloseSaveMe();
     // Result panel buttons.
     void Replay();
     void Home();
+    void Next();
+    // Continue panel buttons.
+    void onSaveMeByAds();
+    void onSaveMeByDiamond();
+    void onCloseSaveMe();
+    // Asks once per installation for a store rating; callback(true) when the player went to rate.
+    void ShowRateApp(std::function<void(bool)> callback);
 
     void Awake() override;
     void Start() override;
@@ -87,5 +95,8 @@ public:
 private:
     void showScore();
     void fillSongLabels();
+    void revealStar(int index);
+    void countScore();
+    void onCountComplete();
     bool resultShown = false;
 };
