@@ -43,15 +43,16 @@ struct JewelExchange : std::enable_shared_from_this<JewelExchange> {
             form.Add("UserId", user.Get("UserId"));
         auto self = shared_from_this();
         NetworkController::requestToServer(
-            query, WebService::Method::POST, [self](const WebService::ResultNetwork& result) { self->heard(result); },
-            {}, form, kJewelTimeout, kJewelChangeHost, WebService::getServerUutien(), true);
+            query, WebService::Method::POST,
+            [self](const WebService::ResultNetwork& result) { self->heard(result); }, {}, form, kJewelTimeout,
+            kJewelChangeHost, WebService::getServerUutien(), true);
     }
 
     void fail(const std::string& type)
     {
         EventManager::DispatchEvent("updateDiamonds");
         if (onError)
-            onError({ { "type", type } });
+            onError({{"type", type}});
     }
 
     void heard(const WebService::ResultNetwork& result)
@@ -79,7 +80,7 @@ struct JewelExchange : std::enable_shared_from_this<JewelExchange> {
             if (onComplete)
                 onComplete();
         } else if (onError) {
-            onError({ { "type", "hack" } });
+            onError({{"type", "hack"}});
         }
     }
 };
@@ -103,8 +104,8 @@ int UserController::GetDiamonds()
     return static_cast<int>(std::strtol(digits.c_str(), nullptr, 10));
 }
 
-void UserController::SetDiamonds(int diamonds, bool isNotPost, int diamonds_update, bool isPlus, Complete onComplete,
-                                 Error onError)
+void UserController::SetDiamonds(int diamonds, bool isNotPost, int diamonds_update, bool isPlus,
+                                 Complete onComplete, Error onError)
 {
     auto exchange = std::make_shared<JewelExchange>();
     exchange->numDiamondsPrev = GetDiamonds();

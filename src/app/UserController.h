@@ -20,9 +20,10 @@ public:
     static int GetDiamonds();
     // Stores the balance (and, for a guest, its device copy). With isNotPost only "updateDiamonds"
     // is dispatched; otherwise the change goes to the server.
-    static void SetDiamonds(int diamonds, bool isNotPost = false, int diamonds_update = 0, bool isPlus = false,
-                            Complete onComplete = {}, Error onError = {});
+    static void SetDiamonds(int diamonds, bool isNotPost = false, int diamonds_update = 0,
+                            bool isPlus = false, Complete onComplete = {}, Error onError = {});
     // Adds (isPlus) or spends |diamonds|. False, with nothing stored or sent, when the balance would
     // fall below 0; otherwise true at once, before the server answers.
-    static bool UpdateDiamonds(int diamonds, bool isPlus = false, Complete onComplete = {}, Error onError = {});
+    static bool UpdateDiamonds(int diamonds, bool isPlus = false, Complete onComplete = {},
+                               Error onError = {});
 };

@@ -20,7 +20,8 @@ void CountScoreComplete::OnDestroy()
         Instance = nullptr;
 }
 
-void CountScoreComplete::Play(int score, float time, std::function<void(int)> update, std::function<void()> complete)
+void CountScoreComplete::Play(int score, float time, std::function<void(int)> update,
+                              std::function<void()> complete)
 {
     onUpdate = std::move(update);
     onComplete = std::move(complete);

@@ -12,7 +12,8 @@ public:
 
     // The text reads "0"; whole values from 0 to score follow over `time` seconds (ease-out
     // exponential), each reported to onUpdate, then onComplete.
-    void Play(int score, float time, std::function<void(int)> onUpdate = {}, std::function<void()> onComplete = {});
+    void Play(int score, float time, std::function<void(int)> onUpdate = {},
+              std::function<void()> onComplete = {});
 
     void Awake() override;
     void OnDestroy() override;

@@ -130,6 +130,8 @@ void UIManager::Update()
             }
         }
     }
+    if (coverNext && coverNext->sprite && !(coverNext->color == Color(1, 1, 1, 1)))
+        coverNext->color = Color(1, 1, 1, 1);
     if (Player && Player->transform().position().z > 0 && PoolObject::Instance)
         PoolObject::Instance->GameDuration(mask.get());
 }

@@ -37,6 +37,8 @@ public:
     platform::Ref<platform::Text> _timerTxt;
     std::shared_ptr<platform::AudioClip> audioClipCountScore;
     std::shared_ptr<platform::AudioClip> audioClipCountComplete;
+    // The next song's cover on the result panel: tinted until its picture has loaded.
+    platform::Ref<platform::Image> coverNext;
 
     // Taken from the panel group at start: children 0, 1 and 2.
     platform::Ref<platform::GameObject> uiComplete;
@@ -84,6 +86,9 @@ public:
     void onSaveMeByAds();
     void onSaveMeByDiamond();
     void onCloseSaveMe();
+    // Whether an offer may include the video option, a video being ready: on fall 1, 1 + n,
+    // 1 + 2n, … (every fall when n < 2), while fewer than r offers had it (r = -1: no limit).
+    static bool VideoOfferAllowed(int countFailGame, int countShowRewardSaveMe, int r, int n);
     // Asks once per installation for a store rating; callback(true) when the player went to rate.
     void ShowRateApp(std::function<void(bool)> callback);
 

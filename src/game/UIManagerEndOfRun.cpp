@@ -63,8 +63,7 @@ GameObject* child(const Ref<GameObject>& panel, const char* path)
     return t ? &t->gameObject() : nullptr;
 }
 
-template <typename T>
-T* childComponent(const Ref<GameObject>& panel, const char* path)
+template <typename T> T* childComponent(const Ref<GameObject>& panel, const char* path)
 {
     GameObject* g = child(panel, path);
     return g ? g->GetComponent<T>() : nullptr;
@@ -137,8 +136,9 @@ void UIManager::ShowUIComplete()
                 if (Text* name = childComponent<Text>(uiComplete, "Buttons/Next/Name"))
                     name->text = dataSongNext["Name"].Value();
                 next->SetActive(true);
-                Library::Download::downloadImage(this, childComponent<Image>(uiComplete, "Buttons/Next/IconSong/Mask/Image"),
-                                                 dataSongNext["Image"].Value());
+                Library::Download::downloadImage(
+                    this, childComponent<Image>(uiComplete, "Buttons/Next/IconSong/Mask/Image"),
+                    dataSongNext["Image"].Value());
             } else {
                 next->SetActive(false);
             }
@@ -194,7 +194,8 @@ void UIManager::countScore()
     if (uiComplete)
         playAt(uiComplete->GetComponent<AudioSource>(), audioClipCountScore);
     const float time = totalScore < kSlowCountScore ? totalScore * 2.0f / kSlowCountScore : kLongestCount;
-    CountScoreComplete* count = totalScoreTxt ? totalScoreTxt->gameObject().GetComponent<CountScoreComplete>() : nullptr;
+    CountScoreComplete* count =
+        totalScoreTxt ? totalScoreTxt->gameObject().GetComponent<CountScoreComplete>() : nullptr;
     if (!count) {
         onCountComplete();
         return;
@@ -223,11 +224,12 @@ void UIManager::onCountComplete()
                 kRatePromptDelayMs,
                 [this, adventure](const Timer::EventTimer&) {
                     ShowRateApp([](bool) {});
-                    if (adventure)
-                        // Unowned: the way back to the map does not depend on this screen.
+                    // Unowned: the way back to the map does not depend on this screen.
+                    if (adventure) {
                         Timer::PerformWithDelay(kAdventureReturnMs, [](const Timer::EventTimer&) {
                             SceneController::GotoScene("Menu", adventureTab());
                         });
+                    }
                 },
                 1, this);
         },
@@ -247,11 +249,11 @@ void UIManager::ShowRateApp(std::function<void(bool)> callback)
     const std::string title = Language::Get("txt_rate_app");
     UIAlert::Show(
         title, Language::Format(Language::Get("like_app"), ConfigApp::AppName),
-        { Language::Get("txt_i_like"), Language::Get("txt_dislike") },
+        {Language::Get("txt_i_like"), Language::Get("txt_dislike")},
         [callback, title] {
             UIAlert::Show(
                 title, Language::Format(Language::Get("rate_app"), ConfigApp::AppName),
-                { Language::Get("txt_rate"), Language::Get("txt_cancel") },
+                {Language::Get("txt_rate"), Language::Get("txt_cancel")},
                 [callback] {
                     NetworkController::RateApp();
                     callback(true);
@@ -299,8 +301,8 @@ void UIManager::ShowUIContinue()
     if (Text* price = childComponent<Text>(uiContinue, "DiamondButton/TextDescription"))
         price->text = "-" + std::to_string(static_cast<int>(numDiamondSaveMe));
 
-    const bool video = AdsController::CheckHasAdsReward() && (n < 2 || countFailGame % n == 1) &&
-                       (r == -1 || countShowRewardSaveMe < r);
+    const bool video =
+        AdsController::CheckHasAdsReward() && VideoOfferAllowed(countFailGame, countShowRewardSaveMe, r, n);
     if (video)
         countShowRewardSaveMe += 1;
     if (GameObject* adButton = child(uiContinue, "AdButton"))
@@ -332,6 +334,11 @@ void UIManager::ShowUIContinue()
             if (GameManager::Instance)
                 GameManager::Instance->GameOver();
         });
+}
+
+bool UIManager::VideoOfferAllowed(int countFailGame, int countShowRewardSaveMe, int r, int n)
+{
+    return (n < 2 || countFailGame % n == 1) && (r == -1 || countShowRewardSaveMe < r);
 }
 
 void UIManager::HideUIContinue()

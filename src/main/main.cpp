@@ -1,8 +1,10 @@
 // tambrel: the game. Parses the command line, loads the settings, registers the scenes and runs
 // the main loop, windowed or headless.
+#include "Library/WebService.h"
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
+#include "app/NetworkController.h"
 #include "app/SceneController.h"
 #include "game/GamePlayScene.h"
 #include "game/RunAutomation.h"
@@ -138,6 +140,10 @@ int main(int argc, char** argv)
         options.firstScene = "Demo";
     } else if (songChosen) {
         Init::LoadStores();
+        // A run that skips the loading scene still follows the server's switches (the continue
+        // offer's rules, the rate prompt).
+        Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+        NetworkController::requestDataStateFromServer();
         if (!ConfigureRunAutomation(args))
             return 2; // the reason is in the log
         options.firstScene = "GamePlay";
