@@ -128,11 +128,11 @@ Image* diamond(const std::string& name, Transform* parent, Vector2 pos, float si
 // A text that follows the language: it reads the key's text now and again after a language change.
 Text* keyed(Text* text, const std::string& key, bool upper = true)
 {
-    const std::string value = Language::Get(key);
-    text->text = upper ? Language::ToUpper(value) : value;
     Language* l = text->gameObject().AddComponent<Language>();
     l->key = key;
     l->isUpper = upper;
+    // The component may have been enabled before it had its key.
+    l->Refresh();
     return text;
 }
 
@@ -414,9 +414,9 @@ GameObject* buildContinuePanel(Transform* group, UIManager* ui)
     Button* diamonds =
         button("DiamondButton", p, "", Vector2(0, -110), Vector2(kOfferButtonWidth, 110), kButton);
     onClickUi(diamonds, &UIManager::onSaveMeByDiamond);
-    diamond("Diamond", &diamonds->transform(), Vector2(-46, 0), 38, kInk);
-    label("TextDescription", &diamonds->transform(), "-1", 48, Vector2(0.5f, 0.5f), Vector2(34, 0),
-          Vector2(140, 90), TextAnchor::MiddleLeft);
+    diamond("Diamond", &diamonds->transform(), Vector2(-40, 0), 36, kInk);
+    label("TextDescription", &diamonds->transform(), "-1", 48, Vector2(0.5f, 0.5f), Vector2(58, 0),
+          Vector2(120, 90), TextAnchor::MiddleLeft);
 
     onClickUi(
         button("AdButton", p, "txt_watch_video", Vector2(0, -240), Vector2(kOfferButtonWidth, 100), kVideo),

@@ -340,6 +340,9 @@ TEST_F(ContinueOffer, TheCountdownEmptiesTheRingAndEndsTheRunAfterThreeSeconds)
 {
     fall();
     ASSERT_TRUE(offerShowing());
+    EXPECT_EQ(textAt(ui->uiContinue, "Title")->text, "Continue?");
+    EXPECT_EQ(textAt(ui->uiContinue, "NoThanks/Text")->text, "No, thanks");
+    EXPECT_EQ(textAt(ui->uiContinue, "AdButton/Text")->text, "WATCH A VIDEO");
     EXPECT_EQ(ui->_timerTxt->text, "4");
     EXPECT_FLOAT_EQ(ui->imgFill->fillAmount, 1);
     // No rewarded video is ready, so the offer has no video button.
