@@ -44,7 +44,7 @@ void printUsage()
                  "  --song ID               play a catalogue song at once\n"
                  "  --song-record FILE      play the song record in FILE\n"
                  "  --autoplay              the built-in player taps and holds\n"
-                 "  --withhold-input        start the run, then never touch the screen\n"
+                 "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
                  "  --script FILE           replay timed touches from FILE\n"
                  "  --report FILE           write the run's result as JSON when it ends\n"
                  "  --version\n";
