@@ -13,6 +13,7 @@
 #include "app/Stored.h"
 #include "game/GameManager.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
@@ -688,6 +689,26 @@ void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& r
     }
     if (phase == "ended" || phase == "cancelled")
         setColorRowFocus();
+}
+
+void SongsTableView::Update()
+{
+    using platform::Input;
+    if (Input::mouseScrollDelta() != Vector2(0, 0)) {
+        settleAfterWheel = true;
+    } else if (settleAfterWheel && tableView && tableView->GetContentPosition() == posYTableViewPrev) {
+        settleAfterWheel = false;
+        setPositionRowFocus();
+    }
+    const bool down = Input::GetKeyDown(Key::Down), up = Input::GetKeyDown(Key::Up);
+    if ((!down && !up) || !tableView || indexRowFocus < 0)
+        return;
+    for (int i = indexRowFocus + (down ? 1 : -1); i >= 0 && i < tableView->GetNumRows(); i += down ? 1 : -1)
+        if (BaseRow* row = tableView->GetRow(i); row && isSongRow(*row)) {
+            isScrollRowFocus = false;
+            glideTo(i);
+            return;
+        }
 }
 
 void SongsTableView::onValueChanged()

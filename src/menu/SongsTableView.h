@@ -55,6 +55,8 @@ public:
     void Start() override;
     void OnEnable() override;
     void OnDestroy() override;
+    // The keyboard's up and down arrows move the focus one song.
+    void Update() override;
 
     void reloadData();
     void onLogin();
@@ -81,6 +83,9 @@ public:
 
 private:
     void onServerAnswer(const Library::WebService::ResultNetwork& result);
+    // A wheel turn jumps the content without the slowing a finger's fling has, so the list settles
+    // on its nearest song in the first frame it stands still.
+    bool settleAfterWheel = false;
     void glideTo(int index);
     void onPreviewRelease(BaseRow& row);
 };

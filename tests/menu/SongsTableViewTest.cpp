@@ -162,3 +162,36 @@ TEST_F(SongsTableViewTest, ATapOnTheFocusedSongOpensTheRunAndATapOnAnotherGlides
     EXPECT_EQ(World::ActiveSceneName(), "GamePlay");
     EXPECT_EQ(GameManager::dataSong["IdMusic"].Value(), "2");
 }
+
+TEST_F(SongsTableViewTest, TheArrowKeysAndTheWheelMoveThroughTheList)
+{
+    Global::dataLoadSongs = catalogue({"1", "1", "2", "2"});
+    open();
+    auto focused = [this] { return screen->tableView->GetRow(screen->indexRowFocus)->id; };
+    ASSERT_EQ(focused(), "1");
+    Input::QueueKey(Key::Down, true);
+    step();
+    Input::QueueKey(Key::Down, false);
+    step(40);
+    EXPECT_EQ(focused(), "2");
+    // The next press skips the level heading to the third song.
+    Input::QueueKey(Key::Down, true);
+    step();
+    Input::QueueKey(Key::Down, false);
+    step(40);
+    EXPECT_EQ(focused(), "3");
+    Input::QueueKey(Key::Up, true);
+    step();
+    Input::QueueKey(Key::Up, false);
+    step(40);
+    EXPECT_EQ(focused(), "2");
+
+    // Two notches towards the user move the content on; the list then settles on a song.
+    const float before = screen->tableView->GetContentPosition();
+    Input::QueueScroll({360, 640}, {0, -2});
+    step();
+    EXPECT_FLOAT_EQ(screen->tableView->GetContentPosition(), before + 120);
+    step(120);
+    EXPECT_EQ(focused(), "3");
+    EXPECT_NEAR(screen->tableView->GetContentPosition(), screen->focusPosition(screen->indexRowFocus), 0.5f);
+}
