@@ -6,6 +6,7 @@
 #include "Library/WebService.h"
 #include "app/EventManager.h"
 #include "app/Init.h"
+#include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/SceneController.h"
@@ -279,6 +280,39 @@ TEST_F(EndOfRun, TheRatePromptShowsOncePerInstallationWhateverTheAnswer)
     ui->ShowRateApp([&](bool rated) { answered = rated; });
     EXPECT_FALSE(answered);
     EXPECT_FALSE(Stored::GetDataApp("isShowRateApp").AsBool());
+}
+
+TEST_F(EndOfRun, ThePanelsTextsComeFromTheLanguageTable)
+{
+    openSong("1");
+    GameObject* canvas = &ui->gameObject();
+    struct Case {
+        const char* path;
+        const char* english;
+    };
+    const std::vector<Case> cases{
+        {"PlayGame/TapToStart", "TAP TO START"},
+        {"UIPanel/Pause/Title", "PAUSED"},
+        {"UIPanel/Pause/Resume/Text", "RESUME"},
+        {"UIPanel/Pause/Home/Text", "HOME"},
+        {"UIPanel/Result/Buttons/Replay/Text", "REPLAY"},
+        {"UIPanel/Result/Buttons/Home/Text", "HOME"},
+        {"UIPanel/Result/Buttons/Next/Caption", "NEXT"},
+        {"UIPanel/Continue/Title", "Continue?"},
+        {"UIPanel/Continue/AdButton/Text", "WATCH A VIDEO"},
+        {"UIPanel/Continue/NoThanks/Text", "No, thanks"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(textAt(canvas, c.path)->text, c.english) << c.path;
+
+    // Another language's table relabels a panel when it is shown next.
+    Language::Data = JSONNode::Parse(R"({"txt_replay": "Rejouer", "txt_no_thanks": "Non merci"})");
+    Stored::SetDataSetting("language", JSONNode("fr"));
+    ui->totalScore = 3;
+    ui->ShowUIComplete();
+    EXPECT_EQ(textAt(canvas, "UIPanel/Result/Buttons/Replay/Text")->text, "REJOUER");
+    EXPECT_EQ(textAt(canvas, "UIPanel/Result/Buttons/Home/Text")->text, "HOME");
+    EXPECT_EQ(ui->bestScoreTxt->text, "Best 3");
 }
 
 class ContinueOffer : public EndOfRun {
