@@ -1,7 +1,7 @@
 // Whole-app runs driven by touch scripts: start-up from an empty data folder into the menu, the
-// tabs and a song row tapped by their paths in the scene, the back key on the pause panel and at
-// the end of a run and in the menu (it quits), and scripts that name a path the scene does not
-// have or cannot be read.
+// tabs and a song row tapped by their paths in the scene, the back key on the pause panel, on the
+// continue offer, at the end of a run and in the menu (it quits), and scripts that name a path
+// the scene does not have or cannot be read.
 #include "AppRun.h"
 
 #include <gtest/gtest.h>
@@ -88,26 +88,32 @@ TEST(ScriptedApp, TheBackKeyInTheMenuQuitsTheAppAndTheReportIsWrittenThen)
     EXPECT_NEAR(run.report.Get("seconds").AsDouble(), 3, 2 * kFrame);
 }
 
-TEST(ScriptedApp, TheBackKeyPausesTheRunAndResumesItFromThePausePanel)
+TEST(ScriptedApp, TheBackKeyPausesResumesAndDeclinesTheContinueOffer)
 {
     struct Case {
         std::string script;
         double quitAfter;
         std::string screen;
+        int falls;
     };
+    // Nobody hops: the piece falls at the course's first gap, a little over 4 s in, and the
+    // continue offer waits; the back key declines it for the result.
     const std::string start = tap(1.5, kTapToStart);
+    const std::string back = R"({"t": 5, "key": "back"})";
     for (const Case& c : std::vector<Case>{
-             {"[" + start + "]", 1.2, "tap_to_start"},
-             {"[" + start + "]", 2.2, "game"},
-             {"[" + start + R"(, {"t": 2, "key": "back"}])", 2.2, "pause"},
-             {"[" + start + R"(, {"t": 2, "key": "back"}, {"t": 2.5, "key": "back"}])", 2.7, "game"},
+             {"[" + start + "]", 1.2, "tap_to_start", 0},
+             {"[" + start + "]", 2.2, "game", 0},
+             {"[" + start + R"(, {"t": 2, "key": "back"}])", 2.2, "pause", 0},
+             {"[" + start + R"(, {"t": 2, "key": "back"}, {"t": 2.5, "key": "back"}])", 2.7, "game", 0},
+             {"[" + start + "]", 5.5, "continue", 1},
+             {"[" + start + ", " + back + "]", 5.5, "result", 1},
          }) {
         const auto run = runApp("back", "--song 1 --quit-after " + std::to_string(c.quitAfter), c.script);
         ASSERT_EQ(run.exitCode, 0) << run.log;
         ASSERT_TRUE(run.report.IsObject()) << run.log;
         EXPECT_EQ(run.report.Get("scene").Value(), "GamePlay") << c.script;
         EXPECT_EQ(run.report.Get("screen").Value(), c.screen) << c.script;
-        EXPECT_EQ(run.report.Get("falls").AsInt(), 0) << c.script;
+        EXPECT_EQ(run.report.Get("falls").AsInt(), c.falls) << c.script;
     }
 }
 
