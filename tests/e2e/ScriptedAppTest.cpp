@@ -1,7 +1,7 @@
 // Whole-app runs driven by touch scripts: start-up from an empty data folder into the menu, the
 // tabs and a song row tapped by their paths in the scene, the back key on the pause panel, on the
-// continue offer, at the end of a run and in the menu (it quits), and scripts that name a path
-// the scene does not have or cannot be read.
+// continue offer, on an alert, at the end of a run and in the menu (it quits), and scripts that
+// name a path the scene does not have or cannot be read.
 #include "AppRun.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,9 @@ constexpr double kFrame = 1.0 / 60.0;
 // overlay.
 const std::string kFirstSongRow = "Canvas/Tabs/TabContent/songs/SongsTableView/Viewport/Content/Row 1";
 const std::string kTapToStart = "Canvas/PlayGame";
+// The settings tab's reset row, low on the list: a drag brings it into view.
+const std::string kSettingsResetRow =
+    "Canvas/Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 9";
 
 std::string tap(double t, const std::string& path)
 {
@@ -86,6 +89,33 @@ TEST(ScriptedApp, TheBackKeyInTheMenuQuitsTheAppAndTheReportIsWrittenThen)
     EXPECT_EQ(run.report.Get("scene").Value(), "Menu");
     EXPECT_EQ(run.report.Get("screen").Value(), "songs");
     EXPECT_NEAR(run.report.Get("seconds").AsDouble(), 3, 2 * kFrame);
+}
+
+TEST(ScriptedApp, AnOpenAlertIsOnTopAndTheBackKeyClosesOnlyIt)
+{
+    // The settings tab, a drag that brings its reset row into view, and a tap on the row: the
+    // reset asks first.
+    const std::string resetAsked = tap(2.5, "Canvas/Tabs/TabBar/3") + R"(,
+        {"t": 3.0, "x": 360, "y": 400, "down": true},
+        {"t": 3.05, "x": 360, "y": 550}, {"t": 3.1, "x": 360, "y": 700}, {"t": 3.15, "x": 360, "y": 900},
+        {"t": 3.6, "x": 360, "y": 900, "down": false}, )" +
+                                   tap(5, kSettingsResetRow);
+    struct Case {
+        std::string script;
+        double quitAfter;
+        std::string screen;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"[" + resetAsked + "]", 5.5, "alert"},
+                           {"[" + resetAsked + R"(, {"t": 5.5, "key": "back"}])", 6.5, "settings"}}) {
+        const auto run = runApp("alert", "--quit-after " + std::to_string(c.quitAfter), c.script);
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        ASSERT_TRUE(run.report.IsObject()) << run.log;
+        EXPECT_EQ(run.report.Get("scene").Value(), "Menu") << c.screen;
+        EXPECT_EQ(run.report.Get("screen").Value(), c.screen) << run.log;
+        // The press went to the alert; the menu did not quit.
+        EXPECT_NEAR(run.report.Get("seconds").AsDouble(), c.quitAfter, kFrame) << c.screen;
+    }
 }
 
 TEST(ScriptedApp, TheBackKeyPausesResumesAndDeclinesTheContinueOffer)
