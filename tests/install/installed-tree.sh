@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016 # the single-quoted scripts expand their own arguments
 # Installs the build into a temporary DESTDIR and runs the game and the tool from there alone: the
 # checkout and the build folder are hidden (an empty folder mounted over each, where the system lets
 # a mount namespace be made) and TAMBREL_DATA_DIR is unset. Checks the desktop entry and the
 # metainfo on the way, and that a missing data folder or a broken operator file stops the game.
 # usage: installed-tree.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
-# shellcheck disable=SC2016 # the single-quoted scripts expand their own arguments
 CMAKE="$1"
 BUILD="$(cd "$2" && pwd)"
 SOURCE="$(cd "$3" && pwd)"
