@@ -5,9 +5,10 @@ set(CPACK_PACKAGE_VENDOR "Tambrel Studio")
 set(CPACK_PACKAGE_CONTACT "Tambrel Studio <support@tambrel.local>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rhythm game: hop across a 3D course on the beat of a song")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The piece runs forward in step with a song over long tiles laid left and right along a 3D course;
-a tap hops to the other side on the beat, a held finger rides the hold tiles. With six demo songs,
-an adventure map, the operator's command line tambrel-tool and the local services tambrel-services.")
+    "The piece runs forward in step with a song over long tiles laid left and right
+along a 3D course; a tap hops to the other side on the beat, a held finger rides
+the hold tiles. With six demo songs, an adventure map, the operator's command
+line tambrel-tool and the local services tambrel-services.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
