@@ -224,9 +224,15 @@ std::string Language::ToUpper(const std::string& text)
     return out;
 }
 
-void Language::Start() { apply(); }
+void Language::Start()
+{
+    apply();
+}
 
-void Language::OnEnable() { apply(); }
+void Language::OnEnable()
+{
+    apply();
+}
 
 void Language::apply()
 {
