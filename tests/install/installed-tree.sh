@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2016 # the single-quoted scripts expand their own arguments
-# Installs the build into a temporary DESTDIR and runs the game and the tool from there alone: the
-# checkout and the build folder are hidden (an empty folder mounted over each, where the system lets
-# a mount namespace be made) and TAMBREL_DATA_DIR is unset. Checks the desktop entry and the
+# Installs the build into a temporary DESTDIR and runs the game, the tool and the services from there
+# alone: the checkout and the build folder are hidden (an empty folder mounted over each, where the
+# system lets a mount namespace be made) and TAMBREL_DATA_DIR is unset. Checks the desktop entry and the
 # metainfo on the way, and that a missing data folder or a broken operator file stops the game.
 # usage: installed-tree.sh CMAKE BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -77,6 +77,20 @@ chart="$(hidden "$PREFIX/bin/tambrel-tool" check-chart "$PREFIX/share/tambrel/as
   fail "check-chart failed"
 case "$chart" in *'"Playable":true'*) ;; *) fail "check-chart: $chart" ;; esac
 
+# The installed services serve the installed fixture and catalogues, started from any folder.
+hidden "$PREFIX/bin/tambrel-services" --port 0 >"$WORK/services.out" 2>"$WORK/services.err" &
+services=$!
+for _ in $(seq 100); do
+  grep -q "^listening on " "$WORK/services.out" 2>/dev/null && break
+  kill -0 $services 2>/dev/null || break
+  sleep 0.05
+done
+kill $services 2>/dev/null || true
+wait $services 2>/dev/null || true
+grep -q "^listening on 127.0.0.1:" "$WORK/services.out" || { cat "$WORK/services.err" >&2; fail "services did not start"; }
+grep -q "^catalogue $PREFIX/share/tambrel/assets/Data: 6 songs" "$WORK/services.err" ||
+  fail "services did not read the installed catalogue: $(cat "$WORK/services.err")"
+
 # The operator's file is read after the shipped one: a broken one stops the game and is named.
 mkdir -p "$XDG_CONFIG_HOME/tambrel"
 echo '{"MediaBaseUrl": ' >"$XDG_CONFIG_HOME/tambrel/tambrel.json"
@@ -100,4 +114,4 @@ done
 # TAMBREL_DATA_DIR finds the data wherever it went.
 TAMBREL_DATA_DIR="$WORK/moved" hidden "$PREFIX/bin/tambrel" --headless --quit-after 1 >"$WORK/moved.log" 2>&1 ||
   { cat "$WORK/moved.log" >&2; fail "TAMBREL_DATA_DIR did not find the moved data"; }
-echo "installed tree: song 1 played with three stars, check-chart passed (checkout hidden: $HIDE)"
+echo "installed tree: song 1 played with three stars, check-chart passed, services served (checkout hidden: $HIDE)"
