@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program's own file with its symbolic links resolved (without /proc, one in the working folder).
 fs::path thisExecutable()
 {
     std::error_code error;
@@ -21,10 +22,19 @@ fs::path thisExecutable()
     return error ? fs::current_path(error) / "tambrel" : exe;
 }
 
-bool isBelow(const fs::path& base, const fs::path& path)
+bool isBelowLexically(const fs::path& base, const fs::path& path)
 {
     const fs::path relative = path.lexically_normal().lexically_relative(base.lexically_normal());
     return !relative.empty() && *relative.begin() != "..";
+}
+
+// As written and with links resolved: /proc/self/exe gives the resolved path, so a build folder
+// reached through a symbolic link still knows its own programs.
+bool isBelow(const fs::path& base, const fs::path& path)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(base, error);
+    return isBelowLexically(base, path) || (!error && isBelowLexically(resolved, path));
 }
 
 template <typename Holds> std::string firstHolding(const std::string& inside, Holds holds)
