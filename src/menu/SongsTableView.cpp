@@ -46,6 +46,7 @@ const Color kStarTint = Color::FromHex(0xFFC857);
 const Color kInk(1, 1, 1, 1);
 const Color kInkSoft(0.86f, 0.88f, 1, 0.9f);
 const Color kCoverBack(0.16f, 0.18f, 0.30f, 1);
+const Color kCard = Color::FromHex(0x2A2D5A);
 constexpr float kCardWidth = 640, kCardHeight = 164;
 constexpr float kCover = 128;
 constexpr float kGroupHeight = 90;
@@ -115,6 +116,15 @@ GameObject* songTemplate(Transform* parent)
     back->type = Image::Type::Sliced;
     back->color = kRest;
     back->raycastTarget = false;
+    // The tinted background shows as the card's rim (gold on the focused song); the card itself is
+    // solid so the tint never muddies the cover or the words.
+    GameObject* fill = GameObject::Create("Card", &card->transform());
+    RectTransform::Of(*fill)->Stretch({5, 5}, {5, 5});
+    Image* fillImage = fill->AddComponent<Image>();
+    fillImage->sprite = ShapeSprites::RoundedRect(24);
+    fillImage->type = Image::Type::Sliced;
+    fillImage->color = kCard;
+    fillImage->raycastTarget = false;
 
     GameObject* icon = GameObject::Create("IconSong", &card->transform());
     RectTransform::Of(*icon)->Place({0, 0.5f}, {0, 0.5f}, {18, 0}, {kCover, kCover});
