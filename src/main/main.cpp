@@ -18,7 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/demo/DemoScene.h"
 #include "platform/device/Device.h"
-#include "platform/json/Settings.h"
+#include "platform/device/ShippedFiles.h"
 #include "platform/render/Renderer.h"
 
 #include <cstdio>
@@ -41,7 +41,8 @@ void printUsage()
                  "  --frame-jitter F        headless: each step varies by up to F of its length (0 to 0.9)\n"
                  "  --hidden                open the window hidden (tests)\n"
                  "  --demo                  the engine showcase scene\n"
-                 "  --config FILE           settings that override config/tambrel.json\n"
+                 "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
+                 "  --config FILE           overrides the shipped and ~/.config/tambrel/tambrel.json\n"
                  "  --data-dir DIR          the persistent data folder\n"
                  "  --log FILE              also write the log to FILE\n"
                  "  --song ID               play a catalogue song at once\n"
@@ -56,9 +57,8 @@ void printUsage()
 bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
-        "--quit-after",   "--screenshot", "--at",       "--window", "--frame-rate",
-        "--frame-jitter", "--config",     "--data-dir", "--log",    "--song",
-        "--song-record",  "--script",     "--report"};
+        "--quit-after", "--screenshot", "--at",  "--window", "--frame-rate",  "--frame-jitter", "--assets",
+        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -71,6 +71,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::AppOptions options;
+    std::string assetsPath;
     std::string configPath;
     bool demo = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -116,6 +117,8 @@ int main(int argc, char** argv)
                 std::cerr << "tambrel: --frame-jitter takes a fraction from 0 to 0.9, e.g. 0.5\n";
                 return 2;
             }
+        } else if (a == "--assets") {
+            assetsPath = args[++i];
         } else if (a == "--config") {
             configPath = args[++i];
         } else if (a == "--data-dir") {
@@ -131,7 +134,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    platform::Settings::Load(argv[0], configPath);
+    if (std::string error; !platform::ShippedFiles::Setup(assetsPath, configPath, error)) {
+        std::cerr << "tambrel: " << error << "\n";
+        return 2;
+    }
     ConfigApp::Load();
 
     SceneController::RegisterScene("Loading", BuildLoadingScene);
