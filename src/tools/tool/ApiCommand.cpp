@@ -44,13 +44,12 @@ void readStoredValues()
         Stored::SetDataSetting("language", setting.Get("language"));
 }
 
-
-// The configured server an exchange went to, by its address.
+// The configured server that answered, by the address the reply came from.
 JSONNode serverName(const WebService::ResultNetwork& result)
 {
     if (!result.requestId || !result.requestId->uwr)
         return {};
-    const std::string& url = result.requestId->uwr->url();
+    const std::string& url = result.requestId->uwr->effectiveUrl();
     for (const auto& s : WebService::UrlServers)
         if (!s.server.empty() && url.rfind(s.server, 0) == 0)
             return JSONNode(s.name);
