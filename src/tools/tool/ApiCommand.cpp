@@ -33,9 +33,12 @@ void addPair(JSONNode& object, const std::string& pair)
 }
 
 // The launch counter and the app language the game would send, read from the data folder without
-// writing anything there (the tool is not a launch of the game).
+// writing anything there (the tool is not a launch of the game). Where the folder holds neither,
+// they are what a first launch starts from: no launches yet and the device's language.
 void readStoredValues()
 {
+    Stored::SetDataApp("countPlayApp", JSONNode(0));
+    Stored::SetDefaultDataSetting();
     JSONNode app = Library::libFile::LoadFileJson(Stored::filenameDataApp);
     if (app.IsObject() && app.HasKey("countPlayApp"))
         Stored::SetDataApp("countPlayApp", app.Get("countPlayApp"));
