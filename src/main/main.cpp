@@ -13,9 +13,9 @@
 #include "platform/core/Log.h"
 #include "platform/demo/DemoScene.h"
 #include "platform/device/Device.h"
+#include "platform/device/ShippedFiles.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
-#include "platform/json/Settings.h"
 #include "platform/render/Renderer.h"
 
 #include <cstdio>
@@ -38,7 +38,8 @@ void printUsage()
                  "  --frame-jitter F        headless: each step varies by up to F of its length (0 to 0.9)\n"
                  "  --hidden                open the window hidden (tests)\n"
                  "  --demo                  the engine showcase scene\n"
-                 "  --config FILE           settings that override config/tambrel.json\n"
+                 "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
+                 "  --config FILE           overrides the shipped and ~/.config/tambrel/tambrel.json\n"
                  "  --data-dir DIR          the persistent data folder\n"
                  "  --log FILE              also write the log to FILE\n"
                  "  --song ID               play a catalogue song at once\n"
@@ -52,8 +53,9 @@ void printUsage()
 
 bool needsValue(const std::string& flag)
 {
-    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--frame-rate", "--frame-jitter", "--config",
-        "--data-dir", "--log", "--song", "--song-record", "--script", "--report" };
+    static const std::vector<std::string> withValue{
+        "--quit-after", "--screenshot", "--at",  "--window", "--frame-rate",  "--frame-jitter", "--assets",
+        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::AppOptions options;
+    std::string assetsPath;
     std::string configPath;
     bool demo = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -110,6 +113,8 @@ int main(int argc, char** argv)
                 std::cerr << "tambrel: --frame-jitter takes a fraction from 0 to 0.9, e.g. 0.5\n";
                 return 2;
             }
+        } else if (a == "--assets") {
+            assetsPath = args[++i];
         } else if (a == "--config") {
             configPath = args[++i];
         } else if (a == "--data-dir") {
@@ -125,7 +130,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    platform::Settings::Load(argv[0], configPath);
+    if (std::string error; !platform::ShippedFiles::Setup(assetsPath, configPath, error)) {
+        std::cerr << "tambrel: " << error << "\n";
+        return 2;
+    }
     ConfigApp::Load();
 
     SceneController::RegisterScene("Loading", BuildLoadingScene);
