@@ -8,6 +8,7 @@
 #include "game/CountText.h"
 #include "game/GameManager.h"
 #include "game/HoldScreenText.h"
+#include "game/LeaderboardTableView.h"
 #include "game/ScoreText.h"
 #include "game/UIManager.h"
 #include "game/frameCount.h"
@@ -62,11 +63,16 @@ constexpr int kPanelRadius = 36;
 constexpr int kButtonRadius = 28;
 // The result panel.
 constexpr float kResultWidth = 620;
-constexpr float kResultHeight = 1000;
-constexpr float kStarRowY = 285;
-constexpr float kStarSide = 84, kStarMiddle = 112; // the middle star is the big one
-constexpr float kStarSpacing = 155;
-constexpr int kResultScoreFont = 120;
+constexpr float kResultHeight = 1200;
+constexpr float kStarRowY = 425;
+constexpr float kStarSide = 64, kStarMiddle = 86; // the middle star is the big one
+constexpr float kStarSpacing = 120;
+constexpr float kResultScoreY = 330;
+constexpr int kResultScoreFont = 96;
+constexpr float kBestY = 258;
+// The song's ranking sits between the best score and the Next card: its list above, the own row below.
+constexpr float kRankingTop = 220, kRankingBottom = -205;
+constexpr float kResultButtonsY = -395;
 // The continue panel.
 constexpr float kContinueWidth = 620;
 constexpr float kContinueHeight = 880;
@@ -333,7 +339,7 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
     for (int i = 0; i < 3; ++i) {
         const bool middle = i == 1;
         const float size = middle ? kStarMiddle : kStarSide;
-        const Vector2 at((i - 1) * kStarSpacing, kStarRowY + (middle ? 30.0f : 0.0f));
+        const Vector2 at((i - 1) * kStarSpacing, kStarRowY + (middle ? 15.0f : 0.0f));
         diamond("StarSlot" + std::to_string(i + 1), p, at, size, kSlot);
         Image* star = diamond("Star" + std::to_string(i + 1), p, at, size, kAccent);
         AudioSource* sound = star->gameObject().AddComponent<AudioSource>();
@@ -342,18 +348,23 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
         ui->totalStars.push_back(&star->gameObject());
     }
 
-    Text* score = label("TextScore", p, "0", kResultScoreFont, Vector2(0.5f, 0.5f), Vector2(0, 120),
-                        Vector2(kResultWidth - 60, 150));
+    Text* score = label("TextScore", p, "0", kResultScoreFont, Vector2(0.5f, 0.5f), Vector2(0, kResultScoreY),
+                        Vector2(kResultWidth - 60, 120));
     score->gameObject().AddComponent<CountScoreComplete>();
     ui->totalScoreTxt = score;
     Text* best =
-        label("TextBest", p, "", 34, Vector2(0.5f, 0.5f), Vector2(0, 24), Vector2(kResultWidth - 60, 50));
+        label("TextBest", p, "", 34, Vector2(0.5f, 0.5f), Vector2(0, kBestY), Vector2(kResultWidth - 60, 50));
     best->color = kInkSoft;
     best->fontStyle = FontStyle::Normal;
     ui->bestScoreTxt = best;
 
-    GameObject* buttons = uiObject("Buttons", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, -250),
-                                   Vector2(kResultWidth, 400));
+    GameObject* ranking = uiObject("Ranking", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
+                                   Vector2(0, (kRankingTop + kRankingBottom) / 2),
+                                   Vector2(kResultWidth - 60, kRankingTop - kRankingBottom));
+    LeaderboardTableView::Create(&ranking->transform());
+
+    GameObject* buttons = uiObject("Buttons", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
+                                   Vector2(0, kResultButtonsY), Vector2(kResultWidth, 400));
     buttons->AddComponent<CanvasGroup>();
     buildNextCard(&buttons->transform(), ui);
     onClickUi(

@@ -1,0 +1,45 @@
+// LeaderboardPaging: the page state the three ranking lists share (the result screen's ranking, the
+// menu's top list and its song ranking): the request in flight, the first-page marker and where the
+// next page starts. Pages are asked for by "limitStart"; a reply's "limit" is the next start.
+#pragma once
+
+#include "Library/WebService.h"
+#include "platform/json/JSONNode.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Object;
+}
+
+class LeaderboardPaging {
+public:
+    using Method = Library::WebService::Method;
+    using ResultNetwork = Library::WebService::ResultNetwork;
+
+    std::map<std::string, Library::WebService::RequestIdPtr> array_request_id;
+    platform::JSONNode listData; // none until the first page has arrived
+    bool isLoading = false;
+    int limitStart = 0; // -1 once the last page has arrived
+
+    // Back to the first page; the request in flight is cancelled, so its reply never arrives.
+    void refresh();
+    // Sends one page request; its group handles are kept under "getData". The listener runs only
+    // while owner exists.
+    void send(const platform::Object& owner, const platform::JSONNode& query, Method method,
+              const platform::JSONNode& form, std::function<void(const ResultNetwork&)> listener);
+    // Ends the page in flight: the entries when the reply has a "list_data" array (limitStart then
+    // follows the reply's "limit", -1 without one), none on an error or without a list.
+    std::optional<platform::JSONNode> receive(const ResultNetwork& result);
+    // The first reply after a refresh; marks the later ones as further pages.
+    bool isFirstPage() const { return listData.IsNone(); }
+    void markPageShown() { listData = platform::JSONNode::NewArray(); }
+    void cancel();
+
+    // The query of a page request: the action, then the caller's keys in their order.
+    static platform::JSONNode Query(const std::string& action);
+};

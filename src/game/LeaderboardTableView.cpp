@@ -1,0 +1,323 @@
+// LeaderboardTableView: the per-song request (a signed-in POST that carries the run's score and the
+// song's progress record until the server has taken it, else a GET), the pages, the own row's rank
+// and the empty state.
+#include "game/LeaderboardTableView.h"
+
+#include "app/Language.h"
+#include "app/LevelData.h"
+#include "app/LevelDataAdventure.h"
+#include "app/RankingWidgets.h"
+#include "app/UserController.h"
+#include "game/GameManager.h"
+#include "game/UIManager.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ShapeSprites.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+using namespace RankingWidgets;
+using Plugins::TableView::BaseRow;
+using Plugins::TableView::RowOptions;
+using Plugins::TableView::TableView;
+
+namespace {
+
+// Look of the ranking.
+constexpr float kWidth = 560;
+constexpr float kRowCard = 80;
+constexpr float kOwnRowHeight = 96;
+constexpr float kGap = 12;
+constexpr float kAvatar = 60;
+const Color kSend = Color::FromHex(0xFA5C73);
+
+GameObject* child(GameObject* root, const char* path)
+{
+    Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+template <typename T> T* part(GameObject* root, const char* path)
+{
+    GameObject* g = child(root, path);
+    return g ? g->GetComponent<T>() : nullptr;
+}
+
+// The children every ranking row has, placed across a card of the given height.
+void rankingLine(Transform* card, float height, float right)
+{
+    Label(card, "TextIndex", 30, FontStyle::Bold, kGold, TextAnchor::MiddleCenter, {-kWidth / 2 + 48, 0},
+          {84, height - 20});
+    Avatar(card, "AvatarMask", "", "Avatar", {-kWidth / 2 + 130, 0}, kAvatar);
+    const float nameLeft = -kWidth / 2 + 172;
+    Label(card, "FullName", 30, FontStyle::Bold, kInk, TextAnchor::MiddleLeft,
+          {(nameLeft + right - 130) / 2, 0}, {right - 130 - nameLeft, height - 20});
+    Label(card, "Score", 30, FontStyle::Bold, kInk, TextAnchor::MiddleRight, {right - 64, 0},
+          {120, height - 20});
+}
+
+GameObject* rowTemplate(Transform* parent)
+{
+    GameObject* card = Card(parent, "RowRank", {kWidth, kRowCard});
+    rankingLine(&card->transform(), kRowCard, kWidth / 2 - 16);
+    return card;
+}
+
+bool isSignedIn()
+{
+    return !UserController::GetInfo().Get("UserId").Value().empty();
+}
+
+bool isAdventure()
+{
+    return GameManager::dataSong.Get("isAdventure").AsBool();
+}
+
+int runScore()
+{
+    return UIManager::Instance ? UIManager::Instance->totalScore : 0;
+}
+
+int runStars()
+{
+    return UIManager::Instance ? UIManager::Instance->numStars : 0;
+}
+
+} // namespace
+
+LeaderboardTableView* LeaderboardTableView::Create(Transform* parent)
+{
+    GameObject* root = GameObject::Create("Leaderboard", parent);
+    RectTransform::Of(*root)->Stretch();
+
+    // The list fills what the own row leaves above it.
+    GameObject* area = GameObject::Create("ListArea", &root->transform());
+    RectTransform::Of(*area)->Stretch({0, kOwnRowHeight + kGap}, {0, 0});
+    GameObject* list = ScrollList(&area->transform(), "LeaderboardTableView", 90);
+    Text* empty = Label(&area->transform(), "TextBeFirstSendScore", 32, FontStyle::Normal, kInkSoft,
+                        TextAnchor::MiddleCenter, {0, 0}, {kWidth - 40, 60});
+    Language* emptyKey = empty->gameObject().AddComponent<Language>();
+    emptyKey->key = "txt_no_scores";
+    emptyKey->Refresh();
+
+    empty->gameObject().SetActive(false);
+
+    GameObject* own = Card(&root->transform(), "GroupSubmitScore", {kWidth, kOwnRowHeight});
+    RectTransform::Of(*own)->Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {kWidth, kOwnRowHeight});
+    Highlight(own, true);
+    rankingLine(&own->transform(), kOwnRowHeight, kWidth / 2 - 160);
+    // Until the server has placed the run.
+    part<Text>(own, "TextIndex")->text = "#-";
+    GameObject* send = GameObject::Create("ButtonSend", &own->transform());
+    RectTransform::Of(*send)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {kWidth / 2 - 82, 0}, {148, 64});
+    Image* sendBack = send->AddComponent<Image>();
+    sendBack->sprite = ShapeSprites::RoundedRect(20);
+    sendBack->type = Image::Type::Sliced;
+    sendBack->color = kSend;
+    Button* sendButton = send->AddComponent<Button>();
+    sendButton->targetGraphic = sendBack;
+    Text* caption = Label(&send->transform(), "Text", 24, FontStyle::Bold, kInk, TextAnchor::MiddleCenter,
+                          {0, 0}, {136, 56});
+    Language* captionKey = caption->gameObject().AddComponent<Language>();
+    captionKey->key = "txt_send_score";
+    captionKey->isUpper = true;
+    captionKey->Refresh();
+
+    LeaderboardTableView* screen = list->AddComponent<LeaderboardTableView>();
+    screen->RowTemplate = rowTemplate;
+    screen->textBeFirstSendScore = &empty->gameObject();
+    screen->groupSubmitScore = own;
+    screen->buttonSend = send;
+    Ref<LeaderboardTableView> self(screen);
+    sendButton->onClick.AddListener([self] {
+        if (self)
+            self->SendScore();
+    });
+    return screen;
+}
+
+void LeaderboardTableView::Awake()
+{
+    tableView = gameObject().GetComponent<TableView>();
+    if (!tableView)
+        return;
+    Ref<LeaderboardTableView> self(this);
+    tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
+        if (self)
+            self->onRowRender(t, row);
+    });
+}
+
+void LeaderboardTableView::Start()
+{
+    // The builder hands the scene objects over after the component exists, so they are looked up here.
+    if (textBeFirstSendScore)
+        textBeFirstSendScore->SetActive(false);
+    textIndexRankMe = part<Text>(groupSubmitScore.get(), "TextIndex");
+    textFullName = part<Text>(groupSubmitScore.get(), "FullName");
+    drawOwnRow();
+    loadDataFromServer(true);
+}
+
+void LeaderboardTableView::OnDestroy()
+{
+    cancel();
+}
+
+void LeaderboardTableView::drawOwnRow()
+{
+    GameObject* own = groupSubmitScore.get();
+    if (Text* score = part<Text>(own, "Score"))
+        score->text = std::to_string(runScore());
+    const JSONNode user = UserController::GetInfo();
+    GameObject* avatar = child(own, "AvatarMask");
+    if (isSignedIn()) {
+        if (textFullName)
+            textFullName->text = user.Get("FullName").Value();
+        if (buttonSend)
+            buttonSend->SetActive(false);
+        ShowAvatar(this, avatar, part<Image>(own, "AvatarMask/Avatar"), user);
+    } else {
+        if (textFullName)
+            textFullName->text = Language::Get("txt_you");
+        if (buttonSend)
+            buttonSend->SetActive(true);
+        JSONNode guest = JSONNode::NewObject();
+        guest.Set("FullName", JSONNode(Language::Get("txt_you")));
+        ShowAvatar(this, avatar, nullptr, guest);
+    }
+}
+
+LeaderboardTableView::Request LeaderboardTableView::buildRequest() const
+{
+    const JSONNode song = GameManager::dataSong;
+    const std::string id = song.Get("IdMusic").Value();
+    const bool adventure = isAdventure();
+    Request request;
+    request.query = Query(adventure ? "get_scores_by_music_adventure" : "get_scores_by_music");
+    const JSONNode user = UserController::GetInfo();
+    if (!isSignedIn() || isSendScore) {
+        request.query.Set("limitStart", JSONNode(limitStart));
+        request.query.Set("IdMusic", JSONNode(id));
+        request.query.Set("Score", JSONNode(runScore()));
+        return request;
+    }
+    request.isPost = true;
+    JSONNode& form = request.form = JSONNode::NewObject();
+    form.Set("limitStart", JSONNode(limitStart));
+    form.Set("IdMusic", JSONNode(id));
+    form.Set("Score", JSONNode(runScore()));
+    form.Set("Star", JSONNode(runStars()));
+    for (const char* key : {"UserId", "UserName", "Pwd", "Fb_Id", "Role"})
+        form.Set(key, user.Get(key));
+    if (adventure)
+        form.Set("LevelUnlockAdventure", JSONNode(LevelDataAdventure::getLevelUnlockLast()));
+    // A copy: the stored record keeps its own "IsUpdate" until the server has taken the score.
+    JSONNode record =
+        (adventure ? LevelDataAdventure::getDataLevel(id) : LevelData::getDataLevel(id)).Clone();
+    if (!record.IsNone()) {
+        record.Remove("IsUpdate");
+        form.Set("dataMusic", JSONNode(record.ToString()));
+    }
+    return request;
+}
+
+bool LeaderboardTableView::loadDataFromServer(bool isRefresh)
+{
+    if (!GameManager::dataSong.HasKey("IdMusic"))
+        return false;
+    if (isRefresh)
+        refresh();
+    if (isLoading)
+        return false;
+    if (textBeFirstSendScore)
+        textBeFirstSendScore->SetActive(false);
+    if (limitStart < 0)
+        return false;
+    const Request request = buildRequest();
+    Ref<LeaderboardTableView> self(this);
+    const bool signedIn = request.isPost;
+    send(*this, request.query, request.isPost ? Method::POST : Method::GET, request.form,
+         [self, signedIn](const ResultNetwork& result) {
+             if (self)
+                 self->onServerAnswer(result, signedIn);
+         });
+    return true;
+}
+
+void LeaderboardTableView::showFirstSendScore()
+{
+    if (textBeFirstSendScore)
+        textBeFirstSendScore->SetActive(true);
+    if (textIndexRankMe)
+        textIndexRankMe->text = "#1";
+}
+
+void LeaderboardTableView::onServerAnswer(const ResultNetwork& result, bool signedIn)
+{
+    const std::optional<JSONNode> list = receive(result);
+    if (!list) {
+        if (!result.hasError() && tableView && tableView->GetNumRows() == 0)
+            showFirstSendScore();
+        return;
+    }
+    const JSONNode rank = result.data.Get("rank");
+    if (!rank.IsNone() && textIndexRankMe)
+        textIndexRankMe->text = "#" + (rank.AsInt() > 9999 ? std::string(">10k") : rank.Value());
+    if (!tableView)
+        return;
+    float position = tableView->GetContentPosition();
+    if (isFirstPage()) {
+        if (signedIn && list->Count() > 0) {
+            isSendScore = true;
+            const std::string id = GameManager::dataSong.Get("IdMusic").Value();
+            if (isAdventure())
+                LevelDataAdventure::setUpdated(id);
+            else
+                LevelData::setUpdated(id);
+        }
+        tableView->DeleteAllRows();
+        if (list->Count() == 0)
+            showFirstSendScore();
+        position = 0;
+    }
+    for (const JSONNode& entry : list->Children()) {
+        RowOptions options;
+        options.id = entry.Get("UserId").Value();
+        options.rowHeight = rowHeight;
+        options.data = entry;
+        tableView->InsertRow(options);
+    }
+    markPageShown();
+    tableView->ScrollToY(position, 0);
+}
+
+void LeaderboardTableView::onRowRender(TableView&, BaseRow& row)
+{
+    if (row.id == "loading" || row.id == "empty" || row.id == "row_first" || row.id == "row_last")
+        return;
+    GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
+    const JSONNode entry = row.data;
+    if (Text* index = part<Text>(art, "TextIndex"))
+        index->text = "#" + std::to_string(row.index + 1);
+    if (Text* name = part<Text>(art, "FullName"))
+        name->text = entry.Get("FullName").Value();
+    if (Text* score = part<Text>(art, "Score"))
+        score->text = entry.Get("Score").Value();
+    ShowAvatar(this, child(art, "AvatarMask"), part<Image>(art, "AvatarMask/Avatar"), entry);
+    Highlight(art, IsOwnEntry(entry));
+}
+
+void LeaderboardTableView::SendScore()
+{
+    // FIXME: open the sign-in box, UserController::ShowBoxLogin(onLoginSuccess), once the accounts work
+    // lands.
+}
+
+void LeaderboardTableView::onLoginSuccess()
+{
+    drawOwnRow();
+    loadDataFromServer(true);
+}
