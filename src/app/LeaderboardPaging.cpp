@@ -2,6 +2,7 @@
 // 30 s time-out and 10 s change of host.
 #include "app/LeaderboardPaging.h"
 
+#include "Plugins/TableView/TableView.h"
 #include "app/NetworkController.h"
 #include "platform/core/Object.h"
 
@@ -64,6 +65,13 @@ std::optional<JSONNode> LeaderboardPaging::receive(const ResultNetwork& result)
     const JSONNode limit = result.data.Get("limit");
     limitStart = limit.IsNone() ? -1 : limit.AsInt();
     return list;
+}
+
+bool LeaderboardPaging::isNextPageDue(const Plugins::TableView::TableView& table) const
+{
+    if (isLoading || limitStart < 0 || isFirstPage() || table.GetNumRows() == 0)
+        return false;
+    return table.GetContentPosition() + 2 * table.heightTableView >= table._scrollHeight;
 }
 
 JSONNode LeaderboardPaging::Query(const std::string& action)

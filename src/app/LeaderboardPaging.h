@@ -15,6 +15,9 @@
 namespace platform {
 class Object;
 }
+namespace Plugins::TableView {
+class TableView;
+}
 
 class LeaderboardPaging {
 public:
@@ -39,6 +42,9 @@ public:
     bool isFirstPage() const { return listData.IsNone(); }
     void markPageShown() { listData = platform::JSONNode::NewArray(); }
     void cancel();
+    // Whether the list has been scrolled to within a screen of its end with a further page to ask
+    // for and none in flight: the menu's lists then load the next page.
+    bool isNextPageDue(const Plugins::TableView::TableView& table) const;
 
     // The query of a page request: the action, then the caller's keys in their order.
     static platform::JSONNode Query(const std::string& action);

@@ -37,14 +37,13 @@ std::string initialOf(const std::string& name)
     return first;
 }
 
-// What a picture shows until it has loaded: nothing, so the initial under it shows through.
-std::shared_ptr<Sprite> clearSprite()
+} // namespace
+
+std::shared_ptr<Sprite> ClearSprite()
 {
     static std::shared_ptr<Sprite> sprite = Sprite::FromTexture(Texture2D::Solid(1, 1, 0x00000000), "Clear");
     return sprite;
 }
-
-} // namespace
 
 GameObject* ScrollList(Transform* parent, const std::string& name, float rowHeight)
 {
@@ -125,7 +124,7 @@ GameObject* Avatar(Transform* parent, const std::string& name, const std::string
     Image* image = picture->AddComponent<Image>();
     image->raycastTarget = false;
     image->preserveAspect = true;
-    image->sprite = clearSprite();
+    image->sprite = ClearSprite();
     return avatar;
 }
 

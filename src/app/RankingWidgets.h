@@ -8,6 +8,7 @@
 #include "platform/json/JSONNode.h"
 #include "platform/ui/Text.h"
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -15,6 +16,7 @@ class Behaviour;
 class GameObject;
 class Image;
 class Transform;
+struct Sprite;
 } // namespace platform
 
 namespace RankingWidgets {
@@ -27,6 +29,8 @@ const platform::Color kCard = platform::Color::FromHex(0x2A2D5A);
 // A scroll view named name over parent's whole rectangle: "Viewport/Content" and a TableView whose
 // default row height is rowHeight.
 platform::GameObject* ScrollList(platform::Transform* parent, const std::string& name, float rowHeight);
+// What a picture shows until it has loaded: nothing, so what lies under it shows through.
+std::shared_ptr<platform::Sprite> ClearSprite();
 // A rounded card of the given size at the parent's centre; its own image is the rim, child "Card"
 // the face.
 platform::GameObject* Card(platform::Transform* parent, const std::string& name, platform::Vector2 size);

@@ -1,17 +1,18 @@
 // MenuScene: the "Menu" scene: the header with the player and the stars, the four tabs with their
-// pages, the alert and the waiting box over them, and the menu music.
+// pages, the song ranking screen, the alert and the waiting box over them, and the menu music.
 #include "menu/MenuScene.h"
 
 #include "app/AudioBackground.h"
 #include "app/UIAlert.h"
 #include "app/UIBoxLoading.h"
 #include "menu/AdventureTableView.h"
-#include "menu/ComingSoonPage.h"
+#include "menu/LeaderboardMenuTableView.h"
 #include "menu/MenuWidgets.h"
 #include "menu/SettingsTableView.h"
 #include "menu/SongsTableView.h"
 #include "menu/TabsListMenu.h"
 #include "menu/UIBoxLanguage.h"
+#include "menu/UIListRank.h"
 #include "menu/UIMenu.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -67,10 +68,12 @@ void BuildMenuScene()
     Transform& pages = tabs->TabContent->transform();
     SongsTableView::Create(pages.GetChild(0));
     AdventureTableView::Create(pages.GetChild(1));
-    BuildComingSoonPage(pages.GetChild(2), 2);
+    LeaderboardMenuTableView* leaderboard = LeaderboardMenuTableView::Create(pages.GetChild(2));
     SettingsTableView::Create(pages.GetChild(3));
 
     UIMenu::Create(canvas);
+    // Over the header and the tabs, under the dialogs.
+    leaderboard->uiListRank = UIListRank::Create(canvas);
     UIBoxLanguage::Create(canvas);
     UIAlert::Create(canvas);
     UIBoxLoading::Create(canvas);

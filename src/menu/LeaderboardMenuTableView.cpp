@@ -1,0 +1,208 @@
+// LeaderboardMenuTableView: the "get_top_leaderboard" pages, the rows (rank, player, score and the
+// song it was set on) and the touch that opens the song's ranking.
+#include "menu/LeaderboardMenuTableView.h"
+
+#include "Library/Download.h"
+#include "app/Language.h"
+#include "app/RankingWidgets.h"
+#include "menu/ListRankTableView.h"
+#include "menu/MenuWidgets.h"
+#include "menu/UIListRank.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ShapeSprites.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+using namespace RankingWidgets;
+using Plugins::TableView::BaseRow;
+using Plugins::TableView::RowOptions;
+using Plugins::TableView::TableView;
+
+namespace {
+
+// Look of the rows.
+constexpr float kCardWidth = 660, kCardHeight = 134;
+constexpr float kTitleHeight = 80;
+const Color kPressed(160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 120 / 255.0f);
+const Color kCoverBack(0.16f, 0.18f, 0.30f, 1);
+
+GameObject* child(GameObject* root, const char* path)
+{
+    Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+template <typename T> T* part(GameObject* root, const char* path)
+{
+    GameObject* g = child(root, path);
+    return g ? g->GetComponent<T>() : nullptr;
+}
+
+GameObject* templateOf(const BaseRow& row)
+{
+    GameObject* view = row._view.get();
+    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
+                                                      : nullptr;
+}
+
+GameObject* rowTemplate(Transform* parent)
+{
+    GameObject* card = Card(parent, "RowTopPlayer", {kCardWidth, kCardHeight});
+    Transform* c = &card->transform();
+    Label(c, "Rank", 30, FontStyle::Bold, kGold, TextAnchor::MiddleCenter, {-kCardWidth / 2 + 44, 0},
+          {76, 60});
+    Avatar(c, "Avatar", "Mask", "Image", {-kCardWidth / 2 + 130, 0}, 88);
+    const float left = -kCardWidth / 2 + 190;
+    Label(c, "FullName", 32, FontStyle::Bold, kInk, TextAnchor::MiddleLeft, {(left + 170) / 2, 26},
+          {170 - left, 50});
+    Label(c, "Score", 34, FontStyle::Bold, kGold, TextAnchor::MiddleRight, {kCardWidth / 2 - 94, 26},
+          {160, 50});
+
+    // The song the score was set on: its cover, name and performer.
+    GameObject* icon = GameObject::Create("IconSong", c);
+    RectTransform::Of(*icon)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {left + 22, -28}, {44, 44});
+    Image* back = icon->AddComponent<Image>();
+    back->sprite = ShapeSprites::RoundedRect(10);
+    back->type = Image::Type::Sliced;
+    back->color = kCoverBack;
+    back->raycastTarget = false;
+    GameObject* mask = GameObject::Create("Mask", &icon->transform());
+    RectTransform::Of(*mask)->Stretch({3, 3}, {3, 3});
+    mask->AddComponent<RectMask2D>();
+    GameObject* cover = GameObject::Create("Image", &mask->transform());
+    RectTransform::Of(*cover)->Stretch();
+    Image* coverImage = cover->AddComponent<Image>();
+    coverImage->sprite = ClearSprite();
+    coverImage->raycastTarget = false;
+    const float songLeft = left + 56;
+    Label(c, "NameSong", 26, FontStyle::Normal, kInk, TextAnchor::MiddleLeft, {songLeft + 125, -28},
+          {250, 40});
+    Label(c, "Songer", 22, FontStyle::Normal, kInkSoft, TextAnchor::MiddleLeft,
+          {(songLeft + 262 + kCardWidth / 2 - 20) / 2, -28}, {kCardWidth / 2 - 20 - songLeft - 262, 40});
+    return card;
+}
+
+} // namespace
+
+LeaderboardMenuTableView* LeaderboardMenuTableView::Create(Transform* parent)
+{
+    Text* title = MenuWidgets::languageLabel(parent, "TextTopPlayers", "txt_top_players", 40, kGold,
+                                             TextAnchor::MiddleCenter);
+    RectTransform::Of(title->gameObject())->Place({0.5f, 1}, {0.5f, 1}, {0, -8}, {640, kTitleHeight - 16});
+    title->fontStyle = FontStyle::Bold;
+    GameObject* area = GameObject::Create("ListArea", parent);
+    RectTransform::Of(*area)->Stretch({0, 0}, {0, kTitleHeight});
+    GameObject* list = ScrollList(&area->transform(), "LeaderboardMenuTableView", kRowHeight);
+    LeaderboardMenuTableView* screen = list->AddComponent<LeaderboardMenuTableView>();
+    screen->RowTemplate = rowTemplate;
+    return screen;
+}
+
+void LeaderboardMenuTableView::Awake()
+{
+    tableView = gameObject().GetComponent<TableView>();
+    if (!tableView)
+        return;
+    Ref<LeaderboardMenuTableView> self(this);
+    tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
+        if (self)
+            self->onRowRender(t, row);
+    });
+    tableView->_onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
+        if (self)
+            self->onRowTouch(t, phase, row);
+    });
+}
+
+void LeaderboardMenuTableView::Start()
+{
+    loadDataFromServer(true);
+}
+
+void LeaderboardMenuTableView::Update()
+{
+    if (tableView && isNextPageDue(*tableView))
+        loadDataFromServer(false);
+}
+
+void LeaderboardMenuTableView::OnDestroy()
+{
+    cancel();
+}
+
+bool LeaderboardMenuTableView::loadDataFromServer(bool isRefresh)
+{
+    if (isRefresh)
+        refresh();
+    if (isLoading || limitStart < 0)
+        return false;
+    JSONNode query = Query("get_top_leaderboard");
+    query.Set("type", JSONNode("all"));
+    query.Set("limitStart", JSONNode(limitStart));
+    Ref<LeaderboardMenuTableView> self(this);
+    send(*this, query, Method::GET, {}, [self](const ResultNetwork& result) {
+        if (self)
+            self->onServerAnswer(result);
+    });
+    return true;
+}
+
+void LeaderboardMenuTableView::onServerAnswer(const ResultNetwork& result)
+{
+    const std::optional<JSONNode> list = receive(result);
+    if (!list || !tableView)
+        return;
+    float position = tableView->GetContentPosition();
+    if (isFirstPage()) {
+        tableView->DeleteAllRows();
+        position = 0;
+    }
+    for (const JSONNode& entry : list->Children()) {
+        RowOptions options;
+        options.isNotRemove = true;
+        options.data = entry;
+        tableView->InsertRow(options);
+    }
+    markPageShown();
+    tableView->ScrollToY(position, 0);
+}
+
+void LeaderboardMenuTableView::onRowRender(TableView&, BaseRow& row)
+{
+    GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
+    const JSONNode entry = row.data;
+    if (Text* rank = part<Text>(art, "Rank"))
+        rank->text = "#" + std::to_string(row.index + 1);
+    if (Text* name = part<Text>(art, "FullName"))
+        name->text = entry.Get("FullName").Value();
+    if (Text* score = part<Text>(art, "Score"))
+        score->text = entry.Get("Score").Value();
+    if (Text* song = part<Text>(art, "NameSong"))
+        song->text = entry.Get("Name").Value();
+    if (Text* songer = part<Text>(art, "Songer"))
+        songer->text = entry.Get("Songer").Value();
+    if (Image* cover = part<Image>(art, "IconSong/Mask/Image"); cover && entry.HasKey("Image"))
+        Library::Download::downloadImage(this, cover, entry.Get("Image").Value());
+    ShowAvatar(this, child(art, "Avatar"), part<Image>(art, "Avatar/Mask/Image"), entry);
+    Highlight(art, IsOwnEntry(entry));
+}
+
+void LeaderboardMenuTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
+{
+    GameObject* art = templateOf(row);
+    if (phase == "began") {
+        if (Image* rim = art ? art->GetComponent<Image>() : nullptr)
+            rim->color = kPressed;
+        return;
+    }
+    if (phase != "ended" && phase != "cancelled")
+        return;
+    Highlight(art, IsOwnEntry(row.data));
+    if (phase == "ended" && row.data.HasKey("IdMusic") && uiListRank) {
+        ListRankTableView::dataSong = row.data.Clone();
+        uiListRank->Show();
+    }
+}
