@@ -20,8 +20,6 @@ namespace RankingWidgets {
 
 namespace {
 
-const Color kRim(1, 1, 1, 120 / 255.0f);
-const Color kOwnRim(1, 246 / 255.0f, 6 / 255.0f, 200 / 255.0f);
 const Color kAvatarBack = Color::FromHex(0x6C4CD9);
 
 // The first letter of a UTF-8 text, upper-cased when it is a Latin one.

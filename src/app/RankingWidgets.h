@@ -25,6 +25,9 @@ const platform::Color kInk(1, 1, 1, 1);
 const platform::Color kInkSoft = platform::Color::FromHex(0xB8C0FF);
 const platform::Color kGold = platform::Color::FromHex(0xFFC857);
 const platform::Color kCard = platform::Color::FromHex(0x2A2D5A);
+// The rim of a row card, and of the signed-in player's own row.
+const platform::Color kRim(1, 1, 1, 120 / 255.0f);
+const platform::Color kOwnRim(1, 246 / 255.0f, 6 / 255.0f, 200 / 255.0f);
 
 // A scroll view named name over parent's whole rectangle: "Viewport/Content" and a TableView whose
 // default row height is rowHeight.

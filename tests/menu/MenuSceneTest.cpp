@@ -1,5 +1,5 @@
 // The menu scene as a player meets it: the song list on the "songs" tab, playable through the frame
-// around it, the adventure map, the labelled tab bar, the empty pages still to come, and the shell's
+// around it, the adventure map, the labelled tab bar with the leaderboard and settings pages, and the shell's
 // overlays.
 #include "MenuFixture.h"
 
@@ -7,6 +7,7 @@
 #include "app/UIBoxLoading.h"
 #include "game/GameManager.h"
 #include "menu/AdventureTableView.h"
+#include "menu/LeaderboardMenuTableView.h"
 #include "menu/MenuWidgets.h"
 #include "menu/SongsTableView.h"
 #include "platform/ui/Text.h"
@@ -65,7 +66,7 @@ TEST_F(MenuSceneTest, TheAdventureTabHoldsTheMap)
     EXPECT_NE(map->GetComponent<AdventureTableView>(), nullptr);
 }
 
-TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheTabStillToComeSaysSo)
+TEST_F(MenuSceneTest, EveryTabIsLabelledAndHoldsItsScreen)
 {
     const char* labels[] = {"Songs", "Adventure", "Ranking", "Settings"};
     for (int i = 0; i < 4; ++i) {
@@ -74,11 +75,10 @@ TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheTabStillToComeSaysSo)
         EXPECT_EQ(label->GetComponent<Text>()->text, labels[i]);
     }
     EXPECT_NE(find("Tabs/TabContent/settings/SettingsTableView"), nullptr);
-    for (const char* page : {"leaderboard"}) {
-        GameObject* text = find(std::string("Tabs/TabContent/") + page + "/TextComingSoon");
-        ASSERT_NE(text, nullptr) << page;
-        EXPECT_EQ(text->GetComponent<Text>()->text, "Coming soon");
-    }
+    GameObject* top = find("Tabs/TabContent/leaderboard/ListArea/LeaderboardMenuTableView");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->GetComponent<LeaderboardMenuTableView>(), nullptr);
+    EXPECT_EQ(find("Tabs/TabContent/leaderboard/TextTopPlayers")->GetComponent<Text>()->text, "Top players");
 }
 
 TEST_F(MenuSceneTest, TheAlertAndTheWaitingBoxSitOverTheMenu)
