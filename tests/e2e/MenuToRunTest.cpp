@@ -79,7 +79,7 @@ TEST(MenuToRun, AnAdventureLevelPlayedFromTheMapMovesTheMapOn)
 {
     // Level 1 sits at the foot of the map, just above the tab bar; a finished level returns to the map
     // by itself.
-    const std::string script = "[" + tap(2.5, "Canvas/Tabs/TabBar/1") + ", " + tapAt(3.5, 360, 209) + "]";
+    const std::string script = "[" + tap(2.5, "Canvas/Tabs/TabBar/1") + ", " + tapAt(3.5, 360, 240) + "]";
     JSONNode save;
     const auto run = runApp("map-to-run", "--autoplay --quit-after 140", script, true,
                             [&](const std::filesystem::path& data) { save = showSave(data); });
