@@ -1,8 +1,12 @@
 // MidiParser: one tempo for the whole song, note-ons grouped into beats per track (less than 15 ms
 // apart is one beat), then all tracks folded into one time-ordered list (within 50 ms is one beat).
+// The constructors read the bytes straight into note-ons and merge in log time per beat;
+// getTracks and mergeTracks are the same rules step by step, which the tests hold them to.
 #include "Library/MidiParser.h"
 
+#include "Library/BeatMerge.h"
 #include "Library/Crypto.h"
+#include "Library/TrackScanner.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,8 +24,15 @@ struct NoteTrack {
     MidiTrackType hand;
 };
 
-// The tracks that hold a note-on, with their hands: one track plays the right hand, two play
-// left then right, and three or more all keep the left.
+// One note track plays the right hand, two play left then right, and three or more all keep the left.
+MidiTrackType handOf(size_t index, size_t noteTracks)
+{
+    if (noteTracks == 1 || (noteTracks == 2 && index == 1))
+        return MidiTrackType::HandRight;
+    return MidiTrackType::HandLeft;
+}
+
+// The tracks that hold a note-on, with their hands.
 std::vector<NoteTrack> findNoteTracks(const MidiFile& file)
 {
     std::vector<NoteTrack> noteTracks;
@@ -31,23 +42,19 @@ std::vector<NoteTrack> findNoteTracks(const MidiFile& file)
                 noteTracks.push_back({&track, MidiTrackType::HandLeft});
                 break;
             }
-    if (noteTracks.size() == 1) {
-        noteTracks[0].hand = MidiTrackType::HandRight;
-    } else if (noteTracks.size() == 2) {
-        noteTracks[0].hand = MidiTrackType::HandLeft;
-        noteTracks[1].hand = MidiTrackType::HandRight;
-    }
+    for (size_t k = 0; k < noteTracks.size(); ++k)
+        noteTracks[k].hand = handOf(k, noteTracks.size());
     return noteTracks;
 }
 
-double millisecondsPerTick(const MidiFile& file, int tempoBPM)
+double millisecondsPerTick(int ticksPerQuarterNote, int tempoBPM)
 {
     const int microsecondsPerQuarter = tempoBPM == 0 ? 0 : 60000000 / tempoBPM;
     // A division of 0 ticks has no time scale at all; like a missing tempo it puts every note at
     // 0 ms instead of filling the chart with infinities.
-    if (file.TicksPerQuarterNote == 0)
+    if (ticksPerQuarterNote == 0)
         return 0.0;
-    return double(microsecondsPerQuarter) / 1000 / file.TicksPerQuarterNote;
+    return double(microsecondsPerQuarter) / 1000 / ticksPerQuarterNote;
 }
 
 Note makeNote(const MidiEvent& e, MidiTrackType hand)
@@ -60,82 +67,46 @@ Note makeNote(const MidiEvent& e, MidiTrackType hand)
     return note;
 }
 
-// The constructors build the chart through chained notes: every note sits once in one pool, a
-// beat is a time plus a chain through that pool, and merging two beats links their chains. The
-// fold then moves 24-byte records instead of note lists, and each beat of the chart allocates
-// its notes exactly once at the end. It follows the same rules as getTracks and mergeTracks,
-// which the tests check against each other.
-constexpr uint32_t EndOfChain = UINT32_MAX;
+} // namespace
 
-struct ChainBeat {
-    double time;
-    uint32_t head, tail, count;
+// What the chart needs of a file: the tempo, the division and every note-on of the note tracks,
+// 8 bytes each, track by track.
+struct MidiParser::NoteOns {
+    struct Record {
+        int32_t tick;
+        uint8_t number, velocity;
+    };
+    int tempoBPM = 0;
+    bool tempoFound = false;
+    int ticksPerQuarterNote = 0;
+    std::vector<Record> notes;
+    std::vector<uint32_t> trackEnds; // note track k holds notes[trackEnds[k-1] .. trackEnds[k])
 };
 
-struct NotePool {
-    std::vector<Note> notes;
-    std::vector<uint32_t> next;
-    uint32_t add(const Note& note)
+namespace {
+
+// Keeps only the note-ons and the first tempo at delta time 0; text bytes are skipped unread.
+struct NoteOnSink {
+    scan::Data data;
+    MidiParser::NoteOns& out;
+    void channel(int now, int, uint8_t type, uint8_t, uint8_t arg2, uint8_t arg3)
     {
-        notes.push_back(note);
-        next.push_back(EndOfChain);
-        return uint32_t(notes.size() - 1);
+        if (type == uint8_t(MidiEventType::NoteOn))
+            out.notes.push_back({now, arg2, arg3});
+    }
+    void meta(int, int delta, uint8_t metaType, uint8_t data1, uint8_t)
+    {
+        if (metaType == uint8_t(MetaEventType::Tempo) && delta == 0 && !out.tempoFound) {
+            out.tempoFound = true;
+            out.tempoBPM = data1;
+        }
+    }
+    void text(int, int, uint8_t, int& position, int length)
+    {
+        scan::need(data, position, length);
+        position += length;
     }
 };
-
-std::vector<ChainBeat> chainTrack(const NoteTrack& track, double msPerTick, NotePool& pool)
-{
-    std::vector<ChainBeat> beats;
-    double previous = 0;
-    for (const MidiEvent& e : track.source->MidiEvents) {
-        if (e.Type != uint8_t(MidiEventType::NoteOn))
-            continue;
-        const uint32_t index = pool.add(makeNote(e, track.hand));
-        const double t = msPerTick * e.CurrentTime;
-        if (beats.empty() || t - previous >= ChordWindowMs) {
-            beats.push_back({t, index, index, 1});
-        } else {
-            ChainBeat& last = beats.back();
-            pool.next[last.tail] = index;
-            last.tail = index;
-            ++last.count;
-        }
-        previous = t;
-    }
-    return beats;
-}
-
-void mergeChains(const std::vector<ChainBeat>& first, const std::vector<ChainBeat>& second,
-                 std::vector<ChainBeat>& out, NotePool& pool)
-{
-    out.clear();
-    out.reserve(first.size() + second.size());
-    size_t i = 0, head = 0;
-    while (i < first.size()) {
-        if (head == second.size()) {
-            out.push_back(first[i++]);
-            continue;
-        }
-        const ChainBeat& a = first[i];
-        const ChainBeat& b = second[head];
-        if (std::abs(a.time - b.time) <= MergeWindowMs) {
-            ChainBeat merged = b;
-            pool.next[merged.tail] = a.head;
-            merged.tail = a.tail;
-            merged.count += a.count;
-            out.push_back(merged);
-            ++head;
-            ++i;
-        } else if (a.time < b.time) {
-            out.push_back(a);
-            ++i;
-        } else {
-            out.push_back(b);
-            ++head;
-        }
-    }
-    out.insert(out.end(), second.begin() + long(head), second.end());
-}
 
 } // namespace
 
@@ -148,61 +119,94 @@ MidiParser::MidiParser(const std::string& path, bool isEncrypt)
             return;
         bytes = std::move(*plain);
     }
-    detectTrack(MidiFile(bytes));
+    read(bytes);
 }
 
 MidiParser::MidiParser(std::istream& stream)
 {
-    detectTrack(MidiFile(stream));
+    read(MidiFile::Reader::ReadAllBytesFromStream(stream));
 }
 
 MidiParser::MidiParser(std::span<const uint8_t> data)
 {
-    detectTrack(MidiFile(data));
+    read(data);
+}
+
+void MidiParser::read(std::span<const uint8_t> data)
+{
+    NoteOns noteOns;
+    int position = 0, format = 0, tracksCount = 0;
+    scan::readHeader(data, position, format, tracksCount, noteOns.ticksPerQuarterNote);
+    // A note-on takes at least three bytes (delta, key, velocity under running status), so this
+    // is room for every one the data can hold; pages that stay unused are never touched.
+    noteOns.notes.reserve((data.size() - size_t(position)) / 3);
+    NoteOnSink sink{data, noteOns};
+    for (int i = 0; i < tracksCount; ++i) {
+        const size_t before = noteOns.notes.size();
+        const long long chunkEnd = scan::readTrackHeader(data, position);
+        scan::scanEvents(data, position, chunkEnd, sink);
+        if (noteOns.notes.size() > before)
+            noteOns.trackEnds.push_back(uint32_t(noteOns.notes.size()));
+    }
+    build(noteOns);
 }
 
 void MidiParser::detectTrack(const MidiFile& file)
 {
-    TempoBPM = getTempo(file);
-    const std::vector<NoteTrack> noteTracks = findNoteTracks(file);
-    const double msPerTick = millisecondsPerTick(file, TempoBPM);
+    NoteOns noteOns;
+    noteOns.tempoBPM = getTempo(file);
+    noteOns.ticksPerQuarterNote = file.TicksPerQuarterNote;
+    for (const MidiTrack& track : file.Tracks) {
+        const size_t before = noteOns.notes.size();
+        for (const MidiEvent& e : track.MidiEvents)
+            if (e.Type == uint8_t(MidiEventType::NoteOn))
+                noteOns.notes.push_back({e.CurrentTime, e.Arg2, e.Arg3});
+        if (noteOns.notes.size() > before)
+            noteOns.trackEnds.push_back(uint32_t(noteOns.notes.size()));
+    }
+    build(noteOns);
+}
 
-    NotePool pool;
-    size_t noteOns = 0;
-    for (const NoteTrack& track : noteTracks)
-        for (const MidiEvent& e : track.source->MidiEvents)
-            noteOns += e.Type == uint8_t(MidiEventType::NoteOn);
-    pool.notes.reserve(noteOns);
-    pool.next.reserve(noteOns);
+void MidiParser::build(const NoteOns& noteOns)
+{
+    TempoBPM = noteOns.tempoBPM;
+    const double msPerTick = millisecondsPerTick(noteOns.ticksPerQuarterNote, TempoBPM);
+    const size_t trackCount = noteOns.trackEnds.size();
 
-    // Every note track has a note-on, so each yields a track of at least one beat. As after
-    // mergeTracks, the tracks keep their hands while their beats live in Beats.
-    Tracks.clear();
-    std::vector<ChainBeat> merged, next, scratch;
-    for (size_t k = 0; k < noteTracks.size(); ++k) {
-        Track track;
-        track.TrackType = noteTracks[k].hand;
-        Tracks.push_back(std::move(track));
-        if (k == 0) {
-            merged = chainTrack(noteTracks[k], msPerTick, pool);
-            continue;
+    // Every note track has a note-on, so each makes a track of at least one beat; the tracks keep
+    // their hands while their beats live in Beats.
+    Tracks.assign(trackCount, Track());
+    for (size_t k = 0; k < trackCount; ++k)
+        Tracks[k].TrackType = handOf(k, trackCount);
+
+    std::vector<TrackBeat> beats;
+    beats.reserve(noteOns.notes.size());
+    std::vector<uint32_t> trackStarts{0};
+    trackStarts.reserve(trackCount + 1);
+    uint32_t n = 0;
+    for (size_t k = 0; k < trackCount; ++k) {
+        const MidiTrackType hand = Tracks[k].TrackType;
+        double previous = 0;
+        for (const uint32_t end = noteOns.trackEnds[k]; n < end; ++n) {
+            const double t = msPerTick * noteOns.notes[n].tick;
+            if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
+                beats.push_back({t, n, 1, EndOfChain, hand});
+            else
+                ++beats.back().noteCount;
+            previous = t;
         }
-        next = chainTrack(noteTracks[k], msPerTick, pool);
-        mergeChains(merged, next, scratch, pool);
-        std::swap(merged, scratch);
+        trackStarts.push_back(uint32_t(beats.size()));
     }
 
+    const std::vector<MergedBeat> merged = mergeTrackBeats(beats, trackStarts);
     Beats.clear();
-    Beats.resize(merged.size());
-    for (size_t i = 0; i < merged.size(); ++i) {
-        Beat& beat = Beats[i];
-        beat.IndexNote = int(i);
-        beat.CurrentTime = merged[i].time;
-        beat.Notes.reserve(merged[i].count);
-        for (uint32_t n = merged[i].head; n != EndOfChain; n = pool.next[n]) {
-            beat.Notes.push_back(pool.notes[n]);
-            if (n == merged[i].tail)
-                break;
+    Beats.reserve(merged.size(), noteOns.notes.size());
+    for (const MergedBeat& m : merged) {
+        Beats.beginBeat(m.time);
+        for (uint32_t b = m.head; b != EndOfChain; b = beats[b].next) {
+            const TrackBeat& beat = beats[b];
+            for (uint32_t i = beat.firstNote; i < beat.firstNote + beat.noteCount; ++i)
+                Beats.addNote({noteOns.notes[i].number, noteOns.notes[i].velocity, beat.hand});
         }
     }
 }
@@ -219,7 +223,7 @@ int MidiParser::getTempo(const MidiFile& file)
 std::vector<Track> MidiParser::getTracks(const MidiFile& file, int tempoBPM)
 {
     const std::vector<NoteTrack> noteTracks = findNoteTracks(file);
-    const double msPerTick = millisecondsPerTick(file, tempoBPM);
+    const double msPerTick = millisecondsPerTick(file.TicksPerQuarterNote, tempoBPM);
 
     std::vector<Track> tracks;
     for (const NoteTrack& noteTrack : noteTracks) {

@@ -78,7 +78,7 @@ float PoolObject::moveSpeed() const
 
 bool PoolObject::createObject(const std::string& midipath)
 {
-    std::vector<Library::Beat> beats;
+    Library::BeatList beats;
     try {
         Library::MidiParser parser(midipath, true);
         beats = std::move(parser.Beats);
@@ -95,7 +95,7 @@ bool PoolObject::createObject(const std::string& midipath)
     return createObject(beats);
 }
 
-bool PoolObject::createObject(const std::vector<Library::Beat>& beats)
+bool PoolObject::createObject(const Library::BeatList& beats)
 {
     if (!layOut(beats)) {
         Log::Write("Error: " + errorText);
@@ -123,7 +123,7 @@ bool PoolObject::createObject(const std::vector<Library::Beat>& beats)
     return true;
 }
 
-bool PoolObject::layOut(const std::vector<Library::Beat>& beats)
+bool PoolObject::layOut(const Library::BeatList& beats)
 {
     location.clear();
     objectScaleList.clear();

@@ -28,7 +28,7 @@ struct Course {
     int cameraMarkers = 0;
 };
 
-Course layOut(const std::vector<Library::Beat>& beats, float moveSpeed)
+Course layOut(const Library::BeatList& beats, float moveSpeed)
 {
     Course course;
     double previousLanding = 0; // time of the last key-45 beat with index 1 or more
