@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace Library {
@@ -125,24 +126,13 @@ public:
     iterator end() const { return iterator(this, size()); }
     size_t noteCount() const { return notes.size(); }
 
-    // Builds the list beat by beat: beginBeat, then the beat's notes.
-    void reserve(size_t beats, size_t noteCount)
+    // Takes the arrays as they are: beat i at times[i] holds notes[starts[i] .. starts[i + 1]).
+    void assign(std::vector<double> beatTimes, std::vector<uint32_t> noteStarts,
+                std::vector<ChartNote> allNotes)
     {
-        times.reserve(beats);
-        starts.reserve(beats + 1);
-        notes.reserve(noteCount);
-    }
-    void beginBeat(double time)
-    {
-        if (starts.empty())
-            starts.push_back(0);
-        times.push_back(time);
-        starts.push_back(uint32_t(notes.size()));
-    }
-    void addNote(ChartNote note)
-    {
-        notes.push_back(note);
-        ++starts.back();
+        times = std::move(beatTimes);
+        starts = std::move(noteStarts);
+        notes = std::move(allNotes);
     }
     void clear()
     {

@@ -6,6 +6,7 @@
 // has ended passes its remaining beats on, in stage order, as the fold appends them.
 #include "Library/BeatMerge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -15,12 +16,22 @@ namespace {
 constexpr double MergeWindowMs = 50;
 constexpr double Never = std::numeric_limits<double>::infinity();
 
-// The next beat time of every stage, with a query for the first stage from a given one whose next
-// beat does not let a beat at time t pass.
-class StageTree {
+// A beat at t passes a stage whose next beat is at b when t - b < -50; that holds for every b
+// above some bound, so a group of stages whose earliest next beat lets t pass lets it pass all.
+inline bool stops(double t, double b)
+{
+    return !(t - b < -MergeWindowMs);
+}
+
+// The next beat time of every stage, with a query for the first stage from a given one that
+// stops a beat at time t. A song's few tracks are scanned in a row; thousands go through a
+// min-tree over the stages.
+class StageTimes {
 public:
-    explicit StageTree(size_t stages)
+    explicit StageTimes(size_t stages) : next(stages, Never)
     {
+        if (stages <= ScanLimit)
+            return;
         while (leaves < stages)
             leaves *= 2;
         min.assign(2 * leaves, Never);
@@ -28,20 +39,25 @@ public:
 
     void set(size_t stage, double time)
     {
+        next[stage] = time;
+        if (min.empty())
+            return;
         size_t i = leaves + stage;
         min[i] = time;
         for (i /= 2; i > 0; i /= 2)
             min[i] = std::min(min[2 * i], min[2 * i + 1]);
     }
 
-    // A beat at t passes a stage whose next beat is at b when t - b < -50; that holds for every b
-    // above some bound, so a subtree whose earliest beat lets t pass lets it pass everywhere.
-    static bool stops(double t, double b) { return !(t - b < -MergeWindowMs); }
-
     // The first stage >= from that stops t, or SIZE_MAX.
     size_t firstStop(size_t from, double t) const
     {
-        size_t i = leaves + from;
+        const size_t scanEnd = std::min(next.size(), from + ScanLimit);
+        for (size_t k = from; k < scanEnd; ++k)
+            if (stops(t, next[k]))
+                return k;
+        if (scanEnd == next.size())
+            return SIZE_MAX;
+        size_t i = leaves + scanEnd;
         while (!stops(t, min[i])) {
             while (i & 1)
                 i /= 2;
@@ -58,6 +74,8 @@ public:
     }
 
 private:
+    static constexpr size_t ScanLimit = 16;
+    std::vector<double> next;
     size_t leaves = 1;
     std::vector<double> min;
 };
@@ -65,7 +83,7 @@ private:
 } // namespace
 
 std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
-                                        const std::vector<uint32_t>& trackStarts)
+                                        const std::vector<uint32_t>& trackStarts, double msPerTick)
 {
     std::vector<MergedBeat> out;
     const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
@@ -74,9 +92,9 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
     out.reserve(beats.size());
 
     std::vector<uint32_t> head(trackStarts.begin(), trackStarts.end() - 1);
-    StageTree tree(stages);
+    StageTimes tree(stages);
     auto headTime = [&](size_t stage) {
-        return head[stage] < trackStarts[stage + 1] ? beats[head[stage]].time : Never;
+        return head[stage] < trackStarts[stage + 1] ? msPerTick * beats[head[stage]].tick : Never;
     };
     for (size_t k = 1; k < stages; ++k)
         tree.set(k, headTime(k));
@@ -95,17 +113,17 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
     };
     std::vector<Moving> moving;
     auto flow = [&](uint32_t beat, size_t stage) {
-        moving.push_back({beats[beat].time, beat, stage});
+        moving.push_back({msPerTick * beats[beat].tick, beat, stage});
         while (!moving.empty()) {
             Moving& m = moving.back();
             const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.time) : SIZE_MAX;
             if (j == SIZE_MAX) {
-                out.push_back({m.time, m.head});
+                out.push_back({beats[m.head].tick, m.head});
                 moving.pop_back();
                 continue;
             }
             const uint32_t b = takeHead(j);
-            const double bt = beats[b].time;
+            const double bt = msPerTick * beats[b].tick;
             if (std::abs(m.time - bt) <= MergeWindowMs) {
                 beats[b].next = m.head;
                 m = {bt, b, j + 1};

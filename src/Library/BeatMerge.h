@@ -2,8 +2,6 @@
 // exactly the list that folding merge2Track over the tracks one by one gives.
 #pragma once
 
-#include "Library/MidiEvent.h"
-
 #include <cstdint>
 #include <vector>
 
@@ -11,25 +9,24 @@ namespace Library {
 
 constexpr uint32_t EndOfChain = UINT32_MAX;
 
-// A beat of one track: its time, its notes (a run of the caller's note records) and the link to
-// the beats merged into it, whose notes follow its own.
+// A beat of one track: its tick (its time is milliseconds per tick × tick, computed alike
+// everywhere), where its notes start among the caller's note records (they run to the next beat's
+// start), and the link to the beats merged into it, whose notes follow its own.
 struct TrackBeat {
-    double time;
+    int32_t tick;
     uint32_t firstNote;
-    uint32_t noteCount;
     uint32_t next;
-    MidiTrackType hand;
 };
 
-// A beat of the chart: its time and the first track beat of its chain.
+// A beat of the chart: the first track beat of its chain, whose tick it has.
 struct MergedBeat {
-    double time;
+    int32_t tick;
     uint32_t head;
 };
 
-// beats holds the tracks' beats back to back, track k at [trackStarts[k], trackStarts[k + 1]);
-// merging links their chains. The result is in chart order.
+// beats holds the tracks' beats back to back, track k at [trackStarts[k], trackStarts[k + 1]),
+// and one closing entry; merging links their chains. The result is in chart order.
 std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
-                                        const std::vector<uint32_t>& trackStarts);
+                                        const std::vector<uint32_t>& trackStarts, double msPerTick);
 
 } // namespace Library

@@ -70,17 +70,28 @@ Note makeNote(const MidiEvent& e, MidiTrackType hand)
 } // namespace
 
 // What the chart needs of a file: the tempo, the division and every note-on of the note tracks,
-// 8 bytes each, track by track.
+// track by track, as its tick and its key and velocity (6 bytes a note).
 struct MidiParser::NoteOns {
-    struct Record {
-        int32_t tick;
+    struct Key {
         uint8_t number, velocity;
     };
     int tempoBPM = 0;
     bool tempoFound = false;
     int ticksPerQuarterNote = 0;
-    std::vector<Record> notes;
-    std::vector<uint32_t> trackEnds; // note track k holds notes[trackEnds[k-1] .. trackEnds[k])
+    std::vector<int32_t> ticks;
+    std::vector<Key> keys;
+    std::vector<uint32_t> trackEnds; // note track k holds notes [trackEnds[k-1], trackEnds[k])
+    void add(int tick, uint8_t number, uint8_t velocity)
+    {
+        ticks.push_back(tick);
+        keys.push_back({number, velocity});
+    }
+    size_t size() const { return ticks.size(); }
+    void reserve(size_t n)
+    {
+        ticks.reserve(n);
+        keys.reserve(n);
+    }
 };
 
 namespace {
@@ -92,7 +103,7 @@ struct NoteOnSink {
     void channel(int now, int, uint8_t type, uint8_t, uint8_t arg2, uint8_t arg3)
     {
         if (type == uint8_t(MidiEventType::NoteOn))
-            out.notes.push_back({now, arg2, arg3});
+            out.add(now, arg2, arg3);
     }
     void meta(int, int delta, uint8_t metaType, uint8_t data1, uint8_t)
     {
@@ -139,14 +150,14 @@ void MidiParser::read(std::span<const uint8_t> data)
     scan::readHeader(data, position, format, tracksCount, noteOns.ticksPerQuarterNote);
     // A note-on takes at least three bytes (delta, key, velocity under running status), so this
     // is room for every one the data can hold; pages that stay unused are never touched.
-    noteOns.notes.reserve((data.size() - size_t(position)) / 3);
+    noteOns.reserve((data.size() - size_t(position)) / 3);
     NoteOnSink sink{data, noteOns};
     for (int i = 0; i < tracksCount; ++i) {
-        const size_t before = noteOns.notes.size();
+        const size_t before = noteOns.size();
         const long long chunkEnd = scan::readTrackHeader(data, position);
         scan::scanEvents(data, position, chunkEnd, sink);
-        if (noteOns.notes.size() > before)
-            noteOns.trackEnds.push_back(uint32_t(noteOns.notes.size()));
+        if (noteOns.size() > before)
+            noteOns.trackEnds.push_back(uint32_t(noteOns.size()));
     }
     build(noteOns);
 }
@@ -157,12 +168,12 @@ void MidiParser::detectTrack(const MidiFile& file)
     noteOns.tempoBPM = getTempo(file);
     noteOns.ticksPerQuarterNote = file.TicksPerQuarterNote;
     for (const MidiTrack& track : file.Tracks) {
-        const size_t before = noteOns.notes.size();
+        const size_t before = noteOns.size();
         for (const MidiEvent& e : track.MidiEvents)
             if (e.Type == uint8_t(MidiEventType::NoteOn))
-                noteOns.notes.push_back({e.CurrentTime, e.Arg2, e.Arg3});
-        if (noteOns.notes.size() > before)
-            noteOns.trackEnds.push_back(uint32_t(noteOns.notes.size()));
+                noteOns.add(e.CurrentTime, e.Arg2, e.Arg3);
+        if (noteOns.size() > before)
+            noteOns.trackEnds.push_back(uint32_t(noteOns.size()));
     }
     build(noteOns);
 }
@@ -179,36 +190,44 @@ void MidiParser::build(const NoteOns& noteOns)
     for (size_t k = 0; k < trackCount; ++k)
         Tracks[k].TrackType = handOf(k, trackCount);
 
+    // Each track's beats, back to back; a beat's notes run to the next beat's first note, so
+    // one closing entry ends the last beat's notes.
     std::vector<TrackBeat> beats;
-    beats.reserve(noteOns.notes.size());
+    beats.reserve(noteOns.size() + 1);
     std::vector<uint32_t> trackStarts{0};
     trackStarts.reserve(trackCount + 1);
     uint32_t n = 0;
     for (size_t k = 0; k < trackCount; ++k) {
-        const MidiTrackType hand = Tracks[k].TrackType;
         double previous = 0;
         for (const uint32_t end = noteOns.trackEnds[k]; n < end; ++n) {
-            const double t = msPerTick * noteOns.notes[n].tick;
+            const int32_t tick = noteOns.ticks[n];
+            const double t = msPerTick * tick;
             if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
-                beats.push_back({t, n, 1, EndOfChain, hand});
-            else
-                ++beats.back().noteCount;
+                beats.push_back({tick, n, EndOfChain});
             previous = t;
         }
         trackStarts.push_back(uint32_t(beats.size()));
     }
+    beats.push_back({0, n, EndOfChain});
 
-    const std::vector<MergedBeat> merged = mergeTrackBeats(beats, trackStarts);
-    Beats.clear();
-    Beats.reserve(merged.size(), noteOns.notes.size());
-    for (const MergedBeat& m : merged) {
-        Beats.beginBeat(m.time);
-        for (uint32_t b = m.head; b != EndOfChain; b = beats[b].next) {
-            const TrackBeat& beat = beats[b];
-            for (uint32_t i = beat.firstNote; i < beat.firstNote + beat.noteCount; ++i)
-                Beats.addNote({noteOns.notes[i].number, noteOns.notes[i].velocity, beat.hand});
+    const std::vector<MergedBeat> merged = mergeTrackBeats(beats, trackStarts, msPerTick);
+    // With two tracks the second plays the right hand; otherwise every note has the one hand.
+    const uint32_t rightFrom = trackCount == 2 ? trackStarts[1] : trackCount == 1 ? 0 : UINT32_MAX;
+    std::vector<double> times(merged.size());
+    std::vector<uint32_t> starts(merged.size() + 1);
+    std::vector<ChartNote> notes(noteOns.size());
+    ChartNote* out = notes.data();
+    for (size_t i = 0; i < merged.size(); ++i) {
+        times[i] = msPerTick * merged[i].tick;
+        starts[i] = uint32_t(out - notes.data());
+        for (uint32_t b = merged[i].head; b != EndOfChain; b = beats[b].next) {
+            const MidiTrackType hand = b >= rightFrom ? MidiTrackType::HandRight : MidiTrackType::HandLeft;
+            for (uint32_t r = beats[b].firstNote, end = beats[b + 1].firstNote; r < end; ++r)
+                *out++ = {noteOns.keys[r].number, noteOns.keys[r].velocity, hand};
         }
     }
+    starts[merged.size()] = uint32_t(out - notes.data());
+    Beats.assign(std::move(times), std::move(starts), std::move(notes));
 }
 
 int MidiParser::getTempo(const MidiFile& file)
