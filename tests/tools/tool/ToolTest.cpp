@@ -245,3 +245,28 @@ TEST(Tool, CheckChart)
         EXPECT_EQ(report["Problems"].Count(), c.playable ? 0 : 1);
     }
 }
+
+TEST(Tool, CheckChartReportsBeatsThatGoBackInTime)
+{
+    // Track 1 lands at 0, 1000, 1020, 2000 and 3000 ms, track 2 at 1050: the 1000 ms beat merges
+    // into track 2's and keeps its 1050 ms, so the 1020 ms beat after it steps back 30 ms.
+    std::string file = path("backwards.mid");
+    writeBytes(file,
+               smf::file({TrackBody().tempoBpm(0, 60),
+                          TrackBody().noteOn(0, 45).noteOn(1000, 45).noteOn(1020, 45).noteOn(2000, 45).noteOn(
+                              3000, 45),
+                          TrackBody().noteOn(1050, 45)},
+                         1000));
+    ToolRun r = tool({"check-chart", file, "--pool", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    JSONNode report = JSONNode::Parse(r.out);
+    EXPECT_FALSE(report["Playable"].AsBool()) << r.out;
+    ASSERT_EQ(report["Problems"].Count(), 1) << r.out;
+    EXPECT_EQ(
+        report["Problems"][0].Value(),
+        "1 beats come earlier than the beat before them (the first: beat 2 at 1020 ms after 1050 ms); the "
+        "course lays such a beat at the latest time before it");
+    // Laid as the course lays it: the stepping-back beat stands at 1050 ms, a gap of 0.
+    EXPECT_EQ(report["ShortestGapMs"].AsDouble(), 0);
+    EXPECT_EQ(report["LongestGapMs"].AsDouble(), 1050);
+}
