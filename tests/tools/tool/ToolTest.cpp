@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -94,6 +95,44 @@ TEST(Tool, Version)
     ToolRun r = tool({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "tambrel-tool 1.9\n");
+}
+
+TEST(Tool, MidiAndCipherCommandsLoadNoEngineLibraries)
+{
+    // The libraries the dynamic loader maps for tambrel-tool: none of the window, GL, audio, font,
+    // image or HTTP stack that the app's commands (in tambrel-tool-app) need.
+    FILE* pipe = popen(("ldd " + quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool")).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        libraries.append(buffer.data(), n);
+    ASSERT_EQ(pclose(pipe), 0) << libraries;
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    for (const char* heavy : {"SDL", "libGL", "epoxy", "curl", "fontconfig", "freetype", "sqlite", "libX"})
+        EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
+}
+
+TEST(Tool, AppCommandsRunInTheAppTool)
+{
+    // show-save reaches tambrel-tool-app through tambrel-tool and answers as it does.
+    std::string empty = path("empty-data");
+    std::filesystem::create_directories(empty);
+    ToolRun viaTool = tool({"show-save", empty});
+    EXPECT_EQ(viaTool.status, 0) << viaTool.err;
+    EXPECT_FALSE(viaTool.out.empty());
+    std::string app =
+        quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool-app") + " show-save " + quote(empty);
+    FILE* pipe = popen(app.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string direct;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        direct.append(buffer.data(), n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(viaTool.out, direct);
 }
 
 TEST(Tool, UsageErrors)
