@@ -70,7 +70,10 @@ Note makeNote(const MidiEvent& e, MidiTrackType hand)
 } // namespace
 
 // What the chart needs of a file: the tempo, the division and every note-on of the note tracks,
-// track by track, as its tick and its key and velocity (6 bytes a note).
+// track by track, as its key and velocity and either its tick or, grouped already, its track's
+// beats. The tempo is the first one in file order, so once it is known it is final: when it is
+// known before the first note-on (the usual tempo track), every note is grouped into its track's
+// beats as it is read; otherwise the ticks are kept and grouped once the whole file is read.
 struct MidiParser::NoteOns {
     struct Key {
         uint8_t number, velocity;
@@ -78,19 +81,43 @@ struct MidiParser::NoteOns {
     int tempoBPM = 0;
     bool tempoFound = false;
     int ticksPerQuarterNote = 0;
-    std::vector<int32_t> ticks;
     std::vector<Key> keys;
     std::vector<uint32_t> trackEnds; // note track k holds notes [trackEnds[k-1], trackEnds[k])
+
+    bool started = false; // a note-on has been read
+    bool grouped = false; // notes go straight into beats
+    double msPerTick = 0;
+    std::vector<int32_t> ticks;   // while not grouped
+    std::vector<TrackBeat> beats; // when grouped: every track's beats back to back
+    std::vector<uint32_t> trackStarts{0};
+    double previous = 0; // time of the track's previous note-on
+
     void add(int tick, uint8_t number, uint8_t velocity)
     {
-        ticks.push_back(tick);
+        if (!started) {
+            started = true;
+            grouped = tempoFound;
+            msPerTick = millisecondsPerTick(ticksPerQuarterNote, tempoBPM);
+        }
+        if (grouped) {
+            const double t = msPerTick * tick;
+            if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
+                beats.push_back({tick, uint32_t(keys.size()), EndOfChain});
+            previous = t;
+        } else {
+            ticks.push_back(tick);
+        }
         keys.push_back({number, velocity});
     }
-    size_t size() const { return ticks.size(); }
-    void reserve(size_t n)
+    size_t size() const { return keys.size(); }
+    // Closes a track: a note track when it added notes.
+    void endTrack(size_t notesBefore)
     {
-        ticks.reserve(n);
-        keys.reserve(n);
+        if (keys.size() == notesBefore)
+            return;
+        trackEnds.push_back(uint32_t(keys.size()));
+        if (grouped)
+            trackStarts.push_back(uint32_t(beats.size()));
     }
 };
 
@@ -150,14 +177,21 @@ void MidiParser::read(std::span<const uint8_t> data)
     scan::readHeader(data, position, format, tracksCount, noteOns.ticksPerQuarterNote);
     // A note-on takes at least three bytes (delta, key, velocity under running status), so this
     // is room for every one the data can hold; pages that stay unused are never touched.
-    noteOns.reserve((data.size() - size_t(position)) / 3);
+    const size_t room = (data.size() - size_t(position)) / 3;
+    noteOns.keys.reserve(room);
     NoteOnSink sink{data, noteOns};
     for (int i = 0; i < tracksCount; ++i) {
         const size_t before = noteOns.size();
         const long long chunkEnd = scan::readTrackHeader(data, position);
+        if (before == 0 && !noteOns.started) {
+            // Room for what this way of reading keeps, told apart once the first note is read.
+            if (noteOns.tempoFound)
+                noteOns.beats.reserve(room + 1);
+            else
+                noteOns.ticks.reserve(room);
+        }
         scan::scanEvents(data, position, chunkEnd, sink);
-        if (noteOns.size() > before)
-            noteOns.trackEnds.push_back(uint32_t(noteOns.size()));
+        noteOns.endTrack(before);
     }
     build(noteOns);
 }
@@ -167,18 +201,18 @@ void MidiParser::detectTrack(const MidiFile& file)
     NoteOns noteOns;
     noteOns.tempoBPM = getTempo(file);
     noteOns.ticksPerQuarterNote = file.TicksPerQuarterNote;
+    noteOns.tempoFound = true; // the tempo is known before the notes: they are grouped as they come
     for (const MidiTrack& track : file.Tracks) {
         const size_t before = noteOns.size();
         for (const MidiEvent& e : track.MidiEvents)
             if (e.Type == uint8_t(MidiEventType::NoteOn))
                 noteOns.add(e.CurrentTime, e.Arg2, e.Arg3);
-        if (noteOns.size() > before)
-            noteOns.trackEnds.push_back(uint32_t(noteOns.size()));
+        noteOns.endTrack(before);
     }
     build(noteOns);
 }
 
-void MidiParser::build(const NoteOns& noteOns)
+void MidiParser::build(NoteOns& noteOns)
 {
     TempoBPM = noteOns.tempoBPM;
     const double msPerTick = millisecondsPerTick(noteOns.ticksPerQuarterNote, TempoBPM);
@@ -192,23 +226,26 @@ void MidiParser::build(const NoteOns& noteOns)
 
     // Each track's beats, back to back; a beat's notes run to the next beat's first note, so
     // one closing entry ends the last beat's notes.
-    std::vector<TrackBeat> beats;
-    beats.reserve(noteOns.size() + 1);
-    std::vector<uint32_t> trackStarts{0};
-    trackStarts.reserve(trackCount + 1);
-    uint32_t n = 0;
-    for (size_t k = 0; k < trackCount; ++k) {
-        double previous = 0;
-        for (const uint32_t end = noteOns.trackEnds[k]; n < end; ++n) {
-            const int32_t tick = noteOns.ticks[n];
-            const double t = msPerTick * tick;
-            if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
-                beats.push_back({tick, n, EndOfChain});
-            previous = t;
+    std::vector<TrackBeat> beats = std::move(noteOns.beats);
+    std::vector<uint32_t> trackStarts = std::move(noteOns.trackStarts);
+    if (!noteOns.grouped) {
+        beats.reserve(noteOns.size() + 1);
+        trackStarts.reserve(trackCount + 1);
+        uint32_t n = 0;
+        for (size_t k = 0; k < trackCount; ++k) {
+            double previous = 0;
+            for (const uint32_t end = noteOns.trackEnds[k]; n < end; ++n) {
+                const int32_t tick = noteOns.ticks[n];
+                const double t = msPerTick * tick;
+                if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
+                    beats.push_back({tick, n, EndOfChain});
+                previous = t;
+            }
+            trackStarts.push_back(uint32_t(beats.size()));
         }
-        trackStarts.push_back(uint32_t(beats.size()));
+        noteOns.ticks = {};
     }
-    beats.push_back({0, n, EndOfChain});
+    beats.push_back({0, uint32_t(noteOns.size()), EndOfChain});
 
     const std::vector<MergedBeat> merged = mergeTrackBeats(beats, trackStarts, msPerTick);
     // With two tracks the second plays the right hand; otherwise every note has the one hand.

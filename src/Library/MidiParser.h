@@ -46,7 +46,7 @@ public:
 
 private:
     void read(std::span<const uint8_t> data);
-    void build(const NoteOns& noteOns);
+    void build(NoteOns& noteOns);
 };
 
 } // namespace Library

@@ -95,13 +95,13 @@ struct Shape {
     uint32_t maxNotes;             // a track holds 1..maxNotes note events
     std::vector<uint32_t> steps;   // ms between a track's note events
     uint32_t spread;               // where a track may start, in ms
-    bool tempo = true;
+    enum { TempoFirst, TempoLast, NoTempo } tempo = TempoFirst;
 };
 
 Bytes randomFile(const Shape& shape, Lcg& rng)
 {
     std::vector<Bytes> tracks;
-    if (shape.tempo)
+    if (shape.tempo == Shape::TempoFirst)
         tracks.push_back(TrackBody().tempoBpm(0, 60)); // 1000 ticks a quarter: 1 tick = 1 ms
     const uint32_t count = shape.minTracks + rng.below(shape.maxTracks - shape.minTracks + 1);
     for (uint32_t t = 0; t < count; ++t) {
@@ -125,6 +125,9 @@ Bytes randomFile(const Shape& shape, Lcg& rng)
         if (rng.below(10) == 0)
             tracks.push_back(TrackBody().text(0, 1, "no notes here"));
     }
+    // After the notes are read, the tempo still times them all.
+    if (shape.tempo == Shape::TempoLast)
+        tracks.push_back(TrackBody().tempoBpm(0, 60));
     return smf::file(tracks, 1000);
 }
 
@@ -139,7 +142,8 @@ TEST(ChartEquivalence, RandomFilesOfManyShapes)
         {"hundreds of short tracks", 20, 100, 600, 12, boundaries, 5000},
         {"thousands of tracks", 4, 2000, 4000, 6, {20, 49, 50, 51, 90, 400}, 20000},
         {"thousands of tracks on one moment", 3, 1000, 3000, 3, {0, 1, 50, 51}, 60},
-        {"no tempo: every note at 0 ms", 20, 1, 300, 20, boundaries, 1000, false},
+        {"tempo in the last track", 60, 1, 40, 80, boundaries, 2000, Shape::TempoLast},
+        {"no tempo: every note at 0 ms", 20, 1, 300, 20, boundaries, 1000, Shape::NoTempo},
     };
     Lcg rng{2718};
     for (const Shape& shape : shapes)
