@@ -104,22 +104,24 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
         return b;
     };
 
-    // Beats on their way down the stages; the top one moves first, so a beat that a stage lets go
-    // ahead runs to the end before the one it overtook goes on.
+    // A beat on its way down the stages, and the beats it let go ahead of it: the one moving
+    // goes on until it leaves the last stage, then the last one it overtook resumes.
     struct Moving {
         double time;
         uint32_t head;
         size_t stage;
     };
-    std::vector<Moving> moving;
+    std::vector<Moving> waiting;
     auto flow = [&](uint32_t beat, size_t stage) {
-        moving.push_back({msPerTick * beats[beat].tick, beat, stage});
-        while (!moving.empty()) {
-            Moving& m = moving.back();
+        Moving m{msPerTick * beats[beat].tick, beat, stage};
+        for (;;) {
             const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.time) : SIZE_MAX;
             if (j == SIZE_MAX) {
                 out.push_back({beats[m.head].tick, m.head});
-                moving.pop_back();
+                if (waiting.empty())
+                    return;
+                m = waiting.back();
+                waiting.pop_back();
                 continue;
             }
             const uint32_t b = takeHead(j);
@@ -128,8 +130,8 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
                 beats[b].next = m.head;
                 m = {bt, b, j + 1};
             } else {
-                m.stage = j;
-                moving.push_back({bt, b, j + 1});
+                waiting.push_back({m.time, m.head, j});
+                m = {bt, b, j + 1};
             }
         }
     };

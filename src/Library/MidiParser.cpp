@@ -92,13 +92,21 @@ struct MidiParser::NoteOns {
     std::vector<uint32_t> trackStarts{0};
     double previous = 0; // time of the track's previous note-on
 
-    void add(int tick, uint8_t number, uint8_t velocity)
+    // At the first note-on: whether notes are grouped as they come, and room for what is kept.
+    void start()
     {
-        if (!started) {
-            started = true;
-            grouped = tempoFound;
-            msPerTick = millisecondsPerTick(ticksPerQuarterNote, tempoBPM);
-        }
+        started = true;
+        grouped = tempoFound;
+        msPerTick = millisecondsPerTick(ticksPerQuarterNote, tempoBPM);
+        if (grouped)
+            beats.reserve(keys.capacity() + 1);
+        else
+            ticks.reserve(keys.capacity());
+    }
+    [[gnu::always_inline]] void add(int tick, uint8_t number, uint8_t velocity)
+    {
+        if (!started) [[unlikely]]
+            start();
         if (grouped) {
             const double t = msPerTick * tick;
             if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
@@ -177,19 +185,11 @@ void MidiParser::read(std::span<const uint8_t> data)
     scan::readHeader(data, position, format, tracksCount, noteOns.ticksPerQuarterNote);
     // A note-on takes at least three bytes (delta, key, velocity under running status), so this
     // is room for every one the data can hold; pages that stay unused are never touched.
-    const size_t room = (data.size() - size_t(position)) / 3;
-    noteOns.keys.reserve(room);
+    noteOns.keys.reserve((data.size() - size_t(position)) / 3);
     NoteOnSink sink{data, noteOns};
     for (int i = 0; i < tracksCount; ++i) {
         const size_t before = noteOns.size();
         const long long chunkEnd = scan::readTrackHeader(data, position);
-        if (before == 0 && !noteOns.started) {
-            // Room for what this way of reading keeps, told apart once the first note is read.
-            if (noteOns.tempoFound)
-                noteOns.beats.reserve(room + 1);
-            else
-                noteOns.ticks.reserve(room);
-        }
         scan::scanEvents(data, position, chunkEnd, sink);
         noteOns.endTrack(before);
     }
