@@ -3,6 +3,9 @@
 // controllers, program changes, pitch bends, text, tempo and system-exclusive events around
 // key-45/39 markers) at 1 MB and 10 MB, "dense" (eight tracks of close notes) at 600 KB and
 // 10 MB, and many short tracks (30,000 of 20 notes, 65,535 of 8).
+// The tool's start-up is a whole-process figure: time `tambrel-tool check-chart` on a demo song
+// against `midicsv` on the same file (both installed by scripts/install-deps.sh), e.g. with
+// /usr/bin/time over many runs.
 // Set TAMBREL_BENCH_MIDI_OUT=DIR to also write the files (bench-dense-10000KB.mid, ...) for other tools.
 #include "Library/MidiParser.h"
 
