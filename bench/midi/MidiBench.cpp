@@ -2,7 +2,8 @@
 // chart, with its peak memory), on generated files: "mixed" (sixteen tracks with running status,
 // controllers, program changes, pitch bends, text, tempo and system-exclusive events around
 // key-45/39 markers) at 1 MB and 10 MB, "dense" (eight tracks of close notes) at 600 KB and
-// 10 MB, and many short tracks (30,000 of 20 notes, 65,535 of 8).
+// 10 MB, and many short tracks (30,000 of 20 notes; 65,534 of 8, which with the tempo track is
+// the most a file can hold).
 // The tool's start-up is a whole-process figure: time `tambrel-tool check-chart` on a demo song
 // against `midicsv` on the same file (both installed by scripts/install-deps.sh), e.g. with
 // /usr/bin/time over many runs.
