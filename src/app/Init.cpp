@@ -1,13 +1,15 @@
 // Init: the start-up steps in their fixed order; each reports through its own module.
 #include "app/Init.h"
 
+#include "Library/WebService.h"
+#include "app/Analytics.h"
 #include "app/ConfigApp.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/NetworkController.h"
+#include "app/Notification.h"
 #include "app/Stored.h"
-#include "Library/WebService.h"
 #include "platform/App.h"
 #include "platform/device/Device.h"
 
@@ -48,8 +50,9 @@ void Init::Awake()
 
 void Init::Start()
 {
-    // FIXME: Analytics.Init(), Notification.Init(), AdsController.Init() and FacebookConnect.Init()
-    // come with the notification, ads and account modules.
+    Analytics::Init();
+    Notification::Init();
+    // FIXME: AdsController::Init() and FacebookConnect::Init() come with the ad layer and the accounts.
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
     NetworkController::requestDataStateFromServer();

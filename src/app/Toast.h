@@ -25,8 +25,8 @@ public:
     platform::Ref<platform::CanvasGroup> canvasGroup;
     platform::Ref<platform::Image> bgMessage;
     platform::Ref<platform::Text> textMessage;
-    static inline std::shared_ptr<Library::TimerId> timer_id;   // the pending hide
-    static inline platform::RoutineHandle coroutine_id;          // the running fade
+    static inline std::shared_ptr<Library::TimerId> timer_id; // the pending hide
+    static inline platform::RoutineHandle coroutine_id;       // the running fade
 
     // Creates the persistent toast on first use.
     static void Show(const std::string& message, int timeHide = 3000);

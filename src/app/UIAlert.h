@@ -24,14 +24,15 @@ public:
     platform::Ref<platform::Image> bgMessage;
     platform::Ref<platform::Text> textTitle;
     platform::Ref<platform::Text> textMessage;
-    platform::Ref<platform::GameObject> buttonOk;     // each button has a child "Text"
+    platform::Ref<platform::GameObject> buttonOk; // each button has a child "Text"
     platform::Ref<platform::GameObject> buttonCancel;
     Callback _onOk;
     Callback _onCancel;
 
     // An empty buttons list means the one OK button reading "txt_ok"; texts are upper-cased.
     static void Show(const std::string& title, const std::string& message,
-                     const std::vector<std::string>& buttons = {}, Callback onOk = {}, Callback onCancel = {});
+                     const std::vector<std::string>& buttons = {}, Callback onOk = {},
+                     Callback onCancel = {});
     static void Hide(Callback onComplete = {});
     // True when an open alert took the back key (it hides, then calls onCancel, or onOk without one).
     static bool backPressed();

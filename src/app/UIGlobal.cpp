@@ -1,13 +1,32 @@
-// UIGlobal: one dispatch per press; a held key needs a release before the next press counts.
+// UIGlobal: one dispatch per press, offered first to whatever sits on top; a held key needs a release
+// before the next press counts.
 #include "app/UIGlobal.h"
 
 #include "app/EventManager.h"
+#include "app/NotificationController.h"
+#include "app/UIAlert.h"
+#include "platform/App.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
-void UIGlobal::Awake() { platform::GameObject::DontDestroyOnLoad(&gameObject()); }
+void UIGlobal::Awake()
+{
+    platform::GameObject::DontDestroyOnLoad(&gameObject());
+    platform::App::SetApplicationPauseHandler([this](bool paused) { OnApplicationPause(paused); });
+    platform::App::SetApplicationQuitHandler([this] { OnApplicationQuit(); });
+}
 
-void UIGlobal::Update() { backPressed(); }
+void UIGlobal::OnDestroy()
+{
+    platform::App::SetApplicationPauseHandler({});
+    platform::App::SetApplicationQuitHandler({});
+}
+
+void UIGlobal::Update()
+{
+    backPressed();
+}
 
 void UIGlobal::backPressed()
 {
@@ -15,10 +34,28 @@ void UIGlobal::backPressed()
     using platform::Key;
     if (Input::GetKeyDown(Key::Escape) && !isBackPressed) {
         isBackPressed = true;
-        // FIXME: an ad on screen, the sign-in box and the alert take the press first once the ads,
-        // login and dialog modules exist.
-        EventManager::DispatchEvent("backPressed");
+        // FIXME: a full-screen ad swallows the press (AdsManager::isShow) and the sign-in box closes
+        // first (UILogin::backPressed) once the ad layer and the sign-in screen are in the tree.
+        if (!UIAlert::backPressed())
+            EventManager::DispatchEvent("backPressed");
     }
     if (Input::GetKeyUp(Key::Escape))
         isBackPressed = false;
+}
+
+void UIGlobal::OnApplicationPause(bool paused)
+{
+    platform::Log::Write(paused ? "App paused" : "App resumed");
+    if (paused) {
+        NotificationController::PushLocal();
+        NotificationController::ScheduleReminder();
+    } else {
+        NotificationController::CancelPushLocal();
+    }
+}
+
+void UIGlobal::OnApplicationQuit()
+{
+    platform::Log::Write("App quit");
+    NotificationController::PushLocal();
 }

@@ -1,4 +1,5 @@
-// UIGlobal: the one persistent object that turns the back key into the "backPressed" event.
+// UIGlobal: the one persistent object of the shell. It turns the back key into the "backPressed"
+// event after the open overlays had their say, and hears the app going to and from the background.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -8,5 +9,9 @@ public:
     bool isBackPressed = false;
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     void backPressed();
+
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
 };

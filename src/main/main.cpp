@@ -1,8 +1,10 @@
 // tambrel: the game. Parses the command line, loads the settings, registers the scenes and runs
 // the main loop, windowed or headless.
+#include "Library/WebService.h"
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
+#include "app/NetworkController.h"
 #include "app/SceneController.h"
 #include "game/GamePlayScene.h"
 #include "game/RunAutomation.h"
@@ -42,7 +44,7 @@ void printUsage()
                  "  --song ID               play a catalogue song at once\n"
                  "  --song-record FILE      play the song record in FILE\n"
                  "  --autoplay              the built-in player taps and holds\n"
-                 "  --withhold-input        start the run, then never touch the screen\n"
+                 "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
                  "  --script FILE           replay timed touches from FILE\n"
                  "  --report FILE           write the run's result as JSON when it ends\n"
                  "  --version\n";
@@ -138,6 +140,10 @@ int main(int argc, char** argv)
         options.firstScene = "Demo";
     } else if (songChosen) {
         Init::LoadStores();
+        // A run that skips the loading scene still follows the server's switches (the continue
+        // offer's rules, the rate prompt).
+        Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+        NetworkController::requestDataStateFromServer();
         if (!ConfigureRunAutomation(args))
             return 2; // the reason is in the log
         options.firstScene = "GamePlay";

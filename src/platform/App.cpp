@@ -29,6 +29,9 @@ struct AppState {
     int exitCode = 0;
     std::function<void()> frameHook;
     int targetFrameRate = 60;
+    std::function<void(bool)> pauseHandler;
+    std::function<void()> quitHandler;
+    bool paused = false;
 };
 
 AppState& S()
@@ -81,6 +84,7 @@ int App::Run(const AppOptions& options)
         }
         Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
         Renderer::SetTargetFrameRate(s.targetFrameRate);
+        Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
     }
     Audio::Init(windowed);
     if (!options.firstScene.empty())
@@ -122,6 +126,8 @@ int App::Run(const AppOptions& options)
             s.running = false;
     }
 
+    if (s.quitHandler)
+        s.quitHandler();
     World::Clear();
     Routines::Clear();
     Tween::Clear();
@@ -142,5 +148,17 @@ bool App::IsHeadless() { return S().options.headless; }
 const AppOptions& App::Options() { return S().options; }
 void App::SetFrameHook(std::function<void()> hook) { S().frameHook = std::move(hook); }
 void App::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : 60; }
+void App::SetApplicationPauseHandler(std::function<void(bool)> handler) { S().pauseHandler = std::move(handler); }
+void App::SetApplicationQuitHandler(std::function<void()> handler) { S().quitHandler = std::move(handler); }
+
+void App::NotifyApplicationPause(bool paused)
+{
+    AppState& s = S();
+    if (s.paused == paused)
+        return;
+    s.paused = paused;
+    if (s.pauseHandler)
+        s.pauseHandler(paused);
+}
 
 } // namespace platform

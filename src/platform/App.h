@@ -38,6 +38,13 @@ public:
     // Called once per frame after the scene load and before rendering (automation hooks).
     static void SetFrameHook(std::function<void()> hook);
     static void SetTargetFrameRate(int fps);
+
+    // The app going to the background (true) or coming back (false), from the window system; and the
+    // app about to quit. One handler each (the shell's persistent object sets them).
+    static void SetApplicationPauseHandler(std::function<void(bool paused)> handler);
+    static void SetApplicationQuitHandler(std::function<void()> handler);
+    // Reports a change; repeated reports of the same state are dropped.
+    static void NotifyApplicationPause(bool paused);
 };
 
 } // namespace platform

@@ -32,6 +32,9 @@ public:
 
     // Moves the window's events into Input; false once the window was asked to close.
     static bool PumpEvents();
+    // Called from PumpEvents when the window is minimised or restored, or the app leaves or regains
+    // the screen on a phone (true: gone to the background).
+    static void SetPauseListener(std::function<void(bool paused)> listener);
     // Draws the scene of Camera::main(), then the UI draw list, shows the frame and waits out the
     // rest of the frame time when a target frame rate is set.
     static void RenderFrame();

@@ -12,6 +12,13 @@ namespace platform {
 namespace {
 
 bool gMouseDown = false;
+std::function<void(bool)> gPauseListener;
+
+void notifyPause(bool paused)
+{
+    if (gPauseListener)
+        gPauseListener(paused);
+}
 bool gSpaceDown = false;
 
 bool mapKey(SDL_Keycode code, Key& key)
@@ -76,6 +83,8 @@ Vector2 toScreen(Uint32 windowId, int x, int y)
 
 } // namespace
 
+void Renderer::SetPauseListener(std::function<void(bool)> listener) { gPauseListener = std::move(listener); }
+
 bool Renderer::PumpEvents()
 {
     if (!IsOpen())
@@ -90,11 +99,22 @@ bool Renderer::PumpEvents()
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 keepOpen = false;
+            } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                notifyPause(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                notifyPause(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Fingers cannot stay down on a window that no longer gets their release.
                 Input::CancelAll();
                 gMouseDown = gSpaceDown = false;
             }
+            break;
+        // Phones report the app leaving and regaining the screen directly.
+        case SDL_APP_WILLENTERBACKGROUND:
+            notifyPause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            notifyPause(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -120,6 +140,14 @@ bool Renderer::PumpEvents()
                 const float w = static_cast<float>(width()), h = static_cast<float>(height());
                 Input::QueuePointer(1, Vector2(w * 0.5f, h * 0.15f), down);
             }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Input::QueueScroll(toScreen(e.wheel.windowID, x, y),
+                               Vector2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip);
             break;
         }
         case SDL_TEXTINPUT:

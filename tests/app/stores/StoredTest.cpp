@@ -3,6 +3,7 @@
 
 #include "app/ConfigApp.h"
 #include "app/Global.h"
+#include "app/Language.h"
 #include "app/Stored.h"
 
 using platform::JSONNode;
@@ -231,4 +232,30 @@ TEST_F(StoredTest, AFailedEncryptionLeavesThePreviousFile)
     EXPECT_TRUE(platform::Log::Contains("Error: "));
     platform::Settings::Reset();
     EXPECT_EQ(readFile("f").ToString(), R"({"a":1})");
+}
+
+TEST_F(StoredTest, TheFirstLanguageFollowsTheDeviceAndTheStoredOneIsAppliedAtLaunch)
+{
+    std::filesystem::create_directories(root / "assets" / "Language");
+    std::ofstream(root / "assets" / "Language" / "en.json") << R"({"txt_ok":"OK","txt_cancel":"Cancel"})";
+    std::ofstream(root / "assets" / "Language" / "vi.json") << R"({"txt_ok":"Đồng ý"})";
+    struct Case {
+        const char* device;
+        const char* chosen;
+        const char* ok;
+    };
+    for (const Case& c : std::vector<Case>{{"Vietnamese", "vi", "Đồng ý"}, {"Portuguese", "en", "OK"}}) {
+        platform::Device::SetSystemLanguage(c.device);
+        Stored::SetDefaultDataSetting();
+        EXPECT_EQ(Stored::GetLanguage(), c.chosen) << c.device;
+        EXPECT_EQ(Language::Get("txt_ok"), c.ok) << c.device;
+    }
+    // A stored choice wins over the device's language, and a key the table lacks reads in English.
+    platform::Device::SetSystemLanguage("English");
+    writeFile(Stored::filenameDataSetting, R"({"language":"vi"})");
+    Stored::Load();
+    EXPECT_EQ(Stored::GetLanguage(), "vi");
+    EXPECT_EQ(Language::Get("txt_ok"), "Đồng ý");
+    EXPECT_EQ(Language::Get("txt_cancel"), "Cancel");
+    platform::Device::SetSystemLanguage("");
 }
