@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,26 +174,27 @@ Bytes dense(size_t size)
     return file;
 }
 
-// A tempo track and then tracks of a few notes each spread over a four-minute song.
+// A tempo track and then tracks of a few notes each, taking turns 60 ticks (62.5 ms) apart, so no
+// two notes fall within 50 ms of each other and nothing merges: the chart holds a beat for every
+// note, the worst case for folding the tracks in one by one.
 Bytes manyTracks(int tracks, int notesPerTrack)
 {
-    Lcg rng{uint32_t(tracks * 131 + notesPerTrack)};
     Bytes file = header(tracks + 1);
     appendTrack(file, {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00});
-    const uint32_t songTicks = 480 * 2 * 240;
+    const uint32_t turn = 60, held = 10;
     for (int t = 0; t < tracks; ++t) {
         Bytes b;
-        uint32_t tick = rng.below(songTicks / 4);
         uint32_t last = 0;
         for (int n = 0; n < notesPerTrack; ++n) {
-            tick += 40 + rng.below(songTicks / uint32_t(notesPerTrack));
-            const uint8_t key = rng.below(3) == 0 ? 45 : uint8_t(36 + rng.below(48));
+            const uint32_t tick = (uint32_t(n) * uint32_t(tracks) + uint32_t(t)) * turn;
+            const uint8_t key = n % 3 == 0 ? 45 : uint8_t(36 + (t + n) % 48);
             varint(b, tick - last);
-            b.insert(b.end(), {uint8_t(0x90 | (t % 16)), key, 100});
-            varint(b, 30);
-            b.insert(b.end(), {key, 0});
-            last = tick + 30;
-            tick += 30;
+            if (n == 0)
+                b.push_back(uint8_t(0x90 | (t % 16)));
+            b.insert(b.end(), {key, 100});
+            varint(b, held);
+            b.insert(b.end(), {key, 0}); // the note-off as a velocity-0 note-on
+            last = tick + held;
         }
         b.insert(b.end(), {0x00, 0xFF, 0x2F, 0x00});
         appendTrack(file, b);
@@ -281,7 +283,11 @@ void BM_ChartCold(benchmark::State& state)
         const pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
-            std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts at what the child holds now
+            // Free heap pages shared with the parent are given back, so the chart faults in fresh
+            // pages as a new process does rather than copying the parent's; then the peak starts
+            // at what the child holds.
+            malloc_trim(0);
+            std::ofstream("/proc/self/clear_refs") << "5";
             const long before = residentKB("VmRSS:");
             const auto start = std::chrono::steady_clock::now();
             Library::MidiParser parser(data);
