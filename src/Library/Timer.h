@@ -17,15 +17,15 @@ public:
 
     // A delay of 0 or less calls back at once, before returning, with count 0.
     static std::shared_ptr<TimerId> PerformWithDelay(double miliSeconds, Callback callback, int loop = 1,
-                                                     platform::Behaviour* owner = nullptr);
+        platform::Behaviour* owner = nullptr);
     static void Pause(const std::shared_ptr<TimerId>& timer);
     static void Resume(const std::shared_ptr<TimerId>& timer);
     static void Cancel(const std::shared_ptr<TimerId>& timer);
 
     // Waits and calls back `loop` times (endlessly when loop <= 0) with the count fired so far; the
     // first wait is miliSecondsFirst when above 0.
-    static platform::Routine CoroutineDelay(double miliSeconds, std::function<void(int)> callback,
-                                            int loop = 1, double miliSecondsFirst = 0);
+    static platform::Routine CoroutineDelay(double miliSeconds, std::function<void(int)> callback, int loop = 1,
+        double miliSecondsFirst = 0);
 
     // The registry: every timer ever created, by index; never pruned, indexes never reused.
     static std::vector<std::shared_ptr<TimerId>>& timerIds();
