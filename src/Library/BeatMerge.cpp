@@ -104,8 +104,9 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
         return b;
     };
 
-    // A beat on its way down the stages, and the beats it let go ahead of it: the one moving
-    // goes on until it leaves the last stage, then the last one it overtook resumes.
+    // A beat on its way down the stages. When a stage lets its own beat go ahead, the moving beat
+    // waits at that stage while the other runs down to the end first; then the beat that waited
+    // last resumes where it stopped.
     struct Moving {
         double time;
         uint32_t head;
