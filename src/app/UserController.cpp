@@ -41,6 +41,10 @@ struct JewelExchange : std::enable_shared_from_this<JewelExchange> {
         form.Add("isPlus", JSONNode(isPlus));
         if (user.HasKey("UserId"))
             form.Add("UserId", user.Get("UserId"));
+        // The server changes an account's balance only for its signed-in device, known by the
+        // session token the account record keeps as "Pwd".
+        if (user.HasKey("UserId") && user.HasKey("Pwd"))
+            form.Add("Pwd", user.Get("Pwd"));
         auto self = shared_from_this();
         NetworkController::requestToServer(
             query, WebService::Method::POST,

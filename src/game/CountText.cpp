@@ -2,6 +2,7 @@
 #include "game/CountText.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/tween/Ease.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
 
@@ -44,6 +45,9 @@ void CountText::Play(float from, float to, float time, std::function<void(float)
                                if (onUpdate)
                                    onUpdate(value);
                            })
+                  // The seconds run down evenly: an easing that rushes ahead would show "0" for most of
+                  // the offer and empty the ring long before the time is up.
+                  .SetEase(Ease::Linear)
                   .OnComplete([this] {
                       if (onComplete)
                           onComplete();

@@ -25,6 +25,7 @@
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 #include <string>
@@ -307,6 +308,15 @@ void UIManager::ShowUIContinue()
         countShowRewardSaveMe += 1;
     if (GameObject* adButton = child(uiContinue, "AdButton"))
         adButton->SetActive(video);
+    // The decline sits right under the last choice shown, so no gap opens when there is no video.
+    if (GameObject* decline = child(uiContinue, "NoThanks"))
+        if (GameObject* above = child(uiContinue, video ? "AdButton" : "DiamondButton")) {
+            RectTransform* aboveRect = RectTransform::Of(*above);
+            RectTransform* declineRect = RectTransform::Of(*decline);
+            declineRect->SetAnchoredPosition(
+                {declineRect->anchoredPosition().x, aboveRect->anchoredPosition().y - aboveRect->sizeDelta().y / 2 -
+                                                         declineRect->sizeDelta().y / 2 - 20});
+        }
 
     setActive(_displayGame, false);
     setActive(_uiPanel, true);

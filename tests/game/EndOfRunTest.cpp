@@ -386,6 +386,9 @@ TEST_F(ContinueOffer, TheCountdownEmptiesTheRingAndEndsTheRunAfterThreeSeconds)
     EXPECT_GT(fill, 0);
     EXPECT_LT(fill, 1);
     EXPECT_EQ(ui->_timerTxt->text, std::to_string(static_cast<int>(fill * 4)));
+    // The seconds run down evenly: half a second into three, a sixth of the ring is gone.
+    EXPECT_NEAR(fill, 1 - 0.5 / 3, 0.02);
+    EXPECT_EQ(ui->_timerTxt->text, "3");
     const double left = msUntil([&] { return !offerShowing(); }, 60 * 5);
     EXPECT_NEAR(500 + left, 3000, kFrameMs + 1);
     EXPECT_EQ(ui->_timerTxt->text, "0");

@@ -2,7 +2,7 @@
 // this process (exec), so the command's output and exit status are its own.
 #include "tools/tool/ToolMain.h"
 
-#include "platform/json/Settings.h"
+#include "platform/device/ShippedFiles.h"
 
 #include <unistd.h>
 
@@ -17,7 +17,8 @@ namespace {
 
 void printUsage(std::ostream& out, std::span<const Command> commands)
 {
-    out << "usage: tambrel-tool [--config FILE] COMMAND ARGS...\n       tambrel-tool --version\ncommands:\n";
+    out << "usage: tambrel-tool [--assets DIR] [--config FILE] COMMAND ARGS...\n"
+           "       tambrel-tool --version\ncommands:\n";
     for (const Command& c : commands)
         out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
 }
@@ -52,7 +53,14 @@ int RunTool(int argc, char** argv, std::span<const Command> commands)
 
     try {
         Options global(args);
+        std::optional<std::string> assets = global.Value("--assets");
         std::optional<std::string> config = global.Value("--config");
+        // The shipped settings, the operator's file, then the override file when one is given.
+        if (std::string error;
+            !platform::ShippedFiles::Setup(assets.value_or(""), config.value_or(""), error)) {
+            std::cerr << "tambrel-tool: " << error << '\n';
+            return 2;
+        }
         std::string name = global.Positional("COMMAND");
         const Command* command = nullptr;
         for (const Command& c : commands)
@@ -65,8 +73,6 @@ int RunTool(int argc, char** argv, std::span<const Command> commands)
         }
         if (!command->run)
             return runInAppTool(*command, argv);
-        // The settings beside the executable, then the override file when one is given.
-        platform::Settings::Load(argv[0], config.value_or(""));
         try {
             return command->run(global);
         } catch (const UsageError& e) {

@@ -1,5 +1,5 @@
 // ToolMain: the command table runner of tambrel-tool and tambrel-tool-app: --version, --help, the
-// global --config, the dispatch and the error handling. A command without a function of its own
+// global --assets and --config, the dispatch and the error handling. A command without a function of its own
 // runs in tambrel-tool-app, which the runner starts in its place with the same arguments.
 #pragma once
 

@@ -105,10 +105,10 @@ TEST_F(UserControllerTest, AGuestSpendStoresBase64AndTheDeviceCopyAndReportsTheC
     EXPECT_EQ(UserController::GetDiamonds(), 5);
 }
 
-TEST_F(UserControllerTest, ASignedInPlayerSendsTheirIdAndKeepsTheDeviceCopy)
+TEST_F(UserControllerTest, ASignedInPlayerSendsTheirIdAndSessionAndKeepsTheDeviceCopy)
 {
     UserController::SetDiamonds(3, true);
-    Stored::SaveDataApp("User", JSONNode::Parse(R"({"UserId":"77","FullName":"Player"})"));
+    Stored::SaveDataApp("User", JSONNode::Parse(R"({"UserId":"77","Pwd":"session77","FullName":"Player"})"));
     api.reply("sv2", {200, R"({"result":1})"});
     update(4, true);
     EXPECT_EQ(UserController::GetDiamonds(), 7);
@@ -116,6 +116,7 @@ TEST_F(UserControllerTest, ASignedInPlayerSendsTheirIdAndKeepsTheDeviceCopy)
     EXPECT_EQ(UserController::GetInfo().Get("FullName").Value(), "Player");
     const auto form = formOf(api.Hits().at(0).body);
     EXPECT_EQ(form.at("UserId"), "77");
+    EXPECT_EQ(form.at("Pwd"), "session77");
     EXPECT_EQ(form.at("isPlus"), "True");
     EXPECT_EQ(form.at("jewels"), "7");
 }
