@@ -1,6 +1,7 @@
 // Init: the start-up steps in their fixed order; each reports through its own module.
 #include "app/Init.h"
 
+#include "app/AdsController.h"
 #include "app/ConfigApp.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
@@ -48,8 +49,9 @@ void Init::Awake()
 
 void Init::Start()
 {
-    // FIXME: Analytics.Init(), Notification.Init(), AdsController.Init() and FacebookConnect.Init()
-    // come with the notification, ads and account modules.
+    // FIXME: Analytics.Init() and Notification.Init() come before the ads, and FacebookConnect.Init()
+    // after them, with the notification and account modules.
+    AdsController::Init();
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
     NetworkController::requestDataStateFromServer();
