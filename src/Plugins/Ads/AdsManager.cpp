@@ -3,6 +3,7 @@
 #include "Plugins/Ads/AdsManager.h"
 
 #include "Library/WebService.h"
+#include "Library/libFile.h"
 #include "Plugins/Ads/Admob.h"
 #include "Plugins/Ads/CoroutineAdsHandler.h"
 #include "Plugins/Ads/Md5.h"
@@ -351,26 +352,42 @@ void AdsManager::GetData(std::function<void(bool)> onComplete)
         isRequestData = false;
         if (result.reponse) {
             const JSONNode reply = JSONNode::Parse(*result.reponse);
-            if (!reply.Get("data").IsNone())
-                SetDataAds(reply.Get("data"));
-            if (reply.Get("app").IsObject()) {
-                InfoApp = reply.Get("app");
-                if (!InfoApp.Get("priority_banner").IsNone())
-                    priorityNetwork->banner = InfoApp.Get("priority_banner").AsInt();
-                if (!InfoApp.Get("priority_interstitial").IsNone())
-                    priorityNetwork->interstitial = InfoApp.Get("priority_interstitial").AsInt();
-                if (!InfoApp.Get("priority_rewardedVideo").IsNone())
-                    priorityNetwork->rewardedVideo = InfoApp.Get("priority_rewardedVideo").AsInt();
-            }
-            if (!CountryLocation && !reply.Get("countryCode").IsNone())
-                CountryLocation = reply.Get("countryCode").Value();
+            ApplyRules(reply);
+            if (reply.IsObject())
+                Library::libFile::SaveFileJson(RulesCacheFile(), reply);
             isGetDataSuccess = true;
+        } else {
+            const JSONNode cached = Library::libFile::LoadFileJson(RulesCacheFile());
+            if (cached.IsObject())
+                ApplyRules(cached);
         }
         if (InfoApp.Get("status").IsNone() || InfoApp.Get("status").AsInt() != 0)
             InitNetworks();
         if (onComplete)
             onComplete(true);
     }));
+}
+
+std::string AdsManager::RulesCacheFile()
+{
+    return Md5::Hash("ads_rules");
+}
+
+void AdsManager::ApplyRules(const JSONNode& reply)
+{
+    if (!reply.Get("data").IsNone())
+        SetDataAds(reply.Get("data"));
+    if (reply.Get("app").IsObject()) {
+        InfoApp = reply.Get("app");
+        if (!InfoApp.Get("priority_banner").IsNone())
+            priorityNetwork->banner = InfoApp.Get("priority_banner").AsInt();
+        if (!InfoApp.Get("priority_interstitial").IsNone())
+            priorityNetwork->interstitial = InfoApp.Get("priority_interstitial").AsInt();
+        if (!InfoApp.Get("priority_rewardedVideo").IsNone())
+            priorityNetwork->rewardedVideo = InfoApp.Get("priority_rewardedVideo").AsInt();
+    }
+    if (!CountryLocation && !reply.Get("countryCode").IsNone())
+        CountryLocation = reply.Get("countryCode").Value();
 }
 
 void AdsManager::InitNetworks()
@@ -395,6 +412,8 @@ void AdsManager::InitNetworks()
 
 void AdsManager::initListener(const EventAds& e)
 {
+    if (eventObserver)
+        eventObserver(e);
     const std::string type = TypeName(e.Type);
     if (e.Phase == "init") {
         variablesState[e.Network]["isInit"] = true;

@@ -79,6 +79,11 @@ public:
     static inline bool isGetDataSuccess = false;
     static inline bool isRequestData = false;
 
+    // Sees every event a network reports, before the manager acts on it (analytics, logs, tests).
+    static inline EventListener eventObserver;
+    // The last good rules reply, kept enciphered; a run whose request fails goes by it.
+    static std::string RulesCacheFile();
+
     static void Initialize(const Configs& configs);
     // True when a network started showing (no callback follows when it is false).
     static bool ShowInterstitial(std::function<void(int)> onClosed = {}, std::function<void(int)> onDisplayed = {},
@@ -105,6 +110,7 @@ public:
     static void GetData(std::function<void(bool)> onComplete = {});
     static void SetDataAds(const Configs& configs);
     static void SetDataAds(const platform::JSONNode& data);
+    static void ApplyRules(const platform::JSONNode& reply);
     static void LoadFile();
     static void SaveFile();
     static std::string StartCounterPath();
