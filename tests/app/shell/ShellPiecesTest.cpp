@@ -8,6 +8,7 @@
 #include "app/UIAlert.h"
 #include "app/UIBoxLoading.h"
 #include "app/UIGlobal.h"
+#include "Plugins/Ads/AdsManager.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -220,6 +221,31 @@ TEST_F(Shell, TheBackKeyClosesAnOpenAlertBeforeAnyoneElseHearsIt)
     Input::QueueKey(Key::Escape, true);
     step();
     EXPECT_EQ(menu.heard, 2);
+    EventManager::RemoveEventListener("backPressed", EventManager::Listener::Bind(&menu, &Listener::onBack));
+}
+
+TEST_F(Shell, AFullScreenAdSwallowsTheBackKeyAndThePressIsNotReplayed)
+{
+    UIAlert::Create(&canvas->transform());
+    GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
+    struct Listener {
+        int heard = 0;
+        void onBack() { ++heard; }
+    } menu;
+    EventManager::AddEventListener("backPressed", EventManager::Listener::Bind(&menu, &Listener::onBack));
+    int cancels = 0;
+    UIAlert::Show("T", "M", {"Yes", "No"}, {}, [&] { ++cancels; });
+    step();
+    Plugins::Ads::AdsManager::isShow = true;
+    Input::QueueKey(Key::Escape, true);
+    step();
+    Plugins::Ads::AdsManager::isShow = false; // the ad closes while the key is still held
+    step(3);
+    Input::QueueKey(Key::Escape, false);
+    stepSeconds(0.4);
+    EXPECT_EQ(menu.heard, 0);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(UIAlert::IsShowing());
     EventManager::RemoveEventListener("backPressed", EventManager::Listener::Bind(&menu, &Listener::onBack));
 }
 
