@@ -2,6 +2,7 @@
 // video is enabled and ready, and the menu music muted from "displayed" to "closed".
 #include "Plugins/Ads/AdsFixture.h"
 
+#include "Plugins/Ads/Admob.h"
 #include "app/AdsController.h"
 #include "app/AudioBackground.h"
 #include "app/ConfigApp.h"
