@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/video/VideoPlayer.h"
 
 #include <filesystem>
 
@@ -557,11 +558,22 @@ bool ZelvaneAds::Show(TypesAds type)
         if (picture)
             picture->SetActive(true);
     } else {
-        // FIXME: the video is not decoded yet; the player ends at once, so the picture stands in.
-        if (GameObject* video = objectOf(root, "Ad/BoxVideo/FixWidth/Video"))
-            video->SetActive(false);
+        GameObject* video = objectOf(root, "Ad/BoxVideo/FixWidth/Video");
         if (picture)
-            picture->SetActive(true);
+            picture->SetActive(false);
+        if (GameObject* playerObject = objectOf(root, "Ad/BoxVideo/FixWidth/Video/VideoPlayer")) {
+            auto* player = playerObject->AddComponent<platform::VideoPlayer>();
+            platform::Ref<GameObject> videoRef(video), pictureRef(picture);
+            // A video that ends, or cannot be decoded at all, gives way to the ad's picture.
+            player->loopPointReached = [videoRef, pictureRef] {
+                if (videoRef)
+                    videoRef.get()->SetActive(false);
+                if (pictureRef)
+                    pictureRef.get()->SetActive(true);
+            };
+            player->url = videoPath(ad);
+            player->Play();
+        }
         if (d <= 0) {
             enableClose();
         } else {
