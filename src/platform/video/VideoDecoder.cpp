@@ -1,5 +1,5 @@
-// VideoDecoder: libavformat demuxes, libavcodec decodes, libswscale converts to RGBA. FFmpeg may
-// use threads of its own inside the codec; every call here returns on the caller's thread.
+// VideoDecoder: libavformat demuxes, libavcodec decodes, libswscale converts to RGBA, all on the
+// caller's thread.
 #include "platform/video/VideoDecoder.h"
 
 extern "C" {
@@ -88,6 +88,8 @@ bool VideoDecoder::Open(const std::string& path)
     d.codec = avcodec_alloc_context3(decoder);
     if (!d.codec || avcodec_parameters_to_context(d.codec, s->codecpar) < 0)
         return d.fail("no decoder");
+    // One decoding thread: the work stays on the caller's frame, and a clip this small needs no more.
+    d.codec->thread_count = 1;
     if (avcodec_open2(d.codec, decoder, nullptr) < 0 || d.codec->width <= 0 || d.codec->height <= 0)
         return d.fail("decoder does not open");
     d.timeBase = av_q2d(s->time_base);

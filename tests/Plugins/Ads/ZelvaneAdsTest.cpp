@@ -7,6 +7,7 @@
 #include "Plugins/Ads/ZelvaneAds.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
+#include "platform/video/VideoPlayer.h"
 
 #include <filesystem>
 
@@ -263,6 +264,62 @@ TEST_F(ZelvaneAdsTest, InstallReportsTheClickOnceAndOpensTheLinkWhileTheCountdow
     EXPECT_EQ(list.At(0).Get("adType"), "rewardedVideo");
     EXPECT_EQ(list.At(0).Get("appid"), "tambrel-test");
     EXPECT_EQ(platform::Device::OpenedURLs(), std::vector<std::string>{"https://example.com/drums"});
+}
+
+// A video ad whose clip is served under the name given: prepared (downloaded), then shown.
+class ZelvaneVideoTest : public ZelvaneAdsTest {
+protected:
+    void StartWithClip(const std::string& clipBytes)
+    {
+        StartServices(R"({"app": {}})",
+                      R"({"app": {}, "data": {"rewardedVideo": [{"Id": 6, "AppName": "Drums", "timeClose": "3",
+                          "Video": "${BASE}/zelvaneads/media/drums clip.mp4", "Image": "${BASE}/zelvaneads/media/icon.png"}]}})",
+                      [clipBytes](const fs::path& dir) {
+                          writeText(dir / "fixture/house_ads/icon.png", pixelPng());
+                          writeText(dir / "fixture/house_ads/drums clip.mp4", clipBytes);
+                      });
+        house.Initialize(houseData(), [this](const EventAds& e) { heard.push_back(e); });
+        ASSERT_TRUE(RunUntil([this] { return !phases("init").empty(); }));
+        ASSERT_FALSE(house.checkLoaded(TypesAds::rewardedVideo));
+        ASSERT_TRUE(house.Load(TypesAds::rewardedVideo));
+        ASSERT_TRUE(RunUntil([this] { return !phases("loaded").empty(); }));
+        ASSERT_TRUE(house.checkLoaded(TypesAds::rewardedVideo));
+        ASSERT_TRUE(fs::exists(platform::Device::CachePath() + "/zelvaneads/drums clip.mp4"));
+        ASSERT_TRUE(house.Show(TypesAds::rewardedVideo));
+    }
+    platform::VideoPlayer* player() const
+    {
+        platform::Transform* t = house.view()->transform().Find("Ad/BoxVideo/FixWidth/Video/VideoPlayer");
+        return t ? t->gameObject().GetComponent<platform::VideoPlayer>() : nullptr;
+    }
+};
+
+TEST_F(ZelvaneVideoTest, TheVideoPlaysThenGivesWayToThePicture)
+{
+    std::ifstream clip(TAMBREL_SOURCE_DIR "/assets/fixture/house_ads/drums-clip.mp4", std::ios::binary);
+    StartWithClip({std::istreambuf_iterator<char>(clip), std::istreambuf_iterator<char>()});
+    ASSERT_NE(player(), nullptr);
+    EXPECT_TRUE(player()->isPlaying());
+    EXPECT_TRUE(active("Ad/BoxVideo/FixWidth/Video"));
+    EXPECT_FALSE(active("Ad/BoxVideo/FixWidth/Image"));
+    Advance(1);
+    EXPECT_GT(player()->framesShown(), 20);
+    Advance(5.5);
+    EXPECT_FALSE(active("Ad/BoxVideo/FixWidth/Video"));
+    EXPECT_TRUE(active("Ad/BoxVideo/FixWidth/Image"));
+    EXPECT_TRUE(house.isCloseEnabled()); // its 3 s countdown ended long ago
+}
+
+TEST_F(ZelvaneVideoTest, AVideoThatCannotBeDecodedFallsBackToThePicture)
+{
+    StartWithClip("this is no video, only bytes with an mp4 name");
+    EXPECT_FALSE(active("Ad/BoxVideo/FixWidth/Video"));
+    EXPECT_TRUE(active("Ad/BoxVideo/FixWidth/Image"));
+    EXPECT_FALSE(house.isCloseEnabled());
+    Advance(3.2);
+    EXPECT_TRUE(house.isCloseEnabled()); // the countdown runs all the same
+    house.closeAds();
+    EXPECT_EQ(phases("closed"), std::vector<std::string>{"rewardedVideo"});
 }
 
 TEST_F(ZelvaneAdsTest, FileNamesOfAddresses)
