@@ -24,15 +24,17 @@ CanvasGroup* groupOf(GameObject& object)
 Routine fadeRoutine(Ref<CanvasGroup> group, float alpha, float time, FadeCanvas::Callback onComplete)
 {
     const bool lowering = group->alpha > alpha;
-    while (true) {
+    // An object already at the target keeps its alpha: a fade-out of a clear page leaves it clear.
+    bool reached = group->alpha == alpha;
+    while (!reached) {
         // The object may go with a scene change while a hostless fade runs on the persistent runner.
         if (!group)
             co_return;
         const float step = Time::deltaTime / time;
         group->alpha = std::clamp(group->alpha + (lowering ? -step : step), 0.0f, 1.0f);
-        if (lowering ? group->alpha <= alpha : group->alpha >= alpha)
-            break;
-        co_await NextFrame{};
+        reached = lowering ? group->alpha <= alpha : group->alpha >= alpha;
+        if (!reached)
+            co_await NextFrame{};
     }
     if (onComplete)
         onComplete();

@@ -1,14 +1,16 @@
 // Init: the start-up steps in their fixed order; each reports through its own module.
 #include "app/Init.h"
 
+#include "Library/WebService.h"
 #include "app/AdsController.h"
+#include "app/Analytics.h"
 #include "app/ConfigApp.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/NetworkController.h"
+#include "app/Notification.h"
 #include "app/Stored.h"
-#include "Library/WebService.h"
 #include "platform/App.h"
 #include "platform/device/Device.h"
 
@@ -49,9 +51,10 @@ void Init::Awake()
 
 void Init::Start()
 {
-    // FIXME: Analytics.Init() and Notification.Init() come before the ads, and FacebookConnect.Init()
-    // after them, with the notification and account modules.
+    Analytics::Init();
+    Notification::Init();
     AdsController::Init();
+    // FIXME: FacebookConnect::Init() comes with the accounts.
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
     NetworkController::requestDataStateFromServer();

@@ -297,6 +297,13 @@ int LevelData::getScore(const std::string& IdMusic)
 {
     return progress::getScore(songs(), IdMusic);
 }
+int LevelData::totalStar()
+{
+    int total = 0;
+    for (const JSONNode& record : _data.Children())
+        total += record.Get("star").AsInt();
+    return total;
+}
 bool LevelData::setIsPlay(const std::string& IdMusic)
 {
     return progress::setIsPlay(songs(), IdMusic);

@@ -30,6 +30,8 @@ public:
     static void setScoreStar(const std::string& IdMusic, int star, int score);
     static int getStar(const std::string& IdMusic);
     static int getScore(const std::string& IdMusic);
+    // The stars of every stored song added up (the menu header's count).
+    static int totalStar();
     static bool setIsPlay(const std::string& IdMusic);
     static int isPlay(const std::string& IdMusic);
     static int isUpdate(const std::string& IdMusic);

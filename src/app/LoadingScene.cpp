@@ -2,7 +2,9 @@
 // and the objects of start-up: Init, LoadController and the persistent UIGlobal.
 #include "app/LoadingScene.h"
 
+#include "app/ConfigApp.h"
 #include "app/Init.h"
+#include "app/Language.h"
 #include "app/LoadController.h"
 #include "app/UIGlobal.h"
 #include "platform/core/GameObject.h"
@@ -49,7 +51,7 @@ void BuildLoadingScene()
     GameObject* title = uiObject("Title", &canvasObject->transform());
     RectTransform::Of(*title)->Place({ 0.5f, 0.5f }, { 0.5f, 0.5f }, { 0, 120 }, { 640, 140 });
     Text* titleText = title->AddComponent<Text>();
-    titleText->text = "TAMBREL";
+    titleText->text = Language::ToUpper(ConfigApp::AppName);
     titleText->fontSize = 84;
     titleText->fontStyle = FontStyle::Bold;
     titleText->color = kTitle;

@@ -4,6 +4,7 @@
 
 #include "Plugins/Ads/AdsManager.h"
 #include "app/EventManager.h"
+#include "app/NotificationController.h"
 #include "app/UIAlert.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
@@ -46,12 +47,16 @@ void UIGlobal::backPressed()
 void UIGlobal::OnApplicationPause(bool paused)
 {
     platform::Log::Write(paused ? "App paused" : "App resumed");
-    // FIXME: NotificationController::PushLocal() on pause and CancelPushLocal() on return, once the
-    // reminders are in the tree.
+    if (paused) {
+        NotificationController::PushLocal();
+        NotificationController::ScheduleReminder();
+    } else {
+        NotificationController::CancelPushLocal();
+    }
 }
 
 void UIGlobal::OnApplicationQuit()
 {
     platform::Log::Write("App quit");
-    // FIXME: NotificationController::PushLocal() once the reminders are in the tree.
+    NotificationController::PushLocal();
 }

@@ -1,73 +1,96 @@
-// The song list stand-in: one row per catalogue record; a tap on a row plays that song.
-#include "app/Global.h"
-#include "app/SceneController.h"
-#include "game/GameManager.h"
-#include "menu/MenuScene.h"
-#include "platform/App.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/World.h"
-#include "platform/input/Input.h"
-#include "platform/ui/RectTransform.h"
+// The menu scene as a player meets it: the song list on the "songs" tab, playable through the frame
+// around it, the adventure map, the labelled tab bar, the empty pages still to come, and the shell's
+// overlays.
+#include "MenuFixture.h"
 
-#include <gtest/gtest.h>
+#include "app/UIAlert.h"
+#include "app/UIBoxLoading.h"
+#include "game/GameManager.h"
+#include "menu/AdventureTableView.h"
+#include "menu/MenuWidgets.h"
+#include "menu/SongsTableView.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+#include <vector>
 
 using namespace platform;
 
 namespace {
 
-JSONNode catalogue(std::initializer_list<std::pair<const char*, const char*>> songs)
-{
-    JSONNode root = JSONNode::NewObject();
-    for (const auto& [id, name] : songs) {
-        JSONNode record = JSONNode::NewObject();
-        record["IdMusic"] = id;
-        record["Name"] = name;
-        record["Songer"] = "Tambrel Studio";
-        root["data"].Add(record);
-    }
-    return root;
-}
-
-class MenuSceneTest : public ::testing::Test {
+class MenuSceneTest : public MenuFixture {
 protected:
     void SetUp() override
     {
-        Global::dataLoadSongs = catalogue({ { "1", "Morning Lanterns" }, { "2", "Copper Road" } });
-        Global::dataLoadSongsAdventure = JSONNode::NewObject();
-        SceneController::RegisterScene("Menu", BuildMenuScene);
-        World::RegisterScene("GamePlay", [] { GameObject::Create("gameplay-root"); });
-        World::LoadSceneNow("Menu");
-        App::Step(1.0 / 60.0);
-    }
-    void TearDown() override { World::Clear(); }
-
-    void tap(Vector2 screen)
-    {
-        Input::QueuePointer(0, screen, true);
-        App::Step(1.0 / 60.0);
-        Input::QueuePointer(0, screen, false);
-        App::Step(1.0 / 60.0);
-        App::Step(1.0 / 60.0);
+        MenuFixture::SetUp();
+        openMenu();
+        stepSeconds(0.5);
     }
 };
 
 } // namespace
 
-TEST_F(MenuSceneTest, ListsEveryCatalogueSong)
+TEST_F(MenuSceneTest, TheSongsTabListsTheCatalogue)
 {
-    EXPECT_NE(GameObject::Find("Row0"), nullptr);
-    EXPECT_NE(GameObject::Find("Row1"), nullptr);
-    EXPECT_EQ(GameObject::Find("Row2"), nullptr);
+    GameObject* list = find("Tabs/TabContent/songs/SongsTableView");
+    ASSERT_NE(list, nullptr);
+    auto* screen = list->GetComponent<SongsTableView>();
+    ASSERT_NE(screen, nullptr);
+    std::vector<std::string> ids;
+    for (int i = 0; i < screen->tableView->GetNumRows(); ++i)
+        ids.push_back(screen->tableView->GetRow(i)->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"row_first", "1", "2", "row_last"}));
 }
 
-TEST_F(MenuSceneTest, TappingARowPlaysItsSong)
+TEST_F(MenuSceneTest, TappingTheFocusedSongBetweenHeaderAndTabBarPlaysIt)
 {
-    GameObject* row = GameObject::Find("Row1");
-    ASSERT_NE(row, nullptr);
-    const auto corners = RectTransform::Of(*row)->GetWorldCorners();
-    const Vector2 centre { (corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2 };
-    tap(centre);
+    // The focus line lies 270 below the top of the page, which starts under the header.
+    const Vector2 focus{360, 1280 - (MenuWidgets::kHeaderHeight + 270)};
+    Input::QueuePointer(0, focus, true);
+    step();
+    Input::QueuePointer(0, focus, false);
+    step(2);
     EXPECT_EQ(World::ActiveSceneName(), "GamePlay");
-    EXPECT_EQ(GameManager::dataSong["IdMusic"].Value(), "2");
-    EXPECT_EQ(GameManager::dataSong["Name"].Value(), "Copper Road");
+    EXPECT_EQ(GameManager::dataSong["IdMusic"].Value(), "1");
+    EXPECT_EQ(GameManager::dataSong["Name"].Value(), "Morning Lanterns");
+}
+
+TEST_F(MenuSceneTest, TheAdventureTabHoldsTheMap)
+{
+    tap(find("Tabs/TabBar/1"));
+    stepSeconds(0.4);
+    GameObject* map = find("Tabs/TabContent/adventure/AdventureTableView");
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->activeInHierarchy());
+    EXPECT_NE(map->GetComponent<AdventureTableView>(), nullptr);
+}
+
+TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheTabsStillToComeSaySo)
+{
+    const char* labels[] = {"Songs", "Adventure", "Ranking", "Settings"};
+    for (int i = 0; i < 4; ++i) {
+        GameObject* label = find("Tabs/TabBar/" + std::to_string(i) + "/Label");
+        ASSERT_NE(label, nullptr) << i;
+        EXPECT_EQ(label->GetComponent<Text>()->text, labels[i]);
+    }
+    for (const char* page : {"leaderboard", "settings"}) {
+        GameObject* text = find(std::string("Tabs/TabContent/") + page + "/TextComingSoon");
+        ASSERT_NE(text, nullptr) << page;
+        EXPECT_EQ(text->GetComponent<Text>()->text, "Coming soon");
+    }
+}
+
+TEST_F(MenuSceneTest, TheAlertAndTheWaitingBoxSitOverTheMenu)
+{
+    ASSERT_NE(UIAlert::Instance, nullptr);
+    ASSERT_NE(UIBoxLoading::Instance, nullptr);
+    EXPECT_FALSE(UIAlert::IsShowing());
+    EXPECT_FALSE(UIBoxLoading::IsShowing());
+    // Drawn last, so they cover the header and the tabs.
+    for (const char* overlay : {"UIAlert", "UIBoxLoading"}) {
+        ASSERT_NE(find(overlay), nullptr) << overlay;
+        EXPECT_GT(find(overlay)->transform().GetSiblingIndex(),
+                  find("Header")->transform().GetSiblingIndex());
+        EXPECT_GT(find(overlay)->transform().GetSiblingIndex(), find("Tabs")->transform().GetSiblingIndex());
+    }
 }

@@ -30,6 +30,7 @@ struct InputState {
     std::string text;
     Vector2 mouse{0, 0};
     Vector2 screen{720, 1280};
+    Vector2 scrollPending{0, 0}, scroll{0, 0}, scrollAt{0, 0};
     std::unique_ptr<InputSource> source;
 };
 
@@ -318,6 +319,8 @@ void Input::BeginFrame(double gameTime)
     s.pressed.fill(false);
     s.released.fill(false);
     s.text.clear();
+    s.scroll = s.scrollPending;
+    s.scrollPending = Vector2(0, 0);
 
     // Once an event of a finger or key waits for the next frame, the later ones of the same finger
     // or key wait behind it, and a cancel waits behind everything, so the order is kept.
@@ -345,6 +348,22 @@ void Input::BeginFrame(double gameTime)
         waiting.push_back(std::move(e));
     }
     s.queue = std::move(waiting);
+}
+
+Vector2 Input::mouseScrollDelta()
+{
+    return I().scroll;
+}
+Vector2 Input::scrollPosition()
+{
+    return I().scrollAt;
+}
+
+void Input::QueueScroll(Vector2 position, Vector2 notches)
+{
+    InputState& s = I();
+    s.scrollPending += notches;
+    s.scrollAt = position;
 }
 
 void Input::Reset()

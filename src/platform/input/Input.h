@@ -54,12 +54,16 @@ public:
     static bool GetKeyDown(Key key);
     static bool GetKeyUp(Key key);
     static const std::string& inputString(); // text typed during this frame (UTF-8)
+    // The mouse wheel's turn during this frame (notches, y up) and the screen point it turned over.
+    static Vector2 mouseScrollDelta();
+    static Vector2 scrollPosition();
 
     // Feeding. Events queue up and take effect at the next BeginFrame.
     static void QueuePointer(int fingerId, Vector2 position, bool down);
     static void QueuePointerMove(int fingerId, Vector2 position);
     static void QueueKey(Key key, bool down);
     static void QueueText(const std::string& utf8);
+    static void QueueScroll(Vector2 position, Vector2 notches);
     static void CancelAll(); // e.g. the window lost focus
 
     // Space plays a finger held low in the middle of the screen. The window layer queues that

@@ -142,6 +142,14 @@ bool Renderer::PumpEvents()
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Input::QueueScroll(toScreen(e.wheel.windowID, x, y),
+                               Vector2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)) * flip);
+            break;
+        }
         case SDL_TEXTINPUT:
             Input::QueueText(e.text.text);
             break;

@@ -204,6 +204,16 @@ RaycastResult EventSystem::Raycast(Vector2 screenPosition)
     return r;
 }
 
+void EventSystem::ProcessScroll(Vector2 screenPosition, Vector2 delta)
+{
+    RaycastResult hit = Raycast(screenPosition);
+    GameObject* target = handlerObject<IScrollHandler>(hit.gameObject);
+    if (!target)
+        return;
+    for (IScrollHandler* h : handlersOn<IScrollHandler>(target))
+        h->OnScroll(delta);
+}
+
 void EventSystem::ProcessTouches(const std::vector<Touch>& touches)
 {
     State& s = S();

@@ -95,6 +95,12 @@ public:
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& eventData) = 0;
 };
+// The mouse wheel over an object: delta in notches, y up (away from the user).
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(Vector2 delta) = 0;
+};
 class ISelectHandler {
 public:
     virtual ~ISelectHandler() = default;
@@ -112,6 +118,8 @@ public:
     static void Process();
     // The same for a given list of touches (the injection point for tests and tools).
     static void ProcessTouches(const std::vector<Touch>& touches);
+    // Sends a wheel turn to the first scroll handler at or above the object under the point.
+    static void ProcessScroll(Vector2 screenPosition, Vector2 delta);
 
     // Movement (window pixels) before a press becomes a drag.
     static inline float pixelDragThreshold = 10;

@@ -162,6 +162,22 @@ void ScrollRect::OnDrag(PointerEventData& e)
     setContentPosition(position);
 }
 
+void ScrollRect::OnScroll(Vector2 delta)
+{
+    if (!isActiveAndEnabled() || !content.get())
+        return;
+    updateBounds();
+    // A wheel turned towards the user moves on through the list, as a finger dragging upwards does.
+    Vector2 step(horizontal ? -delta.x : 0, vertical ? -delta.y : 0);
+    if (horizontal && !vertical && delta.x == 0)
+        step.x = delta.y;
+    Vector2 position = content->anchoredPosition() + step * scrollSensitivity;
+    // The wheel never pulls past the ends: it stops at them instead of stretching.
+    position += calculateOffset(position - content->anchoredPosition());
+    StopMovement();
+    setContentPosition(position);
+}
+
 void ScrollRect::OnEndDrag(PointerEventData& e)
 {
     if (repeat(3, e))

@@ -15,7 +15,8 @@ class ScrollRect : public UIBehaviour,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,
                    public IDragHandler,
-                   public IEndDragHandler {
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -28,6 +29,7 @@ public:
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity kept after one second
     UIEvent<Vector2> onValueChanged; // normalized position
+    float scrollSensitivity = 60;    // canvas units a wheel notch moves the content
 
     Vector2 velocity() const { return speed; }
     void SetVelocity(Vector2 v) { speed = v; }
@@ -47,6 +49,7 @@ public:
     void OnDrag(PointerEventData& eventData) override;
     void OnEndDrag(PointerEventData& eventData) override;
     bool sharesDragWithScrollView() const override { return false; }
+    void OnScroll(Vector2 delta) override;
 
     void OnEnable() override;
     void OnDisable() override;

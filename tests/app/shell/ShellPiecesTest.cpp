@@ -103,6 +103,24 @@ TEST_F(Shell, AFullFadeTakesItsTimeAndStopsAtTheTarget)
     EXPECT_EQ(completed, 1);
 }
 
+TEST_F(Shell, AFadeToTheAlphaAnObjectHasLeavesItWhereItIs)
+{
+    for (float alpha : {0.0f, 1.0f}) {
+        SCOPED_TRACE(alpha);
+        GameObject* page = GameObject::Create("Page", &canvas->transform());
+        CanvasGroup* group = page->AddComponent<CanvasGroup>();
+        group->alpha = alpha;
+        int completed = 0;
+        FadeCanvas::FadeTo(page, alpha, 0.3f, [&] { ++completed; });
+        step();
+        EXPECT_EQ(group->alpha, alpha);
+        EXPECT_EQ(completed, 1);
+        step(20);
+        EXPECT_EQ(group->alpha, alpha);
+        EXPECT_EQ(completed, 1);
+    }
+}
+
 TEST_F(Shell, FadesAreKeyedByNameSoALaterFadeOfTheSameNameStopsTheFirst)
 {
     GameObject* a = GameObject::Create("Panel", &canvas->transform());

@@ -197,3 +197,15 @@ TEST_F(LevelDataTest, AddNeedsAnIdAndTakesGivenValues)
               R"([{"IdMusic":"3","IsUnlock":0,"IsPlay":0,"IsUpdate":1,"IsViewVideo":1,"star":0,"score":0,)"
               R"("scorecomplete":9,"level":4}])");
 }
+
+TEST_F(LevelDataTest, TotalStarAddsEveryStoredRecord)
+{
+    EXPECT_EQ(LevelData::totalStar(), 0);
+    // Stars synchronised from the server may come as text; a record without stars adds nothing, and a
+    // song the catalogue no longer lists still counts.
+    LevelData::synchronization(JSONNode::Parse(
+        R"([{"IdMusic":"1","star":3},{"IdMusic":"2","star":"2"},{"IdMusic":"3"},{"IdMusic":"99","star":1}])"));
+    EXPECT_EQ(LevelData::totalStar(), 6);
+    LevelData::setScoreStar("3", 2, 900);
+    EXPECT_EQ(LevelData::totalStar(), 8);
+}

@@ -277,6 +277,26 @@ TEST_F(EventSystemTest, ElasticEndsSpringBack)
     EXPECT_NEAR(sr->content->anchoredPosition().y, 700, 0.5f);
 }
 
+TEST_F(EventSystemTest, TheWheelScrollsTheListUnderThePointerAndStopsAtItsEnds)
+{
+    ScrollRect* sr = list(20); // positions 0..1400
+    frame();
+    struct Case {
+        float notches;
+        float expected;
+    };
+    // Towards the user moves on through the list; the ends hold without stretching.
+    for (const Case& c : std::vector<Case>{{-3, 180}, {-1, 240}, {2, 120}, {10, 0}, {-40, 1400}}) {
+        EventSystem::ProcessScroll(firstRow, {0, c.notches});
+        frame();
+        EXPECT_FLOAT_EQ(sr->content->anchoredPosition().y, c.expected) << c.notches;
+    }
+    // A turn outside the list moves nothing.
+    EventSystem::ProcessScroll({20, 20}, {0, 5});
+    frame();
+    EXPECT_FLOAT_EQ(sr->content->anchoredPosition().y, 1400);
+}
+
 TEST_F(EventSystemTest, ButtonClicksOnlyWhenInteractableAndTintsWhilePressed)
 {
     GameObject* g = make("Button", nullptr, {0.5f, 0.5f}, {0, 0}, {200, 80});

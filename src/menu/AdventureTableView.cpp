@@ -1,0 +1,410 @@
+// AdventureTableView: pack rows inserted at the top so the first pack sits at the bottom, level slots
+// filled from the records, the highlight on the current level and the sign over the last one.
+#include "menu/AdventureTableView.h"
+
+#include "app/EventManager.h"
+#include "app/Global.h"
+#include "app/Language.h"
+#include "app/LevelDataAdventure.h"
+#include "app/NetworkController.h"
+#include "app/SceneController.h"
+#include "app/Stored.h"
+#include "game/EffectLevelUnlock.h"
+#include "game/GameManager.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/ShapeSprites.h"
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+using namespace platform;
+using Plugins::TableView::BaseRow;
+using Plugins::TableView::RowOptions;
+using Plugins::TableView::TableView;
+
+namespace {
+
+// Look of the map.
+const Color kLevel = Color::FromHex(0x6C4CD9);
+const Color kLevelRim = Color::FromHex(0xB7A6FF);
+const Color kRoad = Color(1, 1, 1, 0.28f);
+const Color kInk(1, 1, 1, 1);
+const Color kStarEmpty = Color(1, 1, 1, 0.3f);
+const Color kStarTaken = Color(248 / 255.0f, 178 / 255.0f, 48 / 255.0f, 1);
+const Color kGlow = Color::FromHex(0xFFE066);
+const Color kSign = Color::FromHex(0x2E3561);
+constexpr float kButton = 104;
+constexpr float kRoadWidth = 14;
+constexpr int kPackSize = 10;
+
+GameObject* child(GameObject* root, const char* path)
+{
+    Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+Image* image(Transform* parent, const std::string& name, Vector2 pos, Vector2 size, Color color,
+             std::shared_ptr<Sprite> sprite = {})
+{
+    GameObject* go = GameObject::Create(name, parent);
+    RectTransform::Of(*go)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+    Image* img = go->AddComponent<Image>();
+    img->color = color;
+    img->sprite = std::move(sprite);
+    if (img->sprite && img->sprite->hasBorder())
+        img->type = Image::Type::Sliced;
+    img->raycastTarget = false;
+    return img;
+}
+
+// Ten slots winding upwards; each slot's road leads to the next one.
+GameObject* packTemplate(Transform* parent)
+{
+    GameObject* pack = GameObject::Create("Pack", parent);
+    RectTransform::Of(*pack)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                                    {720, AdventureTableView::kPackHeight});
+    for (int i = 0; i < kPackSize; ++i) {
+        GameObject* slot = GameObject::Create("Level" + std::to_string(i + 1), &pack->transform());
+        RectTransform::Of(*slot)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, AdventureTableView::SlotPosition(i),
+                                        {kButton, kButton});
+        // The road to the next slot (the next pack's first slot for the tenth), drawn under the button.
+        const Vector2 from = AdventureTableView::SlotPosition(i);
+        const Vector2 to = i + 1 < kPackSize ? AdventureTableView::SlotPosition(i + 1)
+                                             : AdventureTableView::SlotPosition(0) +
+                                                   Vector2(0, AdventureTableView::kPackHeight);
+        const Vector2 gap = to - from;
+        const float length = std::sqrt(gap.x * gap.x + gap.y * gap.y);
+        Image* road = image(&slot->transform(), "Road", gap * 0.5f, {kRoadWidth, length}, kRoad,
+                            ShapeSprites::RoundedRect(6));
+        road->transform().SetLocalEulerAngles({0, 0, -std::atan2(gap.x, gap.y) * 180.0f / 3.14159265f});
+
+        Image* bg = image(&slot->transform(), "Bg", {0, 0}, {kButton, kButton}, kLevel, ShapeSprites::Disc());
+        bg->raycastTarget = true;
+        Button* button = bg->gameObject().AddComponent<Button>();
+        button->targetGraphic = bg;
+        image(&bg->transform(), "Rim", {0, 0}, {kButton, kButton}, kLevelRim, ShapeSprites::Ring(0.06f));
+        GameObject* effect = GameObject::Create("GroupEffect", &bg->transform());
+        RectTransform::Of(*effect)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kButton, kButton});
+        GameObject* label = GameObject::Create("Text", &bg->transform());
+        RectTransform::Of(*label)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 8}, {kButton, 60});
+        Text* number = label->AddComponent<Text>();
+        number->fontSize = 40;
+        number->fontStyle = FontStyle::Bold;
+        number->color = kInk;
+        number->alignment = TextAnchor::MiddleCenter;
+        number->raycastTarget = false;
+        GameObject* stars = GameObject::Create("Stars", &bg->transform());
+        RectTransform::Of(*stars)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, -28}, {90, 22});
+        for (int s = 0; s < 3; ++s) {
+            Image* star = image(&stars->transform(), "star" + std::to_string(s + 1), {-24.0f + 24.0f * s, 0},
+                                {15, 15}, kStarEmpty, ShapeSprites::RoundedRect(3));
+            star->transform().SetLocalEulerAngles({0, 0, 45});
+        }
+        stars->SetActive(false);
+    }
+    return pack;
+}
+
+// Two glow rings that grow and fade in turn around the current level.
+GameObject* highlightTemplate(Transform* parent)
+{
+    GameObject* root = GameObject::Create("EffectLevelUnlock", parent);
+    RectTransform::Of(*root)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kButton, kButton});
+    Image* a = image(&root->transform(), "Glow1", {0, 0}, {kButton + 20, kButton + 20}, kGlow,
+                     ShapeSprites::Ring(0.08f));
+    Image* b = image(&root->transform(), "Glow2", {0, 0}, {kButton + 20, kButton + 20}, kGlow,
+                     ShapeSprites::Ring(0.08f));
+    root->transform().SetAsFirstSibling();
+    EffectLevelUnlock* effect = root->AddComponent<EffectLevelUnlock>();
+    effect->image1 = &a->gameObject();
+    effect->image2 = &b->gameObject();
+    return root;
+}
+
+GameObject* comingSoonTemplate(Transform* parent)
+{
+    Image* sign = image(parent, "ComingSoon", {0, 0}, {300, 76}, kSign, ShapeSprites::RoundedRect(24));
+    GameObject* label = GameObject::Create("Text", &sign->transform());
+    RectTransform::Of(*label)->Stretch();
+    Text* text = label->AddComponent<Text>();
+    text->text = Language::Get("txt_coming_soon");
+    text->fontSize = 30;
+    text->fontStyle = FontStyle::Bold;
+    text->color = kGlow;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->raycastTarget = false;
+    return &sign->gameObject();
+}
+
+EventManager::Listener loginListener(AdventureTableView* self)
+{
+    return EventManager::Listener::Bind(self, &AdventureTableView::onLogin);
+}
+
+} // namespace
+
+Vector2 AdventureTableView::SlotPosition(int i)
+{
+    // A winding road across the screen, one level every 118 units from the bottom of the pack, so
+    // that the tenth level's road meets the next pack's first at the same pace.
+    const float x = 200.0f * std::sin(static_cast<float>(i) * 3.14159265f / 4.0f);
+    const float y = -kPackHeight / 2 + 59 + 118.0f * static_cast<float>(i);
+    return {x, y};
+}
+
+AdventureTableView* AdventureTableView::Create(Transform* parent)
+{
+    GameObject* list = GameObject::Create("AdventureTableView", parent);
+    RectTransform::Of(*list)->Stretch();
+    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
+    RectTransform::Of(*viewport)->Stretch();
+    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
+    viewport->AddComponent<RectMask2D>();
+    GameObject* content = GameObject::Create("Content", &viewport->transform());
+    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    ScrollRect* scroll = list->AddComponent<ScrollRect>();
+    scroll->content = RectTransform::Of(*content);
+    scroll->viewport = RectTransform::Of(*viewport);
+    TableView* table = list->AddComponent<TableView>();
+    table->_rowHeight = kPackHeight;
+    AdventureTableView* screen = list->AddComponent<AdventureTableView>();
+    screen->RowTemplate = packTemplate;
+    screen->EffectLevelUnlockTemplate = highlightTemplate;
+    screen->ComingSoonTemplate = comingSoonTemplate;
+    return screen;
+}
+
+void AdventureTableView::Awake()
+{
+    tableView = gameObject().GetComponent<TableView>();
+    if (!tableView)
+        return;
+    Ref<AdventureTableView> self(this);
+    tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
+        if (self)
+            self->onRowRender(t, row);
+    });
+    tableView->_onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
+        if (self)
+            self->onRowTouch(t, phase, row);
+    });
+}
+
+void AdventureTableView::Start()
+{
+    loadDataFromServer(true, true);
+    EventManager::AddEventListener("login", loginListener(this));
+    EventManager::AddEventListener("logout", loginListener(this));
+}
+
+void AdventureTableView::OnDestroy()
+{
+    EventManager::RemoveEventListener("login", loginListener(this));
+    EventManager::RemoveEventListener("logout", loginListener(this));
+    for (auto& [key, request] : array_request_id)
+        Library::WebService::networkCancel(request);
+}
+
+void AdventureTableView::onLogin()
+{
+    reloadData();
+}
+
+void AdventureTableView::reloadData()
+{
+    if (tableView)
+        tableView->ReloadData(false);
+}
+
+void AdventureTableView::onRowTouch(TableView&, const std::string&, BaseRow&) {}
+
+bool AdventureTableView::loadDataFromServer(bool, bool)
+{
+    auto cancelPending = [this] {
+        if (auto it = array_request_id.find("getData"); it != array_request_id.end())
+            Library::WebService::networkCancel(it->second);
+    };
+    cancelPending();
+    if (insertDataListAvailable(false))
+        return false;
+    isLoading = false;
+    listData = JSONNode();
+    limitStart = 0;
+    cancelPending();
+    isLoading = true;
+
+    JSONNode query = JSONNode::NewObject();
+    query.Set("action", JSONNode("get_songs_adventure"));
+    query.Set("limitStart", JSONNode(0));
+    const JSONNode catalogue = Global::dataLoadSongsAdventure;
+    if (catalogue.IsObject() && catalogue.HasKey("date"))
+        query.Set("date_last", catalogue.Get("date"));
+    Ref<AdventureTableView> self(this);
+    NetworkController::requestToServer(
+        query, NetworkController::Method::GET,
+        [self](const Library::WebService::ResultNetwork& result) {
+            if (self)
+                self->onServerAnswer(result);
+        },
+        [self](const Library::WebService::RequestIdPtr& id) {
+            if (self)
+                self->array_request_id["getData"] = id;
+        });
+    return true;
+}
+
+bool AdventureTableView::insertDataListAvailable(bool isLoad)
+{
+    if (!tableView)
+        return false;
+    tableView->DeleteAllRows();
+    JSONNode catalogue = Global::dataLoadSongsAdventure;
+    if (!catalogue.IsObject() || !catalogue.HasKey("data"))
+        return false;
+    insertData(catalogue.Get("data"));
+    insertRowLast();
+    tableView->ScrollBottom(0);
+    const JSONNode loaded = catalogue.Get("isLoad");
+    return (loaded.IsBool() && loaded.AsBool()) || isLoad;
+}
+
+void AdventureTableView::onServerAnswer(const Library::WebService::ResultNetwork& result)
+{
+    isLoading = false;
+    if (result.hasError() || !result.data.HasKey("list_data"))
+        return;
+    JSONNode answer = result.data;
+    limitStart = answer.HasKey("limit") ? answer.Get("limit").AsInt() : -1;
+    JSONNode catalogue = JSONNode::NewObject();
+    catalogue.Set("isLoad", JSONNode(true));
+    catalogue.Set("date", answer.Get("date"));
+    catalogue.Set("limit", answer.Get("limit"));
+    catalogue.Set("data", answer.Get("list_data"));
+    Global::dataLoadSongsAdventure = catalogue;
+    if (tableView)
+        tableView->DeleteAllRows();
+    insertData(catalogue.Get("data"));
+    insertRowLast();
+    if (tableView)
+        tableView->ScrollBottom(0);
+    Stored::SaveDataSongsAdventure();
+    listData = JSONNode::NewArray();
+}
+
+int AdventureTableView::insertData(const JSONNode& list_data_songs)
+{
+    if (!tableView || list_data_songs.IsNone())
+        return 0;
+    const std::vector<JSONNode> records = list_data_songs.Children();
+    const int n = static_cast<int>(records.size());
+    int pack = 1;
+    int inserted = 0;
+    JSONNode packList = JSONNode::NewArray();
+    for (int k = 1; k <= n; ++k) {
+        JSONNode record = records[k - 1];
+        record.Set("LevelAdventure", JSONNode(k));
+        record.Set("Pack", JSONNode(pack));
+        record.Set("isAdventure", JSONNode(true));
+        if (k == n)
+            record.Set("isLevelLast", JSONNode(true));
+        packList.Add(record);
+        if (k % kPackSize == 0 || k == n) {
+            if (packList.Count() > 0) {
+                RowOptions row;
+                row.index = 0;
+                row.isTouchRow = false;
+                row.isNotRemove = true;
+                row.data = JSONNode::NewObject();
+                row.data.Set("list_data", packList);
+                tableView->InsertRow(row);
+                ++inserted;
+            }
+            ++pack;
+            packList = JSONNode::NewArray();
+        }
+    }
+    tableView->ScrollBottom(0);
+    return inserted;
+}
+
+void AdventureTableView::insertRowLast()
+{
+    if (!tableView)
+        return;
+    RowOptions last;
+    last.id = "row_last";
+    last.index = 0;
+    last.rowHeight = 200;
+    last.isTouchRow = false;
+    tableView->InsertRow(last);
+}
+
+void AdventureTableView::delteRowLast()
+{
+    if (!tableView)
+        return;
+    const int index = tableView->GetIndexAtId("row_last");
+    if (index >= 0)
+        tableView->DeleteRow(index);
+}
+
+void AdventureTableView::onRowRender(TableView&, BaseRow& row)
+{
+    if (!row.data.HasKey("list_data"))
+        return;
+    GameObject* pack = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
+    const int current = LevelDataAdventure::getLevelUnlockLast();
+    const std::vector<JSONNode> records = row.data.Get("list_data").Children();
+    GameObject* lastSlot = nullptr;
+    for (int i = 0; i < pack->transform().childCount(); ++i) {
+        GameObject* slot = &pack->transform().GetChild(i)->gameObject();
+        if (i >= static_cast<int>(records.size())) {
+            slot->SetActive(false);
+            if (i > 0)
+                if (GameObject* road = child(&pack->transform().GetChild(i - 1)->gameObject(), "Road"))
+                    road->SetActive(false);
+            continue;
+        }
+        JSONNode record = records[i];
+        if (record.HasKey("LevelAdventure")) {
+            const int level = record.Get("LevelAdventure").AsInt();
+            if (GameObject* label = child(slot, "Bg/Text"))
+                label->GetComponent<Text>()->text = std::to_string(level);
+            if (level == current) {
+                if (GameObject* holder = child(slot, "Bg/GroupEffect")) {
+                    GameObject* glow =
+                        TableView::CreateFromTemplate(&holder->transform(), EffectLevelUnlockTemplate);
+                    glow->transform().localPosition = {0, 0, 0};
+                }
+            } else if (GameObject* stars = child(slot, "Bg/Stars")) {
+                stars->SetActive(true);
+                const int taken = LevelDataAdventure::getStar(record.Get("IdMusic").Value());
+                for (int s = 0; s < taken && s < stars->transform().childCount(); ++s)
+                    if (Image* star = stars->transform().GetChild(s)->gameObject().GetComponent<Image>())
+                        star->color = kStarTaken;
+            }
+            if (GameObject* bg = child(slot, "Bg"))
+                if (Button* button = bg->GetComponent<Button>())
+                    button->onClick.AddListener([record] {
+                        GameManager::dataSong = record.Clone();
+                        SceneController::GotoScene("GamePlay");
+                    });
+        }
+        const JSONNode last = record.Get("isLevelLast");
+        if (last.IsBool() && last.AsBool()) {
+            if (GameObject* road = child(slot, "Road"))
+                road->SetActive(false);
+            lastSlot = slot;
+        }
+    }
+    if (lastSlot) {
+        GameObject* sign = TableView::CreateFromTemplate(&pack->transform(), ComingSoonTemplate);
+        RectTransform::Of(*sign)->SetAnchoredPosition(
+            {0, RectTransform::Of(*lastSlot)->anchoredPosition().y + 150});
+    }
+}

@@ -1,0 +1,58 @@
+// AdventureTableView: the adventure tab. The levels as a map climbed from the bottom up: one row per
+// pack of ten level buttons joined by road pieces, the current level glowing, a coming-soon sign over
+// the last one. Pressing a level plays it. The stored catalogue shows at once; the server is asked
+// until it has delivered the catalogue once in this run.
+#pragma once
+
+#include "Library/WebService.h"
+#include "Plugins/TableView/TableView.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/json/JSONNode.h"
+
+#include <map>
+#include <string>
+
+namespace platform {
+class Transform;
+}
+
+class AdventureTableView : public platform::Behaviour {
+public:
+    using TableView = Plugins::TableView::TableView;
+    using BaseRow = Plugins::TableView::BaseRow;
+
+    platform::Template RowTemplate;
+    platform::Template EffectLevelUnlockTemplate;
+    platform::Template ComingSoonTemplate;
+    platform::Ref<TableView> tableView;
+    std::map<std::string, Library::WebService::RequestIdPtr> array_request_id;
+    platform::JSONNode listData;
+    bool isLoading = false;
+    int limitStart = 0;
+
+    // The page: a scroll view with its table view and this screen, filling parent.
+    static AdventureTableView* Create(platform::Transform* parent);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void onLogin();
+    void reloadData();
+    void onRowRender(TableView& table, BaseRow& row);
+    void onRowTouch(TableView& table, const std::string& phase, BaseRow& row);
+
+    bool loadDataFromServer(bool isRefresh, bool isDelete);
+    bool insertDataListAvailable(bool isLoad);
+    int insertData(const platform::JSONNode& list_data_songs);
+    void insertRowLast();
+    void delteRowLast();
+
+    // The local position of slot i (0..9) in a pack, and the pack row's height.
+    static platform::Vector2 SlotPosition(int i);
+    static constexpr float kPackHeight = 1180;
+
+private:
+    void onServerAnswer(const Library::WebService::ResultNetwork& result);
+};

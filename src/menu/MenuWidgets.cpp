@@ -1,0 +1,53 @@
+// MenuWidgets: labels never catch the pointer, so a tap on a label reaches the control under it.
+#include "menu/MenuWidgets.h"
+
+#include "app/Language.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace platform;
+
+namespace MenuWidgets {
+
+GameObject* uiObject(const std::string& name, Transform* parent)
+{
+    GameObject* go = GameObject::Create(name, parent);
+    go->AddComponent<RectTransform>();
+    return go;
+}
+
+Image* image(const std::string& name, Transform* parent, Color color)
+{
+    GameObject* go = uiObject(name, parent);
+    Image* img = go->AddComponent<Image>();
+    img->color = color;
+    return img;
+}
+
+Text* label(Transform* parent, const std::string& name, const std::string& value, int size, Color color,
+            TextAnchor anchor)
+{
+    GameObject* go = uiObject(name, parent);
+    RectTransform::Of(*go)->Stretch({28, 10}, {28, 10});
+    Text* t = go->AddComponent<Text>();
+    t->text = value;
+    t->fontSize = size;
+    t->color = color;
+    t->alignment = anchor;
+    t->wrap = false;
+    t->raycastTarget = false;
+    return t;
+}
+
+Text* languageLabel(Transform* parent, const std::string& name, const std::string& key, int size, Color color,
+                    TextAnchor anchor)
+{
+    Text* t = label(parent, name, "", size, color, anchor);
+    Language* language = t->gameObject().AddComponent<Language>();
+    language->key = key;
+    language->Refresh();
+    return t;
+}
+
+} // namespace MenuWidgets

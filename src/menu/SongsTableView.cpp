@@ -1,0 +1,741 @@
+// SongsTableView: rows from the catalogue (spacers, level headings, songs), the lens pass on every
+// scroll change, the glide onto the focus line, row touches and the preview buttons.
+#include "menu/SongsTableView.h"
+
+#include "Library/Download.h"
+#include "app/AudioBackground.h"
+#include "app/EventManager.h"
+#include "app/Global.h"
+#include "app/Language.h"
+#include "app/LevelData.h"
+#include "app/NetworkController.h"
+#include "app/SceneController.h"
+#include "app/Stored.h"
+#include "game/GameManager.h"
+#include "platform/core/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/ShapeSprites.h"
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+using namespace platform;
+using Plugins::TableView::BaseRow;
+using Plugins::TableView::RowOptions;
+using Plugins::TableView::TableView;
+
+namespace {
+
+Color rgba(int r, int g, int b, int a)
+{
+    return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+// Look of the rows.
+const Color kFocus = rgba(255, 246, 6, 120);
+const Color kRest = rgba(255, 255, 255, 120);
+const Color kPressed = rgba(160, 160, 160, 120);
+const Color kNewFocus = rgba(246, 174, 0, 255);
+const Color kNewRest = rgba(153, 71, 255, 255);
+const Color kStarOff = rgba(180, 180, 180, 255);
+const Color kStarTint = Color::FromHex(0xFFC857);
+const Color kInk(1, 1, 1, 1);
+const Color kInkSoft(0.86f, 0.88f, 1, 0.9f);
+const Color kCoverBack(0.16f, 0.18f, 0.30f, 1);
+const Color kCard = Color::FromHex(0x2A2D5A);
+constexpr float kCardWidth = 640, kCardHeight = 164;
+constexpr float kCover = 128;
+constexpr float kGroupHeight = 90;
+
+bool isSpacer(const BaseRow& row)
+{
+    return row.id == "row_first" || row.id == "row_last" || row.id == "empty";
+}
+bool isSongRow(const BaseRow& row)
+{
+    return !isSpacer(row) && row.id != "group";
+}
+
+GameObject* child(GameObject* root, const char* path)
+{
+    Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+template <typename T> T* part(GameObject* root, const char* path)
+{
+    GameObject* g = child(root, path);
+    return g ? g->GetComponent<T>() : nullptr;
+}
+
+// The template copy inside a row object, or null.
+GameObject* templateOf(const BaseRow& row)
+{
+    GameObject* view = row._view.get();
+    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
+                                                      : nullptr;
+}
+
+Text* text(Transform* parent, const std::string& name, int size, FontStyle style, Color color,
+           TextAnchor align)
+{
+    GameObject* go = GameObject::Create(name, parent);
+    Text* t = go->AddComponent<Text>();
+    t->fontSize = size;
+    t->fontStyle = style;
+    t->color = color;
+    t->alignment = align;
+    t->wrap = false;
+    t->raycastTarget = false;
+    return t;
+}
+
+Image* diamond(Transform* parent, const std::string& name, Vector2 pos, float size)
+{
+    GameObject* go = GameObject::Create(name, parent);
+    RectTransform::Of(*go)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, pos, {size, size});
+    go->transform().SetLocalEulerAngles({0, 0, 45});
+    Image* img = go->AddComponent<Image>();
+    img->sprite = ShapeSprites::RoundedRect(4);
+    img->type = Image::Type::Sliced;
+    img->raycastTarget = false;
+    return img;
+}
+
+// A song row: card, cover with its preview button, title, performer, three stars or the new badge.
+GameObject* songTemplate(Transform* parent)
+{
+    GameObject* card = GameObject::Create("RowSong", parent);
+    RectTransform::Of(*card)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCardWidth, kCardHeight});
+    Image* back = card->AddComponent<Image>();
+    back->sprite = ShapeSprites::RoundedRect(28);
+    back->type = Image::Type::Sliced;
+    back->color = kRest;
+    back->raycastTarget = false;
+    // The tinted background shows as the card's rim (gold on the focused song); the card itself is
+    // solid so the tint never muddies the cover or the words.
+    GameObject* fill = GameObject::Create("Card", &card->transform());
+    RectTransform::Of(*fill)->Stretch({5, 5}, {5, 5});
+    Image* fillImage = fill->AddComponent<Image>();
+    fillImage->sprite = ShapeSprites::RoundedRect(24);
+    fillImage->type = Image::Type::Sliced;
+    fillImage->color = kCard;
+    fillImage->raycastTarget = false;
+
+    GameObject* icon = GameObject::Create("IconSong", &card->transform());
+    RectTransform::Of(*icon)->Place({0, 0.5f}, {0, 0.5f}, {18, 0}, {kCover, kCover});
+    Image* iconBack = icon->AddComponent<Image>();
+    iconBack->sprite = ShapeSprites::RoundedRect(20);
+    iconBack->type = Image::Type::Sliced;
+    iconBack->color = kCoverBack;
+    GameObject* mask = GameObject::Create("Mask", &icon->transform());
+    RectTransform::Of(*mask)->Stretch({6, 6}, {6, 6});
+    mask->AddComponent<RectMask2D>();
+    GameObject* cover = GameObject::Create("Image", &mask->transform());
+    RectTransform::Of(*cover)->Stretch();
+    Image* coverImage = cover->AddComponent<Image>();
+    coverImage->color = kInk;
+    coverImage->raycastTarget = false;
+    for (const char* name : {"Play", "Pause"}) {
+        GameObject* badge = GameObject::Create(name, &icon->transform());
+        RectTransform::Of(*badge)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {58, 58});
+        Image* disc = badge->AddComponent<Image>();
+        disc->sprite = ShapeSprites::Disc();
+        disc->color = Color(0.05f, 0.06f, 0.12f, 0.72f);
+        disc->raycastTarget = false;
+        Text* glyph = text(&badge->transform(), "Glyph", 26, FontStyle::Bold, kInk, TextAnchor::MiddleCenter);
+        RectTransform::Of(glyph->gameObject())->Stretch();
+        glyph->text = std::string(name) == "Play" ? "\u25B6" : "\u275A\u275A";
+    }
+
+    const float textLeft = 18 + kCover + 22;
+    Text* name = text(&card->transform(), "Name", 36, FontStyle::Bold, kInk, TextAnchor::MiddleLeft);
+    RectTransform::Of(name->gameObject())
+        ->Place({0, 0.5f}, {0, 0.5f}, {textLeft, 26}, {kCardWidth - textLeft - 24, 50});
+    name->resizeTextForBestFit = true;
+    name->resizeTextMinSize = 24;
+    name->resizeTextMaxSize = 36;
+    Text* songer =
+        text(&card->transform(), "Songer", 26, FontStyle::Normal, kInkSoft, TextAnchor::MiddleLeft);
+    RectTransform::Of(songer->gameObject())
+        ->Place({0, 0.5f}, {0, 0.5f}, {textLeft, -16}, {kCardWidth - textLeft - 24, 40});
+
+    GameObject* stars = GameObject::Create("Star", &card->transform());
+    RectTransform::Of(*stars)->Place({0, 0.5f}, {0, 0.5f}, {textLeft, -54}, {120, 30});
+    for (int i = 0; i < 3; ++i)
+        diamond(&stars->transform(), "star" + std::to_string(i + 1), {-34.0f + 34.0f * i, 0}, 20)->color =
+            kStarTint;
+    GameObject* badge = GameObject::Create("New", &card->transform());
+    RectTransform::Of(*badge)->Place({0, 0.5f}, {0, 0.5f}, {textLeft, -54}, {110, 34});
+    Image* pill = badge->AddComponent<Image>();
+    pill->sprite = ShapeSprites::RoundedRect(16);
+    pill->type = Image::Type::Sliced;
+    pill->color = Color(1, 1, 1, 0.92f);
+    pill->raycastTarget = false;
+    Text* fresh =
+        text(&badge->transform(), "TextNew", 22, FontStyle::Bold, kNewRest, TextAnchor::MiddleCenter);
+    RectTransform::Of(fresh->gameObject())->Stretch();
+    fresh->text = Language::ToUpper(Language::Get("txt_new"));
+    return card;
+}
+
+// A level heading: "Collect {0} stars to unlock" and a star after the words.
+GameObject* groupTemplate(Transform* parent)
+{
+    GameObject* root = GameObject::Create("RowGroup", parent);
+    RectTransform::Of(*root)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCardWidth, kGroupHeight});
+    Text* title = text(&root->transform(), "Title", 28, FontStyle::Bold, kStarTint, TextAnchor::MiddleCenter);
+    RectTransform::Of(title->gameObject())
+        ->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {-16, 0}, {kCardWidth - 80, 50});
+    diamond(&root->transform(), "Star", {0, 0}, 22)->color = kStarTint;
+    return root;
+}
+
+// The preview button on a row's cover: it keeps the finger from the row, hands drags to the list and
+// plays or stops the preview on a release without a drag.
+class PreviewButton : public Behaviour,
+                      public IPointerDownHandler,
+                      public IPointerUpHandler,
+                      public IBeginDragHandler,
+                      public IDragHandler,
+                      public IEndDragHandler {
+public:
+    Ref<SongsTableView> screen;
+    std::function<void()> onRelease;
+
+    void OnPointerDown(PointerEventData&) override {}
+    void OnPointerUp(PointerEventData&) override
+    {
+        if (!dragged && onRelease)
+            onRelease();
+    }
+    void OnBeginDrag(PointerEventData& e) override
+    {
+        dragged = true;
+        if (screen && screen->tableView)
+            screen->tableView->SetFocus("begin", e);
+    }
+    void OnDrag(PointerEventData& e) override
+    {
+        if (screen && screen->tableView)
+            screen->tableView->SetFocus("moved", e);
+    }
+    void OnEndDrag(PointerEventData& e) override
+    {
+        dragged = false;
+        if (screen && screen->tableView)
+            screen->tableView->SetFocus("ended", e);
+    }
+    bool sharesDragWithScrollView() const override { return false; } // forwarded by hand above
+
+private:
+    bool dragged = false;
+};
+
+EventManager::Listener loginListener(SongsTableView* self)
+{
+    return EventManager::Listener::Bind(self, &SongsTableView::onLogin);
+}
+
+} // namespace
+
+SongsTableView* SongsTableView::Create(Transform* parent)
+{
+    GameObject* list = GameObject::Create("SongsTableView", parent);
+    RectTransform::Of(*list)->Stretch();
+    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
+    RectTransform::Of(*viewport)->Stretch();
+    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
+    viewport->AddComponent<RectMask2D>();
+    GameObject* content = GameObject::Create("Content", &viewport->transform());
+    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    ScrollRect* scroll = list->AddComponent<ScrollRect>();
+    scroll->content = RectTransform::Of(*content);
+    scroll->viewport = RectTransform::Of(*viewport);
+    scroll->movementType = ScrollRect::MovementType::Elastic;
+    list->AddComponent<TableView>();
+    SongsTableView* screen = list->AddComponent<SongsTableView>();
+    screen->RowTemplate = songTemplate;
+    screen->RowGroupLevelTemplate = groupTemplate;
+    return screen;
+}
+
+void SongsTableView::Awake()
+{
+    tableView = gameObject().GetComponent<TableView>();
+    scrollRect = gameObject().GetComponent<ScrollRect>();
+    yMax = rowHeight * rowMax;
+    haftYmax = yMax * 0.5f;
+    if (tableView) {
+        Ref<SongsTableView> self(this);
+        tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
+            if (self)
+                self->onRowRender(t, row);
+        });
+        tableView->_onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
+            if (self)
+                self->onRowTouch(t, phase, row);
+        });
+    }
+    if (scrollRect) {
+        Ref<SongsTableView> self(this);
+        scrollRect->onValueChanged.AddListener([self](Vector2) {
+            if (self)
+                self->onValueChanged();
+        });
+    }
+}
+
+void SongsTableView::Start()
+{
+    language = Stored::GetLanguage();
+    loadDataFromServer(true, true);
+    EventManager::AddEventListener("login", loginListener(this));
+    EventManager::AddEventListener("logout", loginListener(this));
+}
+
+void SongsTableView::OnDestroy()
+{
+    EventManager::RemoveEventListener("login", loginListener(this));
+    EventManager::RemoveEventListener("logout", loginListener(this));
+    for (auto& [key, request] : array_request_id)
+        Library::WebService::networkCancel(request);
+}
+
+void SongsTableView::OnEnable()
+{
+    const bool languageChanged = language && *language != Stored::GetLanguage();
+    if (languageChanged || Global::_data.HasKey("isReloadListSongs")) {
+        Global::_data.Remove("isReloadListSongs");
+        language = Stored::GetLanguage();
+        reloadData();
+    }
+}
+
+void SongsTableView::reloadData()
+{
+    if (!tableView)
+        return;
+    tableView->ReloadData(false);
+    setScaleRow(true);
+}
+
+void SongsTableView::onLogin()
+{
+    reloadData();
+}
+
+bool SongsTableView::loadDataFromServer(bool, bool)
+{
+    auto cancelPending = [this] {
+        if (auto it = array_request_id.find("getData"); it != array_request_id.end())
+            Library::WebService::networkCancel(it->second);
+    };
+    cancelPending();
+    if (insertDataListAvailable(false))
+        return false;
+    isLoading = false;
+    listData = JSONNode();
+    limitStart = 0;
+    cancelPending();
+    if (isLoading)
+        return false;
+    if (tableView && tableView->GetNumRows() == 0)
+        insertRowFirst();
+    isLoading = true;
+
+    JSONNode query = JSONNode::NewObject();
+    query.Set("action", JSONNode("get_list_songs"));
+    query.Set("limitStart", JSONNode(limitStart));
+    const JSONNode catalogue = Global::dataLoadSongs;
+    if (catalogue.IsObject() && catalogue.HasKey("date"))
+        query.Set("date_last", catalogue.Get("date"));
+    Ref<SongsTableView> self(this);
+    NetworkController::requestToServer(
+        query, NetworkController::Method::GET,
+        [self](const Library::WebService::ResultNetwork& result) {
+            if (self)
+                self->onServerAnswer(result);
+        },
+        [self](const Library::WebService::RequestIdPtr& id) {
+            if (self)
+                self->array_request_id["getData"] = id;
+        });
+    return true;
+}
+
+void SongsTableView::onServerAnswer(const Library::WebService::ResultNetwork& result)
+{
+    isLoading = false;
+    if (result.hasError())
+        return;
+    JSONNode answer = result.data;
+    if (answer.HasKey("list_data")) {
+        limitStart = answer.HasKey("limit") ? answer.Get("limit").AsInt() : -1;
+        JSONNode catalogue = JSONNode::NewObject();
+        catalogue.Set("isLoad", JSONNode(true));
+        catalogue.Set("date", answer.Get("date"));
+        catalogue.Set("limit", answer.Get("limit"));
+        catalogue.Set("data", answer.Get("list_data"));
+        Global::dataLoadSongs = catalogue;
+        insertRowFirst();
+        NetworkController::requestDataStateFromServer();
+        Stored::SaveDataSongs();
+        insertData(answer.Get("list_data"));
+        insertRowLast();
+        setScaleRow(true);
+        listData = JSONNode::NewArray();
+        if (tableView)
+            tableView->ScrollToY(0, 0);
+        return;
+    }
+    JSONNode catalogue = Global::dataLoadSongs;
+    if (catalogue.IsObject() && catalogue.HasKey("date") &&
+        catalogue.Get("date").ToString() == answer.Get("date").ToString())
+        catalogue.Set("isLoad", JSONNode(true));
+}
+
+bool SongsTableView::insertDataListAvailable(bool isLoad)
+{
+    insertRowFirst();
+    JSONNode catalogue = Global::dataLoadSongs;
+    if (!catalogue.IsObject() || !catalogue.HasKey("data"))
+        return false;
+    insertData(catalogue.Get("data"));
+    insertRowLast();
+    setScaleRow(true);
+    const JSONNode last = Stored::GetDataApp("IdMusicPlayLast");
+    const int index = last.IsNone() || !tableView ? -1 : tableView->GetIndexAtId(last.Value());
+    if (index >= 0) {
+        indexRowFocus = index;
+        isScrollRowFocus = false;
+        setPositionRowFocus(0.1);
+    } else if (tableView) {
+        tableView->ScrollToY(0, 0);
+    }
+    const JSONNode loaded = catalogue.Get("isLoad");
+    return (loaded.IsBool() && loaded.AsBool()) || isLoad;
+}
+
+int SongsTableView::insertData(const JSONNode& list_data)
+{
+    if (list_data.IsNone() || !tableView)
+        return 0;
+    int previousLevel = -1;
+    int appended = 0;
+    for (const JSONNode& record : list_data.Children()) {
+        if (record.HasKey("Level") && record.Get("Level").AsInt() != previousLevel) {
+            previousLevel = record.Get("Level").AsInt();
+            if (previousLevel > 1) {
+                RowOptions heading;
+                heading.id = "group";
+                heading.rowHeight = kGroupHeight;
+                heading.data = JSONNode::NewObject();
+                heading.data.Set("Level", JSONNode(previousLevel));
+                heading.data.Set("StarRequired", record.Get("StarRequired"));
+                tableView->InsertRow(heading);
+                ++appended;
+            }
+        }
+        RowOptions song;
+        song.id = record.Get("IdMusic").Value();
+        song.rowHeight = rowHeight;
+        song.isNotRemove = true;
+        song.data = record;
+        tableView->InsertRow(song);
+        ++appended;
+    }
+    setScaleRow(false);
+    return appended;
+}
+
+void SongsTableView::insertRowFirst()
+{
+    if (!tableView)
+        return;
+    tableView->DeleteAllRows();
+    RowOptions first;
+    first.id = "row_first";
+    first.rowHeight = rowHeight * rowMax * 0.5f;
+    first.isTouchRow = false;
+    tableView->InsertRow(first);
+}
+
+void SongsTableView::insertRowLast()
+{
+    if (!tableView)
+        return;
+    RowOptions last;
+    last.id = "row_last";
+    last.rowHeight = rowHeight * (rowMax + 1);
+    last.isTouchRow = false;
+    tableView->InsertRow(last);
+}
+
+void SongsTableView::delteRowLast()
+{
+    if (!tableView)
+        return;
+    const int index = tableView->GetIndexAtId("row_last");
+    if (index >= 0)
+        tableView->DeleteRow(index);
+}
+
+float SongsTableView::scaleAt(float top) const
+{
+    if (top > 0)
+        return 0.5f;
+    const float d = -top;
+    if (d > yMax)
+        return 0.5f;
+    const float t = d <= haftYmax ? d : yMax - d;
+    return std::clamp(0.5f + t / yMax, 0.5f, 1.0f);
+}
+
+void SongsTableView::setScaleRow(bool isSet)
+{
+    if (!tableView)
+        return;
+    const float p = tableView->GetContentPosition();
+    if (p == posYTableViewPrev && !isSet) {
+        isScrollRowFocus = false;
+        return;
+    }
+    float best = 0;
+    const int count = tableView->GetNumRows();
+    for (int i = 0; i < count; ++i) {
+        BaseRow* row = tableView->GetRow(i);
+        if (!row || !row->_view)
+            continue;
+        const float top = p + RectTransform::Of(*row->_view)->anchoredPosition().y + rowHeight * 0.5f;
+        const float s = scaleAt(top);
+        if (s > best) {
+            best = s;
+            if (row->data.HasKey("IdMusic"))
+                indexRowFocus = row->index;
+            else if (row->index + 1 < count)
+                indexRowFocus = row->index + 1;
+            else if (row->index > 0)
+                indexRowFocus = row->index - 1;
+        }
+        if (GameObject* art = templateOf(*row))
+            art->transform().localScale = Vector3(s, s, 1);
+    }
+    BaseRow* focus = tableView->GetRow(indexRowFocus);
+    if (indexRowFocus >= 0 && focus && focus->_view && std::abs(p - posYTableViewPrev) < 0.2f && !isBeginDrag)
+        setPositionRowFocus();
+    setColorRowFocus();
+    posYTableViewPrev = p;
+}
+
+float SongsTableView::focusPosition(int index) const
+{
+    float above = 0;
+    for (int i = 0; i < index && tableView && i < tableView->GetNumRows(); ++i)
+        above += tableView->GetRow(i)->_height;
+    return above - haftYmax;
+}
+
+void SongsTableView::setPositionRowFocus(double time, std::function<void()> onComplete)
+{
+    if (isScrollRowFocus || !tableView)
+        return;
+    const float target = focusPosition(indexRowFocus);
+    isScrollRowFocus = true;
+    if (scrollRect)
+        scrollRect->StopMovement();
+    const double duration = time > -1 ? time : std::abs(target - tableView->GetContentPosition()) / 0.17;
+    Ref<SongsTableView> self(this);
+    tableView->ScrollToY(target, duration, [self, onComplete] {
+        if (!self)
+            return;
+        self->isScrollRowFocus = false;
+        if (onComplete)
+            onComplete();
+    });
+}
+
+void SongsTableView::setColorRowFocus()
+{
+    if (!tableView)
+        return;
+    for (int i = 0; i < tableView->GetNumRows(); ++i) {
+        BaseRow* row = tableView->GetRow(i);
+        GameObject* art = row ? templateOf(*row) : nullptr;
+        if (!art || !isSongRow(*row))
+            continue;
+        const bool focused = row->index == indexRowFocus;
+        if (Image* back = art->GetComponent<Image>())
+            back->color = focused ? kFocus : kRest;
+        if (Text* fresh = part<Text>(art, "New/TextNew"))
+            fresh->color = focused ? kNewFocus : kNewRest;
+    }
+}
+
+void SongsTableView::glideTo(int index)
+{
+    if (!tableView)
+        return;
+    isScrollRowFocus = true;
+    Ref<SongsTableView> self(this);
+    tableView->ScrollToY(focusPosition(index), 400, [self] {
+        if (self)
+            self->isScrollRowFocus = false;
+    });
+}
+
+void SongsTableView::onRowRender(TableView&, BaseRow& row)
+{
+    if (isSpacer(row))
+        return;
+    GameObject* view = row._view.get();
+    if (row.id == "group") {
+        GameObject* heading = TableView::CreateFromTemplate(&view->transform(), RowGroupLevelTemplate);
+        Text* title = part<Text>(heading, "Title");
+        GameObject* star = child(heading, "Star");
+        if (title) {
+            title->text =
+                Language::Format(Language::Get("unlock_with"), row.data.Get("StarRequired").Value());
+            if (star) {
+                RectTransform* titleRect = RectTransform::Of(title->gameObject());
+                RectTransform* starRect = RectTransform::Of(*star);
+                starRect->SetAnchoredPosition(
+                    {titleRect->anchoredPosition().x + title->preferredWidth() / 2 + 30,
+                     starRect->anchoredPosition().y});
+            }
+        }
+        return;
+    }
+
+    GameObject* art = TableView::CreateFromTemplate(&view->transform(), RowTemplate);
+    const JSONNode record = row.data;
+    const std::string id = record.Get("IdMusic").Value();
+    if (Image* cover = part<Image>(art, "IconSong/Mask/Image"))
+        Library::Download::downloadImage(this, cover, record.Get("Image").Value());
+    if (Text* name = part<Text>(art, "Name"))
+        name->text = record.Get("Name").Value();
+    if (Text* songer = part<Text>(art, "Songer"))
+        songer->text = record.Get("Songer").Value();
+    const bool played = LevelData::isPlay(id) != 0;
+    if (GameObject* stars = child(art, "Star"))
+        stars->SetActive(played);
+    if (GameObject* fresh = child(art, "New"))
+        fresh->SetActive(!played);
+    const bool playing = AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id;
+    if (GameObject* pause = child(art, "IconSong/Pause"))
+        pause->SetActive(playing);
+    if (GameObject* play = child(art, "IconSong/Play"))
+        play->SetActive(!playing);
+    if (GameObject* icon = child(art, "IconSong")) {
+        PreviewButton* button = icon->AddComponent<PreviewButton>();
+        button->screen = this;
+        Ref<SongsTableView> self(this);
+        const std::string rowId = row.id;
+        button->onRelease = [self, rowId] {
+            if (!self || !self->tableView)
+                return;
+            if (BaseRow* r = self->tableView->GetRow(self->tableView->GetIndexAtId(rowId)))
+                self->onPreviewRelease(*r);
+        };
+    }
+    const int stars = LevelData::getStar(id);
+    for (int i = 0; i < 3; ++i)
+        if (Image* star = part<Image>(art, ("Star/star" + std::to_string(i + 1)).c_str()))
+            star->color = i < stars ? kStarTint : kStarOff;
+}
+
+void SongsTableView::onPreviewRelease(BaseRow& row)
+{
+    GameObject* art = templateOf(row);
+    if (row.index != indexRowFocus) {
+        glideTo(row.index);
+        return;
+    }
+    const std::string id = row.data.Get("IdMusic").Value();
+    GameObject* play = child(art, "IconSong/Play");
+    GameObject* pause = child(art, "IconSong/Pause");
+    if (AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id) {
+        AudioBackground::Stop();
+        if (play)
+            play->SetActive(true);
+        if (pause)
+            pause->SetActive(false);
+        return;
+    }
+    Ref<SongsTableView> self(this);
+    AudioBackground::Play(row.data, [self] {
+        if (!self || !self->tableView || !AudioBackground::IdMusicPrev)
+            return;
+        const int index = self->tableView->GetIndexAtId(*AudioBackground::IdMusicPrev);
+        if (index >= 0)
+            self->tableView->RenderRow(index, true);
+        self->setScaleRow(true);
+    });
+    if (play)
+        play->SetActive(false);
+    if (pause)
+        pause->SetActive(true);
+}
+
+void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
+{
+    if (phase == "began") {
+        if (GameObject* art = isSongRow(row) ? templateOf(row) : nullptr)
+            if (Image* back = art->GetComponent<Image>())
+                back->color = kPressed;
+        return;
+    }
+    if (phase == "ended") {
+        if (isSongRow(row) && row.index == indexRowFocus) {
+            GameManager::dataSong = row.data.Clone();
+            SceneController::GotoScene("GamePlay");
+        } else if (isSongRow(row)) {
+            glideTo(row.index);
+        }
+    }
+    if (phase == "ended" || phase == "cancelled")
+        setColorRowFocus();
+}
+
+void SongsTableView::Update()
+{
+    using platform::Input;
+    if (Input::mouseScrollDelta() != Vector2(0, 0)) {
+        settleAfterWheel = true;
+    } else if (settleAfterWheel && tableView && tableView->GetContentPosition() == posYTableViewPrev) {
+        settleAfterWheel = false;
+        setPositionRowFocus();
+    }
+    const bool down = Input::GetKeyDown(Key::Down), up = Input::GetKeyDown(Key::Up);
+    if ((!down && !up) || !tableView || indexRowFocus < 0)
+        return;
+    for (int i = indexRowFocus + (down ? 1 : -1); i >= 0 && i < tableView->GetNumRows(); i += down ? 1 : -1)
+        if (BaseRow* row = tableView->GetRow(i); row && isSongRow(*row)) {
+            isScrollRowFocus = false;
+            glideTo(i);
+            return;
+        }
+}
+
+void SongsTableView::onValueChanged()
+{
+    setScaleRow(false);
+}
+
+void SongsTableView::OnBeginDrag(PointerEventData&)
+{
+    posYTableViewBeginDrag = tableView ? tableView->GetContentPosition() : 0;
+    isBeginDrag = true;
+}
+
+void SongsTableView::OnEndDrag(PointerEventData&)
+{
+    isBeginDrag = false;
+    const float p = tableView ? tableView->GetContentPosition() : 0;
+    if (std::abs(p - posYTableViewBeginDrag) < 40 && p == posYTableViewPrev)
+        setPositionRowFocus();
+}

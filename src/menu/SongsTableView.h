@@ -1,0 +1,91 @@
+// SongsTableView: the song tab. The catalogue as a list with a lens at its middle: the song nearest
+// the focus line is drawn full size and highlighted, the others shrink towards the edges, and a list
+// coming to rest glides its nearest song onto the line. Tapping the focused song plays it, tapping
+// another glides it into focus; each row's cover plays or stops a preview. The stored catalogue shows
+// at once and is refreshed from the server once per run of the app.
+#pragma once
+
+#include "Library/WebService.h"
+#include "Plugins/TableView/TableView.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/json/JSONNode.h"
+#include "platform/ui/EventSystem.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace platform {
+class ScrollRect;
+class Transform;
+} // namespace platform
+
+class SongsTableView : public platform::Behaviour,
+                       public platform::IBeginDragHandler,
+                       public platform::IEndDragHandler {
+public:
+    using TableView = Plugins::TableView::TableView;
+    using BaseRow = Plugins::TableView::BaseRow;
+
+    platform::Template RowTemplate;
+    platform::Template RowGroupLevelTemplate;
+    platform::Ref<TableView> tableView;
+    platform::Ref<platform::ScrollRect> scrollRect;
+    float posYTableViewPrev = -1;
+    float posYTableViewBeginDrag = -1;
+    bool isBeginDrag = false;
+    bool isScrollRowFocus = false;
+    int indexRowFocus = -1;
+    float rowHeight = 180;
+    float rowMax = 3;
+    float yMax = 0;
+    float haftYmax = 0;
+    std::map<std::string, Library::WebService::RequestIdPtr> array_request_id;
+    platform::JSONNode listData;
+    bool isLoading = false;
+    int limitStart = 0;
+    std::optional<std::string> language;
+
+    // The page: a scroll view with its table view and this screen, filling parent.
+    static SongsTableView* Create(platform::Transform* parent);
+
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+    // The keyboard's up and down arrows move the focus one song.
+    void Update() override;
+
+    void reloadData();
+    void onLogin();
+    void onRowRender(TableView& table, BaseRow& row);
+    void onRowTouch(TableView& table, const std::string& phase, BaseRow& row);
+    void onValueChanged();
+    void OnBeginDrag(platform::PointerEventData& data) override;
+    void OnEndDrag(platform::PointerEventData& data) override;
+
+    bool loadDataFromServer(bool isRefresh, bool isDelete);
+    bool insertDataListAvailable(bool isLoad);
+    int insertData(const platform::JSONNode& list_data);
+    void insertRowFirst();
+    void insertRowLast();
+    void delteRowLast();
+    void setScaleRow(bool isSet);
+    void setPositionRowFocus(double time = -1, std::function<void()> onComplete = {});
+    void setColorRowFocus();
+    // The lens scale of a row whose top lies `top` below the top of the visible part (negative down).
+    float scaleAt(float top) const;
+
+    // The content position that puts row `index` on the focus line.
+    float focusPosition(int index) const;
+
+private:
+    void onServerAnswer(const Library::WebService::ResultNetwork& result);
+    // A wheel turn jumps the content without the slowing a finger's fling has, so the list settles
+    // on its nearest song in the first frame it stands still.
+    bool settleAfterWheel = false;
+    void glideTo(int index);
+    void onPreviewRelease(BaseRow& row);
+};

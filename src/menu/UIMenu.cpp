@@ -1,0 +1,207 @@
+// UIMenu: the header reads the signed-in player from the app data's "User" record (signed in when it
+// holds a "UserId") and the stars from the song progress.
+#include "menu/UIMenu.h"
+
+#include "Library/Download.h"
+#include "app/AudioBackground.h"
+#include "app/EventManager.h"
+#include "app/Language.h"
+#include "app/LevelData.h"
+#include "app/Stored.h"
+#include "app/Toast.h"
+#include "app/UIAlert.h"
+#include "menu/MenuArt.h"
+#include "menu/MenuWidgets.h"
+#include "platform/App.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ShapeSprites.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+
+using namespace platform;
+using namespace MenuWidgets;
+
+namespace {
+
+constexpr float kFrameSize = 136;
+constexpr float kAvatarSize = kFrameSize * MenuArt::kAvatarHole;
+
+JSONNode user()
+{
+    return Stored::GetDataApp("User");
+}
+
+bool signedIn()
+{
+    return !user().Get("UserId").IsNone();
+}
+
+const char* const kEvents[] = {"login", "logout", "changeLanguage", "backPressed"};
+
+EventManager::Listener listenerFor(UIMenu* menu, const std::string& eventName)
+{
+    if (eventName == "login")
+        return EventManager::Listener::Bind(menu, &UIMenu::onLogin);
+    if (eventName == "logout")
+        return EventManager::Listener::Bind(menu, &UIMenu::onLogout);
+    if (eventName == "changeLanguage")
+        return EventManager::Listener::Bind(menu, &UIMenu::changeLanguage);
+    return EventManager::Listener::Bind(menu, &UIMenu::backPressed);
+}
+
+} // namespace
+
+void UIMenu::Awake()
+{
+    if (Instance && Instance != this)
+        GameObject::Destroy(&Instance->gameObject());
+    Instance = this;
+    Time::timeScale = 1;
+    AudioBackground::Play();
+}
+
+void UIMenu::Start()
+{
+    for (const char* eventName : kEvents)
+        EventManager::AddEventListener(eventName, listenerFor(this, eventName));
+    onLogin();
+}
+
+void UIMenu::OnDestroy()
+{
+    for (const char* eventName : kEvents)
+        EventManager::RemoveEventListener(eventName, listenerFor(this, eventName));
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void UIMenu::Show()
+{
+    gameObject().SetActive(true);
+}
+
+void UIMenu::Hide()
+{
+    gameObject().SetActive(false);
+}
+
+void UIMenu::onLogin()
+{
+    if (avatarUser)
+        avatarUser->sprite = avatarDefault;
+    if (signedIn()) {
+        if (levelUser)
+            levelUser->text = user().Get("FullName").Value();
+        if (avatarUser)
+            Library::Download::downloadAvatar(this, avatarUser.get(), user(), 150);
+    } else if (levelUser) {
+        levelUser->text = Language::Get("sign_in");
+    }
+    if (starUser)
+        starUser->text = "x" + std::to_string(LevelData::totalStar());
+}
+
+void UIMenu::onLogout()
+{
+    if (avatarUser)
+        avatarUser->sprite = avatarDefault;
+    if (levelUser)
+        levelUser->text = Language::Get("sign_in");
+}
+
+void UIMenu::changeLanguage()
+{
+    if (!signedIn() && levelUser)
+        levelUser->text = Language::Get("sign_in");
+    // Labels on screen take the new language now; hidden ones take it when they are next shown.
+    Transform* root = &transform();
+    while (root->parent())
+        root = root->parent();
+    for (Language* label : root->gameObject().GetComponentsInChildren<Language>())
+        label->Refresh();
+}
+
+void UIMenu::onShowLogin()
+{
+    if (!signedIn()) {
+        // FIXME: open the sign-in box (UserController::ShowBoxLogin) once the accounts work lands.
+        return;
+    }
+    const std::string message = Language::Format(Language::Get("sign_out"), user().Get("FullName").Value());
+    // Back on this alert counts as cancel: without a cancel action the alert would take the back
+    // key as OK and sign the player out.
+    UIAlert::Show(
+        Language::Get("txt_sign_out"), message, {Language::Get("txt_ok"), Language::Get("txt_cancel")},
+        [] {
+            // FIXME: sign out (UserController::Logout) once the accounts work lands.
+            Toast::Show(Language::Get("signout_success"), 3000);
+        },
+        [] {});
+}
+
+void UIMenu::backPressed()
+{
+    // FIXME: the language box (UIBoxLanguage::backPressed) takes the press first once settings land.
+    if (gameObject().activeInHierarchy())
+        App::Quit();
+}
+
+UIMenu* UIMenu::Create(Transform* canvas)
+{
+    Image* back = image("Header", canvas, kBar);
+    GameObject* header = &back->gameObject();
+    RectTransform::Of(*header)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {720, kHeaderHeight});
+
+    // The player's picture and name form one button: a guest signs in there, a player signs out.
+    Image* player = image("Player", &header->transform(), Color(0, 0, 0, 0));
+    RectTransform::Of(player->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {8, 0}, {456, 136});
+    Image* avatar = image("Avatar", &player->transform(), kInk);
+    avatar->raycastTarget = false;
+    avatar->preserveAspect = true;
+    RectTransform::Of(avatar->gameObject())
+        ->Place({0, 0.5f}, {0.5f, 0.5f}, {kFrameSize / 2, 0}, {kAvatarSize, kAvatarSize});
+    Image* frame = image("AvatarFrame", &player->transform(), kInk);
+    frame->sprite = MenuArt::AvatarFrame();
+    frame->raycastTarget = false;
+    RectTransform::Of(frame->gameObject())
+        ->Place({0, 0.5f}, {0.5f, 0.5f}, {kFrameSize / 2, 0}, {kFrameSize, kFrameSize});
+    Text* name = label(&player->transform(), "LevelUser", "", 36, kInk, TextAnchor::MiddleLeft);
+    RectTransform::Of(name->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {kFrameSize + 4, 0}, {300, 80});
+    name->fontStyle = FontStyle::Bold;
+    name->resizeTextForBestFit = true;
+    name->resizeTextMinSize = 20;
+    name->resizeTextMaxSize = 36;
+
+    Image* stars = image("Stars", &header->transform(), Color(0, 0, 0, 0.35f));
+    stars->sprite = ShapeSprites::RoundedRect(kCorner);
+    stars->type = Image::Type::Sliced;
+    stars->raycastTarget = false;
+    RectTransform::Of(stars->gameObject())->Place({1, 0.5f}, {1, 0.5f}, {-24, 0}, {200, 76});
+    Image* star = image("Star", &stars->transform(), kStarColor);
+    star->sprite = MenuArt::Star();
+    star->raycastTarget = false;
+    RectTransform::Of(star->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {18, 2}, {48, 48});
+    Text* count = label(&stars->transform(), "StarUser", "", 34, kInk, TextAnchor::MiddleLeft);
+    RectTransform::Of(count->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {76, 0}, {110, 60});
+    count->fontStyle = FontStyle::Bold;
+    count->resizeTextForBestFit = true;
+    count->resizeTextMinSize = 18;
+    count->resizeTextMaxSize = 34;
+
+    auto* menu = header->AddComponent<UIMenu>();
+    menu->avatarUser = avatar;
+    menu->levelUser = name;
+    menu->starUser = count;
+    menu->avatarDefault = MenuArt::GuestAvatar();
+    avatar->sprite = menu->avatarDefault;
+    Ref<UIMenu> self = menu;
+    player->gameObject().AddComponent<Button>()->onClick.AddListener([self] {
+        if (self)
+            self->onShowLogin();
+    });
+    return menu;
+}
