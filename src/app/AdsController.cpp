@@ -25,7 +25,8 @@ void AdsController::Init()
     admob.AppId = {ConfigApp::AppIdAdmob_Android, ConfigApp::AppIdAdmob_iOS};
     admob.UnitId.android = {std::string(), ConfigApp::UnitIdAdmob_interstitial_Android,
                             ConfigApp::UnitIdAdmob_rewardedVideo_Android};
-    admob.UnitId.ios = {std::string(), ConfigApp::UnitIdAdmob_interstitial_iOS, ConfigApp::UnitIdAdmob_rewardedVideo_iOS};
+    admob.UnitId.ios = {std::string(), ConfigApp::UnitIdAdmob_interstitial_iOS,
+                        ConfigApp::UnitIdAdmob_rewardedVideo_iOS};
     configs.admob = admob;
 
     DataAds unity;

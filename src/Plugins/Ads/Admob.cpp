@@ -34,9 +34,7 @@ void Admob::Initialize(const DataAds& data, EventListener listener)
         return;
     _listener = std::move(listener);
     isInit = true;
-    MobileAds::Initialize([this] {
-        MobileAds::RunOnMainThread([this] { send(TypesAds::none, "init"); });
-    });
+    MobileAds::Initialize([this] { MobileAds::RunOnMainThread([this] { send(TypesAds::none, "init"); }); });
 }
 
 bool Admob::Load(TypesAds adType, LoadListener listener)

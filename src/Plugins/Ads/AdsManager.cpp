@@ -16,9 +16,9 @@
 #include "platform/net/Http.h"
 
 #include <charconv>
-#include <limits>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -103,7 +103,8 @@ OptString textOf(const JSONNode& node)
 
 UnitType unitTypeOf(const JSONNode& node)
 {
-    return UnitType{textOf(node.Get("banner")), textOf(node.Get("interstitial")), textOf(node.Get("rewardedVideo"))};
+    return UnitType{textOf(node.Get("banner")), textOf(node.Get("interstitial")),
+                    textOf(node.Get("rewardedVideo"))};
 }
 
 // The per-call listener of a chain step: only "failed" moves the chain on.
@@ -117,7 +118,8 @@ LoadListener onFailedListener(std::function<void()> onFailed)
 
 std::string sequenceList(TypesAds type)
 {
-    return AdsManager::InfoApp.Get(type == TypesAds::rewardedVideo ? "sequence_rewardedVideo" : "sequence_interstitial")
+    return AdsManager::InfoApp
+        .Get(type == TypesAds::rewardedVideo ? "sequence_rewardedVideo" : "sequence_interstitial")
         .Value();
 }
 
@@ -140,7 +142,7 @@ void randomLoad(TypesAds type)
     const int b = AdsManager::RandomInt(0, 3 * static_cast<int>(AdsManager::adNetworksName.size()) - 2);
     int t[7];
     const JSONNode bounds = AdsManager::InfoApp.Get(type == TypesAds::rewardedVideo ? "random_rewardedVideo"
-                                                                                   : "random_interstitial");
+                                                                                    : "random_interstitial");
     if (bounds.IsNone()) {
         std::copy(std::begin(kDefaultBounds), std::end(kDefaultBounds), t);
     } else {
@@ -155,8 +157,8 @@ void randomLoad(TypesAds type)
         }
     }
     // The fourth bound closes "vungle" and the fifth "ironsource".
-    const char* const picks[7] = {"admob", "chartboost", "unityads", "vungle", "ironsource", "fbAudienceNetwork",
-                                  "zelvaneAds"};
+    const char* const picks[7] = {"admob",      "chartboost",        "unityads",  "vungle",
+                                  "ironsource", "fbAudienceNetwork", "zelvaneAds"};
     std::string pick = "admob";
     int lower = std::numeric_limits<int>::min();
     for (int i = 0; i < 7; ++i) {
@@ -252,7 +254,8 @@ void AdsManager::Initialize(const Configs& configs)
         x_api_key = platform::Settings::GetString("X_API_KEY");
     Device_ID = platform::Device::DeviceUniqueIdentifier();
     Device_Name = platform::Device::DeviceName();
-    Resolution = std::to_string(platform::Device::ScreenWidth()) + "x" + std::to_string(platform::Device::ScreenHeight());
+    Resolution = std::to_string(platform::Device::ScreenWidth()) + "x" +
+                 std::to_string(platform::Device::ScreenHeight());
 
     CountryCode = Library::WebService::GetCountryCode();
     CountryLocation = configs.CountryLocation;
@@ -344,10 +347,10 @@ void AdsManager::GetData(std::function<void(bool)> onComplete)
         return;
     isRequestData = true;
     using platform::Http;
-    const std::string url = UrlServer + "/getdata?appid=" + Http::FormEncode(AppId) +
-                            "&platform=" + Http::FormEncode(Platform) + "&deviceid=" + Http::FormEncode(Device_ID) +
-                            "&devicename=" + Http::FormEncode(Device_Name) +
-                            "&resolution=" + Http::FormEncode(Resolution);
+    const std::string url =
+        UrlServer + "/getdata?appid=" + Http::FormEncode(AppId) + "&platform=" + Http::FormEncode(Platform) +
+        "&deviceid=" + Http::FormEncode(Device_ID) + "&devicename=" + Http::FormEncode(Device_Name) +
+        "&resolution=" + Http::FormEncode(Resolution);
     CoroutineAdsHandler::StartStaticCoroutine(requestRules(url, x_api_key, [onComplete](Result result) {
         isRequestData = false;
         if (result.reponse) {
@@ -425,7 +428,8 @@ void AdsManager::initListener(const EventAds& e)
             platform::Log::Write("failed " + e.Network);
         // A UnityAds video that fails or is skipped on screen sends no "closed"; ending the request
         // here keeps the caller (and the back key) from waiting for one.
-        if (e.Phase != "loaded" && e.Network == "unityads" && showingNetwork == e.Network && showingType == e.Type) {
+        if (e.Phase != "loaded" && e.Network == "unityads" && showingNetwork == e.Network &&
+            showingType == e.Type) {
             showingNetwork.clear();
             isShow = false;
             LoadByType(e.Type);
@@ -653,7 +657,8 @@ bool AdsManager::ShowPriorityZelvaneAds(TypesAds type)
     return ShowZelvaneAds(type) || ShowAdmob(type) || ShowUnityAds(type);
 }
 
-bool AdsManager::ShowInterstitial(std::function<void(int)> closed, std::function<void(int)> displayed, bool isAlway)
+bool AdsManager::ShowInterstitial(std::function<void(int)> closed, std::function<void(int)> displayed,
+                                  bool isAlway)
 {
     const int dis = InfoApp.Get("dis_show_interstitial").AsInt();
     bool shown = false;

@@ -46,13 +46,14 @@ public:
 
     static inline bool isShow = false;
     static inline std::string AppId = "YOUR_APP_ID";
-    static inline std::string UrlServer;  // the "AdsUrlServer" setting until a Configs says otherwise
-    static inline std::string x_api_key;  // the "X_API_KEY" setting
+    static inline std::string UrlServer; // the "AdsUrlServer" setting until a Configs says otherwise
+    static inline std::string x_api_key; // the "X_API_KEY" setting
     static Admob& admob();
     static UnityAds& unityAds();
     static ZelvaneAds& zelvaneAds();
     static inline DataAds dataAdmob, dataUnityAds, dataZelvaneAds;
-    static inline std::shared_ptr<PriorityNetwork> priorityNetwork = std::make_shared<PriorityNetwork>(PriorityNetwork{0, 0, 0});
+    static inline std::shared_ptr<PriorityNetwork> priorityNetwork =
+        std::make_shared<PriorityNetwork>(PriorityNetwork{0, 0, 0});
     static inline std::function<void(TypesAds)> onDisplayed, onClosed;
     static inline std::function<void(const std::string&, double)> onRewarded;
     static inline OptString CountryCode;
@@ -64,10 +65,22 @@ public:
     static inline int countShowInterstitial = 0;
     static inline int countShowRewardedVideo = 0;
     static inline float timeShowInterstitial = 0;
-    static inline const std::array<std::string, 16> adNetworks = {
-        "admob",     "chartboost",      "admob_only",        "chartboost_only",        "random",     "vungle",
-        "vungle_only", "unityads",      "unityads_only",     "ironsource",             "ironsource_only",
-        "fbAudienceNetwork", "fbAudienceNetwork_only", "zelvaneAds", "zelvaneAds_only", "sequence"};
+    static inline const std::array<std::string, 16> adNetworks = {"admob",
+                                                                  "chartboost",
+                                                                  "admob_only",
+                                                                  "chartboost_only",
+                                                                  "random",
+                                                                  "vungle",
+                                                                  "vungle_only",
+                                                                  "unityads",
+                                                                  "unityads_only",
+                                                                  "ironsource",
+                                                                  "ironsource_only",
+                                                                  "fbAudienceNetwork",
+                                                                  "fbAudienceNetwork_only",
+                                                                  "zelvaneAds",
+                                                                  "zelvaneAds_only",
+                                                                  "sequence"};
     static inline const std::array<std::string, 7> adNetworksName = {
         "admob", "chartboost", "unityads", "ironsource", "vungle", "fbAudienceNetwork", "zelvaneAds"};
     static inline platform::JSONNode priorityShowRandom = platform::JSONNode::NewObject();
@@ -86,10 +99,11 @@ public:
 
     static void Initialize(const Configs& configs);
     // True when a network started showing (no callback follows when it is false).
-    static bool ShowInterstitial(std::function<void(int)> onClosed = {}, std::function<void(int)> onDisplayed = {},
-                                 bool isAlway = false);
+    static bool ShowInterstitial(std::function<void(int)> onClosed = {},
+                                 std::function<void(int)> onDisplayed = {}, bool isAlway = false);
     static bool ShowRewardedVideo(std::function<void(const std::string&, double)> onReward = {},
-                                  std::function<void(int)> onClosed = {}, std::function<void(int)> onDisplayed = {});
+                                  std::function<void(int)> onClosed = {},
+                                  std::function<void(int)> onDisplayed = {});
     static void ShowBanner(PositionBanner pos = PositionBanner::Top);
     static void HideBanner();
     static bool CheckLoadedInterstitial();

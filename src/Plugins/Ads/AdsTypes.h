@@ -10,7 +10,15 @@ namespace Plugins::Ads {
 
 enum class TypesAds : int { none = 0, banner = 1, interstitial = 2, rewardedVideo = 3 };
 
-enum class PositionBanner : int { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class PositionBanner : int {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 
 // "banner", "interstitial", "rewardedVideo"; "" for a value that names no type.
 std::string TypeName(TypesAds type);

@@ -6,9 +6,9 @@
 #include "Library/Download.h"
 #include "Library/Timer.h"
 #include "Library/libFile.h"
+#include "Plugins/Ads/AdsManager.h"
 #include "Plugins/Ads/Md5.h"
 #include "Plugins/Ads/ZelvaneAdsView.h"
-#include "Plugins/Ads/AdsManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/device/Device.h"
 #include "platform/json/Settings.h"
@@ -103,7 +103,8 @@ std::string ZelvaneAds::encodePost(const std::string& value)
     return value;
 }
 
-std::pair<std::string, std::string> ZelvaneAds::getFilenameByUrl(const std::string& url, const std::string& ext_default)
+std::pair<std::string, std::string> ZelvaneAds::getFilenameByUrl(const std::string& url,
+                                                                 const std::string& ext_default)
 {
     if (url.empty())
         return {"", ext_default};
@@ -160,8 +161,8 @@ std::string ZelvaneAds::commonQuery(QueryString& q) const
     q.Add("platform", "android");
     q.Add("deviceid", platform::Device::DeviceUniqueIdentifier());
     q.Add("devicename", platform::Device::DeviceName());
-    q.Add("resolution",
-          std::to_string(platform::Device::ScreenWidth()) + "x" + std::to_string(platform::Device::ScreenHeight()));
+    q.Add("resolution", std::to_string(platform::Device::ScreenWidth()) + "x" +
+                            std::to_string(platform::Device::ScreenHeight()));
     q.Add("CountryCodeDevice", CountryCodeDevice);
     q.Add("CountryLocation", CountryLocation);
     q.Add("LanguageDevice", LanguageDevice);
@@ -243,7 +244,8 @@ platform::Routine ZelvaneAds::CoroutineRequest(std::string url, ReportListener l
         listener(report);
 }
 
-platform::Routine ZelvaneAds::CoroutineDownload(std::string url, std::string path_filename, ReportListener listener)
+platform::Routine ZelvaneAds::CoroutineDownload(std::string url, std::string path_filename,
+                                                ReportListener listener)
 {
     if (!isWebAddress(url)) {
         co_await platform::NextFrame{};
@@ -260,7 +262,8 @@ platform::Routine ZelvaneAds::CoroutineDownload(std::string url, std::string pat
         std::error_code ignored;
         fs::remove(path_filename, ignored);
         if (listener)
-            listener({{"error", request->error().empty() ? std::string("download failed") : request->error()}});
+            listener(
+                {{"error", request->error().empty() ? std::string("download failed") : request->error()}});
         co_return;
     }
     if (listener)
@@ -437,8 +440,8 @@ void ZelvaneAds::prepareOne(TypesAds type, int index, std::shared_ptr<Batch> bat
             send(type, "loaded");
             return;
         }
-        Library::CoroutineHandler::StartStaticCoroutine(
-            CoroutineDownload(replaceSpaces(ad.Get("Video").Value()), path, [this, type, batch](const Report& r) {
+        Library::CoroutineHandler::StartStaticCoroutine(CoroutineDownload(
+            replaceSpaces(ad.Get("Video").Value()), path, [this, type, batch](const Report& r) {
                 if (r.count("phase"))
                     send(type, "loaded");
                 else
@@ -527,7 +530,8 @@ bool ZelvaneAds::Show(TypesAds type)
     if (auto* description = partOf<platform::Text>(root, "Ad/Info/Description")) {
         const JSONNode d = ad.Get("Description");
         if (d.IsObject())
-            description->text = !d.Get(LanguageDevice).IsNone() ? d.Get(LanguageDevice).Value() : d.Get("en").Value();
+            description->text =
+                !d.Get(LanguageDevice).IsNone() ? d.Get(LanguageDevice).Value() : d.Get("en").Value();
         else
             description->text = d.Value();
     }
@@ -616,7 +620,8 @@ void ZelvaneAds::clickAds()
         QueryString q(Method::GET);
         q.Add("appid", AppId);
         q.Add("adType", TypeName(showingType));
-        q.Add("unit_id", showingAd.Get("Id").IsNone() ? std::to_string(showingIndex) : showingAd.Get("Id").Value());
+        q.Add("unit_id",
+              showingAd.Get("Id").IsNone() ? std::to_string(showingIndex) : showingAd.Get("Id").Value());
         const std::string url = urlServer + "/clickads?" + commonQuery(q);
         Library::CoroutineHandler::StartStaticCoroutine(CoroutineRequest(url, {}));
     }
@@ -663,7 +668,8 @@ void ZelvaneAds::addImage(platform::Image* objImage, const std::string& url, con
     });
 }
 
-void ZelvaneAds::downloadImage(const std::string& url, const std::string& file_name, ReportListener onComplete)
+void ZelvaneAds::downloadImage(const std::string& url, const std::string& file_name,
+                               ReportListener onComplete)
 {
     const std::string path = baseDirImage + "/" + file_name;
     const Report done = {{"filename", file_name}, {"baseDir", baseDirImage}};

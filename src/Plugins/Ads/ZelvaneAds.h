@@ -45,8 +45,8 @@ public:
     bool isInit = false;
     EventListener _listener;
     std::string AppId = "YOUR_APP_ID";
-    std::string urlServer;  // the "ZelvaneAdsUrlServer" setting
-    std::string x_api_key;  // the "X_API_KEY" setting
+    std::string urlServer; // the "ZelvaneAdsUrlServer" setting
+    std::string x_api_key; // the "X_API_KEY" setting
     std::string folderName = "zelvaneads";
     const std::array<std::string, 3> typeAds = {"banner", "interstitial", "rewardedVideo"};
     std::string CountryCodeDevice = "US";
@@ -104,7 +104,8 @@ private:
         std::function<void(const EventAds&)> onFailed;
     };
     void prepareOne(TypesAds type, int index, std::shared_ptr<Batch> batch);
-    void prepareBatch(TypesAds type, const std::vector<int>& indexes, std::function<void(const EventAds&)> onFailed);
+    void prepareBatch(TypesAds type, const std::vector<int>& indexes,
+                      std::function<void(const EventAds&)> onFailed);
     void countFailure(TypesAds type, const std::shared_ptr<Batch>& batch, bool isError);
     void send(TypesAds type, const std::string& phase, bool isError = false);
     platform::JSONNode adList(TypesAds type) const;

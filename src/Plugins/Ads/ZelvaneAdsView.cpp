@@ -90,7 +90,8 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     iconPicture->color = Color(1, 1, 1, 0.1f);
     iconPicture->raycastTarget = false;
     text(part("Name", info, {450, 380}, {480, 60}), 40, FontStyle::Bold, kInk, TextAnchor::MiddleLeft);
-    text(part("Description", info, {450, 300}, {480, 100}), 28, FontStyle::Normal, kInkSoft, TextAnchor::UpperLeft);
+    text(part("Description", info, {450, 300}, {480, 100}), 28, FontStyle::Normal, kInkSoft,
+         TextAnchor::UpperLeft);
 
     GameObject* install = button("ButtonInstall", info, {360, 150}, {480, 100}, kInstall);
     GameObject* installLabel = GameObject::Create("Text", &install->transform());

@@ -20,7 +20,7 @@ const Color kBack(0.03f, 0.03f, 0.05f, 1);
 const Color kScreen(0.16f, 0.18f, 0.28f, 1);
 const Color kBar(0.95f, 0.75f, 0.2f, 1);
 const Color kInk(1, 1, 1, 1);
-constexpr float kPlaySeconds = 5; // how long the bar takes to fill
+constexpr float kPlaySeconds = 5;   // how long the bar takes to fill
 constexpr int kSortingOrder = 3000; // above the toast and the alerts
 
 Text* label(GameObject* parent, const std::string& name, const std::string& text, int size)
@@ -38,7 +38,8 @@ Text* label(GameObject* parent, const std::string& name, const std::string& text
 
 } // namespace
 
-void FullScreenAdView::Open(const std::string& network, std::function<void()> onClosed, double closeAfterSeconds)
+void FullScreenAdView::Open(const std::string& network, std::function<void()> onClosed,
+                            double closeAfterSeconds)
 {
     if (Instance)
         Instance->close();

@@ -19,7 +19,8 @@ public:
     // Opens the view over every scene; onClosed runs once, when it closes. A closeAfterSeconds above
     // 0 closes it by itself after that long. Only one view is open at a time: opening a second one
     // closes the first.
-    static void Open(const std::string& network, std::function<void()> onClosed, double closeAfterSeconds = 0);
+    static void Open(const std::string& network, std::function<void()> onClosed,
+                     double closeAfterSeconds = 0);
     static bool IsShowing();
     // Closes the open view as its close button does.
     static void Close();

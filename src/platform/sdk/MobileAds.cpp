@@ -36,7 +36,8 @@ int MobileAds::LoadCount()
     return loadCount;
 }
 
-FullScreenAd::FullScreenAd(std::string unitId, bool isRewarded) : adUnitId(std::move(unitId)), rewarded(isRewarded)
+FullScreenAd::FullScreenAd(std::string unitId, bool isRewarded)
+    : adUnitId(std::move(unitId)), rewarded(isRewarded)
 {
 }
 

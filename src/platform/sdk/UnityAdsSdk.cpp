@@ -46,7 +46,8 @@ void prepare(const std::string& placementId)
     const AdNetworkSettings s = AdNetworkSettings::Read(kNetwork);
     SdkHost::After(s.readyAfterSeconds, [placementId, fail = s.failToLoad] {
         if (fail) {
-            notify([&](IUnityAdsListener& l) { l.OnUnityAdsDidError("No fill for placement " + placementId); });
+            notify(
+                [&](IUnityAdsListener& l) { l.OnUnityAdsDidError("No fill for placement " + placementId); });
             return;
         }
         S().ready[placementId] = true;

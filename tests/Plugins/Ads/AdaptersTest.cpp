@@ -8,21 +8,23 @@
 #include "platform/sdk/MobileAds.h"
 
 using namespace ads_test;
+using platform::sdk::FullScreenAdView;
+using platform::sdk::ShowResult;
 using Plugins::Ads::Admob;
 using Plugins::Ads::DataAds;
 using Plugins::Ads::TypesAds;
 using Plugins::Ads::UnityAds;
-using platform::sdk::FullScreenAdView;
-using platform::sdk::ShowResult;
 
 namespace {
 
 struct Recorder {
-    std::vector<std::string> calls; // "type phase" from the per-call listener
+    std::vector<std::string> calls;  // "type phase" from the per-call listener
     std::vector<std::string> events; // "network type phase" from the event listener
     Plugins::Ads::LoadListener load()
     {
-        return [this](TypesAds t, const std::string& phase) { calls.push_back(Plugins::Ads::TypeName(t) + " " + phase); };
+        return [this](TypesAds t, const std::string& phase) {
+            calls.push_back(Plugins::Ads::TypeName(t) + " " + phase);
+        };
     }
     Plugins::Ads::EventListener listener()
     {
@@ -85,7 +87,8 @@ TEST_F(AdaptersTest, AdmobLoadsReachTheCallListenerBeforeTheEventListener)
     admob.Initialize(admobData(), [&](const EventAds& e) { order.push_back("event " + e.Phase); });
     Advance(1);
     order.clear();
-    ASSERT_TRUE(admob.Load(TypesAds::rewardedVideo, [&](TypesAds, const std::string& p) { order.push_back("call " + p); }));
+    ASSERT_TRUE(admob.Load(TypesAds::rewardedVideo,
+                           [&](TypesAds, const std::string& p) { order.push_back("call " + p); }));
     EXPECT_FALSE(admob.checkLoaded(TypesAds::rewardedVideo));
     Advance(1.2);
     EXPECT_EQ(order, (std::vector<std::string>{"call loaded", "event loaded"}));
@@ -93,7 +96,8 @@ TEST_F(AdaptersTest, AdmobLoadsReachTheCallListenerBeforeTheEventListener)
 
     platform::Settings::Set("sdk", sdkBlock(true));
     order.clear();
-    ASSERT_TRUE(admob.Load(TypesAds::interstitial, [&](TypesAds, const std::string& p) { order.push_back("call " + p); }));
+    ASSERT_TRUE(admob.Load(TypesAds::interstitial,
+                           [&](TypesAds, const std::string& p) { order.push_back("call " + p); }));
     Advance(1.2);
     EXPECT_EQ(order, (std::vector<std::string>{"call failed", "event failed"}));
 }
@@ -127,10 +131,9 @@ TEST_F(AdaptersTest, AdmobRewardedShowReportsTheSdkReward)
     EXPECT_FALSE(admob.checkLoaded(TypesAds::rewardedVideo)); // one showing a load
     ASSERT_TRUE(FullScreenAdView::IsShowing());
     FullScreenAdView::Close();
-    EXPECT_EQ(heard.events, (std::vector<std::string>{"admob  init", "admob rewardedVideo loaded",
-                                                      "admob rewardedVideo displayed",
-                                                      "admob rewardedVideo reward gems:7",
-                                                      "admob rewardedVideo closed"}));
+    EXPECT_EQ(heard.events, (std::vector<std::string>{
+                                "admob  init", "admob rewardedVideo loaded", "admob rewardedVideo displayed",
+                                "admob rewardedVideo reward gems:7", "admob rewardedVideo closed"}));
     EXPECT_FALSE(admob.Show(TypesAds::rewardedVideo));
 }
 
@@ -189,7 +192,9 @@ TEST_F(AdaptersTest, UnityFinishCallbacksByPlacementAndResult)
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
-        {"rewardedVideo", ShowResult::Finished, {"unityads rewardedVideo reward coins:1", "unityads rewardedVideo closed"}},
+        {"rewardedVideo",
+         ShowResult::Finished,
+         {"unityads rewardedVideo reward coins:1", "unityads rewardedVideo closed"}},
         {"video", ShowResult::Finished, {"unityads interstitial closed"}},
         {"video", ShowResult::Skipped, {"unityads interstitial skipped"}},
         {"rewardedVideo", ShowResult::Failed, {"unityads rewardedVideo failed"}},

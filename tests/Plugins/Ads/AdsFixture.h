@@ -41,10 +41,11 @@ inline void writeText(const std::filesystem::path& path, const std::string& text
 // The stand-in SDKs: AdMob ready after 0.5 s (init) + 1 s (load), UnityAds placements after 1 s.
 inline JSONNode sdkBlock(bool admobFails = false, bool unityFails = false)
 {
-    return JSONNode::Parse(std::string(R"({"admob": {"initAfterSeconds": 0.5, "readyAfterSeconds": 1, "failToLoad": )") +
-                           (admobFails ? "true" : "false") +
-                           R"(, "rewardType": "gems", "rewardAmount": 7}, "unityads": {"readyAfterSeconds": 1, "failToLoad": )" +
-                           (unityFails ? "true" : "false") + "}}");
+    return JSONNode::Parse(
+        std::string(R"({"admob": {"initAfterSeconds": 0.5, "readyAfterSeconds": 1, "failToLoad": )") +
+        (admobFails ? "true" : "false") +
+        R"(, "rewardType": "gems", "rewardAmount": 7}, "unityads": {"readyAfterSeconds": 1, "failToLoad": )" +
+        (unityFails ? "true" : "false") + "}}");
 }
 
 class AdsFixture : public ::testing::Test {

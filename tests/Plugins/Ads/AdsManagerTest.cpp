@@ -3,8 +3,8 @@
 #include "AdsFixture.h"
 
 #include "Library/libFile.h"
-#include "Plugins/Ads/Md5.h"
 #include "Plugins/Ads/Admob.h"
+#include "Plugins/Ads/Md5.h"
 #include "Plugins/Ads/UnityAds.h"
 #include "Plugins/Ads/ZelvaneAds.h"
 #include "platform/sdk/FullScreenAdView.h"
@@ -13,9 +13,9 @@
 #include <map>
 
 using namespace ads_test;
+using platform::sdk::FullScreenAdView;
 using Plugins::Ads::AdsManager;
 using Plugins::Ads::TypesAds;
-using platform::sdk::FullScreenAdView;
 
 namespace {
 
@@ -28,14 +28,16 @@ std::string rules(const std::string& app, const std::string& data = R"({"admob":
 const char* const kRemoteInventory =
     R"({"app": {}, "data": {"rewardedVideo": [{"Id": 4, "AppName": "Drums", "isRemote": true, "timeClose": "0"}]}})";
 
-const char* const kAllOn = R"({"admob": {"adStatus": 1}, "unityads": {"adStatus": 1}, "zelvaneAds": {"adStatus": 1}})";
+const char* const kAllOn =
+    R"({"admob": {"adStatus": 1}, "unityads": {"adStatus": 1}, "zelvaneAds": {"adStatus": 1}})";
 
 using AdsManagerTest = AdsFixture;
 
 TEST_F(AdsManagerTest, TheRulesReplySetsModesIdsAndCountryAndStartsTheNetworksItLeavesOn)
 {
-    StartServices(rules(R"({"priority_rewardedVideo": 3})",
-                        R"({"admob": {"adStatus": 1, "UnitId": {"android": {"rewardedVideo": "server/rewarded"}}},
+    StartServices(
+        rules(R"({"priority_rewardedVideo": 3})",
+              R"({"admob": {"adStatus": 1, "UnitId": {"android": {"rewardedVideo": "server/rewarded"}}},
                             "unityads": {"adStatus": 0}, "zelvaneAds": {"adStatus": 0}})"));
     AdsManager::Initialize(Configs());
     EXPECT_TRUE(AdsManager::isRequestData);
@@ -76,7 +78,8 @@ TEST_F(AdsManagerTest, AFailedRulesFetchGoesByTheCachedRules)
     // A first run received and kept these rules; this run's request fails.
     Library::libFile::SaveFileJson(AdsManager::RulesCacheFile(),
                                    JSONNode::Parse(rules(R"({"priority_rewardedVideo": 9})", kAllOn)));
-    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 500}])").status, 200);
+    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 500}])").status,
+              200);
     AdsManager::Initialize(Configs());
     ASSERT_TRUE(RunUntil([] { return !AdsManager::isRequestData; }));
     EXPECT_FALSE(AdsManager::isGetDataSuccess);
@@ -87,9 +90,11 @@ TEST_F(AdsManagerTest, AFailedRulesFetchGoesByTheCachedRules)
 TEST_F(AdsManagerTest, AFailedRulesFetchWithoutACacheKeepsTheConfiguredValues)
 {
     StartServices(rules(R"({"priority_rewardedVideo": 3})"));
-    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 503}])").status, 200);
+    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 503}])").status,
+              200);
     AdsManager::Configs configs = Configs();
-    configs.priorityNetwork = std::make_shared<AdsManager::PriorityNetwork>(AdsManager::PriorityNetwork{0, 0, 9});
+    configs.priorityNetwork =
+        std::make_shared<AdsManager::PriorityNetwork>(AdsManager::PriorityNetwork{0, 0, 9});
     AdsManager::Initialize(configs);
     ASSERT_TRUE(RunUntil([] { return !AdsManager::isRequestData; }));
     EXPECT_EQ(AdsManager::InfoApp.Count(), 0);
@@ -101,7 +106,8 @@ TEST_F(AdsManagerTest, AFailedRulesFetchWithoutACacheKeepsTheConfiguredValues)
 TEST_F(AdsManagerTest, NoModesMeansNothingIsEverOffered)
 {
     StartServices(rules("{}"));
-    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 500}])").status, 200);
+    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 500}])").status,
+              200);
     AdsManager::Initialize(Configs());
     Advance(3);
     EXPECT_FALSE(AdsManager::CheckEnabledReward());
@@ -152,7 +158,8 @@ TEST_P(AdsModeTest, TheModePicksItsNetwork)
 {
     const ModeCase& c = GetParam();
     platform::Settings::Set("sdk", sdkBlock(c.admobFails));
-    StartServices(rules(R"({"priority_rewardedVideo": )" + std::to_string(c.mode) + "}", kAllOn), kRemoteInventory);
+    StartServices(rules(R"({"priority_rewardedVideo": )" + std::to_string(c.mode) + "}", kAllOn),
+                  kRemoteInventory);
     AdsManager::Initialize(Configs());
     ASSERT_TRUE(RunUntil([this] { return NetworksOf("init").size() == 3; }));
     Advance(2.5); // every load has had its time
@@ -181,8 +188,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, AdsModeTest,
 
 TEST_F(AdsManagerTest, TheSequenceListPicksEachShowsNetworkInTurn)
 {
-    StartServices(rules(R"({"priority_rewardedVideo": 16, "sequence_rewardedVideo": "unity, admob ,zelvane"})", kAllOn),
-                  kRemoteInventory);
+    StartServices(
+        rules(R"({"priority_rewardedVideo": 16, "sequence_rewardedVideo": "unity, admob ,zelvane"})", kAllOn),
+        kRemoteInventory);
     AdsManager::Initialize(Configs());
     ASSERT_TRUE(RunUntil([this] { return NetworksOf("init").size() == 3; }));
     Advance(2.5);
@@ -309,10 +317,17 @@ TEST_F(AdsManagerTest, TheEnabledTypesCodes)
         int code;
         bool banner, interstitial, rewarded;
     };
-    for (const Case& c : std::vector<Case>{{0, false, false, false}, {1, true, false, false}, {2, false, true, false},
-                                           {3, false, false, true},  {4, true, true, false},  {5, true, false, true},
-                                           {6, false, true, true},   {7, true, true, true},   {8, false, false, false},
-                                           {9, false, false, false}, {-1, false, false, false}}) {
+    for (const Case& c : std::vector<Case>{{0, false, false, false},
+                                           {1, true, false, false},
+                                           {2, false, true, false},
+                                           {3, false, false, true},
+                                           {4, true, true, false},
+                                           {5, true, false, true},
+                                           {6, false, true, true},
+                                           {7, true, true, true},
+                                           {8, false, false, false},
+                                           {9, false, false, false},
+                                           {-1, false, false, false}}) {
         EXPECT_EQ(AdsManager::checkEnabledByType(TypesAds::banner, c.code), c.banner) << c.code;
         EXPECT_EQ(AdsManager::checkEnabledByType(TypesAds::interstitial, c.code), c.interstitial) << c.code;
         EXPECT_EQ(AdsManager::checkEnabledByType(TypesAds::rewardedVideo, c.code), c.rewarded) << c.code;
@@ -355,8 +370,9 @@ TEST_P(AdsRewardTest, RewardThenCloseThenAReplacement)
     ASSERT_TRUE(FullScreenAdView::IsShowing());
     FullScreenAdView::Close();
     Frame();
-    EXPECT_EQ(heard, (std::vector<std::string>{"displayed 1", "reward rewardedVideo " + std::to_string(int(c.amount)),
-                                               "closed 1"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{
+                  "displayed 1", "reward rewardedVideo " + std::to_string(int(c.amount)), "closed 1"}));
     EXPECT_FALSE(isShowAtReward);
     EXPECT_FALSE(AdsManager::isShow);
     ASSERT_TRUE(RunUntil([] { return AdsManager::CheckLoadedRewardedVideo(); }));

@@ -45,7 +45,8 @@ TEST_F(HouseAdScreenshot, TheViewShowsADecodedFrameAndItsCountdown)
 {
     Plugins::Ads::ZelvaneAds house;
     house.Initialize(Plugins::Ads::DataAds{}); // no app id: the cached inventory only
-    house.InfoAds = JSONNode::Parse(R"({"app": {}, "data": {"rewardedVideo": [{"Id": 2, "AppName": "Tambrel Drums",
+    house.InfoAds =
+        JSONNode::Parse(R"({"app": {}, "data": {"rewardedVideo": [{"Id": 2, "AppName": "Tambrel Drums",
         "Description": {"en": "Keep the beat on a hundred drums."}, "Video": "http://127.0.0.1/drums-clip.mp4"}]}})");
     fs::copy_file(TAMBREL_SOURCE_DIR "/assets/fixture/house_ads/drums-clip.mp4",
                   platform::Device::CachePath() + "/zelvaneads/drums-clip.mp4");

@@ -41,9 +41,8 @@ protected:
     // The adapter started against the services, after its "init".
     void Start(const std::string& inventory)
     {
-        StartServices(R"({"app": {}})", inventory, [](const fs::path& dir) {
-            writeText(dir / "fixture/house_ads/icon.png", pixelPng());
-        });
+        StartServices(R"({"app": {}})", inventory,
+                      [](const fs::path& dir) { writeText(dir / "fixture/house_ads/icon.png", pixelPng()); });
         house.Initialize(houseData(), [this](const EventAds& e) { heard.push_back(e); });
         ASSERT_TRUE(RunUntil([this] { return !phases("init").empty(); }));
     }
@@ -74,11 +73,11 @@ protected:
     static std::string pixelPng()
     {
         static const unsigned char png[] = {
-            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
-            0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00,
-            0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05,
-            0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42,
-            0x60, 0x82};
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+            0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+            0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+            0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+            0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
         return std::string(reinterpret_cast<const char*>(png), sizeof png);
     }
 
@@ -104,7 +103,8 @@ TEST_F(ZelvaneAdsTest, AFailedFetchKeepsTheCachedInventoryAndStillSendsInit)
     cached.Add("countShow", JSONNode::NewObject());
     Library::libFile::SaveFileJson(Plugins::Ads::Md5::Hash("zelvane_ads"), cached);
     StartServices(R"({"app": {}})");
-    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "house_ads", "status": 500}])").status, 200);
+    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "house_ads", "status": 500}])").status,
+              200);
     house.Initialize(houseData(), [this](const EventAds& e) { heard.push_back(e); });
     ASSERT_TRUE(RunUntil([this] { return !phases("init").empty(); }));
     EXPECT_EQ(house.InfoAds.Get("data").Get("interstitial").Count(), 3);
@@ -112,7 +112,8 @@ TEST_F(ZelvaneAdsTest, AFailedFetchKeepsTheCachedInventoryAndStillSendsInit)
 
 TEST_F(ZelvaneAdsTest, ACorruptInventoryFileReadsAsAbsent)
 {
-    writeText(platform::Device::DataPath() + "/" + Plugins::Ads::Md5::Hash("zelvane_ads"), "not a cipher text at all");
+    writeText(platform::Device::DataPath() + "/" + Plugins::Ads::Md5::Hash("zelvane_ads"),
+              "not a cipher text at all");
     ZelvaneAds offline;
     DataAds noId;
     offline.Initialize(noId);
@@ -167,7 +168,8 @@ TEST_F(ZelvaneAdsTest, AnAdAtItsShowLimitIsNotChosen)
 
 TEST_F(ZelvaneAdsTest, ThePerRunLimitFailsPreparationWithAnError)
 {
-    Start(R"({"app": {"numShowReward": "1"}, "data": {"rewardedVideo": [{"Id": 5, "isRemote": true, "timeClose": "0"}]}})");
+    Start(
+        R"({"app": {"numShowReward": "1"}, "data": {"rewardedVideo": [{"Id": 5, "isRemote": true, "timeClose": "0"}]}})");
     ASSERT_TRUE(house.Load(TypesAds::rewardedVideo));
     EXPECT_EQ(phases("loaded"), std::vector<std::string>{"rewardedVideo"});
     ASSERT_TRUE(house.checkLoaded(TypesAds::rewardedVideo));
@@ -181,7 +183,8 @@ TEST_F(ZelvaneAdsTest, ThePerRunLimitFailsPreparationWithAnError)
 
 TEST_F(ZelvaneAdsTest, AVideoAdDownloadsItsVideoBeforeItIsReady)
 {
-    Start(R"({"app": {}, "data": {"rewardedVideo": [{"Id": 6, "Video": "${BASE}/zelvaneads/media/clip", "Icon": "${BASE}/zelvaneads/media/icon.png"}]}})");
+    Start(
+        R"({"app": {}, "data": {"rewardedVideo": [{"Id": 6, "Video": "${BASE}/zelvaneads/media/clip", "Icon": "${BASE}/zelvaneads/media/icon.png"}]}})");
     ASSERT_TRUE(house.Load(TypesAds::rewardedVideo));
     ASSERT_TRUE(RunUntil([this] { return !phases("loaded").empty() || !phases("failed").empty(); }));
     // clip is not in the media folder: the download fails, its partial file goes, and the batch fails.
@@ -193,8 +196,8 @@ TEST_F(ZelvaneAdsTest, AVideoAdDownloadsItsVideoBeforeItIsReady)
 TEST_F(ZelvaneAdsTest, MediaAddressesThatAreNotWebAddressesAreNotFetched)
 {
     writeText(root / "secret.mp4", "local file");
-    Start(R"({"app": {}, "data": {"rewardedVideo": [{"Id": 6, "Video": "file://)" + (root / "secret.mp4").string() +
-          R"("}]}})");
+    Start(R"({"app": {}, "data": {"rewardedVideo": [{"Id": 6, "Video": "file://)" +
+          (root / "secret.mp4").string() + R"("}]}})");
     ASSERT_TRUE(house.Load(TypesAds::rewardedVideo));
     ASSERT_TRUE(RunUntil([this] { return !phases("failed").empty(); }));
     EXPECT_FALSE(fs::exists(platform::Device::CachePath() + "/zelvaneads/secret.mp4"));
@@ -271,13 +274,14 @@ class ZelvaneVideoTest : public ZelvaneAdsTest {
 protected:
     void StartWithClip(const std::string& clipBytes)
     {
-        StartServices(R"({"app": {}})",
-                      R"({"app": {}, "data": {"rewardedVideo": [{"Id": 6, "AppName": "Drums", "timeClose": "3",
+        StartServices(
+            R"({"app": {}})",
+            R"({"app": {}, "data": {"rewardedVideo": [{"Id": 6, "AppName": "Drums", "timeClose": "3",
                           "Video": "${BASE}/zelvaneads/media/drums clip.mp4", "Image": "${BASE}/zelvaneads/media/icon.png"}]}})",
-                      [clipBytes](const fs::path& dir) {
-                          writeText(dir / "fixture/house_ads/icon.png", pixelPng());
-                          writeText(dir / "fixture/house_ads/drums clip.mp4", clipBytes);
-                      });
+            [clipBytes](const fs::path& dir) {
+                writeText(dir / "fixture/house_ads/icon.png", pixelPng());
+                writeText(dir / "fixture/house_ads/drums clip.mp4", clipBytes);
+            });
         house.Initialize(houseData(), [this](const EventAds& e) { heard.push_back(e); });
         ASSERT_TRUE(RunUntil([this] { return !phases("init").empty(); }));
         ASSERT_FALSE(house.checkLoaded(TypesAds::rewardedVideo));

@@ -62,9 +62,10 @@ TEST_F(AdsControllerTest, AWatchedVideoPaysWhileMutedAndClosesWithTheMusicBack)
     AdsController::Init();
     ASSERT_TRUE(RunUntil([] { return AdsController::CheckHasAdsReward(); }));
     std::vector<std::string> heard;
-    AdsController::ShowRewardedVideo([&] { heard.push_back(music->mute() ? "reward muted" : "reward"); },
-                                     [&] { heard.push_back(music->mute() ? "closed muted" : "closed"); },
-                                     [&] { heard.push_back(music->mute() ? "displayed muted" : "displayed"); });
+    AdsController::ShowRewardedVideo(
+        [&] { heard.push_back(music->mute() ? "reward muted" : "reward"); },
+        [&] { heard.push_back(music->mute() ? "closed muted" : "closed"); },
+        [&] { heard.push_back(music->mute() ? "displayed muted" : "displayed"); });
     Frame();
     EXPECT_TRUE(music->mute());
     EXPECT_TRUE(AdsController::isShow());
@@ -95,7 +96,8 @@ TEST_F(AdsControllerTest, AVideoClosedEarlyPaysNothing)
 TEST_F(AdsControllerTest, NoVideoIsOfferedWithoutARulesReply)
 {
     StartServices(R"({"app": {"priority_rewardedVideo": 3}})");
-    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 500}])").status, 200);
+    ASSERT_EQ(services->postJson("/__admin/faults", R"([{"action": "ads_rules", "status": 500}])").status,
+              200);
     AdsController::Init();
     Advance(3);
     EXPECT_TRUE(AdsManager::admob().isInit); // the networks start on the build's values

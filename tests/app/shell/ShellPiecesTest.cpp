@@ -1,5 +1,6 @@
 // The shell pieces every scene uses: group fades, the alert, the toast, the waiting box, the spinner,
 // and the back key offered to an open alert before the event goes out.
+#include "Plugins/Ads/AdsManager.h"
 #include "app/EventManager.h"
 #include "app/FadeCanvas.h"
 #include "app/Language.h"
@@ -8,7 +9,6 @@
 #include "app/UIAlert.h"
 #include "app/UIBoxLoading.h"
 #include "app/UIGlobal.h"
-#include "Plugins/Ads/AdsManager.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

@@ -48,7 +48,8 @@ TEST(VideoDecoder, FilesThatAreNoVideoDoNotOpen)
     const auto dir = std::filesystem::temp_directory_path() / ("tambrel-video-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "clip.mp4") << "this is not a video";
-    for (const std::string path : {(dir / "clip.mp4").string(), (dir / "missing.mp4").string(), std::string()}) {
+    for (const std::string path :
+         {(dir / "clip.mp4").string(), (dir / "missing.mp4").string(), std::string()}) {
         VideoDecoder decoder;
         EXPECT_FALSE(decoder.Open(path)) << path;
         EXPECT_FALSE(decoder.isOpen());
