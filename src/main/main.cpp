@@ -1,5 +1,6 @@
 // tambrel: the game. Parses the command line, loads the settings, registers the scenes and runs
 // the main loop, windowed or headless.
+#include "app/AdsController.h"
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
     if (demo) {
         options.firstScene = "Demo";
     } else if (songChosen) {
+        AdsController::Init(); // the continue offer's rewarded video
         Init::LoadStores();
         if (!ConfigureRunAutomation(args))
             return 2; // the reason is in the log
