@@ -8,9 +8,11 @@
 #include "app/ConfigApp.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/device/Resources.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Texture2D.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,59 @@ bool encipherInPlace(const std::string& path)
         return false;
     }
     return true;
+}
+
+// The scheme of an address in lower case, as curl reads it; empty when the address has none.
+std::string schemeOf(const std::string& address)
+{
+    const size_t colon = address.find(':');
+    if (colon == std::string::npos || colon == 0 || address.find_first_of("/?#") < colon)
+        return "";
+    std::string scheme;
+    for (char c : address.substr(0, colon)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return "";
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+
+// The local path of a "file:///..." address as curl opens it (percent escapes decoded, no query);
+// empty for a file address naming a host or holding a NUL.
+std::string filePathOf(const std::string& address)
+{
+    const std::string rest = address.substr(address.find(':') + 1);
+    if (rest.rfind("///", 0) != 0)
+        return "";
+    const std::string encoded = rest.substr(2, rest.find_first_of("?#") - 2);
+    std::string path;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size() &&
+            std::isxdigit(static_cast<unsigned char>(encoded[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(encoded[i + 2]))) {
+            path += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += encoded[i];
+        }
+    }
+    return path.find('\0') == std::string::npos ? path : "";
+}
+
+// Local files come only from the shipped assets or from an operator's file:// media base.
+bool isAllowedFile(const std::string& address)
+{
+    const std::string path = filePathOf(address);
+    if (path.empty())
+        return false;
+    const std::string assets = platform::Resources::AssetsPath();
+    if (!assets.empty() && platform::Device::IsInside(assets, path))
+        return true;
+    const std::string& base = ConfigApp::MediaBaseUrl;
+    if (schemeOf(base) != "file")
+        return false;
+    const std::string basePath = filePathOf(base);
+    return !basePath.empty() && platform::Device::IsInside(basePath, path);
 }
 
 bool refusePath(const std::string& base, const std::string& path)
@@ -226,14 +281,30 @@ std::string Download::getFilenameByUrl(const std::string& url)
 
 std::string Download::getFullUrl(const std::string& address)
 {
-    if (address.find("http://") != std::string::npos || address.find("https://") != std::string::npos ||
-        address.rfind("file://", 0) == 0)
-        return address;
-    const std::string& base = ConfigApp::MediaBaseUrl;
-    // The base ends in "/"; a relative address written with a leading "/" still joins with one.
-    if (!base.empty() && base.back() == '/' && !address.empty() && address.front() == '/')
-        return base + address.substr(1);
-    return base + address;
+    const std::string scheme = schemeOf(address);
+    std::string full;
+    if (scheme == "http" || scheme == "https" || scheme == "file") {
+        full = address;
+    } else if (!scheme.empty()) {
+        full.clear();
+    } else if (address.find("http://") != std::string::npos ||
+               address.find("https://") != std::string::npos) {
+        full = address;
+    } else {
+        const std::string& base = ConfigApp::MediaBaseUrl;
+        // The base ends in "/"; a relative address written with a leading "/" still joins with one.
+        if (!base.empty() && base.back() == '/' && !address.empty() && address.front() == '/')
+            full = base + address.substr(1);
+        else
+            full = base + address;
+    }
+    // Checked after the join, so "../" in a relative address cannot climb out of a file:// base.
+    const std::string fullScheme = schemeOf(full);
+    if ((fullScheme == "file" && !isAllowedFile(full)) || (!scheme.empty() && full.empty())) {
+        platform::Log::Write("Download refused, address not allowed: " + address);
+        return "";
+    }
+    return full;
 }
 
 void Download::downloadMidi(platform::Behaviour* host, const JSONNode& dataSong, DownloadCallback callback)

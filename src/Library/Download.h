@@ -48,8 +48,10 @@ public:
 
     static std::string getFilenameByUrl(const std::string& url);
 
-    // The address a record's text stands for: http(s) and file addresses as they are, anything else
-    // joined to the configured media base URL.
+    // The address a record's text stands for: http(s) addresses as they are, anything without a
+    // scheme joined to the configured media base URL. A file address is kept only when it lies inside
+    // the game's shipped assets or a file:// media base; any other (a record is the server's to
+    // write) gives the empty text, which no download follows.
     static std::string getFullUrl(const std::string& address);
 };
 

@@ -4,6 +4,7 @@
 #include "Library/DownloadFile.h"
 
 #include "Library/CoroutineHandler.h"
+#include "app/ConfigApp.h"
 
 #include <charconv>
 #include <cstdio>
@@ -63,6 +64,7 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
     const std::string partPath = partPathFor(path_filename);
     auto req = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
     req->DownloadTo(partPath);
+    req->SetMaxBytes(ConfigApp::MaxDownloadBytes);
 
     percentDownload = 0;
     isDownload = true;

@@ -300,6 +300,7 @@ WebService::RequestIdPtr WebService::networkRequest(const std::string& url, Meth
         method == Method::POST ? platform::HttpRequest::Post(url, body) : platform::HttpRequest::Get(url));
     if (!x_api_key.empty())
         exchange->SetHeader("x-api-key", x_api_key);
+    exchange->SetMaxBytes(ConfigApp::MaxApiReplyBytes);
     attempt->exchange = exchange;
     attempt->coroutine = CoroutineHandler::StartStaticCoroutine(Internal::exchangeRoutine(attempt, exchange));
     // A time-out of 0 or less means none: a zero-delay timer would end the attempt before it began.

@@ -3,11 +3,14 @@
 #include "Library/libFile.h"
 
 #include "Library/Crypto.h"
+#include "platform/core/Log.h"
 #include "platform/device/Device.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Library {
@@ -29,6 +32,51 @@ bool writeWhole(const std::string& path, const Bytes& bytes)
         return true;
     std::remove(temporary.c_str());
     return false;
+}
+
+using Status = libFile::FileRead::Status;
+
+Status unreadable(const std::string& path, const char* reason)
+{
+    platform::Log::Write("Error: cannot read " + path + ": " + reason);
+    return Status::Unreadable;
+}
+
+// The whole file by plain reads. Opened without blocking, so a pipe with no writer cannot hang the
+// game, and only a regular file is read, so a device cannot feed it forever.
+Status readWhole(const std::string& path, Bytes& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Status::Missing : unreadable(path, std::strerror(errno));
+    struct stat info {};
+    const char* refused = nullptr;
+    if (::fstat(fd, &info) != 0)
+        refused = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        refused = "it is a folder";
+    else if (!S_ISREG(info.st_mode))
+        refused = "it is not a regular file";
+    if (refused) {
+        ::close(fd);
+        return unreadable(path, refused);
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            return unreadable(path, std::strerror(error));
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    ::close(fd);
+    return Status::Ok;
 }
 
 } // namespace
@@ -54,16 +102,24 @@ bool libFile::SaveFileJson(const std::string& filename, const platform::JSONNode
 
 platform::JSONNode libFile::LoadFileJson(const std::string& filename, const std::string& baseDir)
 {
-    std::ifstream in(PathOf(filename, baseDir), std::ios::binary);
-    if (!in)
-        return {};
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return {};
+    return ReadFileJson(filename, baseDir).data;
+}
+
+libFile::FileRead libFile::ReadFileJson(const std::string& filename, const std::string& baseDir)
+{
+    FileRead read;
+    Bytes bytes;
+    read.status = readWhole(PathOf(filename, baseDir), bytes);
+    if (read.status != Status::Ok)
+        return read;
     std::string text = Crypto::Decrypt(bytes, JSON_ENCRYPT_KEY());
-    if (text.empty())
-        return {};
-    return platform::JSONNode::Parse(text);
+    platform::JSONNode data = text.empty() ? platform::JSONNode() : platform::JSONNode::Parse(text);
+    if (data.IsNone()) {
+        read.status = Status::Corrupt;
+        return read;
+    }
+    read.data = data;
+    return read;
 }
 
 } // namespace Library

@@ -23,6 +23,17 @@ public:
     // key) or deciphers to empty text or to text that is no JSON object or array.
     static platform::JSONNode LoadFileJson(const std::string& filename, const std::string& baseDir = "");
 
+    // What reading a file found, for callers that must tell a file they may replace (missing, or
+    // read and found corrupt) from one they must keep (it could not be read: a folder, a pipe, a
+    // device, a permission or I/O error).
+    struct FileRead {
+        enum class Status { Ok, Missing, Unreadable, Corrupt };
+        Status status = Status::Missing;
+        platform::JSONNode data; // none unless Ok
+    };
+    // Never throws and never blocks; a file that cannot be read is logged as "Error: ...".
+    static FileRead ReadFileJson(const std::string& filename, const std::string& baseDir = "");
+
     // The full path a file name stands for, by the rule above.
     static std::string PathOf(const std::string& filename, const std::string& baseDir = "");
 };

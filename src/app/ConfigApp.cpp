@@ -6,73 +6,77 @@
 
 namespace {
 
-void readString(const char *key, std::string &target) {
-  platform::JSONNode node = platform::Settings::Get(key);
-  if (node.IsString() || node.IsNumber() || node.IsBool())
-    target = node.Value();
+void readString(const char* key, std::string& target)
+{
+    platform::JSONNode node = platform::Settings::Get(key);
+    if (node.IsString() || node.IsNumber() || node.IsBool())
+        target = node.Value();
 }
 
-void readInt(const char *key, int &target) {
-  platform::JSONNode node = platform::Settings::Get(key);
-  if (node.IsNone())
-    return;
-  target = platform::Settings::GetInt(key, target);
+void readInt(const char* key, int& target)
+{
+    platform::JSONNode node = platform::Settings::Get(key);
+    if (node.IsNone())
+        return;
+    target = platform::Settings::GetInt(key, target);
 }
 
-void readServers() {
-  platform::JSONNode list = platform::Settings::Get("UrlServers");
-  if (!list.IsArray() || list.Count() == 0)
-    return;
-  std::vector<ConfigApp::UrlServer> servers;
-  for (int i = 0; i < list.Count(); ++i) {
-    platform::JSONNode entry = list.At(i);
-    if (!entry.IsObject() || !entry.Get("server").IsString())
-      return;
-    ConfigApp::UrlServer server;
-    server.index = entry.Get("index").IsNone() ? i : entry.Get("index").AsInt();
-    server.name = entry.Get("name").Value();
-    server.server = entry.Get("server").Value();
-    servers.push_back(std::move(server));
-  }
-  ConfigApp::UrlServers = std::move(servers);
+void readServers()
+{
+    platform::JSONNode list = platform::Settings::Get("UrlServers");
+    if (!list.IsArray() || list.Count() == 0)
+        return;
+    std::vector<ConfigApp::UrlServer> servers;
+    for (int i = 0; i < list.Count(); ++i) {
+        platform::JSONNode entry = list.At(i);
+        if (!entry.IsObject() || !entry.Get("server").IsString())
+            return;
+        ConfigApp::UrlServer server;
+        server.index = entry.Get("index").IsNone() ? i : entry.Get("index").AsInt();
+        server.name = entry.Get("name").Value();
+        server.server = entry.Get("server").Value();
+        servers.push_back(std::move(server));
+    }
+    ConfigApp::UrlServers = std::move(servers);
 }
 
 } // namespace
 
-void ConfigApp::Load() {
-  readInt("VersionCode", VersionCode);
-  readString("VersionName", VersionName);
-  readInt("VersionData", VersionData);
-  readString("AppName", AppName);
-  readString("rootFolderServer", rootFolderServer);
-  readServers();
+void ConfigApp::Load()
+{
+    readInt("VersionCode", VersionCode);
+    readString("VersionName", VersionName);
+    readInt("VersionData", VersionData);
+    readString("AppName", AppName);
+    readString("rootFolderServer", rootFolderServer);
+    readServers();
 
-  readString("X_API_KEY", X_API_KEY);
-  readString("MediaBaseUrl", MediaBaseUrl);
-  readString("FacebookGraphUrl", FacebookGraphUrl);
-  readString("StoreListingUrl", StoreListingUrl);
-  readString("PackageName", PackageName);
-  readString("TermsService", TermsService);
-  readString("PrivacyPolicy", PrivacyPolicy);
-  readString("homepage", homepage);
-  readString("fanpage", fanpage);
-  readString("channelYoutube", channelYoutube);
-  readString("SupportMail", SupportMail);
+    readString("X_API_KEY", X_API_KEY);
+    readInt("MaxApiReplyBytes", MaxApiReplyBytes);
+    readInt("MaxDownloadBytes", MaxDownloadBytes);
+    readString("MediaBaseUrl", MediaBaseUrl);
+    readString("FacebookGraphUrl", FacebookGraphUrl);
+    readString("StoreListingUrl", StoreListingUrl);
+    readString("PackageName", PackageName);
+    readString("TermsService", TermsService);
+    readString("PrivacyPolicy", PrivacyPolicy);
+    readString("homepage", homepage);
+    readString("fanpage", fanpage);
+    readString("channelYoutube", channelYoutube);
+    readString("SupportMail", SupportMail);
 
-  readString("AdsUrlServer", AdsUrlServer);
-  readString("ZelvaneAdsUrlServer", ZelvaneAdsUrlServer);
+    readString("AdsUrlServer", AdsUrlServer);
+    readString("ZelvaneAdsUrlServer", ZelvaneAdsUrlServer);
 
-  readString("AppId", AppId);
-  readString("AppIdAdmob_Android", AppIdAdmob_Android);
-  readString("AppIdAdmob_iOS", AppIdAdmob_iOS);
-  readString("UnitIdAdmob_interstitial_Android",
-             UnitIdAdmob_interstitial_Android);
-  readString("UnitIdAdmob_rewardedVideo_Android",
-             UnitIdAdmob_rewardedVideo_Android);
-  readString("UnitIdAdmob_interstitial_iOS", UnitIdAdmob_interstitial_iOS);
-  readString("UnitIdAdmob_rewardedVideo_iOS", UnitIdAdmob_rewardedVideo_iOS);
-  readString("AppIdUnityAds_Android", AppIdUnityAds_Android);
-  readString("AppIdUnityAds_iOS", AppIdUnityAds_iOS);
-  readString("AppIdZelvaneAds_Android", AppIdZelvaneAds_Android);
-  readString("AppIdZelvaneAds_iOS", AppIdZelvaneAds_iOS);
+    readString("AppId", AppId);
+    readString("AppIdAdmob_Android", AppIdAdmob_Android);
+    readString("AppIdAdmob_iOS", AppIdAdmob_iOS);
+    readString("UnitIdAdmob_interstitial_Android", UnitIdAdmob_interstitial_Android);
+    readString("UnitIdAdmob_rewardedVideo_Android", UnitIdAdmob_rewardedVideo_Android);
+    readString("UnitIdAdmob_interstitial_iOS", UnitIdAdmob_interstitial_iOS);
+    readString("UnitIdAdmob_rewardedVideo_iOS", UnitIdAdmob_rewardedVideo_iOS);
+    readString("AppIdUnityAds_Android", AppIdUnityAds_Android);
+    readString("AppIdUnityAds_iOS", AppIdUnityAds_iOS);
+    readString("AppIdZelvaneAds_Android", AppIdZelvaneAds_Android);
+    readString("AppIdZelvaneAds_iOS", AppIdZelvaneAds_iOS);
 }

@@ -8,56 +8,59 @@
 
 class ConfigApp {
 public:
-  static inline int VersionCode = 19;
-  static inline std::string VersionName = "1.9";
-  static inline int VersionData = 4;
-  static inline std::string AppName = "Tambrel";
-  static inline std::string rootFolderServer = "zuzavaravud";
+    static inline int VersionCode = 19;
+    static inline std::string VersionName = "1.9";
+    static inline int VersionData = 4;
+    static inline std::string AppName = "Tambrel";
+    static inline std::string rootFolderServer = "zuzavaravud";
 
-  struct UrlServer {
-    int index = 0;
-    std::string name;
-    std::string server;
-  };
-  // The two API hosts, "sv2" (index 0) and "sv1" (index 1).
-  static inline std::vector<UrlServer> UrlServers = {
-      {0, "sv2", "http://127.0.0.1:8765/sv2/api/"},
-      {1, "sv1", "http://127.0.0.1:8765/sv1/api/"},
-  };
+    struct UrlServer {
+        int index = 0;
+        std::string name;
+        std::string server;
+    };
+    // The two API hosts, "sv2" (index 0) and "sv1" (index 1).
+    static inline std::vector<UrlServer> UrlServers = {
+        {0, "sv2", "http://127.0.0.1:8765/sv2/api/"},
+        {1, "sv1", "http://127.0.0.1:8765/sv1/api/"},
+    };
 
-  static inline std::string X_API_KEY;
-  static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
-  static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
-  static inline std::string StoreListingUrl = "http://127.0.0.1:8765";
-  static inline std::string PackageName = "com.tambrel.game";
-  static inline std::string TermsService = "http://127.0.0.1:8765/terms";
-  static inline std::string PrivacyPolicy = "http://127.0.0.1:8765/privacy";
-  static inline std::string homepage = "http://127.0.0.1:8765/";
-  static inline std::string fanpage = "http://127.0.0.1:8765/fanpage";
-  static inline std::string channelYoutube = "http://127.0.0.1:8765/channel";
-  static inline std::string SupportMail = "support@tambrel.local";
+    static inline std::string X_API_KEY;
+    // The largest reply of the web API and the largest song or picture file
+    // taken in, in bytes; a bigger one fails like a lost connection.
+    static inline int MaxApiReplyBytes = 16 * 1024 * 1024;
+    static inline int MaxDownloadBytes = 256 * 1024 * 1024;
+    static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
+    static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
+    static inline std::string StoreListingUrl = "http://127.0.0.1:8765";
+    static inline std::string PackageName = "com.tambrel.game";
+    static inline std::string TermsService = "http://127.0.0.1:8765/terms";
+    static inline std::string PrivacyPolicy = "http://127.0.0.1:8765/privacy";
+    static inline std::string homepage = "http://127.0.0.1:8765/";
+    static inline std::string fanpage = "http://127.0.0.1:8765/fanpage";
+    static inline std::string channelYoutube = "http://127.0.0.1:8765/channel";
+    static inline std::string SupportMail = "support@tambrel.local";
 
-  // The ads rules server and the house-ad server.
-  static inline std::string AdsUrlServer = "http://127.0.0.1:8765/adsmanager";
-  static inline std::string ZelvaneAdsUrlServer =
-      "http://127.0.0.1:8765/zelvaneads";
+    // The ads rules server and the house-ad server.
+    static inline std::string AdsUrlServer = "http://127.0.0.1:8765/adsmanager";
+    static inline std::string ZelvaneAdsUrlServer = "http://127.0.0.1:8765/zelvaneads";
 
-  static inline std::string AppId = "tambrel-local";
-  static inline std::string AppIdAdmob_Android;
-  static inline std::string AppIdAdmob_iOS;
-  static inline std::string UnitIdAdmob_interstitial_Android;
-  static inline std::string UnitIdAdmob_rewardedVideo_Android;
-  static inline std::string UnitIdAdmob_interstitial_iOS;
-  static inline std::string UnitIdAdmob_rewardedVideo_iOS;
-  static inline std::string AppIdUnityAds_Android;
-  static inline std::string AppIdUnityAds_iOS;
-  static inline std::string AppIdZelvaneAds_Android = "tambrel-local";
-  static inline std::string AppIdZelvaneAds_iOS = "tambrel-local";
+    static inline std::string AppId = "tambrel-local";
+    static inline std::string AppIdAdmob_Android;
+    static inline std::string AppIdAdmob_iOS;
+    static inline std::string UnitIdAdmob_interstitial_Android;
+    static inline std::string UnitIdAdmob_rewardedVideo_Android;
+    static inline std::string UnitIdAdmob_interstitial_iOS;
+    static inline std::string UnitIdAdmob_rewardedVideo_iOS;
+    static inline std::string AppIdUnityAds_Android;
+    static inline std::string AppIdUnityAds_iOS;
+    static inline std::string AppIdZelvaneAds_Android = "tambrel-local";
+    static inline std::string AppIdZelvaneAds_iOS = "tambrel-local";
 
-  // Reads every value from the setting of the same name (platform::Settings
-  // must be loaded first). A setting that is absent keeps the value the member
-  // holds, so a --config file may carry only the keys it changes. "UrlServers"
-  // is an array of {"index", "name", "server"}; an empty or malformed array
-  // keeps the current list.
-  static void Load();
+    // Reads every value from the setting of the same name (platform::Settings
+    // must be loaded first). A setting that is absent keeps the value the member
+    // holds, so a --config file may carry only the keys it changes. "UrlServers"
+    // is an array of {"index", "name", "server"}; an empty or malformed array
+    // keeps the current list.
+    static void Load();
 };

@@ -175,13 +175,16 @@ std::string Language::SetLanguage(const std::string& language_code, const std::s
         chosen = "en";
 
     JSONNode table = loadTable(chosen);
+    std::string loaded = chosen;
     if (table.IsNone() && chosen != "en") {
-        chosen = "en";
-        table = loadTable(chosen);
+        loaded = "en";
+        table = loadTable(loaded);
     }
-    if (!table.IsNone())
-        Data = table;
-    return chosen;
+    // With neither file the old table stays and the caller still learns the language it chose.
+    if (table.IsNone())
+        return chosen;
+    Data = table;
+    return loaded;
 }
 
 std::string Language::Get(const std::string& key)
@@ -219,7 +222,11 @@ std::string Language::ToUpper(const std::string& text)
             i = start + 1;
             continue;
         }
-        encode(upper(cp), out);
+        // ß has no single capital in common use; German writes it as SS in capitals.
+        if (cp == 0xDF)
+            out += "SS";
+        else
+            encode(upper(cp), out);
     }
     return out;
 }
@@ -236,7 +243,8 @@ void Language::OnEnable()
 
 void Language::apply()
 {
-    if (language == Stored::GetLanguage())
+    // Builders set the key after AddComponent, whose OnEnable comes first: Start labels those.
+    if (key.empty() || language == Stored::GetLanguage())
         return;
     Refresh();
 }

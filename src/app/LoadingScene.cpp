@@ -79,3 +79,8 @@ void BuildLoadingScene()
     if (!GameObject::Find("UIGlobal"))
         GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
 }
+
+std::string LoadingTopScreen()
+{
+    return "loading";
+}

@@ -7,18 +7,46 @@
 #include "app/ConfigApp.h"
 #include "app/Global.h"
 #include "app/Language.h"
+#include "platform/core/Log.h"
 #include "platform/device/Resources.h"
 
 #include <optional>
+#include <set>
 
 using platform::JSONNode;
 
 namespace {
 
+using FileRead = Library::libFile::FileRead;
+
 void copyKeys(const JSONNode& from, JSONNode& into)
 {
     for (const std::string& key : from.Keys())
         into.Set(key, from.Get(key));
+}
+
+// Files found unreadable at start-up: they hold what the player had, so nothing is written over them
+// in this run.
+std::set<std::string>& keptFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+// Reads one store file into target over its defaults; false when the file must be kept as it is.
+bool loadInto(const std::string& filename, JSONNode& target)
+{
+    keptFiles().erase(filename);
+    FileRead read = Library::libFile::ReadFileJson(filename);
+    if (read.status == FileRead::Status::Unreadable) {
+        keptFiles().insert(filename);
+        platform::Log::Write("Error: " + filename + " is kept as it is; this run uses the defaults");
+        return false;
+    }
+    // Only an object is store data; a corrupt file or any other value counts as no stored data.
+    if (read.data.IsObject())
+        copyKeys(read.data, target);
+    return true;
 }
 
 void loadCatalogue(const char* resource, const std::string& cacheFile, JSONNode& target)
@@ -50,20 +78,15 @@ void Stored::LoadDataApp()
     DataApp.Set("versionCodeInstall", ConfigApp::VersionCode);
     DataApp.Set("countPlayApp", 0);
     SetDefaultDataApp();
-    JSONNode stored = Library::libFile::LoadFileJson(filenameDataApp);
-    // Only an object is app data; any other readable value counts as no stored data.
-    if (stored.IsObject())
-        copyKeys(stored, DataApp);
-    SaveDataApp();
+    if (loadInto(filenameDataApp, DataApp))
+        SaveDataApp();
 }
 
 void Stored::LoadDataSetting()
 {
     SetDefaultDataSetting();
-    JSONNode stored = Library::libFile::LoadFileJson(filenameDataSetting);
-    if (stored.IsObject())
-        copyKeys(stored, DataSetting);
-    SaveDataSetting();
+    if (loadInto(filenameDataSetting, DataSetting))
+        SaveDataSetting();
 }
 
 void Stored::CopyDataFiles()
@@ -107,13 +130,18 @@ void Stored::SaveDataSetting(const std::string& key, const JSONNode& value)
 void Stored::SaveFile(const JSONNode& tableData, const std::string& filename, const std::string& key,
                       const JSONNode& value)
 {
+    if (keptFiles().count(filename))
+        return;
     JSONNode data = tableData;
     if (!key.empty()) {
-        JSONNode onDisk = Library::libFile::LoadFileJson(filename);
+        FileRead onDisk = Library::libFile::ReadFileJson(filename);
+        // A file that cannot be read now is left alone rather than replaced by memory alone.
+        if (onDisk.status == FileRead::Status::Unreadable)
+            return;
         // A readable file that holds no object cannot take a key; the in-memory object replaces it.
-        if (onDisk.IsObject()) {
-            onDisk.Set(key, value);
-            data = onDisk;
+        if (onDisk.data.IsObject()) {
+            onDisk.data.Set(key, value);
+            data = onDisk.data;
         }
     }
     Library::libFile::SaveFileJson(filename, data);
@@ -131,8 +159,8 @@ void Stored::SetDefaultDataSetting()
 {
     DataSetting.Set("volumeMusic", 1);
     DataSetting.Set("volumeSound", 1);
-    DataSetting.Set("language",
-                    Language::SetLanguage(Library::WebService::GetLanguageCode(), Library::WebService::GetCountryCode()));
+    DataSetting.Set("language", Language::SetLanguage(Library::WebService::GetLanguageCode(),
+                                                      Library::WebService::GetCountryCode()));
 }
 
 std::string Stored::GetLanguage()

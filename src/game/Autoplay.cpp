@@ -5,8 +5,12 @@
 #include "game/MovePlayer.h"
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
+#include "game/UIManager.h"
 #include "platform/App.h"
 #include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 using namespace platform;
 
@@ -24,12 +28,18 @@ constexpr float lateReach = 1.5f;
 Vector2 Autoplay::fingerPoint() const
 {
     const Vector2 screen = Input::screenSize();
-    return { screen.x * 0.5f, screen.y * 0.15f };
+    return {screen.x * 0.5f, screen.y * 0.15f};
 }
 
 void Autoplay::press()
 {
-    Input::QueuePointer(0, fingerPoint(), true);
+    press(fingerPoint());
+}
+
+void Autoplay::press(Vector2 at)
+{
+    touchAt = at;
+    Input::QueuePointer(0, at, true);
     fingerDown = true;
 }
 
@@ -37,8 +47,32 @@ void Autoplay::release()
 {
     if (!fingerDown)
         return;
-    Input::QueuePointer(0, fingerPoint(), false);
+    Input::QueuePointer(0, touchAt, false);
     fingerDown = false;
+}
+
+// True while the continue offer is on screen: one tap on its diamond button, then hands off.
+bool Autoplay::takeContinueOffer()
+{
+    UIManager* ui = UIManager::Instance;
+    if (!ui || !ui->uiContinue || !ui->uiContinue->activeInHierarchy()) {
+        offerTapped = false;
+        return false;
+    }
+    if (fingerDown) {
+        release();
+        return true;
+    }
+    Transform* button = ui->uiContinue->transform().Find("DiamondButton");
+    RectTransform* rect = button ? button->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (offerTapped || !rect)
+        return true;
+    const auto corners = rect->GetWorldCorners();
+    const Vector2 centre = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    Canvas* canvas = Canvas::RootOf(button->gameObject());
+    press(canvas ? canvas->CanvasToScreen(centre) : Canvas::CanvasToScreenPoint(centre));
+    offerTapped = true;
+    return true;
 }
 
 void Autoplay::Poll(double)
@@ -51,6 +85,8 @@ void Autoplay::Poll(double)
         release();
         return;
     }
+    if (takeContinueOffer())
+        return;
     if (course != pool) {
         course = pool;
         nextLanding = 1;

@@ -4,7 +4,9 @@
 #include "Library/Download.h"
 #include "Library/Timer.h"
 #include "app/AudioBackground.h"
+#include "app/Language.h"
 #include "app/SceneController.h"
+#include "app/Toast.h"
 #include "game/FollowPlayer.h"
 #include "game/HoldScreenText.h"
 #include "game/MovePlayer.h"
@@ -12,7 +14,6 @@
 #include "game/PoolObject.h"
 #include "game/RunReport.h"
 #include "game/UIManager.h"
-#include "app/Toast.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -102,7 +103,7 @@ void GameManager::FailToMenu(const std::string& reason)
 {
     Log::Write("Error: " + reason);
     automation::CurrentReport().error = reason;
-    Toast::Show("Download error!", 3000);
+    Toast::Show(Language::Get("download_error"), 3000);
     SceneController::GotoScene("Menu");
 }
 

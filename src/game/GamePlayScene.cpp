@@ -3,6 +3,7 @@
 // the look and the interface of one run.
 #include "game/GamePlayScene.h"
 
+#include "app/UIAlert.h"
 #include "game/ActiveObject.h"
 #include "game/DressingBuilder.h"
 #include "game/FollowCamera.h"
@@ -316,6 +317,8 @@ void buildScene()
     HudObjects hud = BuildHud(&canvasObject->transform());
     if (hud.uiManager)
         hud.uiManager->Player = piece;
+    // The scene's alert (the rate prompt) lies over every panel.
+    UIAlert::Create(&canvasObject->transform());
 
     // The piece's behaviour, once its references exist; it stays inactive until the course is laid.
     piece->SetActive(false);

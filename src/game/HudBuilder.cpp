@@ -2,18 +2,25 @@
 // colours, fonts) sits together at the top.
 #include "game/HudBuilder.h"
 
+#include "app/Language.h"
 #include "game/ComboText.h"
+#include "game/CountScoreComplete.h"
+#include "game/CountText.h"
 #include "game/GameManager.h"
 #include "game/HoldScreenText.h"
 #include "game/ScoreText.h"
 #include "game/UIManager.h"
 #include "game/frameCount.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/device/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
@@ -48,6 +55,24 @@ constexpr float kPauseSize = 88;
 constexpr Vector2 kPauseInset(-64, -64); // from the top-right corner
 constexpr float kPanelWidth = 600;
 constexpr float kPanelHeight = 720;
+const Color kCard(1, 1, 1, 0.07f);          // the Next song card on the result panel
+const Color kCover(0.22f, 0.24f, 0.34f, 1); // a cover that has not loaded yet
+const Color kVideo(0.20f, 0.62f, 0.78f, 1);
+constexpr int kPanelRadius = 36;
+constexpr int kButtonRadius = 28;
+// The result panel.
+constexpr float kResultWidth = 620;
+constexpr float kResultHeight = 1000;
+constexpr float kStarRowY = 285;
+constexpr float kStarSide = 84, kStarMiddle = 112; // the middle star is the big one
+constexpr float kStarSpacing = 155;
+constexpr int kResultScoreFont = 120;
+// The continue panel.
+constexpr float kContinueWidth = 620;
+constexpr float kContinueHeight = 880;
+constexpr float kRingSize = 250;
+constexpr float kRingLine = 0.09f; // of the diameter
+constexpr float kOfferButtonWidth = 440;
 
 const char* const kFontBold = "Noto Sans";
 
@@ -100,14 +125,49 @@ Image* diamond(const std::string& name, Transform* parent, Vector2 pos, float si
     return img;
 }
 
-Button* button(const std::string& name, Transform* parent, const std::string& caption, Vector2 pos,
+// A text that follows the language: it reads the key's text now and again after a language change.
+Text* keyed(Text* text, const std::string& key, bool upper = true)
+{
+    Language* l = text->gameObject().AddComponent<Language>();
+    l->key = key;
+    l->isUpper = upper;
+    // The component may have been enabled before it had its key.
+    l->Refresh();
+    return text;
+}
+
+void rounded(Image* img, int radius)
+{
+    img->sprite = ShapeSprites::RoundedRect(radius);
+    img->type = Image::Type::Sliced;
+}
+
+// A rounded button whose caption ("Text") is the language text of captionKey, upper-cased.
+Button* button(const std::string& name, Transform* parent, const std::string& captionKey, Vector2 pos,
                Vector2 size, Color color)
 {
     Image* img = image(name, parent, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), pos, size, color);
+    rounded(img, kButtonRadius);
     Button* b = img->gameObject().AddComponent<Button>();
     b->targetGraphic = img;
-    label("Text", &img->transform(), caption, 34, Vector2(0.5f, 0.5f), Vector2(0, 0), size);
+    if (!captionKey.empty())
+        keyed(label("Text", &img->transform(), "", 34, Vector2(0.5f, 0.5f), Vector2(0, 0), size), captionKey);
     return b;
+}
+
+template <typename F> void onClickUi(Button* b, F step)
+{
+    b->onClick.AddListener([step] {
+        if (UIManager::Instance)
+            (UIManager::Instance->*step)();
+    });
+}
+
+// A sound effect shipped in assets/sounds; null when the file is missing.
+std::shared_ptr<AudioClip> effect(const std::string& file)
+{
+    auto path = Resources::Find("sounds/" + file);
+    return path ? AudioClip::LoadEffect(*path) : nullptr;
 }
 
 // Song title and artist, the children "TextNameSong" and "TextSonger" UIManager fills in.
@@ -212,82 +272,166 @@ GameObject* buildHudRoot(Transform* canvas, UIManager* ui, HudObjects& out)
     return hud;
 }
 
+GameObject* panelCard(const std::string& name, Transform* group, Vector2 size)
+{
+    Image* panel = image(name, group, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0), size, kPanel);
+    rounded(panel, kPanelRadius);
+    return &panel->gameObject();
+}
+
+// The Next song card: its cover ("IconSong/Mask/Image"), the caption and the song's "Name".
+void buildNextCard(Transform* buttons, UIManager* ui)
+{
+    const Vector2 size(kResultWidth - 80, 156);
+    Button* next = button("Next", buttons, "", Vector2(0, 100), size, kCard);
+    onClickUi(next, &UIManager::Next);
+    Transform* card = &next->transform();
+    const float coverSize = size.y - 32;
+    const float coverX = -size.x / 2 + 16 + coverSize / 2;
+    Image* frame = image("IconSong", card, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(coverX, 0),
+                         Vector2(coverSize, coverSize), kCover);
+    rounded(frame, 18);
+    frame->raycastTarget = false;
+    GameObject* mask = stretched("Mask", &frame->transform());
+    GameObject* cover = stretched("Image", &mask->transform());
+    Image* art = cover->AddComponent<Image>();
+    art->color = kCover;
+    art->raycastTarget = false;
+    art->preserveAspect = true;
+    ui->coverNext = art;
+
+    const float textX = coverX + coverSize / 2 + 24;
+    const float textWidth = size.x / 2 - textX - 56;
+    Text* caption = label("Caption", card, "", 26, Vector2(0.5f, 0.5f), Vector2(textX + textWidth / 2, 30),
+                          Vector2(textWidth, 40), TextAnchor::MiddleLeft);
+    caption->color = kAccent;
+    keyed(caption, "txt_next");
+    Text* name = label("Name", card, "", 36, Vector2(0.5f, 0.5f), Vector2(textX + textWidth / 2, -18),
+                       Vector2(textWidth, 56), TextAnchor::MiddleLeft);
+    name->fontStyle = FontStyle::Normal;
+    // The arrow: two bars meeting at a point.
+    for (float angle : {45.0f, -45.0f}) {
+        Image* bar = image("Arrow", card, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
+                           Vector2(size.x / 2 - 40, angle > 0 ? 8 : -8), Vector2(26, 6), kInkSoft);
+        bar->transform().SetLocalEulerAngles(Vector3(0, 0, -angle));
+        bar->raycastTarget = false;
+    }
+}
+
 GameObject* buildResultPanel(Transform* group, UIManager* ui)
 {
-    // FIXME: the plain result panel: title, score, best and stars, with replay and home. The
-    // finished result screen brings the star reveal, the count-up, the Next song and the rate
-    // prompt, and replaces this panel's contents.
-    Image* panel = image("Result", group, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0),
-                         Vector2(kPanelWidth, kPanelHeight), kPanel);
+    GameObject* panel = panelCard("Result", group, Vector2(kResultWidth, kResultHeight));
     Transform* p = &panel->transform();
-    songLabels(p, 270, false);
+    panel->AddComponent<AudioSource>();
+    ui->audioClipCountScore = effect("count_score.wav");
+    ui->audioClipCountComplete = effect("count_complete.wav");
+
+    label("TextNameSong", p, "", 42, Vector2(0.5f, 0.5f), Vector2(0, kResultHeight / 2 - 76),
+          Vector2(kResultWidth - 60, 64));
+
+    // Three stars, the middle one larger and higher; each reveal pops one in over its empty slot.
     for (int i = 0; i < 3; ++i) {
-        Image* star =
-            diamond("Star" + std::to_string(i + 1), p, Vector2(-120.0f + 120.0f * i, 150), 64, kAccent);
+        const bool middle = i == 1;
+        const float size = middle ? kStarMiddle : kStarSide;
+        const Vector2 at((i - 1) * kStarSpacing, kStarRowY + (middle ? 30.0f : 0.0f));
+        diamond("StarSlot" + std::to_string(i + 1), p, at, size, kSlot);
+        Image* star = diamond("Star" + std::to_string(i + 1), p, at, size, kAccent);
+        AudioSource* sound = star->gameObject().AddComponent<AudioSource>();
+        sound->clip = effect("result_star" + std::to_string(i + 1) + ".wav");
         star->gameObject().SetActive(false);
         ui->totalStars.push_back(&star->gameObject());
     }
-    ui->totalScoreTxt =
-        label("TextScore", p, "0", 96, Vector2(0.5f, 0.5f), Vector2(0, 10), Vector2(500, 130));
-    Text* best = label("TextBest", p, "", 32, Vector2(0.5f, 0.5f), Vector2(0, -80), Vector2(500, 50));
+
+    Text* score = label("TextScore", p, "0", kResultScoreFont, Vector2(0.5f, 0.5f), Vector2(0, 120),
+                        Vector2(kResultWidth - 60, 150));
+    score->gameObject().AddComponent<CountScoreComplete>();
+    ui->totalScoreTxt = score;
+    Text* best =
+        label("TextBest", p, "", 34, Vector2(0.5f, 0.5f), Vector2(0, 24), Vector2(kResultWidth - 60, 50));
     best->color = kInkSoft;
+    best->fontStyle = FontStyle::Normal;
     ui->bestScoreTxt = best;
 
-    GameObject* buttons = uiObject("Buttons", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, -230),
-                                   Vector2(kPanelWidth, 120));
+    GameObject* buttons = uiObject("Buttons", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, -250),
+                                   Vector2(kResultWidth, 400));
     buttons->AddComponent<CanvasGroup>();
-    button("Replay", &buttons->transform(), "REPLAY", Vector2(-140, 0), Vector2(240, 96), kButton)
-        ->onClick.AddListener([] {
-            if (UIManager::Instance)
-                UIManager::Instance->Replay();
-        });
-    button("Home", &buttons->transform(), "HOME", Vector2(140, 0), Vector2(240, 96), kButtonQuiet)
-        ->onClick.AddListener([] {
-            if (UIManager::Instance)
-                UIManager::Instance->Home();
-        });
-    panel->gameObject().SetActive(false);
-    return &panel->gameObject();
+    buildNextCard(&buttons->transform(), ui);
+    onClickUi(
+        button("Replay", &buttons->transform(), "txt_replay", Vector2(-137, -95), Vector2(254, 100), kButton),
+        &UIManager::Replay);
+    onClickUi(
+        button("Home", &buttons->transform(), "txt_home", Vector2(137, -95), Vector2(254, 100), kButtonQuiet),
+        &UIManager::Home);
+    panel->SetActive(false);
+    return panel;
 }
 
 GameObject* buildPausePanel(Transform* group)
 {
-    Image* panel = image("Pause", group, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0),
-                         Vector2(kPanelWidth, kPanelHeight * 0.75f), kPanel);
+    GameObject* panel = panelCard("Pause", group, Vector2(kPanelWidth, kPanelHeight * 0.75f));
     Transform* p = &panel->transform();
-    label("Title", p, "PAUSED", 40, Vector2(0.5f, 0.5f), Vector2(0, 200), Vector2(kPanelWidth - 40, 60))
-        ->color = kAccent;
+    Text* title =
+        label("Title", p, "", 40, Vector2(0.5f, 0.5f), Vector2(0, 200), Vector2(kPanelWidth - 40, 60));
+    title->color = kAccent;
+    keyed(title, "txt_paused");
     songLabels(p, 110, true);
-    button("Resume", p, "RESUME", Vector2(0, -60), Vector2(320, 100), kButton)->onClick.AddListener([] {
+    button("Resume", p, "txt_resume", Vector2(0, -60), Vector2(320, 100), kButton)->onClick.AddListener([] {
         callGame(&GameManager::ResumeGame);
     });
-    button("Home", p, "HOME", Vector2(0, -180), Vector2(320, 90), kButtonQuiet)->onClick.AddListener([] {
-        if (UIManager::Instance)
-            UIManager::Instance->Home();
-    });
-    panel->gameObject().SetActive(false);
-    return &panel->gameObject();
+    onClickUi(button("Home", p, "txt_home", Vector2(0, -180), Vector2(320, 90), kButtonQuiet),
+              &UIManager::Home);
+    panel->SetActive(false);
+    return panel;
 }
 
 GameObject* buildContinuePanel(Transform* group, UIManager* ui)
 {
-    // FIXME: the continue offer fills this panel with its video ("AdButton") and diamond
-    // ("DiamondButton"/"TextDescription") choices and runs the countdown; until then a fall ends
-    // the run and the panel is never shown.
-    Image* panel = image("Continue", group, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0),
-                         Vector2(kPanelWidth, kPanelHeight * 0.75f), kPanel);
+    GameObject* panel = panelCard("Continue", group, Vector2(kContinueWidth, kContinueHeight));
     Transform* p = &panel->transform();
-    label("Title", p, "CONTINUE?", 44, Vector2(0.5f, 0.5f), Vector2(0, 200), Vector2(kPanelWidth - 40, 70));
-    Image* ring = image("Fill", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 20),
-                        Vector2(200, 200), kAccent);
-    ring->type = Image::Type::Filled;
-    ring->fillMethod = Image::FillMethod::Radial360;
-    ring->fillOrigin = Image::Origin360Top;
-    ring->raycastTarget = false;
-    ui->imgFill = ring;
-    ui->_timerTxt = label("TextTimer", p, "4", 80, Vector2(0.5f, 0.5f), Vector2(0, 20), Vector2(200, 120));
-    panel->gameObject().SetActive(false);
-    return &panel->gameObject();
+    keyed(label("Title", p, "", 54, Vector2(0.5f, 0.5f), Vector2(0, kContinueHeight / 2 - 90),
+                Vector2(kContinueWidth - 60, 80)),
+          "txt_continue", false);
+
+    // The countdown ring empties as the four seconds run out; the number sits inside it.
+    const Vector2 ringAt(0, 130);
+    Image* track = image("Ring", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), ringAt,
+                         Vector2(kRingSize, kRingSize), kSlot);
+    track->sprite = ShapeSprites::Ring(kRingLine);
+    track->raycastTarget = false;
+    Image* fill = image("Fill", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), ringAt,
+                        Vector2(kRingSize, kRingSize), kAccent);
+    fill->sprite = ShapeSprites::Ring(kRingLine);
+    fill->type = Image::Type::Filled;
+    fill->fillMethod = Image::FillMethod::Radial360;
+    fill->fillOrigin = Image::Origin360Top;
+    fill->raycastTarget = false;
+    ui->imgFill = fill;
+    Text* timer = label("TextTimer", p, "4", 110, Vector2(0.5f, 0.5f), ringAt, Vector2(kRingSize - 40, 150));
+    timer->gameObject().AddComponent<CountText>();
+    ui->_timerTxt = timer;
+
+    // Diamonds: the game's diamond and the price, "-1" on the first offer.
+    Button* diamonds =
+        button("DiamondButton", p, "", Vector2(0, -110), Vector2(kOfferButtonWidth, 110), kButton);
+    onClickUi(diamonds, &UIManager::onSaveMeByDiamond);
+    diamond("Diamond", &diamonds->transform(), Vector2(-40, 0), 36, kInk);
+    label("TextDescription", &diamonds->transform(), "-1", 48, Vector2(0.5f, 0.5f), Vector2(58, 0),
+          Vector2(120, 90), TextAnchor::MiddleLeft);
+
+    onClickUi(
+        button("AdButton", p, "txt_watch_video", Vector2(0, -240), Vector2(kOfferButtonWidth, 100), kVideo),
+        &UIManager::onSaveMeByAds);
+
+    Button* decline =
+        button("NoThanks", p, "", Vector2(0, -350), Vector2(kOfferButtonWidth, 70), Color(0, 0, 0, 0));
+    Text* declineText = label("Text", &decline->transform(), "", 30, Vector2(0.5f, 0.5f), Vector2(0, 0),
+                              Vector2(kOfferButtonWidth, 70));
+    declineText->color = kInkSoft;
+    declineText->fontStyle = FontStyle::Normal;
+    keyed(declineText, "txt_no_thanks", false);
+    onClickUi(decline, &UIManager::onCloseSaveMe);
+    panel->SetActive(false);
+    return panel;
 }
 
 GameObject* buildPanels(Transform* canvas, UIManager* ui)
@@ -338,9 +482,10 @@ GameObject* buildTapToStart(Transform* canvas)
                            Vector2(0, 0), Color(0, 0, 0, 0));
     RectTransform::Of(overlay->gameObject())->Stretch();
     // Child 0 pulses while the overlay waits for the tap.
-    Text* tap = label("TapToStart", &overlay->transform(), "TAP TO START", 52, Vector2(0.5f, 0.5f),
-                      Vector2(0, -260), Vector2(600, 100));
+    Text* tap = label("TapToStart", &overlay->transform(), "", 52, Vector2(0.5f, 0.5f), Vector2(0, -260),
+                      Vector2(600, 100));
     tap->color = kInk;
+    keyed(tap, "tap_to_start");
     Button* start = overlay->gameObject().AddComponent<Button>();
     start->targetGraphic = overlay;
     start->onClick.AddListener([] { callGame(&GameManager::StartGame); });

@@ -5,7 +5,9 @@
 //
 // The buttons reach GameManager::Instance and UIManager::Instance when they are clicked: the
 // tap-to-start overlay calls GameManager::StartGame, the pause button PauseGame, the pause panel's
-// resume ResumeGame and its home UIManager::Home.
+// resume ResumeGame and its home UIManager::Home; the result panel's Next, Replay and Home and the
+// continue panel's DiamondButton, AdButton and NoThanks call the UIManager methods of those names
+// (onSaveMeByDiamond, onSaveMeByAds, onCloseSaveMe).
 #pragma once
 
 #include <vector>

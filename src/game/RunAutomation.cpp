@@ -1,8 +1,10 @@
 // RunAutomation: the command-line play path: picks the song, installs the input source and watches
-// the run from the frame hook to count, measure the sync and write the report.
+// the run from the frame hook to count, measure the sync and write the report; for runs of the
+// whole app it counts while a game is open and reports where the app stood when it quit.
 #include "game/RunAutomation.h"
 
 #include "app/Global.h"
+#include "app/TopScreen.h"
 #include "game/Autoplay.h"
 #include "game/GameManager.h"
 #include "game/HoldScreenText.h"
@@ -19,6 +21,7 @@
 #include "platform/device/Resources.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/json/JSONNode.h"
+#include "platform/ui/TapPoint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,13 +74,13 @@ JSONNode findInCatalogue(const JSONNode& catalogue, const std::string& id)
 
 JSONNode findSong(const std::string& id)
 {
-    for (const JSONNode* catalogue : { &Global::dataLoadSongs, &Global::dataLoadSongsAdventure }) {
+    for (const JSONNode* catalogue : {&Global::dataLoadSongs, &Global::dataLoadSongsAdventure}) {
         JSONNode found = findInCatalogue(*catalogue, id);
         if (!found.IsNone())
             return found.Clone();
     }
     // The stores may not have been loaded: the shipped snapshots hold the same catalogue.
-    for (const char* name : { "Data/data", "Data/dataadventure" }) {
+    for (const char* name : {"Data/data", "Data/dataadventure"}) {
         if (auto text = Resources::LoadText(name)) {
             JSONNode found = findInCatalogue(JSONNode::Parse(*text), id);
             if (!found.IsNone())
@@ -92,7 +95,7 @@ JSONNode findSong(const std::string& id)
 void preferShippedFiles(JSONNode& song)
 {
     const std::string assets = Resources::AssetsPath();
-    for (const char* key : { "Data", "Background" }) {
+    for (const char* key : {"Data", "Background"}) {
         const std::string address = song.Get(key).Value();
         if (address.empty() || address.find("://") != std::string::npos)
             continue;
@@ -122,6 +125,8 @@ void finish(bool quit, int code)
     w.finished = true;
     RunReport& r = CurrentReport();
     r.seconds = Time::timeAsDouble - w.sceneStartedAt;
+    r.scene = World::ActiveSceneName();
+    r.screen = TopScreen::Current();
     if (!options().reportPath.empty())
         WriteReport(options().reportPath, r);
     Log::Write("Run report: " + r.ToJson());
@@ -129,28 +134,9 @@ void finish(bool quit, int code)
         App::Quit(code);
 }
 
-void onFrame()
+// What the open game scene shows: hold ticks, the sync of the rig with the song, score and stars.
+void observeGame(RunReport& r, Watch& w)
 {
-    Watch& w = watch();
-    if (w.finished)
-        return;
-    const bool inGame = World::ActiveSceneName() == "GamePlay";
-    if (!inGame) {
-        if (w.sawScene) {
-            // The run left its scene before it ended: it could not start.
-            if (CurrentReport().error.empty())
-                CurrentReport().error = "the run left the game scene";
-            finish(!options().reportPath.empty(), 1);
-        }
-        return;
-    }
-    if (!w.sawScene) {
-        w.sawScene = true;
-        w.sceneStartedAt = Time::timeAsDouble;
-    }
-    RunReport& r = CurrentReport();
-    ++r.frames;
-
     GameManager* game = GameManager::Instance;
     MovePlayer* rig = MovePlayer::Instance;
     PoolObject* pool = PoolObject::Instance;
@@ -172,9 +158,51 @@ void onFrame()
         r.score = UIManager::Instance->CurrentScore();
         r.stars = std::max(UIManager::Instance->CurrentStar(), StarDiamondActive::numStars);
     }
-    if (game && (game->isComplete || game->isGameOver)) {
+    if (game) {
         r.completed = game->isComplete;
         r.gameOver = game->isGameOver;
+    }
+}
+
+// A run of the whole app goes on until the app quits; games played on the way are counted.
+void watchApp()
+{
+    RunReport& r = CurrentReport();
+    ++r.frames;
+    if (World::ActiveSceneName() == "GamePlay")
+        observeGame(r, watch());
+}
+
+void onFrame()
+{
+    Watch& w = watch();
+    if (w.finished)
+        return;
+    if (!options().playsSong()) {
+        watchApp();
+        return;
+    }
+    const bool inGame = World::ActiveSceneName() == "GamePlay";
+    if (!inGame) {
+        if (w.sawScene) {
+            // The run left its scene before it ended: it could not start.
+            if (CurrentReport().error.empty())
+                CurrentReport().error = "the run left the game scene";
+            finish(!options().reportPath.empty(), 1);
+        }
+        return;
+    }
+    if (!w.sawScene) {
+        w.sawScene = true;
+        w.sceneStartedAt = Time::timeAsDouble;
+    }
+    RunReport& r = CurrentReport();
+    ++r.frames;
+    observeGame(r, w);
+
+    GameManager* game = GameManager::Instance;
+    PoolObject* pool = PoolObject::Instance;
+    if (game && (game->isComplete || game->isGameOver)) {
         if (w.endSeenAt < 0)
             w.endSeenAt = Time::timeAsDouble;
         if (Time::timeAsDouble - w.endSeenAt >= reportDelay)
@@ -186,6 +214,15 @@ void onFrame()
         r.error = "the run did not end in time";
         finish(true, 1);
     }
+}
+
+// A tap the script cannot play ends the run: a script that lost its way proves nothing.
+void onScriptFailure(const std::string& why)
+{
+    if (CurrentReport().error.empty())
+        CurrentReport().error = why;
+    finish(false, 2);
+    App::Quit(2);
 }
 
 } // namespace
@@ -201,7 +238,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
 {
     using namespace automation;
     RunOptions& o = options();
-    o = RunOptions {};
+    o = RunOptions{};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -218,8 +255,25 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
         else if (a == "--withhold-input")
             o.withholdInput = true;
     }
-    if (o.songId.empty() && o.songRecordPath.empty())
-        return false;
+    ResetReport();
+    watch() = Watch{};
+    if (!o.scriptPath.empty()) {
+        std::unique_ptr<ScriptedInput> script = ScriptedInput::FromFile(o.scriptPath);
+        if (!script) {
+            Log::Write("Error: the input script " + o.scriptPath + " cannot be read");
+            return false;
+        }
+        script->SetTapResolver(TapPointOfPath);
+        script->onFailure = onScriptFailure;
+        Input::SetSource(std::move(script));
+    }
+    if (!o.playsSong()) {
+        if (!o.reportPath.empty() || !o.scriptPath.empty()) {
+            App::SetFrameHook(onFrame);
+            App::SetExitHook([] { finish(false, 0); });
+        }
+        return true;
+    }
 
     JSONNode song;
     if (!o.songRecordPath.empty()) {
@@ -235,23 +289,13 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
         }
         preferShippedFiles(song);
     }
-
-    if (!o.scriptPath.empty()) {
-        std::unique_ptr<ScriptedInput> script = ScriptedInput::FromFile(o.scriptPath);
-        if (!script) {
-            Log::Write("Error: the input script " + o.scriptPath + " cannot be read");
-            return false;
-        }
-        Input::SetSource(std::move(script));
-    } else if (o.autoplay || o.withholdInput) {
+    if (o.scriptPath.empty() && (o.autoplay || o.withholdInput))
         Input::SetSource(std::make_unique<Autoplay>(o.withholdInput));
-    }
 
     GameManager::dataSong = song;
-    ResetReport();
-    watch() = Watch {};
     watch().song = song.Get("Name").Value();
     App::SetFrameHook(onFrame);
+    App::SetExitHook([] { finish(false, 0); });
     Log::Write("Playing " + song.Get("Name").Value() + (o.autoplay ? " with autoplay" : ""));
     return true;
 }

@@ -1,14 +1,15 @@
-// RunAutomation: playing a song straight from the command line, for automation: which song
-// (--song ID, --song-record FILE), who plays it (--autoplay, --script FILE) and the result file
-// (--report FILE) written when the run ends.
+// RunAutomation: the command line's automation. A song played at once (--song ID, --song-record
+// FILE) by the built-in player (--autoplay), by nobody (--withhold-input) or by a script; or the
+// whole app from start-up driven by a script (--script FILE); and the result file (--report FILE)
+// written when the run ends or the app quits.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Reads the options above from the command line. True when a song was chosen: GameManager's
-// dataSong is set and the caller opens the scene "GamePlay". False with nothing chosen, or when the
-// options cannot be used (the reason is logged).
+// Reads the options above from the command line. With a song chosen, GameManager's dataSong is set
+// and the caller opens the scene "GamePlay"; without one the caller starts the app as usual. False
+// when the options cannot be used (the reason is logged).
 bool ConfigureRunAutomation(const std::vector<std::string>& args);
 
 namespace automation {
@@ -20,6 +21,7 @@ struct RunOptions {
     std::string scriptPath;
     bool autoplay = false;
     bool withholdInput = false;
+    bool playsSong() const { return !songId.empty() || !songRecordPath.empty(); }
 };
 const RunOptions& Options();
-}
+} // namespace automation

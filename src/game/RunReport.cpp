@@ -16,7 +16,7 @@ RunReport& CurrentReport()
 
 void ResetReport()
 {
-    CurrentReport() = RunReport {};
+    CurrentReport() = RunReport{};
 }
 
 void NoteLanding(bool onBeat)
@@ -51,6 +51,8 @@ std::string RunReport::ToJson() const
     o.Add("frames", platform::JSONNode(frames));
     o.Add("seconds", platform::JSONNode(seconds));
     o.Add("worstDriftMs", platform::JSONNode(worstDriftMs));
+    o.Add("scene", platform::JSONNode(scene));
+    o.Add("screen", platform::JSONNode(screen));
     if (!error.empty())
         o.Add("error", platform::JSONNode(error));
     return o.ToString();

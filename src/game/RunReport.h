@@ -1,5 +1,6 @@
-// RunReport: what a played run came to, counted while it plays and written as JSON when it ends
-// (complete, game over, or a run that could not start).
+// RunReport: what a run came to, counted while it plays and written as JSON when it ends
+// (complete, game over, a run that could not start, or the app quitting), with the scene and the
+// screen it ended on.
 #pragma once
 
 #include <string>
@@ -18,6 +19,8 @@ struct RunReport {
     long long frames = 0;
     double seconds = 0;
     double worstDriftMs = 0; // |rig z / speed - song position| at its worst, while the song plays
+    std::string scene;       // the scene open at the end ("Menu", "GamePlay", "Loading")
+    std::string screen;      // what was on top of it ("songs", "pause", "result", "alert", ...)
     std::string error;
 
     std::string ToJson() const;

@@ -1,5 +1,5 @@
 // UIManager: the game scene's interface during a run (score, combos, hold points, progress, stars,
-// pause, back key) and, for now, a plain panel with the run's result.
+// pause, back key). The end of a run is in UIManagerEndOfRun.cpp.
 #include "game/UIManager.h"
 
 #include "Library/Timer.h"
@@ -130,6 +130,8 @@ void UIManager::Update()
             }
         }
     }
+    if (coverNext && coverNext->sprite && !(coverNext->color == Color(1, 1, 1, 1)))
+        coverNext->color = Color(1, 1, 1, 1);
     if (Player && Player->transform().position().z > 0 && PoolObject::Instance)
         PoolObject::Instance->GameDuration(mask.get());
 }
@@ -235,85 +237,4 @@ void UIManager::backPressed()
         game->ResumeGame();
     else
         game->PauseGame();
-}
-
-void UIManager::ShowUIComplete()
-{
-    // FIXME: this is the plain stand-in for the result screen. The finished screen adds the star
-    // reveal every 350 ms with its sounds, the score counting up, the Next song button with its
-    // artwork, the buttons fading in, the rate prompt and the adventure levels' return to the map.
-    if (resultShown)
-        return;
-    resultShown = true;
-
-    JSONNode song = GameManager::dataSong;
-    if (song.HasKey("IdMusic")) {
-        // The run's stars and score are kept even before the finished screen exists.
-        const std::string id = song["IdMusic"].Value();
-        int best = 0;
-        if (song["isAdventure"].AsBool()) {
-            LevelDataAdventure::setScoreStar(id, numStars, totalScore);
-            dataSongNext = LevelDataAdventure::getSongNext(id);
-            best = LevelDataAdventure::getScore(id);
-        } else {
-            LevelData::setScoreStar(id, numStars, totalScore);
-            dataSongNext = LevelData::getSongNext(id);
-            best = LevelData::getScore(id);
-        }
-        if (bestScoreTxt)
-            bestScoreTxt->text = "BEST " + std::to_string(best);
-    }
-    if (totalScoreTxt)
-        totalScoreTxt->text = std::to_string(totalScore);
-    for (size_t i = 0; i < totalStars.size(); ++i)
-        setActive(totalStars[i], static_cast<int>(i) < numStars);
-
-    setActive(_displayGame, false);
-    setActive(uiPause, false);
-    setActive(uiContinue, false);
-    setActive(_uiPanel, true);
-    setActive(uiComplete, true);
-}
-
-void UIManager::ShowUIGameover()
-{
-    ShowUIComplete();
-}
-
-void UIManager::ShowUIContinue()
-{
-    countFailGame += 1;
-    // FIXME: the continue offer (a four-second countdown, a rewarded video or a diamond price that
-    // doubles with every offer) is not built yet; until it is, a fall that could be continued ends
-    // the run like any other.
-    if (GameManager::Instance)
-        GameManager::Instance->GameOver();
-}
-
-void UIManager::HideUIContinue()
-{
-    setActive(_uiPanel, false);
-    setActive(uiContinue, false);
-}
-
-void UIManager::onCloseSaveMe()
-{
-    HideUIContinue();
-    ShowUIComplete();
-}
-
-void UIManager::Replay()
-{
-    SceneController::GotoScene("GamePlay");
-}
-
-void UIManager::Home()
-{
-    if (GameManager::dataSong["isAdventure"].AsBool()) {
-        JSONNode params = JSONNode::NewObject();
-        params.Set("tab", JSONNode("adventure"));
-        SceneController::GotoScene("Menu", params);
-    } else {
-        SceneController::GotoScene("Menu");
-    }
 }

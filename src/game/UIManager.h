@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/json/JSONNode.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     platform::Ref<platform::Text> _timerTxt;
     std::shared_ptr<platform::AudioClip> audioClipCountScore;
     std::shared_ptr<platform::AudioClip> audioClipCountComplete;
+    // The next song's cover on the result panel: tinted until its picture has loaded.
+    platform::Ref<platform::Image> coverNext;
 
     // Taken from the panel group at start: children 0, 1 and 2.
     platform::Ref<platform::GameObject> uiComplete;
@@ -69,15 +72,25 @@ public:
     int CurrentStar() const { return numStars; }
     void backPressed();
 
-    // End of a run.
+    // End of a run: the result screen (saves, reveals the stars, counts the score up, offers the
+    // next song) and the continue offer after a fall.
     void ShowUIComplete();
     void ShowUIGameover();
     void ShowUIContinue();
     void HideUIContinue();
-    void onCloseSaveMe();
     // Result panel buttons.
     void Replay();
     void Home();
+    void Next();
+    // Continue panel buttons.
+    void onSaveMeByAds();
+    void onSaveMeByDiamond();
+    void onCloseSaveMe();
+    // Whether an offer may include the video option, a video being ready: on fall 1, 1 + n,
+    // 1 + 2n, … (every fall when n < 2), while fewer than r offers had it (r = -1: no limit).
+    static bool VideoOfferAllowed(int countFailGame, int countShowRewardSaveMe, int r, int n);
+    // Asks once per installation for a store rating; callback(true) when the player went to rate.
+    void ShowRateApp(std::function<void(bool)> callback);
 
     void Awake() override;
     void Start() override;
@@ -87,5 +100,8 @@ public:
 private:
     void showScore();
     void fillSongLabels();
+    void revealStar(int index);
+    void countScore();
+    void onCountComplete();
     bool resultShown = false;
 };

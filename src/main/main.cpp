@@ -1,20 +1,25 @@
 // tambrel: the game. Parses the command line, loads the settings, registers the scenes and runs
 // the main loop, windowed or headless.
+#include "Library/WebService.h"
 #include "app/AdsController.h"
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
+#include "app/NetworkController.h"
 #include "app/SceneController.h"
+#include "app/TopScreen.h"
+#include "app/UIGlobal.h"
 #include "game/GamePlayScene.h"
+#include "game/GamePlayTopScreen.h"
 #include "game/RunAutomation.h"
 #include "menu/MenuScene.h"
+#include "menu/MenuTopScreen.h"
 #include "platform/App.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/demo/DemoScene.h"
 #include "platform/device/Device.h"
-#include "platform/input/Input.h"
-#include "platform/input/ScriptedInput.h"
-#include "platform/json/Settings.h"
+#include "platform/device/ShippedFiles.h"
 #include "platform/render/Renderer.h"
 
 #include <cstdio>
@@ -37,22 +42,24 @@ void printUsage()
                  "  --frame-jitter F        headless: each step varies by up to F of its length (0 to 0.9)\n"
                  "  --hidden                open the window hidden (tests)\n"
                  "  --demo                  the engine showcase scene\n"
-                 "  --config FILE           settings that override config/tambrel.json\n"
+                 "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
+                 "  --config FILE           overrides the shipped and ~/.config/tambrel/tambrel.json\n"
                  "  --data-dir DIR          the persistent data folder\n"
                  "  --log FILE              also write the log to FILE\n"
                  "  --song ID               play a catalogue song at once\n"
                  "  --song-record FILE      play the song record in FILE\n"
                  "  --autoplay              the built-in player taps and holds\n"
-                 "  --withhold-input        start the run, then never touch the screen\n"
-                 "  --script FILE           replay timed touches from FILE\n"
-                 "  --report FILE           write the run's result as JSON when it ends\n"
+                 "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
+                 "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
+                 "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
                  "  --version\n";
 }
 
 bool needsValue(const std::string& flag)
 {
-    static const std::vector<std::string> withValue { "--quit-after", "--screenshot", "--at", "--window", "--frame-rate", "--frame-jitter", "--config",
-        "--data-dir", "--log", "--song", "--song-record", "--script", "--report" };
+    static const std::vector<std::string> withValue{
+        "--quit-after", "--screenshot", "--at",  "--window", "--frame-rate",  "--frame-jitter", "--assets",
+        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -65,6 +72,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     platform::AppOptions options;
+    std::string assetsPath;
     std::string configPath;
     bool demo = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -105,10 +113,13 @@ int main(int argc, char** argv)
         } else if (a == "--frame-jitter") {
             char* end = nullptr;
             options.frameJitter = std::strtod(args[++i].c_str(), &end);
-            if (end == args[i].c_str() || *end != '\0' || !(options.frameJitter >= 0 && options.frameJitter <= 0.9)) {
+            if (end == args[i].c_str() || *end != '\0' ||
+                !(options.frameJitter >= 0 && options.frameJitter <= 0.9)) {
                 std::cerr << "tambrel: --frame-jitter takes a fraction from 0 to 0.9, e.g. 0.5\n";
                 return 2;
             }
+        } else if (a == "--assets") {
+            assetsPath = args[++i];
         } else if (a == "--config") {
             configPath = args[++i];
         } else if (a == "--data-dir") {
@@ -124,12 +135,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    platform::Settings::Load(argv[0], configPath);
+    if (std::string error; !platform::ShippedFiles::Setup(assetsPath, configPath, error)) {
+        std::cerr << "tambrel: " << error << "\n";
+        return 2;
+    }
     ConfigApp::Load();
 
     SceneController::RegisterScene("Loading", BuildLoadingScene);
     SceneController::RegisterScene("Menu", BuildMenuScene);
     SceneController::RegisterScene("GamePlay", BuildGamePlayScene);
+    TopScreen::Register("Loading", LoadingTopScreen);
+    TopScreen::Register("Menu", MenuTopScreen);
+    TopScreen::Register("GamePlay", GamePlayTopScreen);
     platform::RegisterDemoScene();
 
     bool songChosen = false;
@@ -140,21 +157,20 @@ int main(int argc, char** argv)
     } else if (songChosen) {
         AdsController::Init(); // the continue offer's rewarded video
         Init::LoadStores();
+        // A run that skips the loading scene still follows the server's switches (the continue
+        // offer's rules, the rate prompt).
+        Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+        NetworkController::requestDataStateFromServer();
         if (!ConfigureRunAutomation(args))
             return 2; // the reason is in the log
         options.firstScene = "GamePlay";
+        // The loading scene is skipped, and with it the object that turns the back key into its
+        // event; the run still needs one.
+        platform::GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
     } else {
         options.firstScene = "Loading";
-        // A script drives the menus too, for whole-app automation.
-        for (size_t i = 0; i + 1 < args.size(); ++i)
-            if (args[i] == "--script") {
-                auto script = platform::ScriptedInput::FromFile(args[i + 1]);
-                if (!script) {
-                    std::cerr << "tambrel: the input script " << args[i + 1] << " cannot be read\n";
-                    return 2;
-                }
-                platform::Input::SetSource(std::move(script));
-            }
+        if (!ConfigureRunAutomation(args))
+            return 2; // the reason is in the log
     }
     return platform::App::Run(options);
 }

@@ -8,8 +8,10 @@
 #include "menu/AdventureTableView.h"
 #include "menu/ComingSoonPage.h"
 #include "menu/MenuWidgets.h"
+#include "menu/SettingsTableView.h"
 #include "menu/SongsTableView.h"
 #include "menu/TabsListMenu.h"
+#include "menu/UIBoxLanguage.h"
 #include "menu/UIMenu.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -65,10 +67,11 @@ void BuildMenuScene()
     Transform& pages = tabs->TabContent->transform();
     SongsTableView::Create(pages.GetChild(0));
     AdventureTableView::Create(pages.GetChild(1));
-    for (int i = 2; i < pages.childCount(); ++i)
-        BuildComingSoonPage(pages.GetChild(i), i);
+    BuildComingSoonPage(pages.GetChild(2), 2);
+    SettingsTableView::Create(pages.GetChild(3));
 
     UIMenu::Create(canvas);
+    UIBoxLanguage::Create(canvas);
     UIAlert::Create(canvas);
     UIBoxLoading::Create(canvas);
 }

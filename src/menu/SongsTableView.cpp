@@ -20,6 +20,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Texture2D.h"
 
 #include <cmath>
 
@@ -106,6 +107,20 @@ Image* diamond(Transform* parent, const std::string& name, Vector2 pos, float si
     return img;
 }
 
+// The cover a song shows until (or unless) its artwork arrives: a soft two-tone square.
+std::shared_ptr<Sprite> coverPlaceholder()
+{
+    static std::shared_ptr<Sprite> sprite;
+    if (!sprite) {
+        auto texture = Texture2D::Solid(2, 2, 0x7B5CE6FF);
+        const uint8_t warm[4] = {0xF0, 0x7A, 0xA8, 0xFF};
+        for (int k = 0; k < 4; ++k)
+            texture->rgba[k] = warm[k]; // the top-left pixel: smooth filtering blends the corners
+        sprite = Sprite::FromTexture(texture, "CoverPlaceholder");
+    }
+    return sprite;
+}
+
 // A song row: card, cover with its preview button, title, performer, three stars or the new badge.
 GameObject* songTemplate(Transform* parent)
 {
@@ -139,6 +154,7 @@ GameObject* songTemplate(Transform* parent)
     RectTransform::Of(*cover)->Stretch();
     Image* coverImage = cover->AddComponent<Image>();
     coverImage->color = kInk;
+    coverImage->sprite = coverPlaceholder();
     coverImage->raycastTarget = false;
     for (const char* name : {"Play", "Pause"}) {
         GameObject* badge = GameObject::Create(name, &icon->transform());

@@ -12,6 +12,7 @@
 #include "app/UIAlert.h"
 #include "menu/MenuArt.h"
 #include "menu/MenuWidgets.h"
+#include "menu/UIBoxLanguage.h"
 #include "platform/App.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -145,8 +146,7 @@ void UIMenu::onShowLogin()
 
 void UIMenu::backPressed()
 {
-    // FIXME: the language box (UIBoxLanguage::backPressed) takes the press first once settings land.
-    if (gameObject().activeInHierarchy())
+    if (!UIBoxLanguage::backPressed() && gameObject().activeInHierarchy())
         App::Quit();
 }
 

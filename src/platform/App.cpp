@@ -28,6 +28,7 @@ struct AppState {
     bool running = false;
     int exitCode = 0;
     std::function<void()> frameHook;
+    std::function<void()> exitHook;
     int targetFrameRate = 60;
     std::function<void(bool)> pauseHandler;
     std::function<void()> quitHandler;
@@ -128,6 +129,8 @@ int App::Run(const AppOptions& options)
 
     if (s.quitHandler)
         s.quitHandler();
+    if (s.exitHook)
+        s.exitHook();
     World::Clear();
     Routines::Clear();
     Tween::Clear();
@@ -147,6 +150,7 @@ void App::Quit(int exitCode)
 bool App::IsHeadless() { return S().options.headless; }
 const AppOptions& App::Options() { return S().options; }
 void App::SetFrameHook(std::function<void()> hook) { S().frameHook = std::move(hook); }
+void App::SetExitHook(std::function<void()> hook) { S().exitHook = std::move(hook); }
 void App::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : 60; }
 void App::SetApplicationPauseHandler(std::function<void(bool)> handler) { S().pauseHandler = std::move(handler); }
 void App::SetApplicationQuitHandler(std::function<void()> handler) { S().quitHandler = std::move(handler); }

@@ -37,6 +37,8 @@ public:
     static void Step(double unscaledSeconds);
     // Called once per frame after the scene load and before rendering (automation hooks).
     static void SetFrameHook(std::function<void()> hook);
+    // Called once when the loop ends, however it ends, while the last scene still stands.
+    static void SetExitHook(std::function<void()> hook);
     static void SetTargetFrameRate(int fps);
 
     // The app going to the background (true) or coming back (false), from the window system; and the

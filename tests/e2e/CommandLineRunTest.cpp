@@ -1,44 +1,19 @@
 // Whole-app runs of the built game: every demo song played headless by the built-in player, the
 // same at other frame rates and with uneven frame times, and a run whose input is withheld after
 // the start.
-#include "platform/json/JSONNode.h"
+#include "AppRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    platform::JSONNode report;
-};
+using RunResult = e2e::AppRun;
 
 RunResult play(const std::string& id, const std::string& extra)
 {
-    const fs::path dir = fs::temp_directory_path() / ("tambrel-e2e-" + std::to_string(::getpid()) + "-" + id);
-    fs::create_directories(dir);
-    const fs::path report = dir / "report.json";
-    const std::string command = std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel --headless --data-dir " +
-                                (dir / "data").string() + " --song " + id + " " + extra + " --report " +
-                                report.string() + " > " + (dir / "log.txt").string() + " 2>&1";
-    RunResult run;
-    const int status = std::system(command.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.report = platform::JSONNode::Parse(text.str());
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    return run;
+    return e2e::runApp("song" + id, "--song " + id + " " + extra);
 }
 
 } // namespace
@@ -123,6 +98,9 @@ TEST(CommandLineRun, WithheldInputFallsAtTheFirstGapAndEndsTheRun)
     EXPECT_EQ(run.report.Get("landings").AsInt(), 0);
     EXPECT_EQ(run.report.Get("falls").AsInt(), 1);
     EXPECT_LT(run.report.Get("seconds").AsDouble(), 10);
+    // It ended on the result screen of the game scene.
+    EXPECT_EQ(run.report.Get("scene").Value(), "GamePlay");
+    EXPECT_EQ(run.report.Get("screen").Value(), "result");
 }
 
 TEST(CommandLineRun, AnUnknownSongIsRefused)

@@ -159,18 +159,3 @@ TEST_F(Hud, BackKeyPausesAndResumesOnlyOnceTheRunHasStarted)
     EXPECT_FALSE(ui->_uiPanel->activeSelf());
 }
 
-TEST_F(Hud, AFallEndsTheRunOnThePlainResultPanel)
-{
-    GameManager::Instance->StartGame();
-    step();
-    land(true);
-    land(true);
-    ui->ShowUIContinue();
-    EXPECT_TRUE(GameManager::Instance->isGameOver);
-    step(70); // the result follows 1000 ms after the game over
-    EXPECT_TRUE(ui->uiComplete->activeInHierarchy());
-    EXPECT_FALSE(ui->_displayGame->activeSelf());
-    EXPECT_EQ(ui->totalScoreTxt->text, "3"); // 1 + 2
-    for (const auto& star : ui->totalStars)
-        EXPECT_FALSE(star->activeSelf());
-}

@@ -96,8 +96,9 @@ TEST_F(Pickups, ABombBlowsUpThePieceAndIsGoneForGood)
     EXPECT_FALSE(bomb->activeSelf());
     EXPECT_TRUE(bomb->transform().GetChild(0)->gameObject().activeSelf());
     EXPECT_FALSE(bomb->transform().GetChild(1)->gameObject().activeSelf());
-    // Without the continue offer the bomb's death ends the run.
-    EXPECT_TRUE(GameManager::Instance->isGameOver);
+    // Before the third star the bomb's death offers the continue.
+    EXPECT_TRUE(UIManager::Instance->uiContinue->activeInHierarchy());
+    EXPECT_FALSE(GameManager::Instance->isGameOver);
 }
 
 TEST_F(Pickups, OnePuffPerLandingAndTheTrailGoesAfterTheHold)

@@ -105,8 +105,9 @@ TEST_F(GameScene, AFallBelowMinusOneWaitsWhilePaused)
     game->ResumeGame();
     step(2);
     EXPECT_TRUE(piece->isDead);
-    // A fall before the third star offers the continue, which ends the run for now.
-    EXPECT_TRUE(game->isGameOver);
+    // A fall before the third star offers the continue; the run is not over yet.
+    EXPECT_TRUE(UIManager::Instance->uiContinue->activeInHierarchy());
+    EXPECT_FALSE(game->isGameOver);
 }
 
 TEST_F(GameScene, WithheldInputFallsAtTheFirstGap)

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -86,6 +88,39 @@ TEST(GameBinary, RefusesBadFlags)
     EXPECT_EQ(run(kGame + " --window banana --headless").exitCode, 2);
     EXPECT_EQ(run(kGame + " --quit-after").exitCode, 2);
     EXPECT_EQ(run(kGame + " --headless --screenshot x.png").exitCode, 2);
+}
+
+TEST(GameBinary, MissingDataOrBadSettingsStopWithOneLineNamingThem)
+{
+    const fs::path dir = freshFolder("settings");
+    const std::string broken = (dir / "broken.json").string();
+    std::ofstream(broken) << R"({"X_API_KEY": )";
+    const std::string missing = (dir / "missing.json").string();
+    // A copy of the game outside the build folder has neither the checkout nor an installed tree.
+    const fs::path lone = dir / "bin" / "tambrel";
+    fs::create_directories(lone.parent_path());
+    fs::copy_file(kGame, lone);
+    struct Case {
+        std::string command;
+        std::string line;
+    };
+    for (const Case& c : std::vector<Case>{
+             {kGame + " --headless --config " + missing, "tambrel: " + missing + ": no such file\n"},
+             {kGame + " --headless --config " + broken, "tambrel: " + broken + ": not a JSON object\n"},
+             {kGame + " --headless --assets " + missing,
+              "tambrel: --assets " + missing + ": no such folder\n"},
+             {"env -u TAMBREL_DATA_DIR " + lone.string() + " --headless",
+              "tambrel: no assets folder in " + (dir / "share" / "tambrel").string() +
+                  " (installed beside the program); set TAMBREL_DATA_DIR or pass --assets DIR\n"}}) {
+        Result r = run(c.command + " --quit-after 1 --data-dir " + (dir / "data").string());
+        EXPECT_EQ(r.exitCode, 2) << c.command;
+        EXPECT_EQ(r.output, c.line);
+    }
+    // Pointed at the checkout's data, the same copy boots.
+    Result r = run("TAMBREL_DATA_DIR=" + std::string(TAMBREL_SOURCE_DIR) + " " + lone.string() +
+                   " --headless --quit-after 1 --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    fs::remove_all(dir);
 }
 
 TEST(GameBinary, ShowcaseScreenshotUnderAVirtualDisplay)

@@ -65,7 +65,7 @@ TEST_F(MenuSceneTest, TheAdventureTabHoldsTheMap)
     EXPECT_NE(map->GetComponent<AdventureTableView>(), nullptr);
 }
 
-TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheTabsStillToComeSaySo)
+TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheTabStillToComeSaysSo)
 {
     const char* labels[] = {"Songs", "Adventure", "Ranking", "Settings"};
     for (int i = 0; i < 4; ++i) {
@@ -73,7 +73,8 @@ TEST_F(MenuSceneTest, EveryTabIsLabelledAndTheTabsStillToComeSaySo)
         ASSERT_NE(label, nullptr) << i;
         EXPECT_EQ(label->GetComponent<Text>()->text, labels[i]);
     }
-    for (const char* page : {"leaderboard", "settings"}) {
+    EXPECT_NE(find("Tabs/TabContent/settings/SettingsTableView"), nullptr);
+    for (const char* page : {"leaderboard"}) {
         GameObject* text = find(std::string("Tabs/TabContent/") + page + "/TextComingSoon");
         ASSERT_NE(text, nullptr) << page;
         EXPECT_EQ(text->GetComponent<Text>()->text, "Coming soon");

@@ -134,6 +134,10 @@ std::string Device::CachePath() {
   return s.cachePath;
 }
 
+std::string Device::ConfigPath() {
+  return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
 void Device::SetCachePath(std::string path) {
   DeviceState &s = state();
   s.cachePath = withoutTrailingSlash(std::move(path));

@@ -22,6 +22,10 @@ public:
   static std::string CachePath();
   static void SetCachePath(std::string path); // empty returns to the default
 
+  // The operator's settings folder: $XDG_CONFIG_HOME/tambrel, else
+  // ~/.config/tambrel. Never created: the game only reads from it.
+  static std::string ConfigPath();
+
   // 32 lower-case hex digits, made once and kept in the data folder.
   static std::string DeviceUniqueIdentifier();
   static std::string DeviceName();

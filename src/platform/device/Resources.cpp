@@ -1,10 +1,9 @@
-// Resources: finds the assets folder beside the executable and reads named text
-// files from it, refusing any name that would reach outside it.
+// Resources: reads named text files from the assets folder that ShippedFiles
+// finds, refusing any name that would reach outside it.
 #include "platform/device/Resources.h"
 
 #include "platform/device/Device.h"
-
-#include <unistd.h>
+#include "platform/device/ShippedFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,12 +18,6 @@ namespace {
 std::string &assetsOverride() {
   static std::string path;
   return path;
-}
-
-fs::path executableFolder() {
-  std::error_code error;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-  return error ? fs::current_path(error) : exe.parent_path();
 }
 
 // A resource name is a relative path of plain parts: no root, no "..", no empty
@@ -44,15 +37,13 @@ bool isSafeName(std::string_view name) {
 std::string Resources::AssetsPath() {
   if (!assetsOverride().empty())
     return assetsOverride();
-  // Looked up each time (three stat calls), so an install that gains its assets
-  // is seen at once.
-  const fs::path exeDir = executableFolder();
+  // Looked up each time (a stat call a place), so an install that gains its
+  // assets is seen at once.
+  const std::string found = ShippedFiles::FindAssets();
   std::error_code error;
-  for (const fs::path &candidate : {exeDir / "assets", exeDir / ".." / "assets",
-                                    exeDir / ".." / ".." / "assets"})
-    if (fs::is_directory(candidate, error))
-      return fs::weakly_canonical(candidate, error).string();
-  return (exeDir / "assets").string();
+  if (!found.empty())
+    return fs::weakly_canonical(found, error).string();
+  return (fs::path(ShippedFiles::Places().back().folder) / "assets").string();
 }
 
 void Resources::SetAssetsPath(std::string path) {

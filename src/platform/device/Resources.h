@@ -17,10 +17,9 @@ public:
   // The file a resource name stands for, by the same rules.
   static std::optional<std::string> Find(std::string_view name);
 
-  // <exeDir>/assets, <exeDir>/../assets or <exeDir>/../../assets, unless set.
+  // The first assets/ folder of ShippedFiles::Places, unless set.
   static std::string AssetsPath();
-  static void SetAssetsPath(
-      std::string path); // empty returns to the search beside the executable
+  static void SetAssetsPath(std::string path); // empty returns to the search of ShippedFiles
 };
 
 } // namespace platform

@@ -25,9 +25,23 @@ bool readEntry(const JSONNode& node, ScriptedInput::Entry& e, std::string& probl
         return false;
     }
     e.t = t.AsDouble();
+    if (node.HasKey("tap")) {
+        const JSONNode path = node.Get("tap");
+        if (!path.IsString() || path.Value().empty()) {
+            problem = "\"tap\" is not a path";
+            return false;
+        }
+        e.kind = Kind::Tap;
+        e.path = path.Value();
+        e.finger = node.Get("finger").AsInt();
+        return true;
+    }
     if (node.HasKey("key")) {
         const std::string name = node.Get("key").Value();
-        if (!KeyFromName(name, e.key)) {
+        // Scripts name the phone's back button as such; on the desktop it is Escape.
+        if (name == "back") {
+            e.key = Key::Escape;
+        } else if (!KeyFromName(name, e.key)) {
             problem = "unknown key \"" + name + "\"";
             return false;
         }
@@ -125,7 +139,7 @@ void ScriptedInput::Poll(double gameTime)
     };
     // A small tolerance, so an event at 1.5 s is not a frame late because the clock summed 1/60 steps.
     constexpr double slack = 1e-6;
-    while (next < script.size() && script[next].t <= gameTime + slack) {
+    while (failed.empty() && next < script.size() && script[next].t <= gameTime + slack) {
         const Entry& e = script[next++];
         switch (e.kind) {
         case Entry::Kind::Pointer:
@@ -147,8 +161,31 @@ void ScriptedInput::Poll(double gameTime)
         case Entry::Kind::Cancel:
             Input::CancelAll();
             break;
+        case Entry::Kind::Tap:
+            if (!tap(e))
+                return;
+            break;
         }
     }
+}
+
+bool ScriptedInput::tap(const Entry& e)
+{
+    Vector2 screen;
+    std::string problem = "nothing resolves tap paths here";
+    if (tapResolver && tapResolver(e.path, screen, problem)) {
+        // The up waits for the next frame behind the down, so the UI sees a whole tap.
+        Input::QueuePointer(e.finger, screen, true);
+        Input::QueuePointer(e.finger, screen, false);
+        return true;
+    }
+    std::ostringstream line;
+    line << "cannot tap \"" << e.path << "\" at " << e.t << " s: " << problem;
+    failed = line.str();
+    Log::Write("Input script: " + failed);
+    if (onFailure)
+        onFailure(failed);
+    return false;
 }
 
 } // namespace platform

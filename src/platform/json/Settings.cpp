@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 namespace platform {
@@ -23,18 +22,24 @@ Store& store() {
     return instance;
 }
 
-// The whole file, or nothing when it cannot be read.
-bool readFile(const fs::path& path, std::string& text) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
+// The whole file, or a reason why it cannot be had.
+bool readFile(const fs::path& path, std::string& text, std::string& error) {
+    std::error_code code;
+    if (!fs::exists(path, code)) {
+        error = path.string() + ": no such file";
         return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!fs::is_regular_file(path, code) || !in) {
+        error = path.string() + ": cannot be read";
         return false;
+    }
     std::ostringstream content;
     content << in.rdbuf();
-    if (in.bad())
+    if (in.bad()) {
+        error = path.string() + ": cannot be read";
         return false;
+    }
     text = content.str();
     return true;
 }
@@ -51,14 +56,14 @@ void merge(JSONNode target, const JSONNode& overlay) {
     }
 }
 
-// Reads one file into the store; true when it was applied.
-bool apply(const fs::path& path) {
+// Reads one file into the store; false, with the reason, when it cannot be applied.
+bool applyFile(const fs::path& path, std::string& error) {
     std::string text;
-    if (!readFile(path, text))
+    if (!readFile(path, text, error))
         return false;
     JSONNode parsed = JSONNode::Parse(text);
     if (!parsed.IsObject()) {
-        std::cerr << "Settings: " << path.string() << " is not a JSON object\n";
+        error = path.string() + ": not a JSON object";
         return false;
     }
     merge(store().values, parsed);
@@ -76,39 +81,16 @@ bool holdsNumber(const JSONNode& node) {
     return node.IsString() && ParseNumberText(node.Value(), value, integer, isInteger);
 }
 
-fs::path executableDirectory(const std::string& executablePath) {
-    fs::path dir = fs::path(executablePath).parent_path();
-    if (!dir.empty())
-        return dir;
-    // Started through PATH: argv[0] has no folder, so ask the system where the program lives.
-    std::error_code error;
-    fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path(".") : self.parent_path();
-}
-
 } // namespace
 
-void Settings::Load(const std::string& executablePath, const std::string& overridePath) {
+bool Settings::Load(const std::vector<std::string>& files, std::string& error) {
     Reset();
-    const fs::path exeDir = executableDirectory(executablePath);
-    // Beside an installed game, then up from a build folder (build/bin) to the source tree.
-    for (const fs::path& candidate :
-         {exeDir / "config" / "tambrel.json", exeDir / ".." / "config" / "tambrel.json",
-          exeDir / ".." / ".." / "config" / "tambrel.json"}) {
-        std::error_code error;
-        if (fs::exists(candidate, error)) {
-            apply(candidate.lexically_normal());
-            break;
+    for (const std::string& file : files)
+        if (!applyFile(file, error)) {
+            Reset();
+            return false;
         }
-    }
-    if (!overridePath.empty()) {
-        std::error_code error;
-        // Not an error, but an operator who named a file wants to know it was not read.
-        if (!fs::exists(overridePath, error))
-            std::cerr << "Settings: " << overridePath << " not found\n";
-        else
-            apply(overridePath);
-    }
+    return true;
 }
 
 JSONNode Settings::Get(const std::string& key) {
@@ -155,13 +137,17 @@ bool Settings::GetBool(const std::string& key, bool fallback) {
     return node.IsNone() || node.IsObject() || node.IsArray() ? fallback : node.AsBool();
 }
 
-void Settings::Set(const std::string& key, const JSONNode& value) { store().values.Set(key, value); }
+void Settings::Set(const std::string& key, const JSONNode& value) {
+    store().values.Set(key, value);
+}
 
 void Settings::Reset() {
     store().values = JSONNode::NewObject();
     store().loadedFiles.clear();
 }
 
-const std::vector<std::string>& Settings::LoadedFiles() { return store().loadedFiles; }
+const std::vector<std::string>& Settings::LoadedFiles() {
+    return store().loadedFiles;
+}
 
 } // namespace platform

@@ -1,6 +1,6 @@
 // Settings: the game's configuration values (server addresses, keys, ids, stand-in SDK blocks), read
-// from config/tambrel.json beside the executable and an optional override file. Values are secrets as
-// often as not: nothing here ever prints one.
+// from the shipped config/tambrel.json and the files that override it (ShippedFiles finds them). Values
+// are secrets as often as not: nothing here ever prints one.
 #pragma once
 
 #include "platform/json/JSONNode.h"
@@ -12,11 +12,11 @@ namespace platform {
 
 class Settings {
 public:
-    // Reads the first config/tambrel.json found in <exeDir>, <exeDir>/.. or <exeDir>/../.., then
-    // overlays overridePath (objects merge key by key, other values replace). Replaces what an earlier
-    // Load or Set held. A missing file is skipped; a file that is not a JSON object is reported on
-    // stderr and skipped.
-    static void Load(const std::string& executablePath, const std::string& overridePath = "");
+    // Reads the shipped defaults, then each later file over them (objects merge key by key, other
+    // values replace), in place of what an earlier Load or Set held. Every file named must exist and
+    // hold a JSON object: the first that does not stops the load, leaves the settings empty and gives
+    // a one-line reason that names the file and never a value from it.
+    static bool Load(const std::vector<std::string>& files, std::string& error);
 
     // A top-level key; when there is none of that name, a dotted path into nested objects
     // ("sdk.ads.readyAfterSeconds"). None when absent. The node is the live setting.

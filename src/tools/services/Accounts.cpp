@@ -50,6 +50,17 @@ bool isTrueText(const std::string& text)
     return lower == "true" || lower == "1";
 }
 
+// Runs work with the lock let go, and takes the lock again before returning.
+template <typename Work> auto withoutLock(std::unique_lock<std::mutex>& lock, Work work)
+{
+    lock.unlock();
+    struct Relock {
+        std::unique_lock<std::mutex>& lock;
+        ~Relock() { lock.lock(); }
+    } relock{lock};
+    return work();
+}
+
 Json parseArrayField(const ApiRequest& request, const char* key)
 {
     std::optional<std::string> text = request.get(key);
@@ -130,7 +141,7 @@ Json Accounts::signIn(std::int64_t userId, const std::string& token, const ApiRe
     return reply;
 }
 
-Json Accounts::insertUser(const ApiRequest& request)
+Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex>& lock)
 {
     std::optional<Json> parsed = parseJson(request.getOr("data_user"));
     if (!parsed || !parsed->is_object())
@@ -187,7 +198,8 @@ Json Accounts::insertUser(const ApiRequest& request)
 
     std::optional<std::int64_t> existing;
     PasswordHash stored;
-    {
+    auto findUser = [&] {
+        existing.reset();
         Statement find =
             db_.prepare("SELECT id, pwd_salt, pwd_hash, pwd_iterations FROM users WHERE user_name = ?");
         find.bind(1, userName);
@@ -195,14 +207,22 @@ Json Accounts::insertUser(const ApiRequest& request)
             existing = find.columnInt(0);
             stored = {find.columnText(1), find.columnText(2), static_cast<int>(find.columnInt(3))};
         }
-    }
+    };
+    findUser();
 
     if (textOf(user.value("type", Json())) == "signup") {
         if (existing)
             return result(kSignInAccountExists);
         if (deviceAtLimit(request.deviceId))
             return result(kSignInAccountLimit);
-        PasswordHash hash = hashPassword(password, rules_.pbkdf2Iterations);
+        const int iterations = rules_.pbkdf2Iterations;
+        PasswordHash hash = withoutLock(lock, [&] { return hashPassword(password, iterations); });
+        // Another request may have taken the name or the device's last account meanwhile.
+        findUser();
+        if (existing)
+            return result(kSignInAccountExists);
+        if (deviceAtLimit(request.deviceId))
+            return result(kSignInAccountLimit);
         // A new account starts from the balance the guest had on this device, within the same
         // bound as any single raise.
         std::int64_t jewels =
@@ -223,8 +243,14 @@ Json Accounts::insertUser(const ApiRequest& request)
         return signIn(userId, sessions_.open(userId, request.deviceId), request);
     }
 
-    if (!existing || !verifyPassword(password, stored))
+    const std::string account = existing ? userName : std::string();
+    if (throttle_.isBlocked(account, request.address, SignInThrottle::Clock::now()))
         return result(kSignInFailed);
+    if (!existing || !withoutLock(lock, [&] { return verifyPassword(password, stored); })) {
+        throttle_.failed(account, request.address, SignInThrottle::Clock::now());
+        return result(kSignInFailed);
+    }
+    throttle_.succeeded(account);
     if (isLocked(*existing))
         return result(kSignInLocked);
     return signIn(*existing, sessions_.open(*existing, request.deviceId), request);
@@ -247,11 +273,13 @@ Json Accounts::updateJewel(const ApiRequest& request)
     if (!userIdText || userIdText->empty())
         return result(kSignInOk); // a guest keeps the balance on the device only
 
-    // The game sends only "UserId" with a balance change, so the sender cannot be checked; the
-    // raise bound limits what a forged request can do.
-    std::optional<std::int64_t> userId = parseInt(*userIdText);
-    if (!userId)
+    // Only the signed-in device may change an account's balance: it sends its session token as
+    // "Pwd", as it does to sign out.
+    if (!parseInt(*userIdText))
         return badRequest("UserId");
+    std::optional<std::int64_t> userId = sessions_.check(*userIdText, request.getOr("Pwd"));
+    if (!userId)
+        return badRequest("session");
     Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
     find.bind(1, *userId);
     if (!find.step())

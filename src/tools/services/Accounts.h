@@ -4,8 +4,11 @@
 
 #include "tools/services/Json.h"
 #include "tools/services/Passwords.h"
+#include "tools/services/SignInThrottle.h"
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace services {
@@ -32,16 +35,24 @@ struct AccountRules {
     // A device may create this many accounts; the next sign-up gets result 5.
     int accountsPerDevice = 5;
     int pbkdf2Iterations = kDefaultPbkdf2Iterations;
+    // Wrong passwords allowed in one window, per account and per address, before sign-ins are
+    // refused unchecked until the window ends.
+    int failuresPerAccount = 5;
+    int failuresPerAddress = 20;
+    std::chrono::steady_clock::duration failureWindow = std::chrono::minutes(1);
 };
 
 class Accounts {
 public:
     Accounts(Database& db, Sessions& sessions, Scores& scores, AccountRules rules)
-        : db_(db), sessions_(sessions), scores_(scores), rules_(rules)
+        : db_(db), sessions_(sessions), scores_(scores), rules_(rules),
+          throttle_(rules.failuresPerAccount, rules.failuresPerAddress, rules.failureWindow)
     {
     }
 
-    Json insertUser(const ApiRequest& request);
+    // Called with the services' lock held in lock; a password hash is worked out with the lock let
+    // go, so other requests go on meanwhile.
+    Json insertUser(const ApiRequest& request, std::unique_lock<std::mutex>& lock);
     Json updateJewel(const ApiRequest& request);
     Json logout(const ApiRequest& request);
 
@@ -64,6 +75,7 @@ private:
     Sessions& sessions_;
     Scores& scores_;
     AccountRules rules_;
+    SignInThrottle throttle_;
 };
 
 } // namespace services

@@ -85,7 +85,7 @@ Api::~Api() = default;
 ApiReply Api::handle(const ApiRequest& request)
 {
     const std::string action = request.getOr("action");
-    std::lock_guard lock(impl_->mutex);
+    std::unique_lock lock(impl_->mutex);
     Impl& s = *impl_;
     try {
         if (action == "get_data_state") {
@@ -110,7 +110,7 @@ ApiReply Api::handle(const ApiRequest& request)
                                                        parseInt(request.getOr("limitStart", "0")).value_or(0),
                                                        std::nullopt, std::nullopt));
         if (action == "insert_user")
-            return makeReply(200, s.accounts.insertUser(request));
+            return makeReply(200, s.accounts.insertUser(request, lock));
         if (action == "update_jewel")
             return makeReply(200, s.accounts.updateJewel(request));
         if (action == "logout")

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -69,10 +70,10 @@ Json Catalogue::reply(SongKind kind, const ApiRequest& request, int pageSize) co
         return reply;
     }
 
-    std::int64_t start = parseInt(request.getOr("limitStart", "0")).value_or(0);
-    if (start < 0)
-        start = 0;
     const std::int64_t total = static_cast<std::int64_t>(shot.records.size());
+    // Held within the catalogue, so start + pageSize cannot overflow.
+    const std::int64_t start =
+        std::clamp<std::int64_t>(parseInt(request.getOr("limitStart", "0")).value_or(0), 0, total);
     std::int64_t end = pageSize > 0 ? std::min<std::int64_t>(total, start + pageSize) : total;
 
     Json page = Json::array();

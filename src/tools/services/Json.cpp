@@ -44,8 +44,38 @@ std::int64_t intOf(const Json& value, std::int64_t fallback)
     return parseInt(textOf(value)).value_or(fallback);
 }
 
+namespace {
+
+// One pass over the text, strings skipped, before the parser builds anything.
+bool nestsTooDeep(std::string_view text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<Json> parseJson(std::string_view text)
 {
+    if (nestsTooDeep(text))
+        return std::nullopt;
     Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded())
         return std::nullopt;

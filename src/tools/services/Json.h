@@ -22,7 +22,11 @@ std::string textOf(const Json& value);
 std::int64_t intOf(const Json& value, std::int64_t fallback = 0);
 std::optional<std::int64_t> parseInt(std::string_view text);
 
-// Parses JSON text; none when it is not valid JSON.
+// The deepest nesting of arrays and objects parseJson takes: anything the game sends is a few
+// levels deep, and a value nested deeper could not be written out again without a deep recursion.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses JSON text; none when it is not valid JSON or nests deeper than kMaxJsonDepth.
 std::optional<Json> parseJson(std::string_view text);
 
 // Compact JSON text; bytes that are not UTF-8 are replaced rather than thrown on.

@@ -34,6 +34,19 @@ std::optional<std::filesystem::path> resolveMediaPath(const std::filesystem::pat
     return full;
 }
 
+bool isInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path)
+{
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, error);
+    if (error || base.empty())
+        return false;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    auto [baseEnd, fullAt] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    return baseEnd == base.end();
+}
+
 std::string contentTypeFor(const std::filesystem::path& path)
 {
     std::string ext = path.extension().string();

@@ -13,6 +13,9 @@ namespace services {
 std::optional<std::filesystem::path> resolveMediaPath(const std::filesystem::path& root,
                                                       const std::string& relative);
 
+// True when path, its links resolved, lies in folder or below it.
+bool isInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);
+
 // A Content-Type for the file's extension (MIDI, MP3, pictures, video, JSON, text).
 std::string contentTypeFor(const std::filesystem::path& path);
 

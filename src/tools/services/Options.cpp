@@ -12,10 +12,10 @@
 namespace services {
 
 const char* const kServicesUsage =
-    "usage: tambrel-services [--port N] [--fixture DIR] [--catalogue DIR] [--media DIR] [--db FILE]\n"
-    "                        [--api-key KEY] [--faults FILE] [--root-folder NAME] [--page-size N]\n"
-    "                        [--catalogue-page-size N] [--max-jewel-raise N] [--accounts-per-device N]\n"
-    "                        [--pbkdf2-iterations N]\n"
+    "usage: tambrel-services [--port N] [--assets DIR] [--fixture DIR] [--catalogue DIR] [--media DIR]\n"
+    "                        [--db FILE] [--api-key KEY] [--faults FILE] [--root-folder NAME]\n"
+    "                        [--page-size N] [--catalogue-page-size N] [--max-jewel-raise N]\n"
+    "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
     "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 only.\n";
 

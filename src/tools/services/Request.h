@@ -25,6 +25,7 @@ struct ApiRequest {
     std::string method;   // "GET" or "POST"
     std::string server;   // first path segment before the app folder, e.g. "sv2"; empty when none
     std::string deviceId; // the "deviceid" of the device block
+    std::string address;  // the peer's IP address
     Fields query;
     Fields form;
 

@@ -13,7 +13,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -30,6 +32,12 @@ namespace {
 
 constexpr size_t kRequestLogSize = 500;
 constexpr int kWorkerThreads = 64; // hung requests each hold a worker until shutdown
+// A request body may be this large, a form of the game's included (a sign-up carries the whole
+// progress of the device).
+constexpr size_t kPayloadLimit = 8 * 1024 * 1024;
+// What the admin log keeps of one request, so 500 entries stay small whatever was sent.
+constexpr size_t kLoggedFields = 32;
+constexpr size_t kLoggedText = 256;
 
 // Each request runs start to end on one worker thread, so the logger can read what the handler
 // noted about it here.
@@ -67,24 +75,84 @@ std::string queryText(const httplib::Request& req)
     return at == std::string::npos ? std::string() : req.target.substr(at + 1);
 }
 
-// Form fields and query keys as logged for the admin endpoint: passwords never appear.
+std::string clip(std::string_view text)
+{
+    if (text.size() <= kLoggedText)
+        return std::string(text);
+    return std::string(text.substr(0, kLoggedText)) + "...";
+}
+
+// A value for the one-line stderr log: control bytes are escaped, so no value can start a line.
+std::string printable(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text.substr(0, std::min(text.size(), kLoggedText))) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool isPasswordKey(std::string_view key)
+{
+    return key.size() == 3 && std::tolower(static_cast<unsigned char>(key[0])) == 'p' &&
+           std::tolower(static_cast<unsigned char>(key[1])) == 'w' &&
+           std::tolower(static_cast<unsigned char>(key[2])) == 'd';
+}
+
+// The account record of a sign-in as logged: its top-level fields only, a password in any spelling
+// hidden, nested values named by their kind. A record that does not parse is hidden whole, since
+// its password cannot be told apart.
+std::string userForLog(const std::string& text)
+{
+    std::optional<Json> user = parseJson(text);
+    if (!user || !user->is_object())
+        return "<hidden>";
+    Json shown = Json::object();
+    for (const auto& [key, value] : user->items()) {
+        if (shown.size() >= kLoggedFields)
+            break;
+        if (isPasswordKey(key))
+            shown[clip(key)] = "<hidden>";
+        else if (value.is_structured())
+            shown[clip(key)] = value.is_object() ? "<object>" : "<array>";
+        else
+            shown[clip(key)] = value.is_string() ? Json(clip(value.get<std::string>())) : value;
+    }
+    return dumpJson(shown);
+}
+
+// Form fields and query keys as logged for the admin endpoint: passwords never appear, and each
+// request keeps at most kLoggedFields short pairs.
 Json fieldsForLog(const Fields& fields)
 {
     Json list = Json::array();
     for (const Field& field : fields) {
-        std::string value = field.value;
-        if (field.key == "Pwd") {
+        if (list.size() >= kLoggedFields)
+            break;
+        std::string value;
+        if (isPasswordKey(field.key))
             value = "<hidden>";
-        } else if (field.key == "data_user") {
-            if (std::optional<Json> user = parseJson(value);
-                user && user->is_object() && user->contains("Pwd")) {
-                (*user)["Pwd"] = "<hidden>";
-                value = dumpJson(*user);
-            }
-        }
-        list.push_back(Json::array({field.key, value}));
+        else if (field.key == "data_user")
+            value = userForLog(field.value);
+        else
+            value = clip(field.value);
+        list.push_back(Json::array({clip(field.key), value}));
     }
     return list;
+}
+
+// The admin endpoints answer only the operator's own tools: a browser page from elsewhere sends
+// its Origin, and a name rebound to 127.0.0.1 arrives with its own Host.
+bool isOwnHost(const std::string& host, int port)
+{
+    const std::string suffix = ":" + std::to_string(port);
+    return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
 }
 
 } // namespace
@@ -103,7 +171,7 @@ struct ServicesServer::Impl {
     }
 
     void routes();
-    void serveIndex(const httplib::Request& req, httplib::Response& res);
+    void serveIndex(const httplib::Request& req, const std::string& body, httplib::Response& res);
     void serveFile(const std::filesystem::path& root, const std::string& relative, httplib::Response& res);
     bool checkApiKey(const httplib::Request& req, httplib::Response& res);
     // Applies the switch for action, if any; true when it has produced the answer.
@@ -167,27 +235,31 @@ void ServicesServer::Impl::remember(Json entry)
         requestLog.pop_front();
 }
 
-void ServicesServer::Impl::serveIndex(const httplib::Request& req, httplib::Response& res)
+void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::string& body,
+                                      httplib::Response& res)
 {
     ApiRequest request;
     request.method = req.method;
+    request.address = req.remote_addr;
     std::string prefix = req.matches.size() > 1 ? req.matches[1].str() : std::string();
     request.server = prefix.substr(0, prefix.find('/'));
     request.query = parseUrlEncoded(queryText(req));
-    if (req.method == "POST")
-        request.form = parseUrlEncoded(req.body);
-    request.deviceId = request.getOr("deviceid");
-    tAction = request.getOr("action", "-");
+    tAction = printable(request.getOr("action", "-"));
 
+    // Nothing of a request without the key is read beyond its query.
     const bool keyOk = constantTimeEquals(req.get_header_value("x-api-key"), options.apiKey);
+    if (keyOk && req.method == "POST")
+        request.form = parseUrlEncoded(body);
+    request.deviceId = request.getOr("deviceid");
     Json entry = Json::object();
-    entry["server"] = request.server;
+    entry["server"] = clip(request.server);
     entry["method"] = request.method;
-    entry["path"] = req.path;
-    entry["action"] = request.getOr("action");
+    entry["path"] = clip(req.path);
+    entry["action"] = clip(request.getOr("action"));
     entry["apiKey"] = keyOk ? "valid" : (req.has_header("x-api-key") ? "wrong" : "missing");
-    entry["query"] = fieldsForLog(request.query);
+    entry["query"] = keyOk ? fieldsForLog(request.query) : Json::array();
     entry["form"] = fieldsForLog(request.form);
+    entry["fields"] = request.query.size() + request.form.size();
     remember(std::move(entry));
 
     if (!checkApiKey(req, res))
@@ -203,6 +275,9 @@ void ServicesServer::Impl::serveFile(const std::filesystem::path& root, const st
                                      httplib::Response& res)
 {
     std::optional<std::filesystem::path> path = resolveMediaPath(root, relative);
+    // The fixture holds the API key and the services' own settings; the media folder may contain it.
+    if (path && isInsideFolder(options.fixtureDir, *path) && !isInsideFolder(options.fixtureDir, root))
+        path.reset();
     if (!path) {
         sendJson(res, 404, errorBody("not_found"));
         return;
@@ -222,26 +297,44 @@ void ServicesServer::Impl::routes()
 {
     http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     http.set_keep_alive_timeout(2);
-    http.set_payload_max_length(8 * 1024 * 1024);
+    http.set_payload_max_length(kPayloadLimit);
+    // A reply goes out as headers and body in two writes; Nagle would hold the second until the
+    // client's delayed acknowledgement, about 40 ms on every kept-alive request.
+    http.set_tcp_nodelay(true);
 
     http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         tRequestStart = std::chrono::steady_clock::now();
         tAction = "-";
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    // One line per request; the path carries no query, so no value the game sent is written out.
+    // One line per request; the path carries no query, so no value the game sent is written out. A
+    // request refused before routing (a malformed one) has no action or start of its own, so both
+    // are cleared after every line rather than left to the next request on the thread.
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        const bool timed = tRequestStart != std::chrono::steady_clock::time_point{};
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         tRequestStart)
                       .count();
-        std::fprintf(stderr, "%s %s %s %d %lldms\n", req.method.c_str(), req.path.c_str(), tAction.c_str(),
-                     res.status, static_cast<long long>(ms));
+        std::fprintf(stderr, "%s %s %s %d %s\n", printable(req.method).c_str(), printable(req.path).c_str(),
+                     tAction.c_str(), res.status, timed ? (std::to_string(ms) + "ms").c_str() : "-");
+        tAction = "-";
+        tRequestStart = {};
     });
 
     const std::string index = "/(?:(.+)/)?" + escapeRegex(options.rootFolder) + "/index\\.php";
-    auto onIndex = [this](const httplib::Request& req, httplib::Response& res) { serveIndex(req, res); };
-    http.Get(index, onIndex);
-    http.Post(index, onIndex);
+    http.Get(index,
+             [this](const httplib::Request& req, httplib::Response& res) { serveIndex(req, "", res); });
+    // The body is read here rather than by the library, whose own reading refuses URL-encoded forms
+    // over 8,192 bytes; the payload limit above still bounds it.
+    http.Post(index, [this](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& content) {
+        std::string body;
+        content([&body](const char* data, size_t length) {
+            body.append(data, length);
+            return body.size() <= kPayloadLimit;
+        });
+        serveIndex(req, body, res);
+    });
 
     // The media host: plain GETs, no key, as the game's downloads send them.
     http.Get("/api/(.+)", [this](const httplib::Request& req, httplib::Response& res) {
@@ -290,6 +383,13 @@ void ServicesServer::Impl::routes()
             tAction = "admin";
             if (!isLoopback(req)) {
                 sendJson(res, 403, errorBody("loopback_only"));
+                return;
+            }
+            const std::string origin = req.get_header_value("Origin");
+            if (!isOwnHost(req.get_header_value("Host"), port) ||
+                (req.has_header("Origin") &&
+                 (origin.rfind("http://", 0) != 0 || !isOwnHost(origin.substr(7), port)))) {
+                sendJson(res, 403, errorBody("foreign_origin"));
                 return;
             }
             handler(req, res);

@@ -33,9 +33,12 @@ void addPair(JSONNode& object, const std::string& pair)
 }
 
 // The launch counter and the app language the game would send, read from the data folder without
-// writing anything there (the tool is not a launch of the game).
+// writing anything there (the tool is not a launch of the game). Where the folder holds neither,
+// they are what a first launch starts from: no launches yet and the device's language.
 void readStoredValues()
 {
+    Stored::SetDataApp("countPlayApp", JSONNode(0));
+    Stored::SetDefaultDataSetting();
     JSONNode app = Library::libFile::LoadFileJson(Stored::filenameDataApp);
     if (app.IsObject() && app.HasKey("countPlayApp"))
         Stored::SetDataApp("countPlayApp", app.Get("countPlayApp"));
@@ -44,13 +47,12 @@ void readStoredValues()
         Stored::SetDataSetting("language", setting.Get("language"));
 }
 
-
-// The configured server an exchange went to, by its address.
+// The configured server that answered, by the address the reply came from.
 JSONNode serverName(const WebService::ResultNetwork& result)
 {
     if (!result.requestId || !result.requestId->uwr)
         return {};
-    const std::string& url = result.requestId->uwr->url();
+    const std::string& url = result.requestId->uwr->effectiveUrl();
     for (const auto& s : WebService::UrlServers)
         if (!s.server.empty() && url.rfind(s.server, 0) == 0)
             return JSONNode(s.name);

@@ -1,7 +1,7 @@
 // tambrel-tool: the operator's command line. Each command lives in its own file (Commands.h);
 // this file holds the table, the global options and the error handling.
 #include "platform/core/Log.h"
-#include "platform/json/Settings.h"
+#include "platform/device/ShippedFiles.h"
 #include "tools/tool/Commands.h"
 
 #include <cstring>
@@ -35,7 +35,8 @@ const Command commands[] = {
 };
 
 void printUsage(std::ostream &out) {
-    out << "usage: tambrel-tool [--config FILE] COMMAND ARGS...\n       tambrel-tool --version\ncommands:\n";
+    out << "usage: tambrel-tool [--assets DIR] [--config FILE] COMMAND ARGS...\n"
+           "       tambrel-tool --version\ncommands:\n";
     for (const Command &c : commands)
         out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
 }
@@ -55,9 +56,14 @@ int main(int argc, char **argv) {
 
     try {
         tool::Options global(args);
+        std::optional<std::string> assets = global.Value("--assets");
         std::optional<std::string> config = global.Value("--config");
-        // The settings beside the executable, then the override file when one is given.
-        platform::Settings::Load(argv[0], config.value_or(""));
+        // The shipped settings, the operator's file, then the override file when one is given.
+        if (std::string error;
+            !platform::ShippedFiles::Setup(assets.value_or(""), config.value_or(""), error)) {
+            std::cerr << "tambrel-tool: " << error << '\n';
+            return 2;
+        }
         std::string name = global.Positional("COMMAND");
         const Command *command = nullptr;
         for (const Command &c : commands)

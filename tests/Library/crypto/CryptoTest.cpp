@@ -82,8 +82,9 @@ TEST(Crypto, ConfiguredTextsArePrintableAsciiOfTheRightLength)
 TEST(Crypto, ShippedConfigurationHoldsTheBuiltInTexts)
 {
     std::string builtInKey = Crypto::ENCRYPT_KEY(), builtInIV = Crypto::ENCRYPT_KEY_IV();
-    platform::Settings::Load(std::string(TAMBREL_BINARY_DIR) + "/bin/none",
-                             std::string(TAMBREL_SOURCE_DIR) + "/config/tambrel.json");
+    std::string error;
+    ASSERT_TRUE(platform::Settings::Load({std::string(TAMBREL_SOURCE_DIR) + "/config/tambrel.json"}, error))
+        << error;
     EXPECT_EQ(platform::Settings::Get("ENCRYPT_KEY").Value(), builtInKey);
     EXPECT_EQ(platform::Settings::Get("ENCRYPT_KEY_IV").Value(), builtInIV);
 }

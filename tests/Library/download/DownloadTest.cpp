@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -326,9 +327,32 @@ TEST_F(DownloadTest, AddressesAndFileNames)
         {"/songs/abc.mid", "http://media.test/api/songs/abc.mid"},
         {"https://cdn.test/x/abc.mid?v=2", "https://cdn.test/x/abc.mid?v=2"},
         {"mirror?from=http://cdn.test/a.mid", "mirror?from=http://cdn.test/a.mid"},
-        {"file:///srv/songs/abc.mp3", "file:///srv/songs/abc.mp3"},
+        {"HTTPS://cdn.test/a.mid", "HTTPS://cdn.test/a.mid"},
+        {"songs/a:b.mid", "http://media.test/api/songs/a:b.mid"},
+        // Local files and other schemes from a record are never followed.
+        {"file:///etc/shadow", ""},
+        {"FILE:///etc/shadow", ""},
+        {"file:///etc/shadow?from=http://cdn.test/", ""},
+        {"file://localhost/etc/shadow", ""},
+        {"ftp://cdn.test/a.mid", ""},
+        {"gopher://cdn.test/a.mid", ""},
     };
     for (const auto& [address, expected] : full)
+        EXPECT_EQ(Download::getFullUrl(address), expected) << address;
+
+    // An operator's file:// media base serves what lies inside it, and only that.
+    const fs::path media = root / "media";
+    fs::create_directories(media / "songs");
+    ConfigApp::MediaBaseUrl = "file://" + media.string() + "/";
+    const std::string base = ConfigApp::MediaBaseUrl;
+    const std::vector<std::pair<std::string, std::string>> local{
+        {"songs/abc.mid", base + "songs/abc.mid"},
+        {"file://" + media.string() + "/songs/abc.mid", "file://" + media.string() + "/songs/abc.mid"},
+        {"../../../../../../etc/shadow", ""},
+        {"songs/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/%2e%2e/etc/shadow", ""},
+        {"file:///etc/shadow", ""},
+    };
+    for (const auto& [address, expected] : local)
         EXPECT_EQ(Download::getFullUrl(address), expected) << address;
 
     const std::vector<std::pair<std::string, std::string>> names{
@@ -405,6 +429,22 @@ TEST_F(DownloadTest, PathsFromTheRecordStayInsideTheDataFolder)
     ASSERT_TRUE(reports.back().count("phase"));
     EXPECT_EQ(reports.back().at("MidiPath"), data + "/songs/own.mid");
     EXPECT_TRUE(fs::exists(data + "/songs/own.mid"));
+}
+
+TEST_F(DownloadTest, AServerGivenFileAddressIsNotCopiedIntoTheCache)
+{
+    const fs::path secret = root / "secret.txt";
+    writeFile(secret, "MThd not for the cache");
+    Download::downloadMidi(screen, song("file://" + secret.string()), record);
+    pump(
+        [&] { return !reports.empty() && (reports.back().count("phase") || reports.back().count("error")); });
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), (DownloadReport{{"error", "unknown_error"}}));
+    EXPECT_FALSE(fs::exists(cached("secret.txt")));
+    const std::vector<std::string> lines = platform::Log::Captured();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Download refused, address not allowed: file://" + secret.string()),
+              lines.end());
 }
 
 TEST_F(DownloadTest, ARecordWithoutAnAddressFailsAtOnce)

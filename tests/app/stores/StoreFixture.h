@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 class StoreFixture : public ::testing::Test {
 protected:
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         root = std::filesystem::temp_directory_path() /
-               ("tambrel-stores-" +
+               ("tambrel-stores-" + std::to_string(getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "data");

@@ -6,6 +6,10 @@
 #include "app/Language.h"
 #include "app/Stored.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 using platform::JSONNode;
 
 namespace {
@@ -75,7 +79,7 @@ TEST_F(StoredTest, ExtraKeysOfTheFilesSurvive)
     EXPECT_EQ(Stored::GetLanguage(), "vi");
 }
 
-TEST_F(StoredTest, UnreadableAppDataCountsAsAbsentAndIsRewritten)
+TEST_F(StoredTest, CorruptAppDataCountsAsAbsentAndIsRewritten)
 {
     const std::string stored = R"({"countPlayApp":7,"versionCodeInstall":3})";
     const std::string whole = cipherText(stored);
@@ -102,6 +106,69 @@ TEST_F(StoredTest, UnreadableAppDataCountsAsAbsentAndIsRewritten)
         EXPECT_EQ(app.Get("countPlayApp").AsInt(), 1);
         EXPECT_EQ(app.Get("versionCodeInstall").AsInt(), 19);
         EXPECT_EQ(app.Get("LevelUnlockAdventure").AsInt(), 1);
+    }
+}
+
+TEST_F(StoredTest, FilesThatCannotBeReadAreKeptAndTheRunUsesDefaults)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* logged;
+    };
+    auto link = [](const char* target) {
+        return [target](const fs::path& p) { fs::create_symlink(target, p); };
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "it is a folder"},
+             {"a pipe with no writer", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+              "it is not a regular file"},
+             {"a link to an endless device", link("/dev/zero"), "it is not a regular file"},
+             {"a read error", link("/proc/self/mem"), "Input/output error"},
+         }) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& name : {Stored::filenameDataApp, Stored::filenameDataSetting}) {
+            fs::remove_all(dataFile(name));
+            c.make(dataFile(name));
+        }
+        const auto appType = fs::symlink_status(dataFile(Stored::filenameDataApp)).type();
+        Stored::isLoad = false;
+        Stored::DataApp = JSONNode::NewObject();
+        Stored::DataSetting = JSONNode::NewObject();
+        platform::Log::StartCapture();
+
+        Stored::Load();
+        Stored::SaveDataApp("IdMusicPlayLast", JSONNode("3"));
+        Stored::SaveDataSetting("volumeMusic", 0.5);
+        Stored::SaveDataApp();
+
+        EXPECT_TRUE(platform::Log::Contains(c.logged));
+        EXPECT_TRUE(platform::Log::Contains("is kept as it is; this run uses the defaults"));
+        EXPECT_EQ(Stored::DataApp.Get("countPlayApp").AsInt(), 1);
+        EXPECT_EQ(Stored::DataApp.Get("IdMusicPlayLast").Value(), "3");
+        EXPECT_EQ(Stored::GetLanguage(), "en");
+        EXPECT_EQ(fs::symlink_status(dataFile(Stored::filenameDataApp)).type(), appType);
+        EXPECT_EQ(fs::symlink_status(dataFile(Stored::filenameDataSetting)).type(), appType);
+        EXPECT_EQ(Library::libFile::ReadFileJson(Stored::filenameDataApp).status,
+                  Library::libFile::FileRead::Status::Unreadable);
+    }
+}
+
+TEST_F(StoredTest, ReadsTellAMissingFileFromACorruptOneAndAGoodOne)
+{
+    using Status = Library::libFile::FileRead::Status;
+    writeFile("good", R"({"a":1})");
+    writeRaw("cut", cipherText(R"({"a":1})").substr(0, 7));
+    writeRaw("empty", "");
+    for (const auto& [name, status] :
+         std::vector<std::pair<std::string, Status>>{{"good", Status::Ok},
+                                                     {"missing", Status::Missing},
+                                                     {"cut", Status::Corrupt},
+                                                     {"empty", Status::Corrupt}}) {
+        Library::libFile::FileRead read = Library::libFile::ReadFileJson(name);
+        EXPECT_EQ(read.status, status) << name;
+        EXPECT_EQ(read.data.IsNone(), status != Status::Ok) << name;
     }
 }
 

@@ -48,13 +48,19 @@ TEST_F(DeviceTest, DataFolderFollowsXdgAndIsCreatedOnFirstUse) {
   EXPECT_FALSE(fs::exists(expected));
   EXPECT_EQ(Device::DataPath(), expected.string());
   EXPECT_TRUE(fs::is_directory(expected));
+  // The settings folder is only read from, so asking for it creates nothing.
+  setenv("XDG_CONFIG_HOME", (root_ / "xdgconfig").c_str(), 1);
+  EXPECT_EQ(Device::ConfigPath(), (root_ / "xdgconfig" / "tambrel").string());
+  EXPECT_FALSE(fs::exists(root_ / "xdgconfig"));
 }
 
 TEST_F(DeviceTest, DataFolderFallsBackToHomeWhenXdgIsUnsetOrRelative) {
   setenv("HOME", root_.c_str(), 1);
   setenv("XDG_DATA_HOME", "relative/path", 1);
   setenv("XDG_CACHE_HOME", "", 1);
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);
   EXPECT_EQ(Device::DataPath(), (root_ / ".local/share/tambrel").string());
+  EXPECT_EQ(Device::ConfigPath(), (root_ / ".config/tambrel").string());
   EXPECT_EQ(Device::CachePath(), (root_ / ".cache/tambrel").string());
   EXPECT_TRUE(fs::is_directory(root_ / ".cache/tambrel"));
 }

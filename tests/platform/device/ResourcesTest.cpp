@@ -70,18 +70,24 @@ TEST_F(ResourcesTest, NamesNeverLeaveTheAssetsFolder) {
   EXPECT_EQ(Resources::LoadText("Language/../Data/data"), std::nullopt);
 }
 
-TEST(ResourcesSearch, FindsTheAssetsFolderBesideTheExecutable) {
-  const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
-  const fs::path assets = exeDir / "assets";
-  ASSERT_FALSE(fs::exists(assets)) << "left over from an earlier run";
+TEST(ResourcesSearch, FindsTheAssetsOfTheDataFolderInTheEnvironment) {
+  const fs::path root = fs::temp_directory_path() /
+                        ("tambrel-resources-env-" + std::to_string(getpid()));
+  fs::create_directories(root / "assets" / "Data");
+  std::ofstream(root / "assets" / "Data" / "data") << "from the environment";
+  setenv("TAMBREL_DATA_DIR", root.c_str(), 1);
   Resources::SetAssetsPath("");
-  fs::create_directories(assets / "Data");
-  std::ofstream(assets / "Data" / "data") << "beside";
   const std::optional<std::string> text = Resources::LoadText("Data/data");
   const std::string path = Resources::AssetsPath();
-  fs::remove_all(assets);
-  EXPECT_EQ(text, "beside");
-  EXPECT_EQ(path, fs::weakly_canonical(assets).string());
+  unsetenv("TAMBREL_DATA_DIR");
+  const std::string fallback = Resources::AssetsPath();
+  fs::remove_all(root);
+  EXPECT_EQ(text, "from the environment");
+  EXPECT_EQ(path, fs::weakly_canonical(root / "assets").string());
+  // Without it, a program of this build reads the checkout's own assets.
+  EXPECT_EQ(fallback,
+            fs::weakly_canonical(fs::path(TAMBREL_SOURCE_DIR) / "assets")
+                .string());
 }
 
 } // namespace

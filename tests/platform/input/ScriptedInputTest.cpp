@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -163,6 +164,132 @@ TEST_F(Scripted, FilesThatCannotBeUsedGiveNoSource)
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->remaining(), 1);
     std::remove(path.c_str());
+}
+
+TEST_F(Scripted, TapEntriesNameAPathAndMixWithTheOtherKinds)
+{
+    using Kind = ScriptedInput::Entry::Kind;
+    ScriptedInput script(JSONNode::Parse(R"([
+        {"t": 3.2, "tap": "Canvas/Tabs/TabBar/1"},
+        {"t": 1, "x": 10, "y": 20, "down": true},
+        {"t": 3.2, "tap": "Canvas/Play", "finger": 2},
+        {"t": 2, "key": "back"},
+        {"t": 2.5, "key": "back", "down": true}
+    ])"));
+    struct Expected {
+        double t;
+        Kind kind;
+        std::string path;
+        int finger;
+    };
+    const std::vector<Expected> expected{{1, Kind::Pointer, "", 0},
+                                         {2, Kind::KeyPress, "", 0},
+                                         {2.5, Kind::Key, "", 0},
+                                         {3.2, Kind::Tap, "Canvas/Tabs/TabBar/1", 0},
+                                         {3.2, Kind::Tap, "Canvas/Play", 2}};
+    ASSERT_EQ(script.entries().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& e = script.entries()[i];
+        EXPECT_DOUBLE_EQ(e.t, expected[i].t) << i;
+        EXPECT_EQ(e.kind, expected[i].kind) << i;
+        EXPECT_EQ(e.path, expected[i].path) << i;
+        EXPECT_EQ(e.finger, expected[i].finger) << i;
+    }
+    // "back" is the back key.
+    EXPECT_EQ(script.entries()[1].key, Key::Escape);
+    EXPECT_EQ(script.entries()[2].key, Key::Escape);
+}
+
+TEST_F(Scripted, MalformedTapEntriesAreSkippedWithALogLine)
+{
+    ScriptedInput script(JSONNode::Parse(R"([
+        {"t": 1, "tap": ""},
+        {"t": 1, "tap": 3},
+        {"t": 1, "tap": {"path": "Canvas"}},
+        {"tap": "Canvas/Play"},
+        {"t": 2, "tap": "Canvas/Play"}
+    ])"));
+    ASSERT_EQ(script.entries().size(), 1u);
+    EXPECT_EQ(script.entries()[0].path, "Canvas/Play");
+    for (const char* line :
+         {"entry 0 skipped (\"tap\" is not a path)", "entry 1 skipped (\"tap\" is not a path)",
+          "entry 2 skipped (\"tap\" is not a path)", "entry 3 skipped (no time \"t\")"})
+        EXPECT_TRUE(Log::Contains(line)) << line;
+}
+
+TEST_F(Scripted, ATapIsResolvedWhenItsTimeComesAndPlaysADownAndAnUp)
+{
+    auto script = ScriptedInput::FromText(R"([{"t": 0.5, "tap": "Canvas/Play"}])");
+    std::vector<double> askedAt;
+    script->SetTapResolver([&](const std::string& path, Vector2& screen, std::string&) {
+        askedAt.push_back(Time::timeAsDouble);
+        // Where the object stands at that moment.
+        screen = Vector2(100 + static_cast<float>(Time::timeAsDouble) * 10, 300);
+        return path == "Canvas/Play";
+    });
+    Input::SetSource(std::move(script));
+    for (int f = 0; f < 30; ++f)
+        frame();
+    EXPECT_TRUE(askedAt.empty());
+    frame();
+    ASSERT_EQ(askedAt.size(), 1u);
+    EXPECT_NEAR(askedAt[0], 0.5, 1e-9);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(105, 300));
+    frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(105, 300));
+    frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(askedAt.size(), 1u);
+    auto* played = dynamic_cast<ScriptedInput*>(Input::Source());
+    EXPECT_TRUE(played->finished());
+    EXPECT_TRUE(played->failure().empty());
+}
+
+TEST_F(Scripted, AnUnknownTapPathStopsTheScriptWithAnErrorNamingThePath)
+{
+    auto script = ScriptedInput::FromText(R"([
+        {"t": 0.1, "key": "Escape"},
+        {"t": 0.2, "tap": "Canvas/Tabs/TabBar/9"},
+        {"t": 0.3, "key": "Space"}
+    ])");
+    script->SetTapResolver([](const std::string&, Vector2&, std::string& problem) {
+        problem = "nothing in the scene has that path";
+        return false;
+    });
+    std::vector<std::string> failures;
+    script->onFailure = [&](const std::string& why) { failures.push_back(why); };
+    Input::SetSource(std::move(script));
+    bool sawBack = false, sawSpace = false;
+    for (int f = 0; f < 60; ++f) {
+        frame();
+        sawBack |= Input::GetKeyDown(Key::Escape);
+        sawSpace |= Input::GetKeyDown(Key::Space);
+        EXPECT_EQ(Input::touchCount(), 0);
+    }
+    EXPECT_TRUE(sawBack);
+    EXPECT_FALSE(sawSpace); // nothing after the failed tap is played
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0],
+              "cannot tap \"Canvas/Tabs/TabBar/9\" at 0.2 s: nothing in the scene has that path");
+    auto* played = dynamic_cast<ScriptedInput*>(Input::Source());
+    EXPECT_EQ(played->failure(), failures[0]);
+    EXPECT_FALSE(played->finished());
+    EXPECT_TRUE(Log::Contains("Input script: cannot tap \"Canvas/Tabs/TabBar/9\""));
+}
+
+TEST_F(Scripted, WithoutAResolverATapFails)
+{
+    auto script = ScriptedInput::FromText(R"([{"t": 0, "tap": "Canvas/Play"}])");
+    Input::SetSource(std::move(script));
+    frame();
+    auto* played = dynamic_cast<ScriptedInput*>(Input::Source());
+    EXPECT_NE(played->failure().find("\"Canvas/Play\""), std::string::npos) << played->failure();
+    EXPECT_EQ(Input::touchCount(), 0);
 }
 
 } // namespace

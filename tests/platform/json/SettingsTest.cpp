@@ -1,4 +1,4 @@
-// Settings: where the configuration file is looked for, how an override file merges, typed reads.
+// Settings: how the settings files lay over one another, how a bad one stops the load, typed reads.
 #include "platform/json/Settings.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ protected:
                ("tambrel-settings-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
-        fs::create_directories(root / "build" / "bin");
+        fs::create_directories(root);
         Settings::Reset();
     }
     void TearDown() override { fs::remove_all(root); }
@@ -32,46 +32,31 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path.string();
     }
-    std::string exe() const { return (root / "build" / "bin" / "tambrel").string(); }
 };
 
 } // namespace
 
-TEST_F(SettingsTest, FirstConfigFoundUpFromTheExecutableWins) {
-    struct Case {
-        std::vector<std::string> present; // relative to root
-        std::string expected;             // which one is read, "" for none
-    };
-    for (const Case& c : std::vector<Case>{
-             {{"build/bin/config/tambrel.json", "build/config/tambrel.json", "config/tambrel.json"},
-              "build/bin/config/tambrel.json"},
-             {{"build/config/tambrel.json", "config/tambrel.json"}, "build/config/tambrel.json"},
-             {{"config/tambrel.json"}, "config/tambrel.json"},
-             {{}, ""}}) {
-        fs::remove_all(root);
-        fs::create_directories(root / "build" / "bin");
-        for (const std::string& p : c.present)
-            write(p, R"({"Where":")" + p + R"("})");
-        Settings::Load(exe());
-        SCOPED_TRACE(c.expected);
-        if (c.expected.empty()) {
-            EXPECT_TRUE(Settings::LoadedFiles().empty());
-            EXPECT_TRUE(Settings::Get("Where").IsNone());
-        } else {
-            ASSERT_EQ(Settings::LoadedFiles().size(), 1u);
-            EXPECT_TRUE(fs::equivalent(Settings::LoadedFiles()[0], root / c.expected));
-            EXPECT_EQ(Settings::GetString("Where"), c.expected);
-        }
-    }
+TEST_F(SettingsTest, LaterFilesOverrideOnlyTheKeysTheyHold) {
+    const std::string defaults =
+        write("share/config/tambrel.json", R"({"A":"shipped","B":"shipped","C":"shipped"})");
+    const std::string mine = write("home/tambrel.json", R"({"B":"operator","C":"operator"})");
+    const std::string flag = write("run.json", R"({"C":"flag"})");
+    std::string error;
+    ASSERT_TRUE(Settings::Load({defaults, mine, flag}, error)) << error;
+    EXPECT_EQ(Settings::LoadedFiles(), (std::vector<std::string>{defaults, mine, flag}));
+    EXPECT_EQ(Settings::GetString("A"), "shipped");
+    EXPECT_EQ(Settings::GetString("B"), "operator");
+    EXPECT_EQ(Settings::GetString("C"), "flag");
 }
 
 TEST_F(SettingsTest, OverrideMergesObjectsAndReplacesTheRest) {
-    write(
+    const std::string base = write(
         "config/tambrel.json",
         R"({"X_API_KEY":"base","UrlServers":[{"name":"sv2"},{"name":"sv1"}],"sdk":{"ads":{"readyAfter":3,"reward":true},"facebook":{"ok":true}}})");
     const std::string local = write(
         "local.json", R"({"UrlServers":[{"name":"only"}],"sdk":{"ads":{"readyAfter":"0.5"}},"Extra":1})");
-    Settings::Load(exe(), local);
+    std::string error;
+    ASSERT_TRUE(Settings::Load({base, local}, error)) << error;
     ASSERT_EQ(Settings::LoadedFiles().size(), 2u);
     EXPECT_EQ(Settings::LoadedFiles()[1], local);
     EXPECT_EQ(Settings::GetString("X_API_KEY"), "base");
@@ -83,26 +68,35 @@ TEST_F(SettingsTest, OverrideMergesObjectsAndReplacesTheRest) {
     EXPECT_EQ(Settings::GetInt("Extra"), 1);
 }
 
-TEST_F(SettingsTest, BadFilesAreReportedWithoutTheirValuesAndSkipped) {
-    write("config/tambrel.json", R"(["SECRET-IN-ARRAY"])");
-    const std::string broken = write("broken.json", R"({"ENCRYPT_KEY":"SECRET-IN-BROKEN")");
-    ::testing::internal::CaptureStderr();
-    Settings::Load(exe(), broken);
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    const std::string base = (root / "config" / "tambrel.json").lexically_normal().string();
-    EXPECT_NE(errors.find("Settings: " + base + " is not a JSON object\n"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Settings: " + broken + " is not a JSON object\n"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("SECRET"), std::string::npos);
-    EXPECT_TRUE(Settings::LoadedFiles().empty());
-    EXPECT_EQ(Settings::GetString("ENCRYPT_KEY", "fallback"), "fallback");
-
-    // A missing override is not an error: the base file still counts.
-    write("config/tambrel.json", R"({"A":1})");
-    ::testing::internal::CaptureStderr();
-    Settings::Load(exe(), (root / "nowhere.json").string());
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Settings::LoadedFiles().size(), 1u);
-    EXPECT_EQ(Settings::GetInt("A"), 1);
+TEST_F(SettingsTest, ABadFileStopsTheLoadWithOneLineNamingItAndNoValue) {
+    const std::string base = write("config/tambrel.json", R"({"ENCRYPT_KEY":"SECRET-IN-BASE"})");
+    fs::create_directories(root / "folder.json");
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{
+             {(root / "nowhere.json").string(), "no such file"},
+             {write("broken.json", R"({"ENCRYPT_KEY":"SECRET-IN-BROKEN")"), "not a JSON object"},
+             {write("array.json", R"(["SECRET-IN-ARRAY"])"), "not a JSON object"},
+             {write("text.json", "SECRET-IN-TEXT"), "not a JSON object"},
+             {write("empty.json", ""), "not a JSON object"},
+             {(root / "folder.json").string(), "cannot be read"}}) {
+        SCOPED_TRACE(c.file);
+        // As the override of good defaults, and as the defaults themselves.
+        for (const std::vector<std::string>& files :
+             {std::vector<std::string>{base, c.file}, std::vector<std::string>{c.file}}) {
+            Settings::Set("Stale", JSONNode(1));
+            std::string error;
+            EXPECT_FALSE(Settings::Load(files, error));
+            EXPECT_EQ(error, c.file + ": " + c.reason);
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+            EXPECT_EQ(error.find("SECRET"), std::string::npos);
+            EXPECT_TRUE(Settings::LoadedFiles().empty());
+            EXPECT_TRUE(Settings::Get("ENCRYPT_KEY").IsNone());
+            EXPECT_TRUE(Settings::Get("Stale").IsNone());
+        }
+    }
 }
 
 TEST_F(SettingsTest, TypedReadsAndFallbacks) {
@@ -144,8 +138,8 @@ TEST_F(SettingsTest, TypedReadsAndFallbacks) {
 
 TEST_F(SettingsTest, LoadReplacesEarlierValues) {
     Settings::Set("Stale", JSONNode(1));
-    write("config/tambrel.json", R"({"Fresh":2})");
-    Settings::Load(exe());
+    std::string error;
+    ASSERT_TRUE(Settings::Load({write("config/tambrel.json", R"({"Fresh":2})")}, error)) << error;
     EXPECT_TRUE(Settings::Get("Stale").IsNone());
     EXPECT_EQ(Settings::GetInt("Fresh"), 2);
     Settings::Set("Fresh", JSONNode(5)); // a command-line override after the files

@@ -100,12 +100,23 @@ TEST_F(ApiCommandTest, PrintsTheResultAndTheServerThatAnsweredAfterFailover)
     EXPECT_EQ(out.Get("reponse"), R"({"list_data":[{"IdMusic":"1"}],"limit":20})");
     EXPECT_NE(r.err.find("Request fail: " + api.base("sv2") +
                          "zuzavaravud/index.php?action=get_list_songs"
-                         "&limitStart=0 - "),
+                         "&limitStart=0&countPlayApp=0&LanguageApp=en - "),
               std::string::npos);
     auto hits = api.Hits();
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[1].apiKey, kKey);
     EXPECT_NE(hits[1].query.find("&action=get_list_songs&limitStart=0"), std::string::npos);
+}
+
+TEST_F(ApiCommandTest, AnEmptyDataFolderStillSendsTheLaunchCountAndTheLanguage)
+{
+    api.reply("sv2", {200, R"({"result":1})"});
+    ToolRun r = run({"get_list_songs"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto hits = api.Hits();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NE(hits[0].query.find("&action=get_list_songs&countPlayApp=0&LanguageApp=en"), std::string::npos)
+        << hits[0].query;
 }
 
 TEST_F(ApiCommandTest, PostsFormFieldsToTheChosenServer)

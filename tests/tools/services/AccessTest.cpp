@@ -5,8 +5,74 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
 using namespace services;
 using namespace services::test;
+
+namespace {
+
+const std::string kIndex = "/sv2/api/zuzavaravud/index.php?";
+
+// One whole HTTP reply: its headers, then as many body bytes as they declare.
+std::string readReply(int fd)
+{
+    std::string reply;
+    char buffer[8192];
+    size_t wanted = std::string::npos;
+    while (wanted == std::string::npos || reply.size() < wanted) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        reply.append(buffer, static_cast<size_t>(got));
+        const size_t end = reply.find("\r\n\r\n");
+        if (wanted == std::string::npos && end != std::string::npos) {
+            const size_t length = reply.find("Content-Length: ");
+            wanted = end + 4 + (length < end ? std::stoul(reply.substr(length + 16)) : 0);
+        }
+    }
+    return reply;
+}
+
+// One raw exchange on a fresh connection: every request of texts goes out on it in turn, each
+// answer read before the next is sent.
+std::vector<std::string> rawExchange(int port, const std::vector<std::string>& texts)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::vector<std::string> answers;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        for (const std::string& text : texts) {
+            if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
+                break;
+            answers.push_back(readReply(fd));
+        }
+    close(fd);
+    return answers;
+}
+
+std::string nested(size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+} // namespace
 
 TEST(ServicesAccess, EveryKeyedEndpointRefusesAMissingOrWrongKey)
 {
@@ -113,4 +179,171 @@ TEST(ServicesAccess, EachRequestIsOneStderrLineWithoutSecrets)
     EXPECT_EQ(log.find("opensesame"), std::string::npos);
     EXPECT_EQ(log.find(kTestApiKey), std::string::npos);
     EXPECT_EQ(log.find("deviceid"), std::string::npos) << "query strings are not logged";
+}
+
+TEST(ServicesAccess, DeeplyNestedValuesNeverBringTheServicesDown)
+{
+    ServicesHarness services;
+    const std::string deep = nested(100000);
+    // Without the key, as plain text past the form limit.
+    EXPECT_EQ(services
+                  .post(kIndex + ServicesHarness::deviceQuery() + "&action=insert_user", "data_user=" + deep,
+                        "text/plain")
+                  .status,
+              401);
+    // With the key: an account record and a signed-in player's progress record.
+    EXPECT_EQ(services.apiPost("insert_user", {{"jewels", "0"}, {"data_user", deep}}).json()["result"], 0);
+    Json user =
+        services
+            .apiPost("insert_user",
+                     {{"jewels", "0"}, {"data_user", R"({"UserName":"gil","Pwd":"pw","type":"signup"})"}})
+            .json()["user"];
+    ASSERT_TRUE(user.is_object());
+    HttpReply scores = services.apiPost("get_scores_by_music", {{"IdMusic", "1"},
+                                                                {"Score", "10"},
+                                                                {"UserId", textOf(user["UserId"])},
+                                                                {"Pwd", textOf(user["Pwd"])},
+                                                                {"dataMusic", "[{\"a\":" + deep + "}]"}});
+    EXPECT_EQ(scores.status, 200);
+    // A record within the depth bound is still read.
+    EXPECT_TRUE(parseJson(nested(kMaxJsonDepth)).has_value());
+    EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1)).has_value());
+    EXPECT_EQ(services.get("/__admin/health").status, 200);
+    EXPECT_EQ(services.get("/__admin/requests").status, 200);
+}
+
+TEST(ServicesAccess, TheRequestLogKeepsABoundedSummaryOfEachRequest)
+{
+    ServicesHarness services;
+    std::string body;
+    for (int i = 0; i < 500000; ++i)
+        body += "=&";
+    body += "long=" + std::string(100000, 'v');
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(services
+                      .post(kIndex + ServicesHarness::deviceQuery() + "&action=get_data_state", body,
+                            "application/x-www-form-urlencoded", {{"x-api-key", kTestApiKey}})
+                      .status,
+                  200);
+    HttpReply log = services.get("/__admin/requests");
+    Json entries = log.json();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0]["fields"], 500010);
+    EXPECT_LE(entries[0]["form"].size(), 32u);
+    EXPECT_LT(log.body.size(), 64u * 1024) << "the log holds the requests whole";
+}
+
+TEST(ServicesAccess, PasswordsStayOutOfTheLogInAnySpelling)
+{
+    ServicesHarness services;
+    services.apiPost("insert_user", {{"jewels", "0"}, {"data_user", R"({"UserName":"hal","Pwd":"secret1")"}});
+    services.apiPost("insert_user",
+                     {{"jewels", "0"}, {"data_user", R"({"UserName":"hal","pwd":"secret2"})"}});
+    services.apiPost("insert_user", {{"jewels", "0"}, {"PWD", "secret3"}, {"data_user", "secret4"}});
+    const std::string log = services.get("/__admin/requests").body;
+    for (const char* secret : {"secret1", "secret2", "secret3", "secret4"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    EXPECT_NE(log.find("hal"), std::string::npos) << "the rest of a readable record is kept";
+}
+
+TEST(ServicesAccess, LogLinesNameOnlyTheirOwnRequest)
+{
+    ServicesHarness services;
+    services.get(kIndex + ServicesHarness::deviceQuery() + "&action=x%0AGET%20/forged%20get_data_state%20200",
+                 {{"x-api-key", kTestApiKey}});
+    // A malformed request after an ordinary one on the same connection, so on the same worker.
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(services.port()) + "\r\n";
+    std::vector<std::string> answers =
+        rawExchange(services.port(), {"GET " + kIndex + "action=get_top_leaderboard HTTP/1.1\r\n" + host +
+                                          "x-api-key: " + kTestApiKey + "\r\n\r\n",
+                                      "GET /\x01 HTTP/9\r\n\r\n"});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].rfind("HTTP/1.1 400 ", 0), 0u) << answers[1];
+    ASSERT_TRUE(services.stop());
+
+    const std::string log = services.stderrText();
+    std::istringstream lines(log);
+    int malformed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.rfind("GET /forged", 0), 0u) << line;
+        if (line.size() > 6 && line.compare(line.size() - 6, 6, " 400 -") == 0) {
+            ++malformed;
+            EXPECT_EQ(line.find("get_top_leaderboard"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(malformed, 1) << log;
+    EXPECT_NE(log.find("x\\x0AGET /forged"), std::string::npos) << log;
+}
+
+TEST(ServicesAccess, AdminEndpointsRefuseOtherOriginsAndHostNames)
+{
+    ServicesHarness services;
+    const std::string own = "127.0.0.1:" + std::to_string(services.port());
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> headers;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, 200},
+             {{{"Origin", "http://" + own}}, 200},
+             {{{"Host", "localhost:" + std::to_string(services.port())}}, 200},
+             {{{"Origin", "http://evil.test"}}, 403},
+             {{{"Origin", "null"}}, 403},
+             {{{"Origin", "http://" + own + ".evil.test"}}, 403},
+             {{{"Host", "evil.test:" + std::to_string(services.port())}}, 403},
+         }) {
+        EXPECT_EQ(services.get("/__admin/faults", c.headers).status, c.status)
+            << (c.headers.empty() ? "" : c.headers[0].second);
+    }
+    // A page elsewhere cannot switch a fault on by a simple cross-site form post.
+    HttpReply forged = services.post("/__admin/faults", R"({"action":"get_data_state","status":500})",
+                                     "text/plain", {{"Origin", "http://evil.test"}});
+    EXPECT_EQ(forged.status, 403);
+    EXPECT_EQ(services.api("get_data_state").status, 200);
+}
+
+TEST(ServicesAccess, RepliesOnAKeptAliveConnectionAreNotHeldBack)
+{
+    ServicesHarness services;
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(services.port()) + "\r\n";
+    // Keep a connection open while the services' side of it is looked at.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(services.port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET /__admin/health HTTP/1.1\r\n" + host + "\r\n";
+    ASSERT_EQ(send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char buffer[4096];
+    ASSERT_GT(recv(fd, buffer, sizeof buffer, 0), 0);
+
+    // Every connected socket of the services process, borrowed through its pidfd.
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, services.pid(), 0));
+    ASSERT_GE(pidfd, 0);
+    int connected = 0;
+    DIR* fds = opendir(("/proc/" + std::to_string(services.pid()) + "/fd").c_str());
+    ASSERT_NE(fds, nullptr);
+    while (dirent* entry = readdir(fds)) {
+        const int target = std::atoi(entry->d_name);
+        if (entry->d_name[0] == '.')
+            continue;
+        const int borrowed = static_cast<int>(syscall(SYS_pidfd_getfd, pidfd, target, 0));
+        if (borrowed < 0)
+            continue;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        int noDelay = 0;
+        socklen_t size = sizeof noDelay;
+        if (getpeername(borrowed, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            getsockopt(borrowed, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size) == 0) {
+            ++connected;
+            EXPECT_EQ(noDelay, 1) << "Nagle holds the body back until the client's delayed acknowledgement";
+        }
+        close(borrowed);
+    }
+    closedir(fds);
+    close(pidfd);
+    close(fd);
+    EXPECT_GE(connected, 1);
 }

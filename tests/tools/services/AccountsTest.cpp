@@ -198,6 +198,7 @@ TEST(ServicesAccounts, DiamondUpdatesAndTheHackRule)
     ServicesHarness services; // at most 100 diamonds gained per request in the test fixture
     Json user = login(services, "signup", "ann", "pw")["user"];
     const std::string id = user["UserId"];
+    const std::string token = user["Pwd"];
     struct Case {
         const char* what;
         Fields form;
@@ -205,33 +206,70 @@ TEST(ServicesAccounts, DiamondUpdatesAndTheHackRule)
     };
     const std::vector<Case> cases = {
         {"spend",
-         {{"jewels", "5"}, {"jewelsUpdate", "5"}, {"isPlus", "False"}, {"UserId", id}},
+         {{"jewels", "5"}, {"jewelsUpdate", "5"}, {"isPlus", "False"}, {"UserId", id}, {"Pwd", token}},
          R"({"result":1,"numJewels":5})"},
         {"earn within the bound",
-         {{"jewels", "105"}, {"jewelsUpdate", "100"}, {"isPlus", "True"}, {"UserId", id}},
+         {{"jewels", "105"}, {"jewelsUpdate", "100"}, {"isPlus", "True"}, {"UserId", id}, {"Pwd", token}},
          R"({"result":1,"numJewels":105})"},
         {"a claimed jump",
-         {{"jewels", "900"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}},
+         {{"jewels", "900"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}, {"Pwd", token}},
          R"({"result":1,"isHack":true})"},
         {"a large reward",
-         {{"jewels", "150"}, {"jewelsUpdate", "101"}, {"isPlus", "True"}, {"UserId", id}},
+         {{"jewels", "150"}, {"jewelsUpdate", "101"}, {"isPlus", "True"}, {"UserId", id}, {"Pwd", token}},
          R"({"result":1,"isHack":true})"},
         {"a negative balance",
-         {{"jewels", "-1"}, {"jewelsUpdate", "106"}, {"isPlus", "False"}, {"UserId", id}},
+         {{"jewels", "-1"}, {"jewelsUpdate", "106"}, {"isPlus", "False"}, {"UserId", id}, {"Pwd", token}},
          R"({"result":1,"isHack":true})"},
         {"a guest", {{"jewels", "40"}, {"jewelsUpdate", "30"}, {"isPlus", "True"}}, R"({"result":1})"},
         {"a guest's large reward",
          {{"jewels", "4000"}, {"jewelsUpdate", "3990"}, {"isPlus", "True"}},
          R"({"result":1,"isHack":true})"},
         {"an unknown account",
-         {{"jewels", "1"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", "4242"}},
-         R"({"result":0,"error":"UserId"})"},
+         {{"jewels", "1"}, {"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", "4242"}, {"Pwd", token}},
+         R"({"result":0,"error":"session"})"},
+        // Knowing a player's id is not enough to set their balance.
+        {"no session token",
+         {{"jewels", "50"}, {"jewelsUpdate", "1"}, {"isPlus", "False"}, {"UserId", id}},
+         R"({"result":0,"error":"session"})"},
+        {"a wrong session token",
+         {{"jewels", "50"}, {"jewelsUpdate", "1"}, {"isPlus", "False"}, {"UserId", id}, {"Pwd", "pw"}},
+         R"({"result":0,"error":"session"})"},
         {"no balance",
-         {{"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}},
+         {{"jewelsUpdate", "1"}, {"isPlus", "True"}, {"UserId", id}, {"Pwd", token}},
          R"({"result":0,"error":"jewels"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(services.apiPost("update_jewel", c.form).body, c.reply) << c.what;
     EXPECT_EQ(login(services, "signin", "ann", "pw")["user"]["Jewel"], 105)
         << "refused updates changed nothing";
+}
+
+TEST(ServicesAccounts, ASignUpCarryingTheWholeProgressOfTheDeviceIsAccepted)
+{
+    ServicesHarness services;
+    Json records = Json::array();
+    for (int i = 0; i < 200; ++i)
+        records.push_back({{"IdMusic", std::to_string(i % 3 + 1)}, {"star", 1}, {"score", 100 + i}});
+    const Fields extra = {{"data_scores", dumpJson(records)}};
+    ASSERT_GT(formEncode(extra).size(), 8192u);
+    Json reply = login(services, "signup", "dee", "pw", "device-1", extra);
+    EXPECT_EQ(reply["result"], 1) << dumpJson(reply);
+    EXPECT_EQ(reply["scores"].size(), 3u) << dumpJson(reply);
+}
+
+TEST(ServicesAccounts, RepeatedWrongPasswordsAreRefusedWithoutAHash)
+{
+    ServicesHarness services;
+    ASSERT_EQ(login(services, "signup", "eve", "right")["result"], 1);
+    ASSERT_EQ(login(services, "signup", "fay", "right")["result"], 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(login(services, "signin", "eve", "wrong")["result"], 4);
+    // The account has used up its failures: even its own password waits for the window to pass.
+    EXPECT_EQ(login(services, "signin", "eve", "right")["result"], 4);
+    EXPECT_EQ(login(services, "signin", "fay", "right")["result"], 1);
+
+    // One address guessing at many names is held back as well.
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(login(services, "signin", "nobody" + std::to_string(i), "wrong")["result"], 4);
+    EXPECT_EQ(login(services, "signin", "fay", "right")["result"], 4);
 }

@@ -111,3 +111,13 @@ TEST(ServicesDataState, TheFixtureFileIsServedUnderDataAndCanBeEditedLive)
     services.del("/__admin/data_state");
     EXPECT_EQ(dumpJson(services.api("get_data_state").json()), R"({"data":{"numSaveMe":-1}})");
 }
+
+TEST(ServicesCatalogue, AnOffsetNearTheLargestIntegerGivesAnEmptyLastPage)
+{
+    ServicesHarness services({"--catalogue-page-size", "2"});
+    for (const std::string start : {"9223372036854775807", "9223372036854775800", "4"}) {
+        Json page = services.api("get_list_songs", {{"limitStart", start}}).json();
+        EXPECT_TRUE(page["list_data"].empty()) << start;
+        EXPECT_FALSE(page.contains("limit")) << start << ": " << dumpJson(page);
+    }
+}

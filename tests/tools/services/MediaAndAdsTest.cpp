@@ -77,3 +77,19 @@ TEST(ServicesAds, ClickReportsAreStored)
     EXPECT_EQ(clicks[0]["deviceid"], "dev 7");
     EXPECT_NE(services.stderrText().find("house ad click: rewardedVideo 9"), std::string::npos);
 }
+
+TEST(ServicesMedia, TheFixtureIsNotServedEvenFromInsideTheMediaFolder)
+{
+    // The operator's run serves all of assets/, which holds the fixture and its API key.
+    ServicesHarness services({"--media", "{dir}"});
+    EXPECT_EQ(services.get("/api/media/songs/one.mid").status, 200);
+    for (const std::string target :
+         {"/api/fixture/config.json", "/api/fixture/data_state.json", "/api/fixture/../fixture/config.json",
+          "/api/fixture/house_ads/icon.png"}) {
+        HttpReply reply = services.get(target);
+        EXPECT_EQ(reply.status, 404) << target;
+        EXPECT_EQ(reply.body.find(kTestApiKey), std::string::npos) << target;
+    }
+    // House-ad media still come from their own route.
+    EXPECT_EQ(services.get("/zelvaneads/media/icon.png").body, "PNGBYTES");
+}

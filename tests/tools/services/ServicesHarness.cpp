@@ -245,6 +245,18 @@ HttpReply ServicesHarness::postJson(const std::string& target, const std::string
     return res ? HttpReply{res->status, res->body} : HttpReply{};
 }
 
+HttpReply ServicesHarness::post(const std::string& target, const std::string& body,
+                                const std::string& contentType,
+                                const std::vector<std::pair<std::string, std::string>>& headers)
+{
+    httplib::Client client("127.0.0.1", port_);
+    client.set_read_timeout(10, 0);
+    client.set_url_encode(false);
+    auto res = client.Post(target.c_str(), httplib::Headers(headers.begin(), headers.end()), body,
+                           contentType.c_str());
+    return res ? HttpReply{res->status, res->body} : HttpReply{};
+}
+
 HttpReply ServicesHarness::del(const std::string& target)
 {
     httplib::Client client("127.0.0.1", port_);

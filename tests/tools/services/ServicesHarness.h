@@ -36,6 +36,7 @@ public:
     ~ServicesHarness();
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path dbPath() const { return dir_ / "services.sqlite"; }
     std::string stderrText() const;
@@ -53,6 +54,8 @@ public:
                   const std::vector<std::pair<std::string, std::string>>& headers = {},
                   int readTimeoutSeconds = 10);
     HttpReply postJson(const std::string& target, const std::string& body);
+    HttpReply post(const std::string& target, const std::string& body, const std::string& contentType,
+                   const std::vector<std::pair<std::string, std::string>>& headers = {});
     HttpReply del(const std::string& target);
 
     // Sends SIGTERM and waits; true when the process ended by itself within the wait.

@@ -114,6 +114,28 @@ TEST(Tool, UsageErrors)
     }
 }
 
+TEST(Tool, BadSettingsStopEveryCommandWithExitTwo)
+{
+    const std::string missing = path("missing-" + std::to_string(getpid()) + ".json");
+    const std::string broken = path("broken-" + std::to_string(getpid()) + ".json");
+    std::ofstream(broken) << "[1, 2";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--config", missing, "md5", "x"}, "tambrel-tool: " + missing + ": no such file\n"},
+             {{"--config", broken, "md5", "x"}, "tambrel-tool: " + broken + ": not a JSON object\n"},
+             {{"--assets", missing, "md5", "x"},
+              "tambrel-tool: --assets " + missing + ": no such folder\n"}}) {
+        ToolRun r = tool(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(r.err, c.err);
+    }
+    std::remove(broken.c_str());
+}
+
 TEST(Tool, MidiDump)
 {
     std::string file = path("dump.mid");

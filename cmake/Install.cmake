@@ -1,0 +1,30 @@
+# Install rules: the three programs in bin/, the game's data in share/tambrel/, and what a Linux
+# desktop needs to list the game (desktop entry, hicolor icons, AppStream metainfo, manual pages).
+#
+# The programs find their data at ../share/tambrel beside themselves, so these two folders stay
+# fixed below the prefix whatever GNUInstallDirs would choose.
+set(TAMBREL_INSTALL_BIN bin)
+set(TAMBREL_INSTALL_DATA share/tambrel)
+
+foreach(program tambrel tambrel-tool tambrel-services)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${TAMBREL_INSTALL_BIN})
+  endif()
+endforeach()
+
+# The whole assets folder: catalogues, songs, languages, pictures, sounds, and the fixture that the
+# installed tambrel-services serves (the shipped settings point the game at it on loopback).
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets DESTINATION ${TAMBREL_INSTALL_DATA})
+install(FILES ${CMAKE_SOURCE_DIR}/config/tambrel.json DESTINATION ${TAMBREL_INSTALL_DATA}/config)
+
+set(TAMBREL_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+install(FILES ${TAMBREL_PACKAGING}/com.tambrel.Tambrel.desktop DESTINATION share/applications)
+install(FILES ${TAMBREL_PACKAGING}/com.tambrel.Tambrel.metainfo.xml DESTINATION share/metainfo)
+# Made by tools/icons/make_icons.py from the game's own cover art.
+file(GLOB icon_sizes RELATIVE ${TAMBREL_PACKAGING}/icons ${TAMBREL_PACKAGING}/icons/*)
+foreach(size ${icon_sizes})
+  install(FILES ${TAMBREL_PACKAGING}/icons/${size}/tambrel.png DESTINATION share/icons/hicolor/${size}/apps)
+endforeach()
+install(FILES ${TAMBREL_PACKAGING}/man/tambrel.6 DESTINATION share/man/man6)
+install(FILES ${TAMBREL_PACKAGING}/man/tambrel-tool.1 ${TAMBREL_PACKAGING}/man/tambrel-services.1
+        DESTINATION share/man/man1)

@@ -1,0 +1,146 @@
+// The settings tab: the volume bars, the reset of settings and the language chooser relabelling the
+// rows at once.
+#include "MenuFixture.h"
+
+#include "app/AudioBackground.h"
+#include "app/EventManager.h"
+#include "app/Toast.h"
+#include "app/UIAlert.h"
+#include "menu/LanguageTableView.h"
+#include "menu/SettingsTableView.h"
+#include "menu/UIBoxLanguage.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/device/Device.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+using namespace platform;
+
+namespace {
+
+class SettingsTest : public MenuFixture {
+protected:
+    void openSettings()
+    {
+        JSONNode tab = JSONNode::NewObject();
+        tab["tab"] = "settings";
+        openMenu(tab);
+        stepSeconds(0.5);
+        screen = find("Tabs/TabContent/settings/SettingsTableView")->GetComponent<SettingsTableView>();
+        ASSERT_NE(screen, nullptr);
+    }
+    GameObject* row(const std::string& id)
+    {
+        auto* r = screen->tableView->GetRow(screen->tableView->GetIndexAtId(id));
+        return r && r->_view ? &r->_view->transform().GetChild(0)->gameObject() : nullptr;
+    }
+    std::string rowText(const std::string& id, const char* part)
+    {
+        return row(id)->transform().Find(part)->gameObject().GetComponent<Text>()->text;
+    }
+    Slider* bar(const std::string& id)
+    {
+        return row(id)->transform().Find("Bar")->gameObject().GetComponent<Slider>();
+    }
+
+    SettingsTableView* screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, TheRowsComeInTheirOrderWithTheirTexts)
+{
+    openSettings();
+    const std::vector<std::string> ids{"empty",          "language", "music",   "sound",   "contact",
+                                       "rate",           "homepage", "fanpage", "youtube", "restore_setting",
+                                       "privacy_policy", "info"};
+    ASSERT_EQ(screen->tableView->GetNumRows(), static_cast<int>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(screen->tableView->GetRow(static_cast<int>(i))->id, ids[i]);
+    EXPECT_EQ(rowText("language", "Name"), "Language");
+    EXPECT_EQ(rowText("language", "Description"), "English");
+    EXPECT_FALSE(row("music")->transform().Find("Description")->gameObject().activeSelf());
+    EXPECT_TRUE(row("music")->transform().Find("Bar")->gameObject().activeSelf());
+}
+
+TEST_F(SettingsTest, TheMusicBarSetsTheMenuMusicAtOnceAndTheSoundBarOnlyStores)
+{
+    openSettings();
+    AudioSource* music = AudioBackground::Instance->audioSource;
+    ASSERT_NE(music, nullptr);
+    bar("music")->SetValue(0.3f);
+    EXPECT_FLOAT_EQ(music->volume(), 0.3f);
+    EXPECT_FLOAT_EQ(Stored::GetDataSetting("volumeMusic").AsFloat(), 0.3f);
+    bar("sound")->SetValue(0.6f);
+    EXPECT_FLOAT_EQ(Stored::GetDataSetting("volumeSound").AsFloat(), 0.6f);
+    EXPECT_FLOAT_EQ(music->volume(), 0.3f);
+}
+
+TEST_F(SettingsTest, ResetRestoresTheDefaultsAndKeepsTheRest)
+{
+    Device::SetSystemLanguage("Thai");
+    openSettings();
+    Stored::SaveDataSetting("volumeMusic", JSONNode(0.2f));
+    Stored::SaveDataSetting("language", JSONNode("vi"));
+    Stored::SaveDataApp("numExp", JSONNode(40));
+    Stored::SaveDataApp("IdMusicPlayLast", JSONNode("2"));
+    screen->tableView->ScrollToY(600, 0); // the reset row comes into view
+    step(2);
+    tap(find("Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 9"));
+    ASSERT_TRUE(UIAlert::IsShowing());
+    UIAlert::Instance->onClickOk();
+    stepSeconds(0.4);
+    EXPECT_FLOAT_EQ(Stored::GetDataSetting("volumeMusic").AsFloat(), 1);
+    EXPECT_FLOAT_EQ(Stored::GetDataSetting("volumeSound").AsFloat(), 1);
+    EXPECT_EQ(Stored::GetLanguage(), "th"); // chosen from the device again
+    EXPECT_EQ(Stored::GetDataApp("numExp").AsInt(), 0);
+    EXPECT_EQ(Stored::GetDataApp("IdMusicPlayLast").Value(), "2");
+    EXPECT_TRUE(Toast::IsShowing());
+    screen->tableView->ScrollToY(0, 0);
+    step(2);
+    EXPECT_EQ(rowText("language", "Name"), Language::Get("txt_language"));
+    EXPECT_EQ(rowText("language", "Description"), Language::Get("language_name"));
+    Device::SetSystemLanguage("");
+}
+
+TEST_F(SettingsTest, ChoosingThaiRelabelsTheOpenRowsAtOnceAndIsKeptForTheNextStart)
+{
+    openSettings();
+    struct Heard {
+        int changes = 0;
+        void onChange() { ++changes; }
+    } heard;
+    EventManager::AddEventListener("changeLanguage", EventManager::Listener::Bind(&heard, &Heard::onChange));
+    tap(find("Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 1"));
+    stepSeconds(0.3);
+    ASSERT_TRUE(UIBoxLanguage::IsShowing());
+    UIBoxLanguage::Instance->languages->onSelected("th");
+    stepSeconds(0.3);
+    EXPECT_FALSE(UIBoxLanguage::IsShowing());
+    EXPECT_EQ(Stored::GetLanguage(), "th");
+    EXPECT_EQ(heard.changes, 1);
+    EXPECT_EQ(rowText("language", "Name"), "ภาษา");
+    EXPECT_EQ(rowText("contact", "Name"), Language::Get("txt_contact"));
+    EXPECT_NE(rowText("contact", "Name"), "Contact us");
+    // The header relabels too: nobody is signed in.
+    EXPECT_EQ(find("Header/Player/LevelUser")->GetComponent<Text>()->text, Language::Get("sign_in"));
+    EventManager::RemoveEventListener("changeLanguage",
+                                      EventManager::Listener::Bind(&heard, &Heard::onChange));
+
+    // The next start reads the stored language.
+    Language::SetLanguage("en");
+    Stored::isLoad = false;
+    Stored::Load();
+    EXPECT_EQ(Language::Get("txt_language"), "ภาษา");
+}
+
+TEST_F(SettingsTest, TheBackKeyClosesTheLanguageBoxBeforeTheMenuQuits)
+{
+    openSettings();
+    UIBoxLanguage::Show();
+    stepSeconds(0.3);
+    EXPECT_TRUE(UIBoxLanguage::backPressed());
+    stepSeconds(0.3);
+    EXPECT_FALSE(UIBoxLanguage::IsShowing());
+    EXPECT_FALSE(UIBoxLanguage::backPressed());
+}
