@@ -1,5 +1,6 @@
-// MobileAds: every outcome is scheduled on the SDK host after the configured delay; objects are
-// held weakly by their pending work, so a replaced or destroyed ad object never calls back.
+// MobileAds: every outcome is scheduled on the SDK host after the configured delay. Pending loads
+// hold their ad object weakly, so a replaced or destroyed object never reports a load; an ad on
+// screen is held until it closes.
 #include "platform/sdk/MobileAds.h"
 
 #include "platform/sdk/AdNetworkSettings.h"
@@ -82,11 +83,12 @@ void FullScreenAd::Show()
         });
         return;
     }
+    // The SDK holds an ad while it is on screen, so a rewarded ad the game has since dropped still
+    // reports its reward and close.
     FullScreenAdView::Open(
         "AdMob",
-        [weak, s] {
-            auto self = weak.lock();
-            if (!self || self->destroyed)
+        [self = shared_from_this(), s] {
+            if (self->destroyed)
                 return;
             if (self->rewarded && s.rewardOnClose && self->OnUserEarnedReward)
                 self->OnUserEarnedReward(Reward{s.rewardType, s.rewardAmount});

@@ -137,6 +137,21 @@ TEST_F(AdaptersTest, AdmobRewardedShowReportsTheSdkReward)
     EXPECT_FALSE(admob.Show(TypesAds::rewardedVideo));
 }
 
+TEST_F(AdaptersTest, ARewardedAdReplacedWhileOnScreenStillReportsItsClose)
+{
+    Admob admob;
+    Recorder heard;
+    admob.Initialize(admobData(), heard.listener());
+    Advance(1);
+    admob.Load(TypesAds::rewardedVideo);
+    Advance(1.2);
+    ASSERT_TRUE(admob.Show(TypesAds::rewardedVideo));
+    admob.Load(TypesAds::rewardedVideo); // a new object; the one on screen is dropped
+    FullScreenAdView::Close();
+    EXPECT_EQ(heard.events.back(), "admob rewardedVideo closed");
+    EXPECT_EQ(heard.events[heard.events.size() - 2], "admob rewardedVideo reward gems:7");
+}
+
 TEST_F(AdaptersTest, AdmobBannersComeAndGoWithoutACallListener)
 {
     Admob admob;
