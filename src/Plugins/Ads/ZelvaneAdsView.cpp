@@ -101,7 +101,8 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     GameObject* close = button("ButtonClose", info, {650, 1210}, {90, 90}, kCloseBack);
     GameObject* sign = GameObject::Create("Image", &close->transform());
     RectTransform::Of(*sign)->Stretch();
-    text(sign, 44, FontStyle::Bold, kInk, TextAnchor::MiddleCenter)->text = "X";
+    text(sign, 44, FontStyle::Bold, kInk, TextAnchor::MiddleCenter)->text =
+        std::string(1, 'X'); // not a literal: GCC 12 warns falsely on one here
     sign->SetActive(false);
     GameObject* count = GameObject::Create("Text", &close->transform());
     RectTransform::Of(*count)->Stretch();
