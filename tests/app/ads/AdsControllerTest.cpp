@@ -93,6 +93,24 @@ TEST_F(AdsControllerTest, AVideoClosedEarlyPaysNothing)
     EXPECT_FALSE(music->mute());
 }
 
+TEST_F(AdsControllerTest, AVideoThatCannotOpenClosesUnpaid)
+{
+    JSONNode sdk = sdkBlock();
+    sdk["admob"]["failToShow"] = true;
+    platform::Settings::Set("sdk", sdk);
+    StartServices(R"({"app": {"priority_rewardedVideo": 3}})");
+    AdsController::Init();
+    ASSERT_TRUE(RunUntil([] { return AdsController::CheckHasAdsReward(); }));
+    int rewards = 0, closes = 0;
+    AdsController::ShowRewardedVideo([&] { ++rewards; }, [&] { ++closes; });
+    EXPECT_FALSE(FullScreenAdView::IsShowing());
+    Frame();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(rewards, 0);
+    EXPECT_FALSE(AdsController::isShow());
+    EXPECT_FALSE(music->mute());
+}
+
 TEST_F(AdsControllerTest, NoVideoIsOfferedWithoutARulesReply)
 {
     StartServices(R"({"app": {"priority_rewardedVideo": 3}})");
