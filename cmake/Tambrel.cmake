@@ -15,12 +15,20 @@ function(tambrel_add_folders ROOT)
   endforeach()
 endfunction()
 
-# tambrel_library(NAME [DEPS target...] [PRIVATE_DEPS target...])
-# A static library of every .cpp in the calling folder (not its subfolders). Headers are included
+# tambrel_library(NAME [SOURCES file...] [EXCLUDE file...] [DEPS target...] [PRIVATE_DEPS target...])
+# A static library of every .cpp in the calling folder (not its subfolders), or of the SOURCES it
+# names; EXCLUDE leaves files out, so one folder can hold two libraries. Headers are included
 # from src/, so code writes #include "platform/core/GameObject.h".
 function(tambrel_library NAME)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(A "" "" "SOURCES;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(A_SOURCES)
+    list(TRANSFORM A_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  foreach(excluded ${A_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(${NAME} STATIC ${sources})
     target_include_directories(${NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src)

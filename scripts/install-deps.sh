@@ -13,6 +13,7 @@ PACKAGES=(
   fontconfig fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   dpkg-dev desktop-file-utils appstream
+  midicsv  # the measuring stick for tambrel-tool's start-up (bench/midi)
 )
 
 missing=()

@@ -153,7 +153,7 @@ Vector2 AdventureTableView::SlotPosition(int i)
     // A winding road across the screen, one level every 118 units from the bottom of the pack, so
     // that the tenth level's road meets the next pack's first at the same pace.
     const float x = 200.0f * std::sin(static_cast<float>(i) * 3.14159265f / 4.0f);
-    const float y = -kPackHeight / 2 + 59 + 118.0f * static_cast<float>(i);
+    const float y = -kPackHeight / 2 + 90 + 118.0f * static_cast<float>(i);
     return {x, y};
 }
 
