@@ -213,15 +213,9 @@ bool AdventureTableView::loadDataFromServer(bool, bool)
     cancelPending();
     isLoading = true;
 
-    JSONNode query = JSONNode::NewObject();
-    query.Set("action", JSONNode("get_songs_adventure"));
-    query.Set("limitStart", JSONNode(0));
-    const JSONNode catalogue = Global::dataLoadSongsAdventure;
-    if (catalogue.IsObject() && catalogue.HasKey("date"))
-        query.Set("date_last", catalogue.Get("date"));
     Ref<AdventureTableView> self(this);
-    NetworkController::requestToServer(
-        query, NetworkController::Method::GET,
+    NetworkController::requestCatalogue(
+        "get_songs_adventure", 0, Global::dataLoadSongsAdventure,
         [self](const Library::WebService::ResultNetwork& result) {
             if (self)
                 self->onServerAnswer(result);

@@ -306,15 +306,9 @@ bool SongsTableView::loadDataFromServer(bool, bool)
         insertRowFirst();
     isLoading = true;
 
-    JSONNode query = JSONNode::NewObject();
-    query.Set("action", JSONNode("get_list_songs"));
-    query.Set("limitStart", JSONNode(limitStart));
-    const JSONNode catalogue = Global::dataLoadSongs;
-    if (catalogue.IsObject() && catalogue.HasKey("date"))
-        query.Set("date_last", catalogue.Get("date"));
     Ref<SongsTableView> self(this);
-    NetworkController::requestToServer(
-        query, NetworkController::Method::GET,
+    NetworkController::requestCatalogue(
+        "get_list_songs", limitStart, Global::dataLoadSongs,
         [self](const Library::WebService::ResultNetwork& result) {
             if (self)
                 self->onServerAnswer(result);
