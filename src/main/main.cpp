@@ -50,6 +50,7 @@ void printUsage()
                  "  --song-record FILE      play the song record in FILE\n"
                  "  --autoplay              the built-in player taps and holds\n"
                  "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
+                 "  --seed N                the random seed of every run (default: a new one each run)\n"
                  "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
                  "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
                  "  --version\n";
@@ -59,7 +60,7 @@ bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
         "--quit-after", "--screenshot", "--at",  "--window", "--frame-rate",  "--frame-jitter", "--assets",
-        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report"};
+        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report", "--seed"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
