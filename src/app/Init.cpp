@@ -2,6 +2,7 @@
 #include "app/Init.h"
 
 #include "Library/WebService.h"
+#include "app/AdsController.h"
 #include "app/Analytics.h"
 #include "app/ConfigApp.h"
 #include "app/Language.h"
@@ -52,7 +53,8 @@ void Init::Start()
 {
     Analytics::Init();
     Notification::Init();
-    // FIXME: AdsController::Init() and FacebookConnect::Init() come with the ad layer and the accounts.
+    AdsController::Init();
+    // FIXME: FacebookConnect::Init() comes with the accounts.
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
     NetworkController::requestDataStateFromServer();

@@ -5,7 +5,9 @@
 #include "Library/libFile.h"
 #include "app/Global.h"
 #include "app/Stored.h"
+#include "platform/core/Log.h"
 
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -27,19 +29,35 @@ int getIndexByIdMusic(const JSONNode& data, const std::string& IdMusic)
     return -1;
 }
 
+// Progress files found unreadable at start-up hold the player's stars and scores: nothing is written
+// over them in this run, and the run keeps its progress in memory.
+std::set<std::string>& keptFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
 void Load(const Store& store, bool& isLoad)
 {
     if (isLoad)
         return;
     isLoad = true;
-    JSONNode stored = Library::libFile::LoadFileJson(store.filename);
+    keptFiles().erase(store.filename);
+    Library::libFile::FileRead read = Library::libFile::ReadFileJson(store.filename);
+    if (read.status == Library::libFile::FileRead::Status::Unreadable) {
+        keptFiles().insert(store.filename);
+        platform::Log::Write("Error: " + store.filename + " is kept as it is; this run keeps its progress in memory");
+        return;
+    }
     // The progress file holds an array; anything else is treated like a missing file.
-    if (stored.IsArray())
-        store.data = stored;
+    if (read.data.IsArray())
+        store.data = read.data;
 }
 
 void SaveFile(const Store& store, const JSONNode& data)
 {
+    if (keptFiles().count(store.filename))
+        return;
     Library::libFile::SaveFileJson(store.filename, data.IsNone() ? store.data : data);
 }
 

@@ -2,6 +2,7 @@
 // before the next press counts.
 #include "app/UIGlobal.h"
 
+#include "Plugins/Ads/AdsManager.h"
 #include "app/EventManager.h"
 #include "app/NotificationController.h"
 #include "app/UIAlert.h"
@@ -34,9 +35,9 @@ void UIGlobal::backPressed()
     using platform::Key;
     if (Input::GetKeyDown(Key::Escape) && !isBackPressed) {
         isBackPressed = true;
-        // FIXME: a full-screen ad swallows the press (AdsManager::isShow) and the sign-in box closes
-        // first (UILogin::backPressed) once the ad layer and the sign-in screen are in the tree.
-        if (!UIAlert::backPressed())
+        // A full-screen ad swallows the press; it is not replayed once the ad has closed.
+        // FIXME: the sign-in box closes next (UILogin::backPressed) once the sign-in screen is in the tree.
+        if (!Plugins::Ads::AdsManager::isShow && !UIAlert::backPressed())
             EventManager::DispatchEvent("backPressed");
     }
     if (Input::GetKeyUp(Key::Escape))

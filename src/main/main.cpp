@@ -1,6 +1,7 @@
 // tambrel: the game. Parses the command line, loads the settings, registers the scenes and runs
 // the main loop, windowed or headless.
 #include "Library/WebService.h"
+#include "app/AdsController.h"
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
@@ -49,6 +50,7 @@ void printUsage()
                  "  --song-record FILE      play the song record in FILE\n"
                  "  --autoplay              the built-in player taps and holds\n"
                  "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
+                 "  --seed N                the random seed of every run (default: a new one each run)\n"
                  "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
                  "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
                  "  --version\n";
@@ -58,7 +60,7 @@ bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
         "--quit-after", "--screenshot", "--at",  "--window", "--frame-rate",  "--frame-jitter", "--assets",
-        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report"};
+        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report", "--seed"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -154,6 +156,7 @@ int main(int argc, char** argv)
     if (demo) {
         options.firstScene = "Demo";
     } else if (songChosen) {
+        AdsController::Init(); // the continue offer's rewarded video
         Init::LoadStores();
         // A run that skips the loading scene still follows the server's switches (the continue
         // offer's rules, the rate prompt).

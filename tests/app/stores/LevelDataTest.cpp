@@ -209,3 +209,14 @@ TEST_F(LevelDataTest, TotalStarAddsEveryStoredRecord)
     LevelData::setScoreStar("3", 2, 900);
     EXPECT_EQ(LevelData::totalStar(), 8);
 }
+
+TEST_F(LevelDataTest, ProgressThatCannotBeReadIsKeptAndTheRunPlaysOnInMemory)
+{
+    // A folder where the file should be: nothing can be read, and nothing may be written over it.
+    std::filesystem::create_directories(dataFile(LevelData::filenameDataLevel) / "inside");
+    LevelData::Load();
+    EXPECT_TRUE(platform::Log::Contains("is kept as it is"));
+    LevelData::setScoreStar("1", 2, 40);
+    EXPECT_EQ(LevelData::getStar("1"), 2);
+    EXPECT_TRUE(std::filesystem::is_directory(dataFile(LevelData::filenameDataLevel) / "inside"));
+}
