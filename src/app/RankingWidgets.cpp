@@ -43,6 +43,11 @@ std::shared_ptr<Sprite> ClearSprite()
     return sprite;
 }
 
+std::shared_ptr<Sprite> CoverPlaceholder()
+{
+    return ShapeSprites::CornerGradient(0xF07AA8FF, 0x7B5CE6FF);
+}
+
 GameObject* ScrollList(Transform* parent, const std::string& name, float rowHeight)
 {
     GameObject* list = GameObject::Create(name, parent);

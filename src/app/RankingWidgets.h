@@ -34,6 +34,8 @@ const platform::Color kOwnRim(1, 246 / 255.0f, 6 / 255.0f, 200 / 255.0f);
 platform::GameObject* ScrollList(platform::Transform* parent, const std::string& name, float rowHeight);
 // What a picture shows until it has loaded: nothing, so what lies under it shows through.
 std::shared_ptr<platform::Sprite> ClearSprite();
+// What a song's cover shows until its picture has loaded: the two-tone square the song list uses.
+std::shared_ptr<platform::Sprite> CoverPlaceholder();
 // A rounded card of the given size at the parent's centre; its own image is the rim, child "Card"
 // the face.
 platform::GameObject* Card(platform::Transform* parent, const std::string& name, platform::Vector2 size);

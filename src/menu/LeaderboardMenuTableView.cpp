@@ -75,7 +75,7 @@ GameObject* rowTemplate(Transform* parent)
     GameObject* cover = GameObject::Create("Image", &mask->transform());
     RectTransform::Of(*cover)->Stretch();
     Image* coverImage = cover->AddComponent<Image>();
-    coverImage->sprite = ClearSprite();
+    coverImage->sprite = CoverPlaceholder();
     coverImage->raycastTarget = false;
     const float songLeft = left + 56;
     Label(c, "NameSong", 26, FontStyle::Normal, kInk, TextAnchor::MiddleLeft, {songLeft + 125, -28},

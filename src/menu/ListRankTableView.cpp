@@ -71,7 +71,7 @@ GameObject* rowFirstTemplate(Transform* parent)
     GameObject* cover = GameObject::Create("Image", &mask->transform());
     RectTransform::Of(*cover)->Stretch();
     Image* coverImage = cover->AddComponent<Image>();
-    coverImage->sprite = ClearSprite();
+    coverImage->sprite = CoverPlaceholder();
     coverImage->raycastTarget = false;
     Label(&root->transform(), "NameSong", 44, FontStyle::Bold, kInk, TextAnchor::MiddleCenter, {0, -124},
           {kCardWidth - 40, 70});
