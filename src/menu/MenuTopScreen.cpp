@@ -1,13 +1,19 @@
-// MenuTopScreen: the menu's answer to what is on top: the tab that is open.
+// MenuTopScreen: the menu's answer to what is on top: the song ranking screen, else the tab that is
+// open.
 #include "menu/MenuTopScreen.h"
 
 #include "app/SceneController.h"
 #include "menu/TabsListMenu.h"
+#include "menu/UIListRank.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ScenePath.h"
 
 std::string MenuTopScreen()
 {
+    // The song ranking screen covers the tabs while it is open.
+    if (platform::GameObject* rank = platform::FindByScenePath("Canvas/UIListRank"))
+        if (const UIListRank* screen = rank->GetComponent<UIListRank>(); screen && screen->isShowing())
+            return "list_rank";
     platform::GameObject* object = platform::FindByScenePath("Canvas/Tabs");
     const TabsListMenu* tabs = object ? object->GetComponent<TabsListMenu>() : nullptr;
     if (!tabs)

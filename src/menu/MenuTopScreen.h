@@ -3,6 +3,6 @@
 
 #include <string>
 
-// The open tab's name: "songs", "adventure", "leaderboard" or "settings" (main registers it with
-// TopScreen).
+// "list_rank" while the song ranking screen is open, else the open tab's name: "songs", "adventure",
+// "leaderboard" or "settings" (main registers it with TopScreen).
 std::string MenuTopScreen();

@@ -1,9 +1,10 @@
 // The menu's top screen: the tab that is open, and before the tabs start the one the scene change
-// asked for.
+// asked for; the song ranking screen while it is open.
 #include "MenuFixture.h"
 
 #include "menu/MenuTopScreen.h"
 #include "menu/TabsListMenu.h"
+#include "menu/UIListRank.h"
 
 using namespace platform;
 
@@ -25,6 +26,12 @@ TEST_F(MenuTopScreenTest, TheTopScreenIsTheOpenTab)
     find("Tabs")->GetComponent<TabsListMenu>()->SetPos(3);
     EXPECT_EQ(MenuTopScreen(), "settings");
     tap(find("Tabs/TabBar/2"));
+    EXPECT_EQ(MenuTopScreen(), "leaderboard");
+    // The song ranking screen opened from the top list covers the tab until it closes.
+    UIListRank* rank = find("UIListRank")->GetComponent<UIListRank>();
+    rank->Show();
+    EXPECT_EQ(MenuTopScreen(), "list_rank");
+    rank->onCloseListRank();
     EXPECT_EQ(MenuTopScreen(), "leaderboard");
 
     // Opened with no tab named, as from the loading scene: the first tab.
