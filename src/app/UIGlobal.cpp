@@ -34,9 +34,10 @@ void UIGlobal::backPressed()
     using platform::Key;
     if (Input::GetKeyDown(Key::Escape) && !isBackPressed) {
         isBackPressed = true;
-        // FIXME: a full-screen ad swallows the press (AdsManager::isShow) and the sign-in box closes
-        // first (UILogin::backPressed) once the ad layer and the sign-in screen are in the tree.
-        if (!UIAlert::backPressed())
+        // FIXME: a full-screen ad swallows the press first (AdsManager::isShow) once the ad layer is
+        // in the tree.
+        const bool login = loginBackPressed && loginBackPressed();
+        if (!login && !UIAlert::backPressed())
             EventManager::DispatchEvent("backPressed");
     }
     if (Input::GetKeyUp(Key::Escape))

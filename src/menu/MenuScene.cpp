@@ -1,5 +1,5 @@
 // MenuScene: the "Menu" scene: the header with the player and the stars, the four tabs with their
-// pages, the alert and the waiting box over them, and the menu music.
+// pages, the sign-in box, the alert and the waiting box over them, and the menu music.
 #include "menu/MenuScene.h"
 
 #include "app/AudioBackground.h"
@@ -12,6 +12,7 @@
 #include "menu/SongsTableView.h"
 #include "menu/TabsListMenu.h"
 #include "menu/UIBoxLanguage.h"
+#include "menu/UILogin.h"
 #include "menu/UIMenu.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -72,6 +73,7 @@ void BuildMenuScene()
 
     UIMenu::Create(canvas);
     UIBoxLanguage::Create(canvas);
+    UILogin::Create(canvas);
     UIAlert::Create(canvas);
     UIBoxLoading::Create(canvas);
 }

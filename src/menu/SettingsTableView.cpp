@@ -10,6 +10,7 @@
 #include "app/Stored.h"
 #include "app/Toast.h"
 #include "app/UIAlert.h"
+#include "app/UserController.h"
 #include "menu/UIBoxLanguage.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Device.h"
@@ -355,7 +356,7 @@ void SettingsTableView::runAction(const std::string& name)
 
 void SettingsTableView::restoreSettings()
 {
-    // FIXME: sign out first (UserController::Logout) once the accounts are in the tree.
+    UserController::Logout();
     Stored::SetDefaultDataApp();
     Stored::SaveDataApp();
     Stored::SetDefaultDataSetting(); // the volumes at 1 and the language chosen from the device
