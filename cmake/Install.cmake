@@ -1,4 +1,4 @@
-# Install rules: the three programs in bin/, the game's data in share/tambrel/, and what a Linux
+# Install rules: the programs in bin/, the game's data in share/tambrel/, and what a Linux
 # desktop needs to list the game (desktop entry, hicolor icons, AppStream metainfo, manual pages).
 #
 # The programs find their data at ../share/tambrel beside themselves, so these two folders stay
@@ -6,7 +6,7 @@
 set(TAMBREL_INSTALL_BIN bin)
 set(TAMBREL_INSTALL_DATA share/tambrel)
 
-foreach(program tambrel tambrel-tool tambrel-services)
+foreach(program tambrel tambrel-tool tambrel-tool-app tambrel-services)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${TAMBREL_INSTALL_BIN})
   endif()

@@ -8,10 +8,12 @@ PACKAGES=(
   libepoxy-dev libglm-dev
   libcurl4-openssl-dev libssl-dev openssl
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
   dpkg-dev desktop-file-utils appstream
+  midicsv  # the measuring stick for tambrel-tool's start-up (bench/midi)
 )
 
 missing=()

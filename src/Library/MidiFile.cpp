@@ -3,55 +3,26 @@
 // and key signature are decoded among the non-text meta events.
 #include "Library/MidiFile.h"
 
+#include "Library/TrackScanner.h"
+
 #include <algorithm>
 #include <climits>
 #include <fstream>
 #include <istream>
 
 namespace Library {
-namespace {
 
-using Data = std::span<const uint8_t>;
+using scan::Data;
+using scan::need;
+using scan::read8;
+using scan::readVarInt;
 
-[[noreturn, gnu::noinline, gnu::cold]] void endOfData(Data data, int position, long long count)
+void scan::endOfData(Data data, int position, long long count)
 {
     throw MidiOutOfRangeError("Unexpected end of MIDI data: " + std::to_string(count) +
                               " byte(s) needed at offset " + std::to_string(position) + ", the data holds " +
                               std::to_string(data.size()));
 }
-
-// Fails when fewer than count bytes remain at position, so no read ever leaves the buffer.
-inline void need(Data data, int position, long long count)
-{
-    if (position < 0 || count < 0 || (long long)position + count > (long long)data.size()) [[unlikely]]
-        endOfData(data, position, count);
-}
-
-bool isTextMeta(uint8_t type)
-{
-    return type >= 1 && type <= 15;
-}
-
-// The event loop's readers, kept inline; the public Reader functions are the same code.
-inline uint8_t read8(Data data, int& position)
-{
-    need(data, position, 1);
-    return data[position++];
-}
-
-inline int readVarInt(Data data, int& position)
-{
-    int value = 0;
-    for (int i = 0; i < 4; ++i) {
-        uint8_t b = read8(data, position);
-        value = (value << 7) + (b & 0x7F);
-        if ((b & 0x80) == 0)
-            break;
-    }
-    return value;
-}
-
-} // namespace
 
 uint8_t MidiFile::Reader::Read8(Data data, int& position)
 {
@@ -116,7 +87,7 @@ std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string& p
     return bytes;
 }
 
-bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, uint8_t& data1, uint8_t& data2)
+bool scan::metaEvent(Data data, int& position, uint8_t metaEventType, uint8_t& data1, uint8_t& data2)
 {
     // position stands on the event's length byte; the three decoded types are taken at their
     // standard lengths without reading that byte.
@@ -156,13 +127,62 @@ bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, u
     }
 }
 
+bool MidiFile::ParseMetaEvent(Data data, int& position, uint8_t metaEventType, uint8_t& data1, uint8_t& data2)
+{
+    return scan::metaEvent(data, position, metaEventType, data1, data2);
+}
+
+void scan::readHeader(Data data, int& position, int& format, int& tracksCount, int& ticksPerQuarterNote)
+{
+    if (data.size() > size_t(INT_MAX))
+        throw MidiOutOfRangeError("MIDI data too large: " + std::to_string(data.size()) + " bytes");
+    position = 0;
+    if (MidiFile::Reader::ReadString(data, position, 4) != "MThd")
+        throw MidiFormatError("Invalid file header (expected MThd)");
+    if (MidiFile::Reader::Read32(data, position) != 6)
+        throw MidiFormatError("Invalid header length (expected 6)");
+    format = MidiFile::Reader::Read16(data, position);
+    tracksCount = MidiFile::Reader::Read16(data, position);
+    ticksPerQuarterNote = MidiFile::Reader::Read16(data, position);
+    if (ticksPerQuarterNote & 0x8000)
+        throw MidiFormatError("Invalid timing mode (SMPTE timecode not supported)");
+}
+
+long long scan::readTrackHeader(Data data, int& position)
+{
+    if (MidiFile::Reader::ReadString(data, position, 4) != "MTrk")
+        throw MidiFormatError("Invalid track header (expected MTrk)");
+    const int length = MidiFile::Reader::Read32(data, position);
+    return (long long)position + length;
+}
+
+namespace {
+
+// Keeps every event of the track, as midi-dump and the reader's callers see them.
+struct StoringSink {
+    Data data;
+    MidiTrack& track;
+    void channel(int now, int delta, uint8_t type, uint8_t arg1, uint8_t arg2, uint8_t arg3)
+    {
+        track.MidiEvents.push_back(MidiEvent{now, delta, type, arg1, arg2, arg3});
+    }
+    void meta(int now, int delta, uint8_t metaType, uint8_t data1, uint8_t data2)
+    {
+        track.MidiEvents.push_back(MidiEvent{now, delta, 255, metaType, data1, data2});
+    }
+    void text(int now, int delta, uint8_t metaType, int& position, int length)
+    {
+        track.TextEvents.push_back(
+            TextEvent{now, delta, metaType, Reader::ReadString(data, position, length)});
+    }
+    using Reader = MidiFile::Reader;
+};
+
+} // namespace
+
 MidiTrack MidiFile::ParseTrack(int index, Data data, int& position)
 {
-    if (Reader::ReadString(data, position, 4) != "MTrk")
-        throw MidiFormatError("Invalid track header (expected MTrk)");
-    const int length = Reader::Read32(data, position);
-    const long long chunkEnd = (long long)position + length;
-
+    const long long chunkEnd = scan::readTrackHeader(data, position);
     MidiTrack track;
     track.Index = index;
     // A rough guess of three bytes an event saves most of the regrowth on large tracks; it is
@@ -170,68 +190,15 @@ MidiTrack MidiFile::ParseTrack(int index, Data data, int& position)
     long long available = std::min<long long>(chunkEnd, (long long)data.size()) - position;
     if (available > 0)
         track.MidiEvents.reserve(size_t(available / 3));
-
-    // Running time wraps like a 32-bit counter: only absurd files get that far.
-    uint32_t runningTime = 0;
-    uint8_t status = 0;
-    while (position < chunkEnd) {
-        const int delta = readVarInt(data, position);
-        runningTime += uint32_t(delta);
-        const int now = static_cast<int>(runningTime);
-
-        need(data, position, 1);
-        if (data[position] & 0x80)
-            status = data[position++];
-
-        if ((status & 0xF0) != 0xF0) {
-            MidiEvent e;
-            e.CurrentTime = now;
-            e.Time = delta;
-            e.Type = status & 0xF0;
-            e.Arg1 = (status & 0x0F) + 1;
-            e.Arg2 = read8(data, position);
-            e.Arg3 = (e.Type & 0xE0) == 0xC0 ? 0 : read8(data, position);
-            if (e.Type == uint8_t(MidiEventType::NoteOn) && e.Arg3 == 0)
-                e.Type = uint8_t(MidiEventType::NoteOff);
-            track.MidiEvents.push_back(e);
-        } else if (status == 0xFF) {
-            const uint8_t metaType = read8(data, position);
-            if (isTextMeta(metaType)) {
-                int textLength = readVarInt(data, position);
-                track.TextEvents.push_back(
-                    TextEvent{now, delta, metaType, Reader::ReadString(data, position, textLength)});
-            } else {
-                uint8_t data1, data2;
-                if (ParseMetaEvent(data, position, metaType, data1, data2))
-                    track.MidiEvents.push_back(MidiEvent{now, delta, 255, metaType, data1, data2});
-            }
-        } else if (status == 0xF0 || status == 0xF7) {
-            int sysexLength = readVarInt(data, position);
-            need(data, position, sysexLength);
-            position += sysexLength;
-        } else {
-            need(data, position, 1);
-            ++position;
-        }
-    }
+    StoringSink sink{data, track};
+    scan::scanEvents(data, position, chunkEnd, sink);
     return track;
 }
 
 void MidiFile::parse(Data data)
 {
-    if (data.size() > size_t(INT_MAX))
-        throw MidiOutOfRangeError("MIDI data too large: " + std::to_string(data.size()) + " bytes");
     int position = 0;
-    if (Reader::ReadString(data, position, 4) != "MThd")
-        throw MidiFormatError("Invalid file header (expected MThd)");
-    if (Reader::Read32(data, position) != 6)
-        throw MidiFormatError("Invalid header length (expected 6)");
-    Format = Reader::Read16(data, position);
-    TracksCount = Reader::Read16(data, position);
-    TicksPerQuarterNote = Reader::Read16(data, position);
-    if (TicksPerQuarterNote & 0x8000)
-        throw MidiFormatError("Invalid timing mode (SMPTE timecode not supported)");
-
+    scan::readHeader(data, position, Format, TracksCount, TicksPerQuarterNote);
     // Every track chunk is at least eight bytes, so a count the data cannot hold fails on the
     // first missing chunk; reserving only what fits keeps a bogus count from costing memory.
     Tracks.reserve(std::min<size_t>(size_t(TracksCount), (data.size() - size_t(position)) / 8 + 1));

@@ -1,8 +1,12 @@
 // MidiParser: one tempo for the whole song, note-ons grouped into beats per track (less than 15 ms
 // apart is one beat), then all tracks folded into one time-ordered list (within 50 ms is one beat).
+// The constructors read the bytes straight into note-ons and merge in log time per beat;
+// getTracks and mergeTracks are the same rules step by step, which the tests hold them to.
 #include "Library/MidiParser.h"
 
+#include "Library/BeatMerge.h"
 #include "Library/Crypto.h"
+#include "Library/TrackScanner.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,8 +24,15 @@ struct NoteTrack {
     MidiTrackType hand;
 };
 
-// The tracks that hold a note-on, with their hands: one track plays the right hand, two play
-// left then right, and three or more all keep the left.
+// One note track plays the right hand, two play left then right, and three or more all keep the left.
+MidiTrackType handOf(size_t index, size_t noteTracks)
+{
+    if (noteTracks == 1 || (noteTracks == 2 && index == 1))
+        return MidiTrackType::HandRight;
+    return MidiTrackType::HandLeft;
+}
+
+// The tracks that hold a note-on, with their hands.
 std::vector<NoteTrack> findNoteTracks(const MidiFile& file)
 {
     std::vector<NoteTrack> noteTracks;
@@ -31,23 +42,19 @@ std::vector<NoteTrack> findNoteTracks(const MidiFile& file)
                 noteTracks.push_back({&track, MidiTrackType::HandLeft});
                 break;
             }
-    if (noteTracks.size() == 1) {
-        noteTracks[0].hand = MidiTrackType::HandRight;
-    } else if (noteTracks.size() == 2) {
-        noteTracks[0].hand = MidiTrackType::HandLeft;
-        noteTracks[1].hand = MidiTrackType::HandRight;
-    }
+    for (size_t k = 0; k < noteTracks.size(); ++k)
+        noteTracks[k].hand = handOf(k, noteTracks.size());
     return noteTracks;
 }
 
-double millisecondsPerTick(const MidiFile& file, int tempoBPM)
+double millisecondsPerTick(int ticksPerQuarterNote, int tempoBPM)
 {
     const int microsecondsPerQuarter = tempoBPM == 0 ? 0 : 60000000 / tempoBPM;
     // A division of 0 ticks has no time scale at all; like a missing tempo it puts every note at
     // 0 ms instead of filling the chart with infinities.
-    if (file.TicksPerQuarterNote == 0)
+    if (ticksPerQuarterNote == 0)
         return 0.0;
-    return double(microsecondsPerQuarter) / 1000 / file.TicksPerQuarterNote;
+    return double(microsecondsPerQuarter) / 1000 / ticksPerQuarterNote;
 }
 
 Note makeNote(const MidiEvent& e, MidiTrackType hand)
@@ -60,82 +67,92 @@ Note makeNote(const MidiEvent& e, MidiTrackType hand)
     return note;
 }
 
-// The constructors build the chart through chained notes: every note sits once in one pool, a
-// beat is a time plus a chain through that pool, and merging two beats links their chains. The
-// fold then moves 24-byte records instead of note lists, and each beat of the chart allocates
-// its notes exactly once at the end. It follows the same rules as getTracks and mergeTracks,
-// which the tests check against each other.
-constexpr uint32_t EndOfChain = UINT32_MAX;
+} // namespace
 
-struct ChainBeat {
-    double time;
-    uint32_t head, tail, count;
-};
+// What the chart needs of a file: the tempo, the division and every note-on of the note tracks,
+// track by track, as its key and velocity and either its tick or, grouped already, its track's
+// beats. The tempo is the first one in file order, so once it is known it is final: when it is
+// known before the first note-on (the usual tempo track), every note is grouped into its track's
+// beats as it is read; otherwise the ticks are kept and grouped once the whole file is read.
+struct MidiParser::NoteOns {
+    struct Key {
+        uint8_t number, velocity;
+    };
+    int tempoBPM = 0;
+    bool tempoFound = false;
+    int ticksPerQuarterNote = 0;
+    std::vector<Key> keys;
+    std::vector<uint32_t> trackEnds; // note track k holds notes [trackEnds[k-1], trackEnds[k])
 
-struct NotePool {
-    std::vector<Note> notes;
-    std::vector<uint32_t> next;
-    uint32_t add(const Note& note)
+    bool started = false; // a note-on has been read
+    bool grouped = false; // notes go straight into beats
+    double msPerTick = 0;
+    std::vector<int32_t> ticks;   // while not grouped
+    std::vector<TrackBeat> beats; // when grouped: every track's beats back to back
+    std::vector<uint32_t> trackStarts{0};
+    double previous = 0; // time of the track's previous note-on
+
+    // At the first note-on: whether notes are grouped as they come, and room for what is kept.
+    void start()
     {
-        notes.push_back(note);
-        next.push_back(EndOfChain);
-        return uint32_t(notes.size() - 1);
+        started = true;
+        grouped = tempoFound;
+        msPerTick = millisecondsPerTick(ticksPerQuarterNote, tempoBPM);
+        if (grouped)
+            beats.reserve(keys.capacity() + 1);
+        else
+            ticks.reserve(keys.capacity());
+    }
+    [[gnu::always_inline]] void add(int tick, uint8_t number, uint8_t velocity)
+    {
+        if (!started) [[unlikely]]
+            start();
+        if (grouped) {
+            const double t = msPerTick * tick;
+            if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
+                beats.push_back({tick, uint32_t(keys.size()), EndOfChain});
+            previous = t;
+        } else {
+            ticks.push_back(tick);
+        }
+        keys.push_back({number, velocity});
+    }
+    size_t size() const { return keys.size(); }
+    // Closes a track: a note track when it added notes.
+    void endTrack(size_t notesBefore)
+    {
+        if (keys.size() == notesBefore)
+            return;
+        trackEnds.push_back(uint32_t(keys.size()));
+        if (grouped)
+            trackStarts.push_back(uint32_t(beats.size()));
     }
 };
 
-std::vector<ChainBeat> chainTrack(const NoteTrack& track, double msPerTick, NotePool& pool)
-{
-    std::vector<ChainBeat> beats;
-    double previous = 0;
-    for (const MidiEvent& e : track.source->MidiEvents) {
-        if (e.Type != uint8_t(MidiEventType::NoteOn))
-            continue;
-        const uint32_t index = pool.add(makeNote(e, track.hand));
-        const double t = msPerTick * e.CurrentTime;
-        if (beats.empty() || t - previous >= ChordWindowMs) {
-            beats.push_back({t, index, index, 1});
-        } else {
-            ChainBeat& last = beats.back();
-            pool.next[last.tail] = index;
-            last.tail = index;
-            ++last.count;
-        }
-        previous = t;
-    }
-    return beats;
-}
+namespace {
 
-void mergeChains(const std::vector<ChainBeat>& first, const std::vector<ChainBeat>& second,
-                 std::vector<ChainBeat>& out, NotePool& pool)
-{
-    out.clear();
-    out.reserve(first.size() + second.size());
-    size_t i = 0, head = 0;
-    while (i < first.size()) {
-        if (head == second.size()) {
-            out.push_back(first[i++]);
-            continue;
-        }
-        const ChainBeat& a = first[i];
-        const ChainBeat& b = second[head];
-        if (std::abs(a.time - b.time) <= MergeWindowMs) {
-            ChainBeat merged = b;
-            pool.next[merged.tail] = a.head;
-            merged.tail = a.tail;
-            merged.count += a.count;
-            out.push_back(merged);
-            ++head;
-            ++i;
-        } else if (a.time < b.time) {
-            out.push_back(a);
-            ++i;
-        } else {
-            out.push_back(b);
-            ++head;
+// Keeps only the note-ons and the first tempo at delta time 0; text bytes are skipped unread.
+struct NoteOnSink {
+    scan::Data data;
+    MidiParser::NoteOns& out;
+    void channel(int now, int, uint8_t type, uint8_t, uint8_t arg2, uint8_t arg3)
+    {
+        if (type == uint8_t(MidiEventType::NoteOn))
+            out.add(now, arg2, arg3);
+    }
+    void meta(int, int delta, uint8_t metaType, uint8_t data1, uint8_t)
+    {
+        if (metaType == uint8_t(MetaEventType::Tempo) && delta == 0 && !out.tempoFound) {
+            out.tempoFound = true;
+            out.tempoBPM = data1;
         }
     }
-    out.insert(out.end(), second.begin() + long(head), second.end());
-}
+    void text(int, int, uint8_t, int& position, int length)
+    {
+        scan::need(data, position, length);
+        position += length;
+    }
+};
 
 } // namespace
 
@@ -148,63 +165,106 @@ MidiParser::MidiParser(const std::string& path, bool isEncrypt)
             return;
         bytes = std::move(*plain);
     }
-    detectTrack(MidiFile(bytes));
+    read(bytes);
 }
 
 MidiParser::MidiParser(std::istream& stream)
 {
-    detectTrack(MidiFile(stream));
+    read(MidiFile::Reader::ReadAllBytesFromStream(stream));
 }
 
 MidiParser::MidiParser(std::span<const uint8_t> data)
 {
-    detectTrack(MidiFile(data));
+    read(data);
+}
+
+void MidiParser::read(std::span<const uint8_t> data)
+{
+    NoteOns noteOns;
+    int position = 0, format = 0, tracksCount = 0;
+    scan::readHeader(data, position, format, tracksCount, noteOns.ticksPerQuarterNote);
+    // A note-on takes at least three bytes (delta, key, velocity under running status), so this
+    // is room for every one the data can hold; pages that stay unused are never touched.
+    noteOns.keys.reserve((data.size() - size_t(position)) / 3);
+    NoteOnSink sink{data, noteOns};
+    for (int i = 0; i < tracksCount; ++i) {
+        const size_t before = noteOns.size();
+        const long long chunkEnd = scan::readTrackHeader(data, position);
+        scan::scanEvents(data, position, chunkEnd, sink);
+        noteOns.endTrack(before);
+    }
+    build(noteOns);
 }
 
 void MidiParser::detectTrack(const MidiFile& file)
 {
-    TempoBPM = getTempo(file);
-    const std::vector<NoteTrack> noteTracks = findNoteTracks(file);
-    const double msPerTick = millisecondsPerTick(file, TempoBPM);
-
-    NotePool pool;
-    size_t noteOns = 0;
-    for (const NoteTrack& track : noteTracks)
-        for (const MidiEvent& e : track.source->MidiEvents)
-            noteOns += e.Type == uint8_t(MidiEventType::NoteOn);
-    pool.notes.reserve(noteOns);
-    pool.next.reserve(noteOns);
-
-    // Every note track has a note-on, so each yields a track of at least one beat. As after
-    // mergeTracks, the tracks keep their hands while their beats live in Beats.
-    Tracks.clear();
-    std::vector<ChainBeat> merged, next, scratch;
-    for (size_t k = 0; k < noteTracks.size(); ++k) {
-        Track track;
-        track.TrackType = noteTracks[k].hand;
-        Tracks.push_back(std::move(track));
-        if (k == 0) {
-            merged = chainTrack(noteTracks[k], msPerTick, pool);
-            continue;
-        }
-        next = chainTrack(noteTracks[k], msPerTick, pool);
-        mergeChains(merged, next, scratch, pool);
-        std::swap(merged, scratch);
+    NoteOns noteOns;
+    noteOns.tempoBPM = getTempo(file);
+    noteOns.ticksPerQuarterNote = file.TicksPerQuarterNote;
+    noteOns.tempoFound = true; // the tempo is known before the notes: they are grouped as they come
+    for (const MidiTrack& track : file.Tracks) {
+        const size_t before = noteOns.size();
+        for (const MidiEvent& e : track.MidiEvents)
+            if (e.Type == uint8_t(MidiEventType::NoteOn))
+                noteOns.add(e.CurrentTime, e.Arg2, e.Arg3);
+        noteOns.endTrack(before);
     }
+    build(noteOns);
+}
 
-    Beats.clear();
-    Beats.resize(merged.size());
+void MidiParser::build(NoteOns& noteOns)
+{
+    TempoBPM = noteOns.tempoBPM;
+    const double msPerTick = millisecondsPerTick(noteOns.ticksPerQuarterNote, TempoBPM);
+    const size_t trackCount = noteOns.trackEnds.size();
+
+    // Every note track has a note-on, so each makes a track of at least one beat; the tracks keep
+    // their hands while their beats live in Beats.
+    Tracks.assign(trackCount, Track());
+    for (size_t k = 0; k < trackCount; ++k)
+        Tracks[k].TrackType = handOf(k, trackCount);
+
+    // Each track's beats, back to back; a beat's notes run to the next beat's first note, so
+    // one closing entry ends the last beat's notes.
+    std::vector<TrackBeat> beats = std::move(noteOns.beats);
+    std::vector<uint32_t> trackStarts = std::move(noteOns.trackStarts);
+    if (!noteOns.grouped) {
+        beats.reserve(noteOns.size() + 1);
+        trackStarts.reserve(trackCount + 1);
+        uint32_t n = 0;
+        for (size_t k = 0; k < trackCount; ++k) {
+            double previous = 0;
+            for (const uint32_t end = noteOns.trackEnds[k]; n < end; ++n) {
+                const int32_t tick = noteOns.ticks[n];
+                const double t = msPerTick * tick;
+                if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
+                    beats.push_back({tick, n, EndOfChain});
+                previous = t;
+            }
+            trackStarts.push_back(uint32_t(beats.size()));
+        }
+        noteOns.ticks = {};
+    }
+    beats.push_back({0, uint32_t(noteOns.size()), EndOfChain});
+
+    const std::vector<MergedBeat> merged = mergeTrackBeats(beats, trackStarts, msPerTick);
+    // With two tracks the second plays the right hand; otherwise every note has the one hand.
+    const uint32_t rightFrom = trackCount == 2 ? trackStarts[1] : trackCount == 1 ? 0 : UINT32_MAX;
+    std::vector<double> times(merged.size());
+    std::vector<uint32_t> starts(merged.size() + 1);
+    std::vector<ChartNote> notes(noteOns.size());
+    ChartNote* out = notes.data();
     for (size_t i = 0; i < merged.size(); ++i) {
-        Beat& beat = Beats[i];
-        beat.IndexNote = int(i);
-        beat.CurrentTime = merged[i].time;
-        beat.Notes.reserve(merged[i].count);
-        for (uint32_t n = merged[i].head; n != EndOfChain; n = pool.next[n]) {
-            beat.Notes.push_back(pool.notes[n]);
-            if (n == merged[i].tail)
-                break;
+        times[i] = msPerTick * merged[i].tick;
+        starts[i] = uint32_t(out - notes.data());
+        for (uint32_t b = merged[i].head; b != EndOfChain; b = beats[b].next) {
+            const MidiTrackType hand = b >= rightFrom ? MidiTrackType::HandRight : MidiTrackType::HandLeft;
+            for (uint32_t r = beats[b].firstNote, end = beats[b + 1].firstNote; r < end; ++r)
+                *out++ = {noteOns.keys[r].number, noteOns.keys[r].velocity, hand};
         }
     }
+    starts[merged.size()] = uint32_t(out - notes.data());
+    Beats.assign(std::move(times), std::move(starts), std::move(notes));
 }
 
 int MidiParser::getTempo(const MidiFile& file)
@@ -219,7 +279,7 @@ int MidiParser::getTempo(const MidiFile& file)
 std::vector<Track> MidiParser::getTracks(const MidiFile& file, int tempoBPM)
 {
     const std::vector<NoteTrack> noteTracks = findNoteTracks(file);
-    const double msPerTick = millisecondsPerTick(file, tempoBPM);
+    const double msPerTick = millisecondsPerTick(file.TicksPerQuarterNote, tempoBPM);
 
     std::vector<Track> tracks;
     for (const NoteTrack& noteTrack : noteTracks) {

@@ -1,18 +1,84 @@
-// AdsController: rewarded videos for the continue offer.
+// AdsController: the manager's start-up configuration from ConfigApp, and the rewarded-video
+// wrappers that mute and restore the menu music.
 #include "app/AdsController.h"
+
+#include "Plugins/Ads/AdsManager.h"
+#include "Plugins/Ads/ZelvaneAds.h"
+#include "app/AudioBackground.h"
+#include "app/ConfigApp.h"
+#include "app/Language.h"
+
+using Plugins::Ads::AdsManager;
+using Plugins::Ads::DataAds;
+
+void AdsController::Init()
+{
+    Plugins::Ads::ZelvaneAds::labelInstall = Language::Get("txt_install");
+    Plugins::Ads::ZelvaneAds::labelPolicy = Language::Get("txt_privacy_policy");
+
+    // The ads server and the country stay the manager's defaults, and every mode number comes from
+    // the server's rules.
+    AdsManager::Configs configs;
+    configs.AppId = ConfigApp::AppId;
+
+    DataAds admob;
+    admob.AppId = {ConfigApp::AppIdAdmob_Android, ConfigApp::AppIdAdmob_iOS};
+    admob.UnitId.android = {std::string(), ConfigApp::UnitIdAdmob_interstitial_Android,
+                            ConfigApp::UnitIdAdmob_rewardedVideo_Android};
+    admob.UnitId.ios = {std::string(), ConfigApp::UnitIdAdmob_interstitial_iOS,
+                        ConfigApp::UnitIdAdmob_rewardedVideo_iOS};
+    configs.admob = admob;
+
+    DataAds unity;
+    unity.AppId = {ConfigApp::AppIdUnityAds_Android, ConfigApp::AppIdUnityAds_iOS};
+    configs.unity = unity;
+
+    DataAds zelvane;
+    zelvane.AppId = {ConfigApp::AppIdZelvaneAds_Android, ConfigApp::AppIdZelvaneAds_iOS};
+    configs.zelvaneAds = zelvane;
+
+    AdsManager::Initialize(configs);
+}
+
+bool AdsController::isShow()
+{
+    return AdsManager::isShow;
+}
 
 bool AdsController::CheckHasAdsReward()
 {
-    // FIXME: ask the ad mediation manager (AdsManager, Plugins/Ads) once the ad layer exists; until
-    // then no network is loaded, so no rewarded video is ever ready.
-    return false;
+    return AdsManager::CheckEnabledReward() && AdsManager::CheckLoadedRewardedVideo();
 }
 
 void AdsController::ShowRewardedVideo(std::function<void()> onReward, std::function<void()> onClosed)
 {
-    // FIXME: the ad mediation manager shows the video and reports its reward; with no ad layer
-    // there is nothing to show, which counts as closed without a reward.
-    (void)onReward;
-    if (onClosed)
-        onClosed();
+    ShowRewardedVideo(std::move(onReward), std::move(onClosed), {});
+}
+
+void AdsController::ShowRewardedVideo(std::function<void()> onReward, std::function<void()> onClosed,
+                                      std::function<void()> onDisplayed)
+{
+    const bool shown = AdsManager::ShowRewardedVideo(
+        [onReward](const std::string&, double) {
+            if (onReward)
+                onReward();
+        },
+        [onClosed](int) {
+            AudioBackground::Mute(false);
+            if (onClosed)
+                onClosed();
+        },
+        [onDisplayed](int) {
+            AudioBackground::Mute(true);
+            if (onDisplayed)
+                onDisplayed();
+        });
+    if (!shown) {
+        // Nothing went on screen, so no event will ever close this request.
+        AdsManager::onRewarded = {};
+        AdsManager::onClosed = {};
+        AdsManager::onDisplayed = {};
+        if (onClosed)
+            onClosed();
+    }
 }

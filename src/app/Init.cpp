@@ -3,6 +3,7 @@
 
 #include "Library/Timer.h"
 #include "Library/WebService.h"
+#include "app/AdsController.h"
 #include "app/Analytics.h"
 #include "app/ConfigApp.h"
 #include "app/FacebookConnect.h"
@@ -55,7 +56,7 @@ void Init::Start()
 {
     Analytics::Init();
     Notification::Init();
-    // FIXME: AdsController::Init() comes with the ad layer.
+    AdsController::Init();
     FacebookConnect::Init();
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);

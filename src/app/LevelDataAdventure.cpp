@@ -112,6 +112,15 @@ int LevelDataAdventure::getLevelUnlockLast()
     return level.IsNone() ? 1 : level.AsInt();
 }
 
+void LevelDataAdventure::advanceLevelUnlock(const platform::JSONNode& level, int score)
+{
+    const int number = level.Get("LevelAdventure").AsInt();
+    if (score <= 0 || number < 1 || number != getLevelUnlockLast() || level.Get("isLevelLast").AsBool())
+        return;
+    Stored::SaveDataApp("LevelUnlockAdventure", number + 1);
+    logLevelUnlock();
+}
+
 void LevelDataAdventure::setLevelUnlock()
 {
     if (_data.Count() == 0)

@@ -41,4 +41,7 @@ public:
     // After a sign-in: the current level is the position (from 1) of the first record without a
     // score; when every record has one, the stored level stays.
     static void setLevelUnlock();
+    // After a run of an adventure level: finishing the current level with a score moves the map's
+    // current level on to the next one (not past the last), so a guest climbs the map too.
+    static void advanceLevelUnlock(const platform::JSONNode& level, int score);
 };

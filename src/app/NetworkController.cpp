@@ -77,6 +77,17 @@ void NetworkController::requestToServer(const JSONNode& dataStrings, Method meth
                                 isSequence);
 }
 
+void NetworkController::requestCatalogue(const std::string& action, int limitStart, const JSONNode& catalogue,
+                                         Listener listener, CallBackId callBackId)
+{
+    JSONNode query = JSONNode::NewObject();
+    query.Set("action", JSONNode(action));
+    query.Set("limitStart", JSONNode(limitStart));
+    if (catalogue.IsObject() && catalogue.HasKey("date"))
+        query.Set("date_last", catalogue.Get("date"));
+    requestToServer(query, Method::GET, std::move(listener), std::move(callBackId));
+}
+
 void NetworkController::requestDataStateFromServer(std::function<void()> onComplete)
 {
     JSONNode dataStrings = JSONNode::NewObject();

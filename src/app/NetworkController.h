@@ -21,6 +21,11 @@ public:
                                 double timeout = 30, double timeChangeHost = 10,
                                 const std::string& server = "", bool isNotChangeHost = false,
                                 bool isSequence = false);
+    // A catalogue page ("get_list_songs", "get_songs_adventure"): "action", "limitStart" and, when the
+    // catalogue held has a "date", "date_last" so the server can answer that nothing changed.
+    static void requestCatalogue(const std::string& action, int limitStart,
+                                 const platform::JSONNode& catalogue, Listener listener,
+                                 CallBackId callBackId);
     // The server's data state, once per run; onComplete when the fetch ends either way.
     static void requestDataStateFromServer(std::function<void()> onComplete = {});
     // Whether the running build counts as approved by the store (the rate prompt needs it).

@@ -2,6 +2,7 @@
 // before the next press counts.
 #include "app/UIGlobal.h"
 
+#include "Plugins/Ads/AdsManager.h"
 #include "app/EventManager.h"
 #include "app/NotificationController.h"
 #include "app/UIAlert.h"
@@ -34,10 +35,11 @@ void UIGlobal::backPressed()
     using platform::Key;
     if (Input::GetKeyDown(Key::Escape) && !isBackPressed) {
         isBackPressed = true;
-        // FIXME: a full-screen ad swallows the press first (AdsManager::isShow) once the ad layer is
-        // in the tree.
-        const bool login = loginBackPressed && loginBackPressed();
-        if (!login && !UIAlert::backPressed())
+        // A full-screen ad swallows the press; it is not replayed once the ad has closed. The sign-in
+        // box takes it next, then the alert.
+        const bool swallowed = Plugins::Ads::AdsManager::isShow;
+        const bool login = !swallowed && loginBackPressed && loginBackPressed();
+        if (!swallowed && !login && !UIAlert::backPressed())
             EventManager::DispatchEvent("backPressed");
     }
     if (Input::GetKeyUp(Key::Escape))

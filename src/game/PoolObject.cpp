@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <random>
 
 using namespace platform;
@@ -78,7 +79,7 @@ float PoolObject::moveSpeed() const
 
 bool PoolObject::createObject(const std::string& midipath)
 {
-    std::vector<Library::Beat> beats;
+    Library::BeatList beats;
     try {
         Library::MidiParser parser(midipath, true);
         beats = std::move(parser.Beats);
@@ -95,7 +96,7 @@ bool PoolObject::createObject(const std::string& midipath)
     return createObject(beats);
 }
 
-bool PoolObject::createObject(const std::vector<Library::Beat>& beats)
+bool PoolObject::createObject(const Library::BeatList& beats)
 {
     if (!layOut(beats)) {
         Log::Write("Error: " + errorText);
@@ -123,7 +124,7 @@ bool PoolObject::createObject(const std::vector<Library::Beat>& beats)
     return true;
 }
 
-bool PoolObject::layOut(const std::vector<Library::Beat>& beats)
+bool PoolObject::layOut(const Library::BeatList& beats)
 {
     location.clear();
     objectScaleList.clear();
@@ -136,8 +137,12 @@ bool PoolObject::layOut(const std::vector<Library::Beat>& beats)
     const float speed = moveSpeed();
     const float perTenth = speed / 10.0f; // single precision, as the layout was tuned with
     double previous = 0;                  // t(p): the last landing beat after beat 0
+    double latest = 0;
     for (size_t i = 0; i < beats.size(); ++i) {
-        const double t = beats[i].CurrentTime;
+        // A chart whose tracks merged into an earlier beat can step back in time; the course never
+        // does, so such a beat is laid at the latest time before it and no gap is negative.
+        latest = i == 0 ? beats[i].CurrentTime : std::max(latest, beats[i].CurrentTime);
+        const double t = latest;
         bool landing = false;
         for (const auto& note : beats[i].Notes) {
             if (note.Number == keyCamera)

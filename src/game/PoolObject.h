@@ -2,7 +2,7 @@
 // also places the star and the finish platform and leapfrogs the two scenery chunks.
 #pragma once
 
-#include "Library/Beat.h"
+#include "Library/BeatList.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -58,7 +58,7 @@ public:
     // for the pool.
     bool createObject(const std::string& midipath);
     // The same from a chart already built (tests, benchmarks).
-    bool createObject(const std::vector<Library::Beat>& beats);
+    bool createObject(const Library::BeatList& beats);
 
     void TilesTransform(platform::GameObject* tile, int i);
     void TilesTransform(platform::GameObject* tile, platform::Transform* TilesScale, platform::Transform* PentagonPos,
@@ -85,5 +85,5 @@ public:
     void OnDestroy() override;
 
 private:
-    bool layOut(const std::vector<Library::Beat>& beats);
+    bool layOut(const Library::BeatList& beats);
 };

@@ -216,6 +216,25 @@ void onFrame()
     }
 }
 
+// A whole-app run with a script and the built-in player: the script finds its way through the menus
+// and the player plays each run the script opens.
+class ScriptAndAutoplay : public InputSource {
+public:
+    ScriptAndAutoplay(std::unique_ptr<InputSource> script, std::unique_ptr<InputSource> player)
+        : script(std::move(script)), player(std::move(player))
+    {
+    }
+    void Poll(double gameTime) override
+    {
+        script->Poll(gameTime);
+        player->Poll(gameTime);
+    }
+
+private:
+    std::unique_ptr<InputSource> script;
+    std::unique_ptr<InputSource> player;
+};
+
 // A tap the script cannot play ends the run: a script that lost its way proves nothing.
 void onScriptFailure(const std::string& why)
 {
@@ -265,7 +284,13 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
         }
         script->SetTapResolver(TapPointOfPath);
         script->onFailure = onScriptFailure;
-        Input::SetSource(std::move(script));
+        if (!o.playsSong() && o.autoplay)
+            Input::SetSource(
+                std::make_unique<ScriptAndAutoplay>(std::move(script), std::make_unique<Autoplay>()));
+        else
+            Input::SetSource(std::move(script));
+    } else if (!o.playsSong() && o.autoplay) {
+        Input::SetSource(std::make_unique<Autoplay>());
     }
     if (!o.playsSong()) {
         if (!o.reportPath.empty() || !o.scriptPath.empty()) {

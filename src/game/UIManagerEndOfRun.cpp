@@ -123,6 +123,7 @@ void UIManager::ShowUIComplete()
         int best = 0;
         if (song["isAdventure"].AsBool()) {
             LevelDataAdventure::setScoreStar(id, numStars, totalScore);
+            LevelDataAdventure::advanceLevelUnlock(song, totalScore);
             dataSongNext = LevelDataAdventure::getSongNext(id);
             best = LevelDataAdventure::getScore(id);
         } else {

@@ -1,6 +1,7 @@
 // tambrel: the game. Parses the command line, loads the settings, registers the scenes and runs
 // the main loop, windowed or headless.
 #include "Library/WebService.h"
+#include "app/AdsController.h"
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
     if (demo) {
         options.firstScene = "Demo";
     } else if (songChosen) {
+        AdsController::Init(); // the continue offer's rewarded video
         Init::LoadStores();
         // A run that skips the loading scene still follows the server's switches (the continue
         // offer's rules, the rate prompt).

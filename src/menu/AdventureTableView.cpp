@@ -11,6 +11,7 @@
 #include "app/Stored.h"
 #include "game/EffectLevelUnlock.h"
 #include "game/GameManager.h"
+#include "menu/MenuWidgets.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -26,6 +27,7 @@ using namespace platform;
 using Plugins::TableView::BaseRow;
 using Plugins::TableView::RowOptions;
 using Plugins::TableView::TableView;
+using namespace MenuWidgets;
 
 namespace {
 
@@ -41,12 +43,6 @@ const Color kSign = Color::FromHex(0x2E3561);
 constexpr float kButton = 104;
 constexpr float kRoadWidth = 14;
 constexpr int kPackSize = 10;
-
-GameObject* child(GameObject* root, const char* path)
-{
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
 
 Image* image(Transform* parent, const std::string& name, Vector2 pos, Vector2 size, Color color,
              std::shared_ptr<Sprite> sprite = {})
@@ -153,26 +149,14 @@ Vector2 AdventureTableView::SlotPosition(int i)
     // A winding road across the screen, one level every 118 units from the bottom of the pack, so
     // that the tenth level's road meets the next pack's first at the same pace.
     const float x = 200.0f * std::sin(static_cast<float>(i) * 3.14159265f / 4.0f);
-    const float y = -kPackHeight / 2 + 59 + 118.0f * static_cast<float>(i);
+    const float y = -kPackHeight / 2 + 90 + 118.0f * static_cast<float>(i);
     return {x, y};
 }
 
 AdventureTableView* AdventureTableView::Create(Transform* parent)
 {
-    GameObject* list = GameObject::Create("AdventureTableView", parent);
-    RectTransform::Of(*list)->Stretch();
-    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
-    RectTransform::Of(*viewport)->Stretch();
-    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
-    viewport->AddComponent<RectMask2D>();
-    GameObject* content = GameObject::Create("Content", &viewport->transform());
-    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
-    ScrollRect* scroll = list->AddComponent<ScrollRect>();
-    scroll->content = RectTransform::Of(*content);
-    scroll->viewport = RectTransform::Of(*viewport);
-    TableView* table = list->AddComponent<TableView>();
-    table->_rowHeight = kPackHeight;
-    AdventureTableView* screen = list->AddComponent<AdventureTableView>();
+    TableView* table = TableView::CreateList(parent, "AdventureTableView", kPackHeight);
+    AdventureTableView* screen = table->gameObject().AddComponent<AdventureTableView>();
     screen->RowTemplate = packTemplate;
     screen->EffectLevelUnlockTemplate = highlightTemplate;
     screen->ComingSoonTemplate = comingSoonTemplate;
@@ -182,17 +166,8 @@ AdventureTableView* AdventureTableView::Create(Transform* parent)
 void AdventureTableView::Awake()
 {
     tableView = gameObject().GetComponent<TableView>();
-    if (!tableView)
-        return;
-    Ref<AdventureTableView> self(this);
-    tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
-        if (self)
-            self->onRowRender(t, row);
-    });
-    tableView->_onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
-        if (self)
-            self->onRowTouch(t, phase, row);
-    });
+    if (tableView)
+        tableView->Bind(this);
 }
 
 void AdventureTableView::Start()
@@ -238,15 +213,9 @@ bool AdventureTableView::loadDataFromServer(bool, bool)
     cancelPending();
     isLoading = true;
 
-    JSONNode query = JSONNode::NewObject();
-    query.Set("action", JSONNode("get_songs_adventure"));
-    query.Set("limitStart", JSONNode(0));
-    const JSONNode catalogue = Global::dataLoadSongsAdventure;
-    if (catalogue.IsObject() && catalogue.HasKey("date"))
-        query.Set("date_last", catalogue.Get("date"));
     Ref<AdventureTableView> self(this);
-    NetworkController::requestToServer(
-        query, NetworkController::Method::GET,
+    NetworkController::requestCatalogue(
+        "get_songs_adventure", 0, Global::dataLoadSongsAdventure,
         [self](const Library::WebService::ResultNetwork& result) {
             if (self)
                 self->onServerAnswer(result);
@@ -366,29 +335,29 @@ void AdventureTableView::onRowRender(TableView&, BaseRow& row)
         if (i >= static_cast<int>(records.size())) {
             slot->SetActive(false);
             if (i > 0)
-                if (GameObject* road = child(&pack->transform().GetChild(i - 1)->gameObject(), "Road"))
+                if (GameObject* road = childAt(&pack->transform().GetChild(i - 1)->gameObject(), "Road"))
                     road->SetActive(false);
             continue;
         }
         JSONNode record = records[i];
         if (record.HasKey("LevelAdventure")) {
             const int level = record.Get("LevelAdventure").AsInt();
-            if (GameObject* label = child(slot, "Bg/Text"))
+            if (GameObject* label = childAt(slot, "Bg/Text"))
                 label->GetComponent<Text>()->text = std::to_string(level);
             if (level == current) {
-                if (GameObject* holder = child(slot, "Bg/GroupEffect")) {
+                if (GameObject* holder = childAt(slot, "Bg/GroupEffect")) {
                     GameObject* glow =
                         TableView::CreateFromTemplate(&holder->transform(), EffectLevelUnlockTemplate);
                     glow->transform().localPosition = {0, 0, 0};
                 }
-            } else if (GameObject* stars = child(slot, "Bg/Stars")) {
+            } else if (GameObject* stars = childAt(slot, "Bg/Stars")) {
                 stars->SetActive(true);
                 const int taken = LevelDataAdventure::getStar(record.Get("IdMusic").Value());
                 for (int s = 0; s < taken && s < stars->transform().childCount(); ++s)
                     if (Image* star = stars->transform().GetChild(s)->gameObject().GetComponent<Image>())
                         star->color = kStarTaken;
             }
-            if (GameObject* bg = child(slot, "Bg"))
+            if (GameObject* bg = childAt(slot, "Bg"))
                 if (Button* button = bg->GetComponent<Button>())
                     button->onClick.AddListener([record] {
                         GameManager::dataSong = record.Clone();
@@ -397,7 +366,7 @@ void AdventureTableView::onRowRender(TableView&, BaseRow& row)
         }
         const JSONNode last = record.Get("isLevelLast");
         if (last.IsBool() && last.AsBool()) {
-            if (GameObject* road = child(slot, "Road"))
+            if (GameObject* road = childAt(slot, "Road"))
                 road->SetActive(false);
             lastSlot = slot;
         }

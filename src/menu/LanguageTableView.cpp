@@ -3,6 +3,7 @@
 
 #include "app/Language.h"
 #include "app/Stored.h"
+#include "menu/MenuWidgets.h"
 #include "menu/UIBoxLanguage.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
@@ -17,37 +18,15 @@ using namespace platform;
 using Plugins::TableView::BaseRow;
 using Plugins::TableView::RowOptions;
 using Plugins::TableView::TableView;
+using namespace MenuWidgets;
 
 namespace {
-
-Color rgba(int r, int g, int b, int a)
-{
-    return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-}
 
 const Color kInk(1, 1, 1, 1);
 const Color kFlag = Color::FromHex(0x6C4CD9);
 const Color kCheckBack(1, 1, 1, 0.16f);
 const Color kCheck = Color::FromHex(0xFFC857);
 constexpr float kRowHeight = 96;
-
-GameObject* child(GameObject* root, const char* path)
-{
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
-
-Text* text(Transform* parent, const std::string& name, int size, Color color, TextAnchor align)
-{
-    GameObject* go = GameObject::Create(name, parent);
-    Text* t = go->AddComponent<Text>();
-    t->fontSize = size;
-    t->color = color;
-    t->alignment = align;
-    t->wrap = false;
-    t->raycastTarget = false;
-    return t;
-}
 
 // The row: its own image is the press shade, over it the flag plate, the name and the check.
 GameObject* rowTemplate(Transform* parent)
@@ -68,11 +47,11 @@ GameObject* rowTemplate(Transform* parent)
     plate->type = Image::Type::Sliced;
     plate->color = kFlag;
     plate->raycastTarget = false;
-    Text* code = text(&flag->transform(), "Code", 26, kInk, TextAnchor::MiddleCenter);
+    Text* code = text(&flag->transform(), "Code", 26, FontStyle::Bold, kInk, TextAnchor::MiddleCenter);
     code->fontStyle = FontStyle::Bold;
     RectTransform::Of(code->gameObject())->Stretch();
 
-    Text* name = text(&root->transform(), "Name", 32, kInk, TextAnchor::MiddleLeft);
+    Text* name = text(&root->transform(), "Name", 32, FontStyle::Normal, kInk, TextAnchor::MiddleLeft);
     RectTransform::Of(name->gameObject())->Stretch({124, 0}, {100, 0});
 
     GameObject* select = GameObject::Create("Select", &root->transform());
@@ -96,20 +75,8 @@ GameObject* rowTemplate(Transform* parent)
 
 LanguageTableView* LanguageTableView::Create(Transform* parent, Text* title)
 {
-    GameObject* list = GameObject::Create("LanguageTableView", parent);
-    RectTransform::Of(*list)->Stretch();
-    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
-    RectTransform::Of(*viewport)->Stretch();
-    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
-    viewport->AddComponent<RectMask2D>();
-    GameObject* content = GameObject::Create("Content", &viewport->transform());
-    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
-    ScrollRect* scroll = list->AddComponent<ScrollRect>();
-    scroll->content = RectTransform::Of(*content);
-    scroll->viewport = RectTransform::Of(*viewport);
-    TableView* table = list->AddComponent<TableView>();
-    table->_rowHeight = kRowHeight;
-    LanguageTableView* screen = list->AddComponent<LanguageTableView>();
+    TableView* table = TableView::CreateList(parent, "LanguageTableView", kRowHeight);
+    LanguageTableView* screen = table->gameObject().AddComponent<LanguageTableView>();
     screen->RowTemplate = rowTemplate;
     screen->title = title;
     return screen;
@@ -118,17 +85,8 @@ LanguageTableView* LanguageTableView::Create(Transform* parent, Text* title)
 void LanguageTableView::Awake()
 {
     tableView = gameObject().GetComponent<TableView>();
-    if (!tableView)
-        return;
-    Ref<LanguageTableView> self(this);
-    tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
-        if (self)
-            self->onRowRender(t, row);
-    });
-    tableView->_onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
-        if (self)
-            self->onRowTouch(t, phase, row);
-    });
+    if (tableView)
+        tableView->Bind(this);
 }
 
 void LanguageTableView::Start()
@@ -149,9 +107,9 @@ void LanguageTableView::onRowRender(TableView&, BaseRow& row)
         return;
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const std::string code = row.data.Get("code").Value();
-    child(art, "Name")->GetComponent<Text>()->text = row.data.Get("name").Value();
-    child(art, "Flag/Code")->GetComponent<Text>()->text = Language::ToUpper(code);
-    Toggle* select = child(art, "Select")->GetComponent<Toggle>();
+    childAt(art, "Name")->GetComponent<Text>()->text = row.data.Get("name").Value();
+    childAt(art, "Flag/Code")->GetComponent<Text>()->text = Language::ToUpper(code);
+    Toggle* select = childAt(art, "Select")->GetComponent<Toggle>();
     select->SetIsOnWithoutNotify(Stored::GetLanguage() == code);
     Ref<LanguageTableView> self(this);
     select->onValueChanged.AddListener([self, code](bool on) {
@@ -172,7 +130,7 @@ void LanguageTableView::onRowTouch(TableView&, const std::string& phase, BaseRow
     } else if (phase == "ended") {
         if (shade)
             shade->color = rgba(0, 0, 0, 0);
-        if (Toggle* select = art ? child(art, "Select")->GetComponent<Toggle>() : nullptr)
+        if (Toggle* select = art ? childAt(art, "Select")->GetComponent<Toggle>() : nullptr)
             select->SetIsOnWithoutNotify(true);
         onSelected(row.data.Get("code").Value());
     } else if (phase == "cancelled") {

@@ -64,6 +64,18 @@ void BuildMenuScene()
     back->raycastTarget = false;
     RectTransform::Of(back->gameObject())->Stretch();
 
+    // On a window wider than a phone the header and the tab bar keep their phone width in the middle;
+    // these bands carry their colour out to both edges.
+    for (const bool top : {true, false}) {
+        Image* band = image(top ? "HeaderBand" : "TabBarBand", canvas, kBar);
+        band->raycastTarget = false;
+        RectTransform* rect = RectTransform::Of(band->gameObject());
+        rect->SetAnchors({0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f});
+        rect->SetPivot({0.5f, top ? 1.0f : 0.0f});
+        rect->SetSizeDelta({0, top ? kHeaderHeight : kTabBarHeight});
+        rect->SetAnchoredPosition({0, 0});
+    }
+
     TabsListMenu* tabs = TabsListMenu::Create(canvas);
     Transform& pages = tabs->TabContent->transform();
     SongsTableView::Create(pages.GetChild(0));

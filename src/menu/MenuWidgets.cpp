@@ -3,6 +3,7 @@
 
 #include "app/Language.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
@@ -38,6 +39,38 @@ Text* label(Transform* parent, const std::string& name, const std::string& value
     t->wrap = false;
     t->raycastTarget = false;
     return t;
+}
+
+Text* text(Transform* parent, const std::string& name, int size, FontStyle style, Color color,
+           TextAnchor anchor)
+{
+    GameObject* go = uiObject(name, parent);
+    Text* t = go->AddComponent<Text>();
+    t->fontSize = size;
+    t->fontStyle = style;
+    t->color = color;
+    t->alignment = anchor;
+    t->wrap = false;
+    t->raycastTarget = false;
+    return t;
+}
+
+Color rgba(int r, int g, int b, int a)
+{
+    return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+GameObject* childAt(GameObject* root, const std::string& path)
+{
+    Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+GameObject* rowTemplateOf(const Plugins::TableView::BaseRow& row)
+{
+    GameObject* view = row._view.get();
+    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
+                                                      : nullptr;
 }
 
 Text* languageLabel(Transform* parent, const std::string& name, const std::string& key, int size, Color color,

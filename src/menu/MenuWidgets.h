@@ -2,6 +2,8 @@
 // builders of its UI objects.
 #pragma once
 
+#include "Plugins/TableView/BaseRow.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Text.h"
 
@@ -31,6 +33,20 @@ platform::Image* image(const std::string& name, platform::Transform* parent, pla
 // A one-line label stretched over its parent with insets.
 platform::Text* label(platform::Transform* parent, const std::string& name, const std::string& value,
                       int size, platform::Color color, platform::TextAnchor anchor);
+// A label with no placement of its own (the caller places it), one line unless told otherwise.
+platform::Text* text(platform::Transform* parent, const std::string& name, int size,
+                     platform::FontStyle style, platform::Color color, platform::TextAnchor anchor);
+// A colour from 0..255 channels, the way the screens' colours are written down.
+platform::Color rgba(int r, int g, int b, int a);
+// The object at a path below root, or null (also for a null root).
+platform::GameObject* childAt(platform::GameObject* root, const std::string& path);
+template <typename T> T* partAt(platform::GameObject* root, const std::string& path)
+{
+    platform::GameObject* g = childAt(root, path);
+    return g ? g->GetComponent<T>() : nullptr;
+}
+// The template copy a list's render handler put inside a row object, or null.
+platform::GameObject* rowTemplateOf(const Plugins::TableView::BaseRow& row);
 // The same label showing a language key, relabelled when the language changes.
 platform::Text* languageLabel(platform::Transform* parent, const std::string& name, const std::string& key,
                               int size, platform::Color color, platform::TextAnchor anchor);

@@ -11,6 +11,7 @@
 #include "app/Toast.h"
 #include "app/UIAlert.h"
 #include "app/UserController.h"
+#include "menu/MenuWidgets.h"
 #include "menu/UIBoxLanguage.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Device.h"
@@ -28,13 +29,9 @@ using namespace platform;
 using Plugins::TableView::BaseRow;
 using Plugins::TableView::RowOptions;
 using Plugins::TableView::TableView;
+using namespace MenuWidgets;
 
 namespace {
-
-Color rgba(int r, int g, int b, int a)
-{
-    return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-}
 
 // Look of the rows.
 const Color kRest = rgba(255, 255, 255, 120);
@@ -53,26 +50,6 @@ const std::map<std::string, std::string> kIconGlyphs = {
     {"rate", "\u2605"},    {"homepage", "\u2302"}, {"facebook", "f"},   {"youtube", "\u25B6"},
     {"restore", "\u21BA"}, {"info", "i"},
 };
-
-Text* text(Transform* parent, const std::string& name, int size, FontStyle style, Color color,
-           TextAnchor align)
-{
-    GameObject* go = GameObject::Create(name, parent);
-    Text* t = go->AddComponent<Text>();
-    t->fontSize = size;
-    t->fontStyle = style;
-    t->color = color;
-    t->alignment = align;
-    t->wrap = false;
-    t->raycastTarget = false;
-    return t;
-}
-
-GameObject* child(GameObject* root, const char* path)
-{
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
 
 GameObject* rowTemplate(Transform* parent)
 {
@@ -153,13 +130,6 @@ GameObject* rowTemplate(Transform* parent)
     return root;
 }
 
-GameObject* templateOf(const BaseRow& row)
-{
-    GameObject* view = row._view.get();
-    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
-                                                      : nullptr;
-}
-
 JSONNode settingRow(const char* name, const char* textKey, const char* descriptionKey, const char* image)
 {
     JSONNode row = JSONNode::NewObject();
@@ -183,21 +153,9 @@ JSONNode barRow(const char* name, const char* textKey, const char* key)
 
 SettingsTableView* SettingsTableView::Create(Transform* parent)
 {
-    GameObject* list = GameObject::Create("SettingsTableView", parent);
-    RectTransform::Of(*list)->Stretch();
-    list->AddComponent<UISettings>();
-    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
-    RectTransform::Of(*viewport)->Stretch();
-    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
-    viewport->AddComponent<RectMask2D>();
-    GameObject* content = GameObject::Create("Content", &viewport->transform());
-    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
-    ScrollRect* scroll = list->AddComponent<ScrollRect>();
-    scroll->content = RectTransform::Of(*content);
-    scroll->viewport = RectTransform::Of(*viewport);
-    TableView* table = list->AddComponent<TableView>();
-    table->_rowHeight = kRowHeight;
-    SettingsTableView* screen = list->AddComponent<SettingsTableView>();
+    TableView* table = TableView::CreateList(parent, "SettingsTableView", kRowHeight);
+    table->gameObject().AddComponent<UISettings>();
+    SettingsTableView* screen = table->gameObject().AddComponent<SettingsTableView>();
     screen->RowTemplate = rowTemplate;
     return screen;
 }
@@ -224,17 +182,8 @@ JSONNode SettingsTableView::getListSetting()
 void SettingsTableView::Awake()
 {
     tableView = gameObject().GetComponent<TableView>();
-    if (!tableView)
-        return;
-    Ref<SettingsTableView> self(this);
-    tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
-        if (self)
-            self->onRowRender(t, row);
-    });
-    tableView->_onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
-        if (self)
-            self->onRowTouch(t, phase, row);
-    });
+    if (tableView)
+        tableView->Bind(this);
 }
 
 void SettingsTableView::Start()
@@ -273,10 +222,10 @@ void SettingsTableView::onRowRender(TableView&, BaseRow& row)
         return;
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const JSONNode data = row.data;
-    if (Text* name = child(art, "Name")->GetComponent<Text>())
+    if (Text* name = childAt(art, "Name")->GetComponent<Text>())
         name->text = data.Get("text").Value();
-    GameObject* description = child(art, "Description");
-    GameObject* bar = child(art, "Bar");
+    GameObject* description = childAt(art, "Description");
+    GameObject* bar = childAt(art, "Bar");
     const JSONNode isBar = data.Get("isBar");
     if (isBar.IsBool() && isBar.AsBool()) {
         description->SetActive(false);
@@ -293,19 +242,19 @@ void SettingsTableView::onRowRender(TableView&, BaseRow& row)
         description->GetComponent<Text>()->text = data.Get("description").Value();
     }
     if (data.HasKey("image")) {
-        GameObject* icon = child(art, "Image");
+        GameObject* icon = childAt(art, "Image");
         if (data.HasKey("width") || data.HasKey("height"))
             RectTransform::Of(*icon)->SetSizeDelta(
                 {data.Get("width").AsFloat(), data.Get("height").AsFloat()});
         auto glyph = kIconGlyphs.find(data.Get("image").Value());
-        if (Text* t = child(icon, "Glyph")->GetComponent<Text>())
+        if (Text* t = childAt(icon, "Glyph")->GetComponent<Text>())
             t->text = glyph == kIconGlyphs.end() ? "" : glyph->second;
     }
 }
 
 void SettingsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
 {
-    GameObject* art = templateOf(row);
+    GameObject* art = rowTemplateOf(row);
     Image* rim = art ? art->GetComponent<Image>() : nullptr;
     if (phase == "began") {
         if (rim)

@@ -12,6 +12,7 @@
 #include "app/SceneController.h"
 #include "app/Stored.h"
 #include "game/GameManager.h"
+#include "menu/MenuWidgets.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Image.h"
@@ -28,13 +29,9 @@ using namespace platform;
 using Plugins::TableView::BaseRow;
 using Plugins::TableView::RowOptions;
 using Plugins::TableView::TableView;
+using namespace MenuWidgets;
 
 namespace {
-
-Color rgba(int r, int g, int b, int a)
-{
-    return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
-}
 
 // Look of the rows.
 const Color kFocus = rgba(255, 246, 6, 120);
@@ -59,40 +56,6 @@ bool isSpacer(const BaseRow& row)
 bool isSongRow(const BaseRow& row)
 {
     return !isSpacer(row) && row.id != "group";
-}
-
-GameObject* child(GameObject* root, const char* path)
-{
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
-
-template <typename T> T* part(GameObject* root, const char* path)
-{
-    GameObject* g = child(root, path);
-    return g ? g->GetComponent<T>() : nullptr;
-}
-
-// The template copy inside a row object, or null.
-GameObject* templateOf(const BaseRow& row)
-{
-    GameObject* view = row._view.get();
-    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
-                                                      : nullptr;
-}
-
-Text* text(Transform* parent, const std::string& name, int size, FontStyle style, Color color,
-           TextAnchor align)
-{
-    GameObject* go = GameObject::Create(name, parent);
-    Text* t = go->AddComponent<Text>();
-    t->fontSize = size;
-    t->fontStyle = style;
-    t->color = color;
-    t->alignment = align;
-    t->wrap = false;
-    t->raycastTarget = false;
-    return t;
 }
 
 Image* diamond(Transform* parent, const std::string& name, Vector2 pos, float size)
@@ -261,20 +224,8 @@ EventManager::Listener loginListener(SongsTableView* self)
 
 SongsTableView* SongsTableView::Create(Transform* parent)
 {
-    GameObject* list = GameObject::Create("SongsTableView", parent);
-    RectTransform::Of(*list)->Stretch();
-    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
-    RectTransform::Of(*viewport)->Stretch();
-    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
-    viewport->AddComponent<RectMask2D>();
-    GameObject* content = GameObject::Create("Content", &viewport->transform());
-    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
-    ScrollRect* scroll = list->AddComponent<ScrollRect>();
-    scroll->content = RectTransform::Of(*content);
-    scroll->viewport = RectTransform::Of(*viewport);
-    scroll->movementType = ScrollRect::MovementType::Elastic;
-    list->AddComponent<TableView>();
-    SongsTableView* screen = list->AddComponent<SongsTableView>();
+    TableView* table = TableView::CreateList(parent, "SongsTableView");
+    SongsTableView* screen = table->gameObject().AddComponent<SongsTableView>();
     screen->RowTemplate = songTemplate;
     screen->RowGroupLevelTemplate = groupTemplate;
     return screen;
@@ -286,17 +237,8 @@ void SongsTableView::Awake()
     scrollRect = gameObject().GetComponent<ScrollRect>();
     yMax = rowHeight * rowMax;
     haftYmax = yMax * 0.5f;
-    if (tableView) {
-        Ref<SongsTableView> self(this);
-        tableView->_onRowRender.AddListener([self](TableView& t, BaseRow& row) {
-            if (self)
-                self->onRowRender(t, row);
-        });
-        tableView->_onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
-            if (self)
-                self->onRowTouch(t, phase, row);
-        });
-    }
+    if (tableView)
+        tableView->Bind(this);
     if (scrollRect) {
         Ref<SongsTableView> self(this);
         scrollRect->onValueChanged.AddListener([self](Vector2) {
@@ -364,15 +306,9 @@ bool SongsTableView::loadDataFromServer(bool, bool)
         insertRowFirst();
     isLoading = true;
 
-    JSONNode query = JSONNode::NewObject();
-    query.Set("action", JSONNode("get_list_songs"));
-    query.Set("limitStart", JSONNode(limitStart));
-    const JSONNode catalogue = Global::dataLoadSongs;
-    if (catalogue.IsObject() && catalogue.HasKey("date"))
-        query.Set("date_last", catalogue.Get("date"));
     Ref<SongsTableView> self(this);
-    NetworkController::requestToServer(
-        query, NetworkController::Method::GET,
+    NetworkController::requestCatalogue(
+        "get_list_songs", limitStart, Global::dataLoadSongs,
         [self](const Library::WebService::ResultNetwork& result) {
             if (self)
                 self->onServerAnswer(result);
@@ -538,7 +474,7 @@ void SongsTableView::setScaleRow(bool isSet)
             else if (row->index > 0)
                 indexRowFocus = row->index - 1;
         }
-        if (GameObject* art = templateOf(*row))
+        if (GameObject* art = rowTemplateOf(*row))
             art->transform().localScale = Vector3(s, s, 1);
     }
     BaseRow* focus = tableView->GetRow(indexRowFocus);
@@ -581,13 +517,13 @@ void SongsTableView::setColorRowFocus()
         return;
     for (int i = 0; i < tableView->GetNumRows(); ++i) {
         BaseRow* row = tableView->GetRow(i);
-        GameObject* art = row ? templateOf(*row) : nullptr;
+        GameObject* art = row ? rowTemplateOf(*row) : nullptr;
         if (!art || !isSongRow(*row))
             continue;
         const bool focused = row->index == indexRowFocus;
         if (Image* back = art->GetComponent<Image>())
             back->color = focused ? kFocus : kRest;
-        if (Text* fresh = part<Text>(art, "New/TextNew"))
+        if (Text* fresh = partAt<Text>(art, "New/TextNew"))
             fresh->color = focused ? kNewFocus : kNewRest;
     }
 }
@@ -611,8 +547,8 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     GameObject* view = row._view.get();
     if (row.id == "group") {
         GameObject* heading = TableView::CreateFromTemplate(&view->transform(), RowGroupLevelTemplate);
-        Text* title = part<Text>(heading, "Title");
-        GameObject* star = child(heading, "Star");
+        Text* title = partAt<Text>(heading, "Title");
+        GameObject* star = childAt(heading, "Star");
         if (title) {
             title->text =
                 Language::Format(Language::Get("unlock_with"), row.data.Get("StarRequired").Value());
@@ -630,23 +566,23 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     GameObject* art = TableView::CreateFromTemplate(&view->transform(), RowTemplate);
     const JSONNode record = row.data;
     const std::string id = record.Get("IdMusic").Value();
-    if (Image* cover = part<Image>(art, "IconSong/Mask/Image"))
+    if (Image* cover = partAt<Image>(art, "IconSong/Mask/Image"))
         Library::Download::downloadImage(this, cover, record.Get("Image").Value());
-    if (Text* name = part<Text>(art, "Name"))
+    if (Text* name = partAt<Text>(art, "Name"))
         name->text = record.Get("Name").Value();
-    if (Text* songer = part<Text>(art, "Songer"))
+    if (Text* songer = partAt<Text>(art, "Songer"))
         songer->text = record.Get("Songer").Value();
     const bool played = LevelData::isPlay(id) != 0;
-    if (GameObject* stars = child(art, "Star"))
+    if (GameObject* stars = childAt(art, "Star"))
         stars->SetActive(played);
-    if (GameObject* fresh = child(art, "New"))
+    if (GameObject* fresh = childAt(art, "New"))
         fresh->SetActive(!played);
     const bool playing = AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id;
-    if (GameObject* pause = child(art, "IconSong/Pause"))
+    if (GameObject* pause = childAt(art, "IconSong/Pause"))
         pause->SetActive(playing);
-    if (GameObject* play = child(art, "IconSong/Play"))
+    if (GameObject* play = childAt(art, "IconSong/Play"))
         play->SetActive(!playing);
-    if (GameObject* icon = child(art, "IconSong")) {
+    if (GameObject* icon = childAt(art, "IconSong")) {
         PreviewButton* button = icon->AddComponent<PreviewButton>();
         button->screen = this;
         Ref<SongsTableView> self(this);
@@ -660,20 +596,20 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     }
     const int stars = LevelData::getStar(id);
     for (int i = 0; i < 3; ++i)
-        if (Image* star = part<Image>(art, ("Star/star" + std::to_string(i + 1)).c_str()))
+        if (Image* star = partAt<Image>(art, ("Star/star" + std::to_string(i + 1)).c_str()))
             star->color = i < stars ? kStarTint : kStarOff;
 }
 
 void SongsTableView::onPreviewRelease(BaseRow& row)
 {
-    GameObject* art = templateOf(row);
+    GameObject* art = rowTemplateOf(row);
     if (row.index != indexRowFocus) {
         glideTo(row.index);
         return;
     }
     const std::string id = row.data.Get("IdMusic").Value();
-    GameObject* play = child(art, "IconSong/Play");
-    GameObject* pause = child(art, "IconSong/Pause");
+    GameObject* play = childAt(art, "IconSong/Play");
+    GameObject* pause = childAt(art, "IconSong/Pause");
     if (AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id) {
         AudioBackground::Stop();
         if (play)
@@ -700,7 +636,7 @@ void SongsTableView::onPreviewRelease(BaseRow& row)
 void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
 {
     if (phase == "began") {
-        if (GameObject* art = isSongRow(row) ? templateOf(row) : nullptr)
+        if (GameObject* art = isSongRow(row) ? rowTemplateOf(row) : nullptr)
             if (Image* back = art->GetComponent<Image>())
                 back->color = kPressed;
         return;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -30,9 +31,11 @@ inline std::string readFile(const std::filesystem::path& path)
 
 // `name` keeps parallel runs apart; `args` follow --headless, --data-dir and --report. With
 // `script` the run replays it (--script); `shippedMedia` plays songs from assets/ (a file://
-// media base) so runs that open a song from the menu need no server.
+// media base) so runs that open a song from the menu need no server. `inspect` sees the data folder
+// before it goes.
 inline AppRun runApp(const std::string& name, const std::string& args, const std::string& script = "",
-                     bool shippedMedia = false)
+                     bool shippedMedia = false,
+                     const std::function<void(const std::filesystem::path&)>& inspect = {})
 {
     namespace fs = std::filesystem;
     const fs::path dir =
@@ -57,6 +60,8 @@ inline AppRun runApp(const std::string& name, const std::string& args, const std
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.report = platform::JSONNode::Parse(readFile(report));
     run.log = readFile(dir / "log.txt");
+    if (inspect)
+        inspect(dir / "data");
     std::error_code ec;
     fs::remove_all(dir, ec);
     return run;

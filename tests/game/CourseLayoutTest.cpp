@@ -84,6 +84,31 @@ TEST_F(GameScene, CameraMarkersAndBeatZero)
     EXPECT_EQ(pool->LocaSpecLenght(), 3);
 }
 
+TEST_F(GameScene, AChartThatStepsBackInTimeLaysNoNegativeGap)
+{
+    // Two tracks at 1 ms a tick: the 1000 ms landing merges into the second track's 1050 ms one,
+    // so the chart's next beat (1020 ms) is 30 ms earlier than the beat before it.
+    smf::TrackBody lead;
+    lead.tempoBpm(0, 60).noteOn(0, 45).noteOn(1000, 45).noteOn(1020, 45);
+    for (uint32_t t = 2000; t <= 8000; t += 500)
+        lead.noteOn(t, 45);
+    const smf::Bytes midi = smf::file({ lead, smf::TrackBody().noteOn(1050, 45) }, 1000);
+    const auto file = dir / "backwards.mid";
+    const smf::Bytes bytes = *Library::Crypto::EncryptFromBytes(midi);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    openFile(file.string());
+    ASSERT_TRUE(stepUntil(courseReady, 600));
+    PoolObject* pool = PoolObject::Instance;
+    ASSERT_GE(pool->location.size(), 4u);
+    EXPECT_DOUBLE_EQ(pool->location[1], 21); // 1050 ms at speed 20
+    EXPECT_DOUBLE_EQ(pool->location[2], 21); // the 1020 ms beat is laid at 1050 ms
+    EXPECT_DOUBLE_EQ(pool->objectScaleList[1], 0);
+    for (size_t i = 0; i < pool->objectScaleList.size(); ++i)
+        EXPECT_GE(pool->objectScaleList[i], 0) << "gap " << i;
+    for (size_t i = 1; i < pool->location.size(); ++i)
+        EXPECT_GE(pool->location[i], pool->location[i - 1]) << "landing " << i;
+}
+
 TEST_F(GameScene, NextPosTwiceGivesTheSameAndMarksTheLast)
 {
     open(landings(evenlySpaced(14, 2000, 500)));

@@ -26,7 +26,7 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "version"
 
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$WORK/files"
-for f in ./usr/bin/tambrel ./usr/bin/tambrel-tool ./usr/bin/tambrel-services \
+for f in ./usr/bin/tambrel ./usr/bin/tambrel-tool ./usr/bin/tambrel-tool-app ./usr/bin/tambrel-services \
   ./usr/share/tambrel/config/tambrel.json ./usr/share/tambrel/assets/Data/data \
   ./usr/share/tambrel/assets/songs/copper-road.mid ./usr/share/applications/com.tambrel.Tambrel.desktop \
   ./usr/share/icons/hicolor/256x256/apps/tambrel.png ./usr/share/metainfo/com.tambrel.Tambrel.metainfo.xml \

@@ -18,7 +18,7 @@ fail() {
 
 DESTDIR="$WORK/dest" "$CMAKE" --install "$BUILD" --prefix /usr >"$WORK/install.log"
 PREFIX="$WORK/dest/usr"
-for f in bin/tambrel bin/tambrel-tool bin/tambrel-services \
+for f in bin/tambrel bin/tambrel-tool bin/tambrel-tool-app bin/tambrel-services \
   share/tambrel/config/tambrel.json share/tambrel/assets/Data/data share/tambrel/assets/Data/dataadventure \
   share/tambrel/assets/Language/en.json share/tambrel/assets/songs/morning-lanterns.mp3 \
   share/tambrel/assets/fixture/config.json \

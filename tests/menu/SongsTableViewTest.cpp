@@ -2,6 +2,7 @@
 // on the focused song opening the run.
 #include "menu/SongsTableView.h"
 #include "app/Global.h"
+#include "app/LevelData.h"
 #include "app/SceneController.h"
 #include "app/Stored.h"
 #include "game/GameManager.h"
@@ -13,6 +14,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
@@ -194,4 +196,32 @@ TEST_F(SongsTableViewTest, TheArrowKeysAndTheWheelMoveThroughTheList)
     step(120);
     EXPECT_EQ(focused(), "3");
     EXPECT_NEAR(screen->tableView->GetContentPosition(), screen->focusPosition(screen->indexRowFocus), 0.5f);
+}
+
+TEST_F(SongsTableViewTest, APlayedSongShowsItsStarsAndANewOneItsBadge)
+{
+    Global::dataLoadSongs = catalogue({"1", "1", "1"});
+    LevelData::Load();
+    LevelData::setIsPlay("2");
+    LevelData::setScoreStar("2", 2, 300);
+    LevelData::setIsPlay("2"); // a song counts as played once it has a score
+    open();
+    auto art = [this](const std::string& id) {
+        return &screen->tableView->GetRow(screen->tableView->GetIndexAtId(id))
+                    ->_view->transform()
+                    .GetChild(0)
+                    ->gameObject();
+    };
+    auto part = [](GameObject* root, const char* path) {
+        return &root->transform().Find(path)->gameObject();
+    };
+    GameObject* played = art("2");
+    EXPECT_TRUE(part(played, "Star")->activeSelf());
+    EXPECT_FALSE(part(played, "New")->activeSelf());
+    const Color on = part(played, "Star/star1")->GetComponent<Image>()->color;
+    EXPECT_EQ(part(played, "Star/star2")->GetComponent<Image>()->color, on);
+    EXPECT_NE(part(played, "Star/star3")->GetComponent<Image>()->color, on);
+    GameObject* fresh = art("3");
+    EXPECT_FALSE(part(fresh, "Star")->activeSelf());
+    EXPECT_TRUE(part(fresh, "New")->activeSelf());
 }

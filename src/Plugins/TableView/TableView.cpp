@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 
@@ -328,6 +329,25 @@ void TableView::SetFocus(const std::string& phase, PointerEventData& e)
         scroll->OnDrag(e);
     else
         scroll->OnEndDrag(e);
+}
+
+TableView* TableView::CreateList(Transform* parent, const std::string& name, float rowHeight)
+{
+    GameObject* list = GameObject::Create(name, parent);
+    RectTransform::Of(*list)->Stretch();
+    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
+    RectTransform::Of(*viewport)->Stretch();
+    // The clear viewport takes the finger between rows too, so the whole list can be dragged.
+    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
+    viewport->AddComponent<RectMask2D>();
+    GameObject* content = GameObject::Create("Content", &viewport->transform());
+    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    ScrollRect* scroll = list->AddComponent<ScrollRect>();
+    scroll->content = RectTransform::Of(*content);
+    scroll->viewport = RectTransform::Of(*viewport);
+    TableView* table = list->AddComponent<TableView>();
+    table->_rowHeight = rowHeight;
+    return table;
 }
 
 GameObject* TableView::CreateFromTemplate(Transform* parent, const Template& prefab)

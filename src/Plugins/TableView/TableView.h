@@ -57,6 +57,22 @@ public:
     // A copy of a row template at the parent's origin, active.
     static platform::GameObject* CreateFromTemplate(platform::Transform* parent,
                                                     const platform::Template& prefab);
+    // A list filling parent: an object `name` with a vertical scroll view over "Viewport/Content" and the
+    // table view on it, rows `rowHeight` high by default.
+    static TableView* CreateList(platform::Transform* parent, const std::string& name, float rowHeight = 200);
+    // Hands the render and touch events to owner's onRowRender and onRowTouch while owner exists.
+    template <typename Owner> void Bind(Owner* owner)
+    {
+        platform::Ref<Owner> self(owner);
+        _onRowRender.AddListener([self](TableView& t, BaseRow& row) {
+            if (self)
+                self->onRowRender(t, row);
+        });
+        _onRowTouch.AddListener([self](TableView& t, const std::string& phase, BaseRow& row) {
+            if (self)
+                self->onRowTouch(t, phase, row);
+        });
+    }
 
     bool isRowWithinBounds(const BaseRow& row) const;
 

@@ -26,15 +26,28 @@ struct Course {
     std::vector<double> objectScaleList; // gap leading to landing i+1, in ms x speed / 10
     std::vector<double> gapMs;           // the same gaps in milliseconds
     int cameraMarkers = 0;
+    int backwardBeats = 0; // beats earlier than the beat before them (the merge keeps a later track's time)
+    size_t firstBackward = 0; // the first such beat
+    double firstBackwardMs = 0, beforeItMs = 0;
 };
 
-Course layOut(const std::vector<Library::Beat>& beats, float moveSpeed)
+Course layOut(const Library::BeatList& beats, float moveSpeed)
 {
     Course course;
     double previousLanding = 0; // time of the last key-45 beat with index 1 or more
+    // As the course builder does, a beat earlier than one before it is laid at the latest time
+    // before it, so the course never steps back and no gap is negative.
+    double latest = 0;
     const float scale = moveSpeed / 10;
     for (size_t i = 0; i < beats.size(); ++i) {
-        const double t = beats[i].CurrentTime;
+        const double own = beats[i].CurrentTime;
+        if (i > 0 && own < beats[i - 1].CurrentTime && course.backwardBeats++ == 0) {
+            course.firstBackward = i;
+            course.firstBackwardMs = own;
+            course.beforeItMs = beats[i - 1].CurrentTime;
+        }
+        latest = i == 0 ? own : std::max(latest, own);
+        const double t = latest;
         bool landingNote = false;
         for (const Library::Note& note : beats[i].Notes) {
             if (note.Number == CameraKey)
@@ -86,6 +99,13 @@ int CheckChart(Options& options)
     if (parser.TempoBPM == 0 && !parser.Beats.empty())
         problems.Add(
             JSONNode("no tempo event at delta time 0: every note falls at 0 ms, so the song is one beat"));
+    if (course.backwardBeats > 0)
+        problems.Add(JSONNode(std::to_string(course.backwardBeats) +
+                              " beats come earlier than the beat before them (the first: beat " +
+                              std::to_string(course.firstBackward) + " at " +
+                              JSONNode(course.firstBackwardMs).Value() + " ms after " +
+                              JSONNode(course.beforeItMs).Value() +
+                              " ms); the course lays such a beat at the latest time before it"));
     if (landings < pool + 2)
         problems.Add(JSONNode(std::to_string(landings) +
                               " landing positions (key 45, plus beat 0); a pool of " + std::to_string(pool) +

@@ -1,6 +1,7 @@
 // The commands of tambrel-tool, one file each. A command prints compact JSON on stdout and
 // returns the exit status; it throws for errors, which main prints on stderr with status 1.
-// A new command is a new file, its declaration here and one line in main.cpp's table.
+// A new command is a new file, its declaration here, one line in the command table of the binary
+// it runs in (main.cpp or AppToolMain.cpp) and its file in that binary's list in CMakeLists.txt.
 #pragma once
 
 #include "platform/json/JSONNode.h"

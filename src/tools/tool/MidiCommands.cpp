@@ -51,7 +51,7 @@ int Chart(Options& options)
     JsonStream out;
     out.raw("{\"TempoBPM\":").number((long long)parser.TempoBPM).raw(",\"Beats\":[");
     for (size_t b = 0; b < parser.Beats.size(); ++b) {
-        const Library::Beat& beat = parser.Beats[b];
+        const Library::BeatRef beat = parser.Beats[b];
         out.raw(b ? ",{\"IndexNote\":" : "{\"IndexNote\":").number((long long)beat.IndexNote);
         out.raw(",\"CurrentTime\":").number(beat.CurrentTime).raw(",\"Notes\":[");
         for (size_t n = 0; n < beat.Notes.size(); ++n) {

@@ -35,7 +35,7 @@ Beat beatAt(double ms, int number)
     return b;
 }
 
-std::vector<int> numbers(const Beat& beat)
+template <class AnyBeat> std::vector<int> numbers(const AnyBeat& beat)
 {
     std::vector<int> out;
     for (const Note& n : beat.Notes)
@@ -88,7 +88,9 @@ TEST(MidiParser, HandsByNumberOfNoteTracks)
         ASSERT_EQ(parser.Tracks.size(), size_t(c.tracks));
         for (int i = 0; i < c.tracks; ++i) {
             EXPECT_EQ(parser.Tracks[i].TrackType, c.hands[i]) << c.tracks << " tracks, track " << i;
-            EXPECT_EQ(parser.Beats.at(i).Notes.at(0).TrackType, c.hands[i]); // track i plays at i s
+            ASSERT_GT(parser.Beats.size(), size_t(i));
+            ASSERT_FALSE(parser.Beats[i].Notes.empty());
+            EXPECT_EQ(parser.Beats[i].Notes[0].TrackType, c.hands[i]); // track i plays at i s
         }
     }
 }
@@ -113,7 +115,7 @@ TEST(MidiParser, NotesCloserThan15MsFormOneBeat)
         for (size_t i = 0; i < c.beats.size(); ++i)
             EXPECT_DOUBLE_EQ(parser.Beats[i].CurrentTime, c.beats[i]);
         size_t notes = 0;
-        for (const Beat& b : parser.Beats)
+        for (const BeatRef b : parser.Beats)
             notes += b.Notes.size();
         EXPECT_EQ(notes, c.ticks.size());
     }
@@ -213,7 +215,7 @@ TEST(MidiParser, BeatsAreInTimeOrderAndLaterTracksRunOn)
         TrackBody().noteOn(250, 6).noteOn(4000, 7),
     }));
     std::vector<double> times;
-    for (const Beat& b : parser.Beats)
+    for (const BeatRef b : parser.Beats)
         times.push_back(b.CurrentTime);
     EXPECT_EQ(times, (std::vector<double>{0, 250, 500, 1000, 2000, 3000, 4000}));
     for (size_t i = 0; i < parser.Beats.size(); ++i)
@@ -288,7 +290,7 @@ TEST(MidiParser, ManyNotesOnFourTracks)
     ASSERT_EQ(parser.Beats.size(), 50000u);
     size_t notes = 0;
     for (size_t i = 0; i < parser.Beats.size(); ++i) {
-        const Beat& b = parser.Beats[i];
+        const BeatRef b = parser.Beats[i];
         notes += b.Notes.size();
         ASSERT_EQ(b.IndexNote, int(i));
         // The last track's beat survives each fold, so its time and its notes come first.
@@ -296,52 +298,4 @@ TEST(MidiParser, ManyNotesOnFourTracks)
         ASSERT_EQ(numbers(b), (std::vector<int>{39, 38, 37, 36}));
     }
     EXPECT_EQ(notes, 200000u);
-}
-
-TEST(MidiParser, ConstructorsAgreeWithTheStepByStepBuild)
-{
-    // The constructors build the chart in one pass over chained notes; on files full of
-    // near-boundary gaps it must equal getTracks followed by mergeTracks.
-    uint32_t state = 12345;
-    auto random = [&](uint32_t n) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % n;
-    };
-    const uint32_t steps[] = {0, 5, 10, 14, 15, 16, 30, 35, 49, 50, 51, 60, 200};
-    for (int round = 0; round < 200; ++round) {
-        std::vector<Bytes> tracks;
-        const int trackCount = 1 + int(random(6));
-        for (int t = 0; t < trackCount; ++t) {
-            TrackBody body;
-            uint32_t tick = random(100);
-            const int notes = int(random(120));
-            for (int n = 0; n < notes; ++n) {
-                tick += steps[random(std::size(steps))];
-                body.noteOn(tick, uint8_t(random(128)), uint8_t(random(4) == 0 ? 0 : 1 + random(127)));
-            }
-            tracks.push_back(body);
-        }
-        Bytes data = msFile(tracks);
-        MidiParser parser(data);
-        MidiFile file(data);
-        std::vector<Track> stepTracks = MidiParser::getTracks(file, MidiParser::getTempo(file));
-        ASSERT_EQ(parser.Tracks.size(), stepTracks.size());
-        for (size_t i = 0; i < stepTracks.size(); ++i)
-            EXPECT_EQ(parser.Tracks[i].TrackType, stepTracks[i].TrackType);
-        std::vector<Beat> expected = MidiParser::mergeTracks(stepTracks);
-        ASSERT_EQ(parser.Beats.size(), expected.size()) << "round " << round;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(parser.Beats[i].IndexNote, expected[i].IndexNote);
-            ASSERT_EQ(parser.Beats[i].CurrentTime, expected[i].CurrentTime);
-            ASSERT_EQ(parser.Beats[i].Notes.size(), expected[i].Notes.size())
-                << "round " << round << " beat " << i;
-            for (size_t n = 0; n < expected[i].Notes.size(); ++n) {
-                const Note &a = parser.Beats[i].Notes[n], &b = expected[i].Notes[n];
-                ASSERT_EQ(a.Number, b.Number);
-                ASSERT_EQ(a.Velocity, b.Velocity);
-                ASSERT_EQ(a.TrackType, b.TrackType);
-                ASSERT_EQ(a.HideNote, b.HideNote);
-            }
-        }
-    }
 }

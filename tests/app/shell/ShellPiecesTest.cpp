@@ -1,5 +1,6 @@
 // The shell pieces every scene uses: group fades, the alert, the toast, the waiting box, the spinner,
 // and the back key offered to an open alert before the event goes out.
+#include "Plugins/Ads/AdsManager.h"
 #include "app/EventManager.h"
 #include "app/FadeCanvas.h"
 #include "app/Language.h"
@@ -238,6 +239,31 @@ TEST_F(Shell, TheBackKeyClosesAnOpenAlertBeforeAnyoneElseHearsIt)
     Input::QueueKey(Key::Escape, true);
     step();
     EXPECT_EQ(menu.heard, 2);
+    EventManager::RemoveEventListener("backPressed", EventManager::Listener::Bind(&menu, &Listener::onBack));
+}
+
+TEST_F(Shell, AFullScreenAdSwallowsTheBackKeyAndThePressIsNotReplayed)
+{
+    UIAlert::Create(&canvas->transform());
+    GameObject::Create("UIGlobal")->AddComponent<UIGlobal>();
+    struct Listener {
+        int heard = 0;
+        void onBack() { ++heard; }
+    } menu;
+    EventManager::AddEventListener("backPressed", EventManager::Listener::Bind(&menu, &Listener::onBack));
+    int cancels = 0;
+    UIAlert::Show("T", "M", {"Yes", "No"}, {}, [&] { ++cancels; });
+    step();
+    Plugins::Ads::AdsManager::isShow = true;
+    Input::QueueKey(Key::Escape, true);
+    step();
+    Plugins::Ads::AdsManager::isShow = false; // the ad closes while the key is still held
+    step(3);
+    Input::QueueKey(Key::Escape, false);
+    stepSeconds(0.4);
+    EXPECT_EQ(menu.heard, 0);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(UIAlert::IsShowing());
     EventManager::RemoveEventListener("backPressed", EventManager::Listener::Bind(&menu, &Listener::onBack));
 }
 

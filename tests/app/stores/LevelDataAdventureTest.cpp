@@ -98,3 +98,30 @@ TEST_F(LevelDataAdventureTest, ProgressKeepsToItsOwnFileAndCatalogue)
     EXPECT_TRUE(LevelDataAdventure::getDataLoadSongs().SameAs(Global::dataLoadSongsAdventure));
     EXPECT_EQ(LevelDataAdventure::getScoresToSync().Count(), 1);
 }
+
+TEST_F(LevelDataAdventureTest, FinishingTheCurrentLevelWithAScoreMovesTheMapOn)
+{
+    auto level = [](int number, bool last = false) {
+        JSONNode record = JSONNode::NewObject();
+        record["IdMusic"] = std::to_string(100 + number);
+        record["LevelAdventure"] = number;
+        if (last)
+            record["isLevelLast"] = true;
+        return record;
+    };
+    struct Case {
+        JSONNode level;
+        int score;
+        int current;
+    };
+    // Current level 1: only a scored run of level 1 moves it; an earlier level or a zero score do not,
+    // and the last level stays the last.
+    for (const Case& c : std::vector<Case>{{level(1), 0, 1},
+                                           {level(2), 50, 1},
+                                           {level(1), 50, 2},
+                                           {level(2), 9, 3},
+                                           {level(3, true), 9, 3}}) {
+        LevelDataAdventure::advanceLevelUnlock(c.level, c.score);
+        EXPECT_EQ(LevelDataAdventure::getLevelUnlockLast(), c.current);
+    }
+}

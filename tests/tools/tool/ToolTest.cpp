@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -94,6 +95,44 @@ TEST(Tool, Version)
     ToolRun r = tool({"--version"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "tambrel-tool 1.9\n");
+}
+
+TEST(Tool, MidiAndCipherCommandsLoadNoEngineLibraries)
+{
+    // The libraries the dynamic loader maps for tambrel-tool: none of the window, GL, audio, font,
+    // image or HTTP stack that the app's commands (in tambrel-tool-app) need.
+    FILE* pipe = popen(("ldd " + quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool")).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        libraries.append(buffer.data(), n);
+    ASSERT_EQ(pclose(pipe), 0) << libraries;
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    for (const char* heavy : {"SDL", "libGL", "epoxy", "curl", "fontconfig", "freetype", "sqlite", "libX"})
+        EXPECT_EQ(libraries.find(heavy), std::string::npos) << heavy << " in\n" << libraries;
+}
+
+TEST(Tool, AppCommandsRunInTheAppTool)
+{
+    // show-save reaches tambrel-tool-app through tambrel-tool and answers as it does.
+    std::string empty = path("empty-data");
+    std::filesystem::create_directories(empty);
+    ToolRun viaTool = tool({"show-save", empty});
+    EXPECT_EQ(viaTool.status, 0) << viaTool.err;
+    EXPECT_FALSE(viaTool.out.empty());
+    std::string app =
+        quote(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool-app") + " show-save " + quote(empty);
+    FILE* pipe = popen(app.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string direct;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        direct.append(buffer.data(), n);
+    EXPECT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(viaTool.out, direct);
 }
 
 TEST(Tool, UsageErrors)
@@ -266,4 +305,29 @@ TEST(Tool, CheckChart)
         EXPECT_EQ(report["HoldTiles"].AsInt(), c.holdTiles) << r.out;
         EXPECT_EQ(report["Problems"].Count(), c.playable ? 0 : 1);
     }
+}
+
+TEST(Tool, CheckChartReportsBeatsThatGoBackInTime)
+{
+    // Track 1 lands at 0, 1000, 1020, 2000 and 3000 ms, track 2 at 1050: the 1000 ms beat merges
+    // into track 2's and keeps its 1050 ms, so the 1020 ms beat after it steps back 30 ms.
+    std::string file = path("backwards.mid");
+    writeBytes(file,
+               smf::file({TrackBody().tempoBpm(0, 60),
+                          TrackBody().noteOn(0, 45).noteOn(1000, 45).noteOn(1020, 45).noteOn(2000, 45).noteOn(
+                              3000, 45),
+                          TrackBody().noteOn(1050, 45)},
+                         1000));
+    ToolRun r = tool({"check-chart", file, "--pool", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    JSONNode report = JSONNode::Parse(r.out);
+    EXPECT_FALSE(report["Playable"].AsBool()) << r.out;
+    ASSERT_EQ(report["Problems"].Count(), 1) << r.out;
+    EXPECT_EQ(
+        report["Problems"][0].Value(),
+        "1 beats come earlier than the beat before them (the first: beat 2 at 1020 ms after 1050 ms); the "
+        "course lays such a beat at the latest time before it");
+    // Laid as the course lays it: the stepping-back beat stands at 1050 ms, a gap of 0.
+    EXPECT_EQ(report["ShortestGapMs"].AsDouble(), 0);
+    EXPECT_EQ(report["LongestGapMs"].AsDouble(), 1050);
 }

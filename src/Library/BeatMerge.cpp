@@ -1,0 +1,148 @@
+// BeatMerge: the left fold of the tracks seen as a pipeline. Stage k merges the stream coming out
+// of stage k-1 (as merge2Track's first) with track k (as its second). A beat entering a stage
+// passes unchanged while the stage's next beat is more than 50 ms later, so a min-tree over the
+// stages' next beat times finds in log time the first stage that touches it: there it is merged
+// into that beat (which keeps its own time) or lets that beat go ahead of it. A stage whose input
+// has ended passes its remaining beats on, in stage order, as the fold appends them.
+#include "Library/BeatMerge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Library {
+namespace {
+
+constexpr double MergeWindowMs = 50;
+constexpr double Never = std::numeric_limits<double>::infinity();
+
+// A beat at t passes a stage whose next beat is at b when t - b < -50; that holds for every b
+// above some bound, so a group of stages whose earliest next beat lets t pass lets it pass all.
+inline bool stops(double t, double b)
+{
+    return !(t - b < -MergeWindowMs);
+}
+
+// The next beat time of every stage, with a query for the first stage from a given one that
+// stops a beat at time t. A song's few tracks are scanned in a row; thousands go through a
+// min-tree over the stages.
+class StageTimes {
+public:
+    explicit StageTimes(size_t stages) : next(stages, Never)
+    {
+        if (stages <= ScanLimit)
+            return;
+        while (leaves < stages)
+            leaves *= 2;
+        min.assign(2 * leaves, Never);
+    }
+
+    void set(size_t stage, double time)
+    {
+        next[stage] = time;
+        if (min.empty())
+            return;
+        size_t i = leaves + stage;
+        min[i] = time;
+        for (i /= 2; i > 0; i /= 2)
+            min[i] = std::min(min[2 * i], min[2 * i + 1]);
+    }
+
+    // The first stage >= from that stops t, or SIZE_MAX.
+    size_t firstStop(size_t from, double t) const
+    {
+        const size_t scanEnd = std::min(next.size(), from + ScanLimit);
+        for (size_t k = from; k < scanEnd; ++k)
+            if (stops(t, next[k]))
+                return k;
+        if (scanEnd == next.size())
+            return SIZE_MAX;
+        size_t i = leaves + scanEnd;
+        while (!stops(t, min[i])) {
+            while (i & 1)
+                i /= 2;
+            if (i == 0)
+                return SIZE_MAX;
+            ++i;
+        }
+        while (i < leaves) {
+            i *= 2;
+            if (!stops(t, min[i]))
+                ++i;
+        }
+        return i - leaves;
+    }
+
+private:
+    static constexpr size_t ScanLimit = 16;
+    std::vector<double> next;
+    size_t leaves = 1;
+    std::vector<double> min;
+};
+
+} // namespace
+
+std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
+                                        const std::vector<uint32_t>& trackStarts, double msPerTick)
+{
+    std::vector<MergedBeat> out;
+    const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
+    if (stages == 0)
+        return out;
+    out.reserve(beats.size());
+
+    std::vector<uint32_t> head(trackStarts.begin(), trackStarts.end() - 1);
+    StageTimes tree(stages);
+    auto headTime = [&](size_t stage) {
+        return head[stage] < trackStarts[stage + 1] ? msPerTick * beats[head[stage]].tick : Never;
+    };
+    for (size_t k = 1; k < stages; ++k)
+        tree.set(k, headTime(k));
+    auto takeHead = [&](size_t stage) {
+        const uint32_t b = head[stage]++;
+        tree.set(stage, headTime(stage));
+        return b;
+    };
+
+    // A beat on its way down the stages. When a stage lets its own beat go ahead, the moving beat
+    // waits at that stage while the other runs down to the end first; then the beat that waited
+    // last resumes where it stopped.
+    struct Moving {
+        double time;
+        uint32_t head;
+        size_t stage;
+    };
+    std::vector<Moving> waiting;
+    auto flow = [&](uint32_t beat, size_t stage) {
+        Moving m{msPerTick * beats[beat].tick, beat, stage};
+        for (;;) {
+            const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.time) : SIZE_MAX;
+            if (j == SIZE_MAX) {
+                out.push_back({beats[m.head].tick, m.head});
+                if (waiting.empty())
+                    return;
+                m = waiting.back();
+                waiting.pop_back();
+                continue;
+            }
+            const uint32_t b = takeHead(j);
+            const double bt = msPerTick * beats[b].tick;
+            if (std::abs(m.time - bt) <= MergeWindowMs) {
+                beats[b].next = m.head;
+                m = {bt, b, j + 1};
+            } else {
+                waiting.push_back({m.time, m.head, j});
+                m = {bt, b, j + 1};
+            }
+        }
+    };
+
+    for (uint32_t b = trackStarts[0]; b < trackStarts[1]; ++b)
+        flow(b, 1);
+    for (size_t k = 1; k < stages; ++k)
+        while (head[k] < trackStarts[k + 1])
+            flow(takeHead(k), k + 1);
+    return out;
+}
+
+} // namespace Library

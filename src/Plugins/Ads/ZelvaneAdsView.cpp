@@ -1,0 +1,118 @@
+// ZelvaneAdsView: built in code; positions are canvas units from the bottom left of the 720 by 1280
+// design, so scripted touches can find the buttons.
+#include "Plugins/Ads/ZelvaneAdsView.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ShapeSprites.h"
+#include "platform/ui/Text.h"
+
+namespace Plugins::Ads {
+
+using namespace platform;
+
+namespace {
+
+const Color kBack(0.05f, 0.06f, 0.10f, 1);
+const Color kBox(0, 0, 0, 1);
+const Color kInk(1, 1, 1, 1);
+const Color kInkSoft(0.78f, 0.81f, 0.92f, 1);
+const Color kInstall(0.20f, 0.72f, 0.38f, 1);
+const Color kCloseBack(1, 1, 1, 0.16f);
+constexpr int kSortingOrder = 2900; // above the game's dialogs and toast
+
+GameObject* part(const std::string& name, GameObject* parent, Vector2 centre, Vector2 size)
+{
+    GameObject* go = GameObject::Create(name, &parent->transform());
+    RectTransform::Of(*go)->Place({0, 0}, {0.5f, 0.5f}, centre, size);
+    return go;
+}
+
+Text* text(GameObject* go, int size, FontStyle style, Color color, TextAnchor anchor)
+{
+    Text* t = go->AddComponent<Text>();
+    t->fontSize = size;
+    t->fontStyle = style;
+    t->color = color;
+    t->alignment = anchor;
+    t->raycastTarget = false;
+    return t;
+}
+
+GameObject* button(const std::string& name, GameObject* parent, Vector2 centre, Vector2 size, Color color)
+{
+    GameObject* go = part(name, parent, centre, size);
+    Image* back = go->AddComponent<Image>();
+    back->sprite = ShapeSprites::RoundedRect(24);
+    back->type = Image::Type::Sliced;
+    back->color = color;
+    go->AddComponent<Button>()->targetGraphic = back;
+    return go;
+}
+
+} // namespace
+
+GameObject* BuildZelvaneAdsView(const std::string& installText, const std::string& policyText)
+{
+    GameObject* root = GameObject::Create("ZelvaneAds720x1280");
+    GameObject::DontDestroyOnLoad(root);
+    RectTransform::Of(*root);
+    root->AddComponent<Canvas>()->sortingOrder = kSortingOrder;
+
+    GameObject* ad = GameObject::Create("Ad", &root->transform());
+    RectTransform::Of(*ad)->Stretch();
+    ad->AddComponent<Image>()->color = kBack; // takes every touch meant for the game below
+
+    GameObject* box = part("BoxVideo", ad, {360, 820}, {720, 720});
+    box->AddComponent<Image>()->color = kBox;
+    GameObject* fixWidth = part("FixWidth", box, {360, 360}, {720, 405});
+    RectTransform::Of(*fixWidth)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 405});
+    GameObject* picture = GameObject::Create("Image", &fixWidth->transform());
+    RectTransform::Of(*picture)->Stretch();
+    Image* pictureImage = picture->AddComponent<Image>();
+    pictureImage->preserveAspect = true;
+    pictureImage->color = Color(1, 1, 1, 0); // clear until a picture arrives
+    pictureImage->raycastTarget = false;
+    GameObject* video = GameObject::Create("Video", &fixWidth->transform());
+    RectTransform::Of(*video)->Stretch();
+    GameObject* player = GameObject::Create("VideoPlayer", &video->transform());
+    RectTransform::Of(*player)->Stretch();
+
+    GameObject* info = GameObject::Create("Info", &ad->transform());
+    RectTransform::Of(*info)->Stretch();
+    GameObject* icon = part("Icon", info, {120, 340}, {150, 150});
+    GameObject* iconImage = GameObject::Create("Image", &icon->transform());
+    RectTransform::Of(*iconImage)->Stretch();
+    Image* iconPicture = iconImage->AddComponent<Image>();
+    iconPicture->color = Color(1, 1, 1, 0.1f);
+    iconPicture->raycastTarget = false;
+    text(part("Name", info, {450, 380}, {480, 60}), 40, FontStyle::Bold, kInk, TextAnchor::MiddleLeft);
+    text(part("Description", info, {450, 300}, {480, 100}), 28, FontStyle::Normal, kInkSoft,
+         TextAnchor::UpperLeft);
+
+    GameObject* install = button("ButtonInstall", info, {360, 150}, {480, 100}, kInstall);
+    GameObject* installLabel = GameObject::Create("Text", &install->transform());
+    RectTransform::Of(*installLabel)->Stretch();
+    text(installLabel, 36, FontStyle::Bold, kInk, TextAnchor::MiddleCenter)->text = installText;
+
+    GameObject* close = button("ButtonClose", info, {650, 1210}, {90, 90}, kCloseBack);
+    GameObject* sign = GameObject::Create("Image", &close->transform());
+    RectTransform::Of(*sign)->Stretch();
+    text(sign, 44, FontStyle::Bold, kInk, TextAnchor::MiddleCenter)->text =
+        std::string(1, 'X'); // not a literal: GCC 12 warns falsely on one here
+    sign->SetActive(false);
+    GameObject* count = GameObject::Create("Text", &close->transform());
+    RectTransform::Of(*count)->Stretch();
+    text(count, 40, FontStyle::Bold, kInk, TextAnchor::MiddleCenter);
+
+    GameObject* policy = button("ButtonPolicy", info, {110, 50}, {180, 50}, Color(0, 0, 0, 0));
+    GameObject* policyLabel = GameObject::Create("Text", &policy->transform());
+    RectTransform::Of(*policyLabel)->Stretch();
+    text(policyLabel, 22, FontStyle::Normal, kInkSoft, TextAnchor::MiddleCenter)->text = policyText;
+    return root;
+}
+
+} // namespace Plugins::Ads

@@ -1,0 +1,24 @@
+// tambrel-tool-app: the tool's commands that run the app's own stores, downloads and web client
+// (and so the engine under them). tambrel-tool starts it for these commands; it runs them alike
+// when called by its own name.
+#include "tools/tool/Commands.h"
+#include "tools/tool/ToolMain.h"
+
+namespace {
+
+const tool::Command commands[] = {
+    {"fetch-song", "RECORD.json [--data-dir DIR] [--timeout S]",
+     "download a song's MIDI and MP3 into the cache", tool::FetchSong},
+    {"api",
+     "ACTION [KEY=VALUE ...] [--post KEY=VALUE ...] [--server sv1|sv2] [--timeout S] [--change-host S]"
+     " [--data-dir DIR]",
+     "one request to the game's web API through the configured servers; the result as JSON", tool::Api},
+    {"show-save", "[DIR]", "the deciphered save files of a data folder, by role", tool::ShowSave},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tool::RunTool(argc, argv, commands);
+}
