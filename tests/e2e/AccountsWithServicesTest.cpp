@@ -153,7 +153,10 @@ protected:
         ASSERT_EQ(runGame(script, "--quit-after 600"), 0) << readFile(dir / "log.txt");
     }
 
-    ServicesHarness services;
+    // A headless game runs its clock far ahead of the wall clock, so the sign-up's 30 s on the game
+    // clock may pass while a slow password hash is still running on the services; the fewest
+    // iterations they allow keep the hash well inside it.
+    ServicesHarness services{{"--pbkdf2-iterations", "1000"}};
     fs::path dir, data;
     std::string base;
 };
@@ -194,7 +197,7 @@ TEST_F(AccountsWithServices, AutomaticSignInSignOutAndTheBalanceAgainstTheServer
 {
     signUpThroughTheLoginBox();
     useInProcess();
-    ASSERT_FALSE(UserController::GetInfo().IsNone());
+    ASSERT_FALSE(UserController::GetInfo().IsNone()) << readFile(dir / "log.txt");
     const int start = UserController::GetDiamonds();
 
     // The stored record signs in again silently.
@@ -239,7 +242,7 @@ TEST_F(AccountsWithServices, AnAutomaticSignInWithAClosedSessionSignsOutSilently
     signUpThroughTheLoginBox();
     useInProcess();
     JSONNode user = UserController::GetInfo();
-    ASSERT_FALSE(user.IsNone());
+    ASSERT_FALSE(user.IsNone()) << readFile(dir / "log.txt");
     user.Set("Pwd", "a-session-the-server-never-gave");
     Stored::SaveDataApp("User", user);
     // Start-up sends it 1 s in; the run's report is written when it quits at 3 s.
