@@ -172,6 +172,7 @@ UILogin* UILogin::Create(Transform* canvas)
     Text* policy = languageLabel(policyObject, "PolicyText", "txt_terms_privacy", 26, kInkSoft,
                                  TextAnchor::MiddleCenter);
     RectTransform::Of(policy->gameObject())->Stretch();
+    policy->wrap = true;
     policy->raycastTarget = true;
     policy->gameObject().AddComponent<ClickablePolicy>();
 
