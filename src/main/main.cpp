@@ -8,12 +8,14 @@
 #include "app/NetworkController.h"
 #include "app/SceneController.h"
 #include "app/TopScreen.h"
+#include "app/UIBoxLoading.h"
 #include "app/UIGlobal.h"
 #include "game/GamePlayScene.h"
 #include "game/GamePlayTopScreen.h"
 #include "game/RunAutomation.h"
 #include "menu/MenuScene.h"
 #include "menu/MenuTopScreen.h"
+#include "menu/UILogin.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -32,27 +34,28 @@ namespace {
 
 void printUsage()
 {
-    std::cout << "usage: tambrel [options]\n"
-                 "  --headless              no window, no audio device, fixed 60 Hz steps\n"
-                 "  --quit-after SECONDS    exit after that much game time\n"
-                 "  --screenshot FILE.png   save the window at --at SECONDS (default 1) and exit\n"
-                 "  --at SECONDS\n"
-                 "  --window WxH            window size (default 720x1280)\n"
-                 "  --frame-rate N          frames a second (headless: fixed steps of 1/N s; default 60)\n"
-                 "  --frame-jitter F        headless: each step varies by up to F of its length (0 to 0.9)\n"
-                 "  --hidden                open the window hidden (tests)\n"
-                 "  --demo                  the engine showcase scene\n"
-                 "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
-                 "  --config FILE           overrides the shipped and ~/.config/tambrel/tambrel.json\n"
-                 "  --data-dir DIR          the persistent data folder\n"
-                 "  --log FILE              also write the log to FILE\n"
-                 "  --song ID               play a catalogue song at once\n"
-                 "  --song-record FILE      play the song record in FILE\n"
-                 "  --autoplay              the built-in player taps and holds\n"
-                 "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
-                 "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
-                 "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
-                 "  --version\n";
+    std::cout
+        << "usage: tambrel [options]\n"
+           "  --headless              no window, no audio device, fixed 60 Hz steps\n"
+           "  --quit-after SECONDS    exit after that much game time\n"
+           "  --screenshot FILE.png   save the window at --at SECONDS (default 1) and exit\n"
+           "  --at SECONDS\n"
+           "  --window WxH            window size (default 720x1280)\n"
+           "  --frame-rate N          frames a second (headless: fixed steps of 1/N s; default 60)\n"
+           "  --frame-jitter F        headless: each step varies by up to F of its length (0 to 0.9)\n"
+           "  --hidden                open the window hidden (tests)\n"
+           "  --demo                  the engine showcase scene\n"
+           "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
+           "  --config FILE           overrides the shipped and ~/.config/tambrel/tambrel.json\n"
+           "  --data-dir DIR          the persistent data folder\n"
+           "  --log FILE              also write the log to FILE\n"
+           "  --song ID               play a catalogue song at once\n"
+           "  --song-record FILE      play the song record in FILE\n"
+           "  --autoplay              the built-in player taps and holds\n"
+           "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
+           "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
+           "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
+           "  --version\n";
 }
 
 bool needsValue(const std::string& flag)
@@ -143,7 +146,15 @@ int main(int argc, char** argv)
 
     SceneController::RegisterScene("Loading", BuildLoadingScene);
     SceneController::RegisterScene("Menu", BuildMenuScene);
-    SceneController::RegisterScene("GamePlay", BuildGamePlayScene);
+    // The result screen's ranking asks a guest to sign in; the sign-in box belongs to the menu's
+    // layer, out of the game's reach, so it joins the game scene's canvas here.
+    SceneController::RegisterScene("GamePlay", [] {
+        BuildGamePlayScene();
+        if (platform::GameObject* canvas = platform::GameObject::Find("Canvas")) {
+            UILogin::Create(&canvas->transform());
+            UIBoxLoading::Create(&canvas->transform());
+        }
+    });
     TopScreen::Register("Loading", LoadingTopScreen);
     TopScreen::Register("Menu", MenuTopScreen);
     TopScreen::Register("GamePlay", GamePlayTopScreen);

@@ -19,7 +19,7 @@ public:
 
     void redraw();
 
-    // The counter's right edge sits at `position` from the right-middle of parent.
+    // The counter's right edge sits x from the right-middle of parent.
     static UpdateDiamonds* Create(platform::Transform* parent, float x);
 
     void Awake() override;
