@@ -3,6 +3,7 @@
 #include "game/ColorGame.h"
 
 #include "game/GameManager.h"
+#include "game/RunRandom.h"
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
@@ -16,8 +17,7 @@ namespace {
 
 int randomTheme()
 {
-    static std::mt19937 rng{std::random_device{}()};
-    return std::uniform_int_distribution<int>(0, ColorGame::sizeColor - 1)(rng);
+    return std::uniform_int_distribution<int>(0, ColorGame::sizeColor - 1)(RunRandom::Engine());
 }
 
 void paint(const std::shared_ptr<Material>& material, const Color& color)

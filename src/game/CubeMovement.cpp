@@ -3,6 +3,7 @@
 #include "game/CubeMovement.h"
 
 #include "game/BackgroundController.h"
+#include "game/RunRandom.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -16,8 +17,7 @@ namespace {
 
 float randomRange(float lo, float hi)
 {
-    static std::mt19937 rng{std::random_device{}()};
-    return std::uniform_real_distribution<float>(lo, hi)(rng);
+    return std::uniform_real_distribution<float>(lo, hi)(RunRandom::Engine());
 }
 
 } // namespace

@@ -1,21 +1,15 @@
 // FollowPlayer: the main camera's moves in the rig's space.
 #include "game/FollowPlayer.h"
 
+#include "game/RunRandom.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
 
 #include <algorithm>
-#include <random>
 
 using namespace platform;
 
 namespace {
-
-std::mt19937& rng()
-{
-    static std::mt19937 engine { std::random_device {}() };
-    return engine;
-}
 
 bool sameAngles(const Vector3& a, const Vector3& b)
 {
@@ -46,7 +40,7 @@ void FollowPlayer::shuffle()
         return;
     std::uniform_int_distribution<int> pick(0, n - 1);
     while (static_cast<int>(numList.size()) < n) {
-        const int k = pick(rng());
+        const int k = pick(RunRandom::Engine());
         if (std::find(numList.begin(), numList.end(), k) == numList.end())
             numList.push_back(k);
     }
@@ -90,7 +84,7 @@ void FollowPlayer::CameraEndMove(float _posX, float seconds)
 {
     endMove = true;
     Tween::Cancel(&gameObject());
-    Tween::MoveLocal(&gameObject(), { _posX, 10, -18 }, seconds)
+    Tween::MoveLocal(&gameObject(), {_posX, 10, -18}, seconds)
         .SetEase(Ease::Linear)
         .SetDelay(0.5f)
         .OnComplete([this] { SetParent(); });

@@ -13,6 +13,7 @@
 #include "game/MovePlayer.h"
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
+#include "game/RunRandom.h"
 #include "game/SceneColliders.h"
 #include "game/UIManager.h"
 #include "platform/audio/AudioSource.h"
@@ -30,16 +31,16 @@ namespace {
 // ---- Scene values -------------------------------------------------------------------------------
 // The demo songs are charted for this speed and hold threshold: taps 0.30-0.80 s apart, holds from
 // 1.20 s, so a hold tile is at least 25 units long and a tap tile at least 7.
-constexpr float moveSpeed = 20;         // MovePlayer::_moveSpeed, units per second
-constexpr float limitLength = 21;       // PoolObject::limitLength: bar length of a hold tile
-constexpr int columnPoolSize = 10;      // tiles alive at once
-constexpr int valuePosX = 1;            // tiles at x = +1 / -1; a hop crosses 2 units
-constexpr float tilePunchTime = 0.4f;   // ActiveObject::_time
+constexpr float moveSpeed = 20;       // MovePlayer::_moveSpeed, units per second
+constexpr float limitLength = 21;     // PoolObject::limitLength: bar length of a hold tile
+constexpr int columnPoolSize = 10;    // tiles alive at once
+constexpr int valuePosX = 1;          // tiles at x = +1 / -1; a hop crosses 2 units
+constexpr float tilePunchTime = 0.4f; // ActiveObject::_time
 // A hop of 2 units at 14-16 units/s takes 0.13-0.14 s, well inside the shortest gap of 0.30 s.
-constexpr float speedJump = 14;         // first hop; tiles set 14 or 16 on landing
+constexpr float speedJump = 14; // first hop; tiles set 14 or 16 on landing
 constexpr float arcHeight = 1;
-constexpr float gravity = 9;            // a piece that has left the course drops out of sight
-constexpr float pieceHeight = 0.3f;     // the piece's centre above the tile tops (y 0)
+constexpr float gravity = 9;        // a piece that has left the course drops out of sight
+constexpr float pieceHeight = 0.3f; // the piece's centre above the tile tops (y 0)
 constexpr float pieceRadius = 0.3f;
 
 // The tiles: bar width and depth. The ground probe runs from the piece's centre (0.3 up) down and
@@ -55,28 +56,28 @@ constexpr float tileDepth = 0.5f;
 constexpr float tileColliderCentreY = -1.55f;
 constexpr float tileColliderTop = tileColliderCentreY + tileDepth * 0.5f;
 constexpr float holdLineTop = 0.12f;
-constexpr float markerWidth = 0.05f;  // the landing marker's trigger, world units
-constexpr float markerReach = 0.55f;  // half its length along the course
-constexpr float bodyWidth = 0.1f;     // the piece's collider across and along the course
-constexpr float finishBarLength = 12;   // the finish bar; the run ends 15 units past it
-constexpr float finishSlabLength = 34;  // the platform the piece rides on to the end
+constexpr float markerWidth = 0.05f;   // the landing marker's trigger, world units
+constexpr float markerReach = 0.55f;   // half its length along the course
+constexpr float bodyWidth = 0.1f;      // the piece's collider across and along the course
+constexpr float finishBarLength = 12;  // the finish bar; the run ends 15 units past it
+constexpr float finishSlabLength = 34; // the platform the piece rides on to the end
 
 // The camera: its pose before the tap, the playing pose, and the alternatives of the markers.
 // Every pose stays 10 or more units behind the piece: once the last landing is handed out, tiles
 // go when their far end is within 10 units of the camera, which must never be the piece's tile.
-const Vector3 cameraStartPos { 0, 3.5f, -10.5f };
-const Vector3 cameraStartRot { 12, 0, 0 };
-const Vector3 endPos { 0, 6.5f, -11 };
-const Vector3 endRot { 22, 0, 0 };
-const std::vector<Vector3> camPos { { -3, 6, -10.5f }, { 3, 6, -10.5f }, { 0, 9, -10 } };
-const std::vector<Vector3> camRot { { 20, 14, 0 }, { 20, -14, 0 }, { 32, 0, 0 } };
+const Vector3 cameraStartPos{0, 3.5f, -10.5f};
+const Vector3 cameraStartRot{12, 0, 0};
+const Vector3 endPos{0, 6.5f, -11};
+const Vector3 endRot{22, 0, 0};
+const std::vector<Vector3> camPos{{-3, 6, -10.5f}, {3, 6, -10.5f}, {0, 9, -10}};
+const std::vector<Vector3> camRot{{20, 14, 0}, {20, -14, 0}, {32, 0, 0}};
 constexpr float cameraStartMove = 1.0f; // FollowPlayer::_time
 constexpr float cameraVelocity = 2.5f;  // FollowPlayer::_velocity, units per second
 constexpr float cameraFov = 60;
 constexpr float cameraFar = 400;
 
 // The follower (FollowCamera) rides level with the course when the camera is at its playing height.
-const Vector3 offsetsPos { 0, 6.5f, 0 };
+const Vector3 offsetsPos{0, 6.5f, 0};
 constexpr int meteorCount = 6;
 // The ground under the course, carried by the rig: anything that leaves the tiles probes onto it.
 // It lies just below the piece's collider, within the probe's reach (5 units along (0, -1, -0.5)).
@@ -118,12 +119,12 @@ GameObject* barGroup(Transform* parent, float length, const std::shared_ptr<Mate
                      const std::shared_ptr<Material>& cap)
 {
     GameObject* group = child("TilesScale", parent);
-    GameObject* end = child("Cap", &group->transform(), { 0, 0, length });
-    cube("CapMesh", &end->transform(), { 0, -tileDepth * 0.5f + 0.01f, -0.15f }, { tileWidth + 0.06f, tileDepth + 0.04f, 0.3f },
-         cap);
+    GameObject* end = child("Cap", &group->transform(), {0, 0, length});
+    cube("CapMesh", &end->transform(), {0, -tileDepth * 0.5f + 0.01f, -0.15f},
+         {tileWidth + 0.06f, tileDepth + 0.04f, 0.3f}, cap);
     GameObject* bar = child("Bar", &group->transform());
-    bar->transform().localScale = { tileWidth, tileDepth, length };
-    cube("BarMesh", &bar->transform(), { 0, -0.5f, 0.5f }, { 1, 1, 1 }, body);
+    bar->transform().localScale = {tileWidth, tileDepth, length};
+    cube("BarMesh", &bar->transform(), {0, -0.5f, 0.5f}, {1, 1, 1}, body);
     return group;
 }
 
@@ -138,42 +139,44 @@ Template tileDesign(const GameMaterials& materials, TileLook look, bool bombShow
     return [materials, look, bombShown, variant](Transform* parent) {
         GameObject* root = GameObject::Create("Tile", parent);
         root->tag = "Tiles";
-        scene::AddBox(root, { 0, tileColliderCentreY, 8 }, { tileWidth, tileDepth, 16 }, true);
+        scene::AddBox(root, {0, tileColliderCentreY, 8}, {tileWidth, tileDepth, 16}, true);
 
         barGroup(&root->transform(), 15, look.body, look.cap);
 
-        GameObject* marker = CreatePrimitive(PrimitiveType::Pentagon, "Pentagon", &root->transform(), look.marker);
+        GameObject* marker =
+            CreatePrimitive(PrimitiveType::Pentagon, "Pentagon", &root->transform(), look.marker);
         marker->tag = "Pentagon";
-        marker->transform().localPosition = { 0, 0.015f, 15 };
-        marker->transform().localScale = { 1.2f, 1, 1.2f };
+        marker->transform().localPosition = {0, 0.015f, 15};
+        marker->transform().localScale = {1.2f, 1, 1.2f};
         // Narrow across the course: a hop leaves it in its first frame (at up to 185 frames a
         // second), so the landing is judged where the tap was. Along the course it reaches 0.55 each
         // way, which with the piece's collider makes every hop that starts over it one within the
         // beat's 0.6: the automatic hop at the end of a hold line starts 0.6 to 0.9 before the
         // marker plus up to a frame, and must never count as a miss because of the frame rate.
         // Inside the tile's collider, level with its middle, so the ground probe never meets it.
-        scene::AddBox(marker, { 0, tileColliderCentreY - 0.015f, 0 }, { markerWidth / 1.2f, 0.2f, markerReach * 2 / 1.2f },
-                      true);
+        scene::AddBox(marker, {0, tileColliderCentreY - 0.015f, 0},
+                      {markerWidth / 1.2f, 0.2f, markerReach * 2 / 1.2f}, true);
 
-        GameObject* effect = CreatePrimitive(PrimitiveType::Pentagon, "Effect", &root->transform(), look.markerGlow);
-        effect->transform().localPosition = { 0, 0.03f, 15 };
-        effect->transform().localScale = { 1.8f, 1, 1.8f };
+        GameObject* effect =
+            CreatePrimitive(PrimitiveType::Pentagon, "Effect", &root->transform(), look.markerGlow);
+        effect->transform().localPosition = {0, 0.03f, 15};
+        effect->transform().localScale = {1.8f, 1, 1.8f};
         effect->SetActive(false);
 
-        GameObject* line = child("Line", &root->transform(), { 0, 0, 14.4f });
+        GameObject* line = child("Line", &root->transform(), {0, 0, 14.4f});
         line->tag = "Hold";
-        line->transform().localScale = { 0.34f, 1, 10 };
+        line->transform().localScale = {0.34f, 1, 10};
         // From above the tile's collider down to its top (see the tile values); it reaches back from
         // its far end.
-        scene::AddBox(line, { 0, (holdLineTop + tileColliderTop) * 0.5f, -0.5f }, { 1, holdLineTop - tileColliderTop, 1 },
-                      false);
-        cube("LineMesh", &line->transform(), { 0, 0.03f, -0.5f }, { 1, 0.06f, 1 }, look.line);
+        scene::AddBox(line, {0, (holdLineTop + tileColliderTop) * 0.5f, -0.5f},
+                      {1, holdLineTop - tileColliderTop, 1}, false);
+        cube("LineMesh", &line->transform(), {0, 0.03f, -0.5f}, {1, 0.06f, 1}, look.line);
         line->SetActive(false);
 
         BuildBomb(&root->transform(), materials, bombShown);
 
-        GameObject* colorBar = cube("ColorBar", &root->transform(), { 0, 0.012f, 1.5f }, { tileWidth * 0.92f, 0.02f, 3 },
-                                    look.colorBar);
+        GameObject* colorBar = cube("ColorBar", &root->transform(), {0, 0.012f, 1.5f},
+                                    {tileWidth * 0.92f, 0.02f, 3}, look.colorBar);
         colorBar->SetActive(false);
         (void)variant;
 
@@ -191,14 +194,15 @@ Template finishDesign(const GameMaterials& materials)
         GameObject* root = GameObject::Create("Finish", parent);
         root->tag = "Finish";
         barGroup(&root->transform(), finishBarLength, materials.tiles, materials.fuse);
-        scene::AddBox(root, { 0, tileColliderCentreY, finishSlabLength * 0.5f },
-                      { tileWidth * 2, tileDepth, finishSlabLength + 0.5f }, false);
-        cube("Slab", &root->transform(), { 0, -tileDepth * 0.5f - 0.02f, finishBarLength + (finishSlabLength - finishBarLength) * 0.5f },
-             { tileWidth * 2.4f, tileDepth, finishSlabLength - finishBarLength }, materials.tiles);
-        GameObject* gate = child("Gate", &root->transform(), { 0, 0, finishBarLength + 4 });
-        cube("PostLeft", &gate->transform(), { -1.6f, 1.5f, 0 }, { 0.25f, 3, 0.25f }, materials.fuse);
-        cube("PostRight", &gate->transform(), { 1.6f, 1.5f, 0 }, { 0.25f, 3, 0.25f }, materials.fuse);
-        cube("Beam", &gate->transform(), { 0, 3.1f, 0 }, { 3.5f, 0.25f, 0.25f }, materials.fuse);
+        scene::AddBox(root, {0, tileColliderCentreY, finishSlabLength * 0.5f},
+                      {tileWidth * 2, tileDepth, finishSlabLength + 0.5f}, false);
+        cube("Slab", &root->transform(),
+             {0, -tileDepth * 0.5f - 0.02f, finishBarLength + (finishSlabLength - finishBarLength) * 0.5f},
+             {tileWidth * 2.4f, tileDepth, finishSlabLength - finishBarLength}, materials.tiles);
+        GameObject* gate = child("Gate", &root->transform(), {0, 0, finishBarLength + 4});
+        cube("PostLeft", &gate->transform(), {-1.6f, 1.5f, 0}, {0.25f, 3, 0.25f}, materials.fuse);
+        cube("PostRight", &gate->transform(), {1.6f, 1.5f, 0}, {0.25f, 3, 0.25f}, materials.fuse);
+        cube("Beam", &gate->transform(), {0, 3.1f, 0}, {3.5f, 0.25f, 0.25f}, materials.fuse);
         return root;
     };
 }
@@ -209,7 +213,7 @@ ParticleSystem* burst(GameObject* host, Color color, int count, float speed, flo
     ps->loop = false;
     ps->duration = life;
     ps->rateOverTime = 0;
-    ps->bursts = { { 0, count } };
+    ps->bursts = {{0, count}};
     ps->startSpeed = MinMax(speed * 0.5f, speed);
     ps->startLifetime = MinMax(life * 0.6f, life);
     ps->startSize = MinMax(size * 0.6f, size);
@@ -234,14 +238,16 @@ GameObject* buildPiece(Transform* rig, const GameMaterials& materials)
 {
     GameObject* piece = GameObject::Create("Player", rig);
     piece->tag = "Player";
-    piece->transform().localPosition = { -static_cast<float>(valuePosX), pieceHeight, 0 };
-    GameObject* model = CreatePrimitive(PrimitiveType::Sphere, "Model", &piece->transform(), materials.player);
+    piece->transform().localPosition = {-static_cast<float>(valuePosX), pieceHeight, 0};
+    GameObject* model =
+        CreatePrimitive(PrimitiveType::Sphere, "Model", &piece->transform(), materials.player);
     model->transform().localScale = Vector3(pieceRadius * 2);
-    GameObject* glow = CreatePrimitive(PrimitiveType::Sphere, "Glow", &model->transform(), glowOf(materials.player, 0.25f));
+    GameObject* glow =
+        CreatePrimitive(PrimitiveType::Sphere, "Glow", &model->transform(), glowOf(materials.player, 0.25f));
     glow->transform().localScale = Vector3(1.3f);
     GameObject* body = child("Body", &piece->transform());
     body->tag = "Player";
-    scene::AddBox(body, { 0, -1.45f, 0 }, { bodyWidth, 3.5f, bodyWidth }, true);
+    scene::AddBox(body, {0, -1.45f, 0}, {bodyWidth, 3.5f, bodyWidth}, true);
     GameObject* death = child("Death", &piece->transform());
     burst(death, materials.player->color(), 40, 5, 0.9f, 0.25f);
     death->SetActive(false);
@@ -294,12 +300,13 @@ void buildScene()
     GameObject* rigObject = GameObject::Create("Rig");
     auto* rig = rigObject->AddComponent<MovePlayer>();
     rig->_moveSpeed = moveSpeed;
-    GameObject* target = child("Target", &rigObject->transform(), { static_cast<float>(valuePosX), pieceHeight, 0 });
+    GameObject* target =
+        child("Target", &rigObject->transform(), {static_cast<float>(valuePosX), pieceHeight, 0});
     target->tag = "Target";
     GameObject* piece = buildPiece(&rigObject->transform(), materials);
-    GameObject* ground = child("Ground", &rigObject->transform(), { 0, groundTopY - 0.5f, 0 });
+    GameObject* ground = child("Ground", &rigObject->transform(), {0, groundTopY - 0.5f, 0});
     ground->tag = "Ground";
-    scene::AddBox(ground, { 0, 0, 40 }, { 60, 1, 240 }, false);
+    scene::AddBox(ground, {0, 0, 40}, {60, 1, 240}, false);
 
     // The follower beside the piece, with the background cubes drifting in its space.
     GameObject* followerObject = GameObject::Create("Follower");
@@ -333,13 +340,14 @@ void buildScene()
     jump->linePre = TrailTemplate(materials);
 
     // The course: tile designs (one of four carries a live bomb), the finish and the star.
-    const TileLook look { materials.tiles, materials.fuse, materials.pentagon, glowOf(materials.pentagon, 0.6f),
-                          materials.line, glowOf(materials.pentagon, 0.35f) };
+    const TileLook look{materials.tiles,    materials.fuse,
+                        materials.pentagon, glowOf(materials.pentagon, 0.6f),
+                        materials.line,     glowOf(materials.pentagon, 0.35f)};
     GameObject* poolObject = GameObject::Create("PoolObject");
     poolObject->SetActive(false);
     auto* pool = poolObject->AddComponent<PoolObject>();
-    pool->columnTemplate = { tileDesign(materials, look, false, 0), tileDesign(materials, look, false, 1),
-                             tileDesign(materials, look, false, 2), tileDesign(materials, look, true, 3) };
+    pool->columnTemplate = {tileDesign(materials, look, false, 0), tileDesign(materials, look, false, 1),
+                            tileDesign(materials, look, false, 2), tileDesign(materials, look, true, 3)};
     pool->Player = piece;
     pool->lastTiles = finishDesign(materials);
     pool->starTemplate = StarTemplate(materials);
@@ -361,4 +369,9 @@ void buildScene()
 
 } // namespace
 
-void BuildGamePlayScene() { buildScene(); }
+void BuildGamePlayScene()
+{
+    // Every random choice of the run below comes from the generator seeded here.
+    RunRandom::NewRun();
+    buildScene();
+}

@@ -295,10 +295,10 @@ void buildNextCard(Transform* buttons, UIManager* ui)
     GameObject* mask = stretched("Mask", &frame->transform());
     GameObject* cover = stretched("Image", &mask->transform());
     Image* art = cover->AddComponent<Image>();
-    art->color = kCover;
+    // The next song's cover shows this two-tone placeholder until its picture arrives.
+    art->sprite = ShapeSprites::CornerGradient(0xF07AA8FF, 0x7B5CE6FF);
     art->raycastTarget = false;
     art->preserveAspect = true;
-    ui->coverNext = art;
 
     const float textX = coverX + coverSize / 2 + 24;
     const float textWidth = size.x / 2 - textX - 56;

@@ -5,12 +5,12 @@
 #include "Library/Timer.h"
 #include "game/ColorGame.h"
 #include "game/MovePlayer.h"
+#include "game/RunRandom.h"
 #include "game/SceneSpawn.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 
 #include <algorithm>
-#include <random>
 
 using namespace platform;
 
@@ -18,12 +18,6 @@ namespace {
 
 constexpr int keyLanding = 45;
 constexpr int keyCamera = 39;
-
-std::mt19937& rng()
-{
-    static std::mt19937 engine { std::random_device {}() };
-    return engine;
-}
 
 void setWorldZ(Transform* t, float z)
 {
@@ -105,7 +99,7 @@ bool PoolObject::createObject(const Library::BeatList& beats)
     errorText.clear();
     std::uniform_int_distribution<size_t> pick(0, columnTemplate.size() - 1);
     for (int j = 0; j < columnPoolSize; ++j) {
-        GameObject* tile = Instantiate(columnTemplate[pick(rng())]);
+        GameObject* tile = Instantiate(columnTemplate[pick(RunRandom::Engine())]);
         tiles.push_back(tile);
         TilesTransform(tile, j);
     }
@@ -172,11 +166,11 @@ void PoolObject::TilesTransform(GameObject* tile, int i)
     Transform& t = tile->transform();
     const float x = static_cast<float>(valuePosX);
     if (i % 2 == 1)
-        t.SetPosition({ x, 0, static_cast<float>(location[i]) + 1 });
+        t.SetPosition({x, 0, static_cast<float>(location[i]) + 1});
     else if (i > 0)
-        t.SetPosition({ -x, 0, static_cast<float>(location[i]) + 1 });
+        t.SetPosition({-x, 0, static_cast<float>(location[i]) + 1});
     else
-        t.SetPosition({ -x, 0, -12 });
+        t.SetPosition({-x, 0, -12});
     const float bar = static_cast<float>(objectScaleList[i] / 100.0) + (i == 0 ? 15.0f : 1.0f);
     tilesScale(t.GetChild(0), bar);
     Transform* marker = t.GetChild(1);
@@ -184,7 +178,8 @@ void PoolObject::TilesTransform(GameObject* tile, int i)
     setWorldZ(t.GetChild(2), marker->position().z);
 }
 
-void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Transform* PentagonPos, Transform* Effect)
+void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Transform* PentagonPos,
+                                Transform* Effect)
 {
     const int c = currentColumn;
     const int landings = static_cast<int>(location.size());
@@ -205,7 +200,8 @@ void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Tr
     }
     // This tile carries the last landing: the finish platform takes the other side.
     PentagonPos->gameObject().SetActive(false);
-    lastTilesPosition = TilesPosition(c, 1, static_cast<float>(valuePosX), static_cast<float>(location[c + 1]));
+    lastTilesPosition =
+        TilesPosition(c, 1, static_cast<float>(valuePosX), static_cast<float>(location[c + 1]));
     changeTransform = false;
     if (lasttiles) {
         lasttiles->transform().SetPosition(lastTilesPosition);
@@ -213,7 +209,7 @@ void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Tr
     }
     if (star && !star->activeSelf()) {
         gameDuration += 5;
-        star->transform().SetPosition({ -lastTilesPosition.x, 1.3f, static_cast<float>(lastPosition) });
+        star->transform().SetPosition({-lastTilesPosition.x, 1.3f, static_cast<float>(lastPosition)});
         star->SetActive(true);
     }
 }
@@ -221,16 +217,16 @@ void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Tr
 void PoolObject::tilesScale(Transform* tiles, float valueScaleZ)
 {
     Transform* bar = TilesScale(tiles);
-    bar->localScale = { bar->localScale.x, bar->localScale.y, valueScaleZ };
+    bar->localScale = {bar->localScale.x, bar->localScale.y, valueScaleZ};
     Transform* cap = tiles->GetChild(0);
     Vector3 p = cap->position();
-    cap->SetPosition({ p.x, p.y, tiles->position().z + bar->localScale.z });
+    cap->SetPosition({p.x, p.y, tiles->position().z + bar->localScale.z});
 }
 
 Vector3 PoolObject::TilesPosition(int mainParameter, int extraParameter, float posX, float posZ) const
 {
     const bool odd = (mainParameter + extraParameter) % 2 != 0;
-    return { odd ? posX : -posX, valuePosY, posZ };
+    return {odd ? posX : -posX, valuePosY, posZ};
 }
 
 void PoolObject::StarPos(GameObject* starObject, Transform* pentagon, GameObject* tile)
@@ -246,10 +242,10 @@ void PoolObject::StarPos(GameObject* starObject, Transform* pentagon, GameObject
         // Parked on the tile, which shows it once it notices the extra child.
         const float y = tile->transform().position().y + starObject->transform().position().y;
         starObject->transform().SetParent(&tile->transform(), true);
-        starObject->transform().SetPosition({ marker.x, y, marker.z });
+        starObject->transform().SetPosition({marker.x, y, marker.z});
     } else {
         starObject->SetActive(true);
-        starObject->transform().SetPosition({ marker.x, starObject->transform().position().y, marker.z });
+        starObject->transform().SetPosition({marker.x, starObject->transform().position().y, marker.z});
     }
 }
 
@@ -259,7 +255,7 @@ void PoolObject::HoldTheScreen(const Vector3& scale, GameObject* tile)
     if (scale.z >= limitLength) {
         line->gameObject().SetActive(true);
         setWorldZ(line, tile->transform().GetChild(1)->position().z - 0.6f);
-        line->localScale = { line->localScale.x, line->localScale.y, scale.z - 4.5f };
+        line->localScale = {line->localScale.x, line->localScale.y, scale.z - 4.5f};
     } else {
         line->gameObject().SetActive(false);
     }
@@ -279,7 +275,8 @@ void PoolObject::GameDuration(Image* mask)
 void PoolObject::CurrentIndex(float tilespos)
 {
     for (size_t i = 0; i < location.size(); ++i) {
-        const float at = location[i] >= 1 ? static_cast<float>(location[i]) + 1 : static_cast<float>(location[i]);
+        const float at =
+            location[i] >= 1 ? static_cast<float>(location[i]) + 1 : static_cast<float>(location[i]);
         if (tilespos == at)
             index = static_cast<int>(i);
     }

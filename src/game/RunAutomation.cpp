@@ -6,6 +6,7 @@
 #include "app/Global.h"
 #include "app/TopScreen.h"
 #include "game/Autoplay.h"
+#include "game/RunRandom.h"
 #include "game/GameManager.h"
 #include "game/HoldScreenText.h"
 #include "game/MovePlayer.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +139,7 @@ void finish(bool quit, int code)
 // What the open game scene shows: hold ticks, the sync of the rig with the song, score and stars.
 void observeGame(RunReport& r, Watch& w)
 {
+    r.seed = RunRandom::Seed();
     GameManager* game = GameManager::Instance;
     MovePlayer* rig = MovePlayer::Instance;
     PoolObject* pool = PoolObject::Instance;
@@ -273,6 +276,16 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
             o.autoplay = true;
         else if (a == "--withhold-input")
             o.withholdInput = true;
+        else if (a == "--seed" && hasValue) {
+            char* end = nullptr;
+            const std::string& value = args[++i];
+            const unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || value[0] == '-' || seed > 0xFFFFFFFFull) {
+                Log::Write("Error: --seed takes a whole number from 0 to 4294967295");
+                return false;
+            }
+            RunRandom::SetFixedSeed(static_cast<uint32_t>(seed));
+        }
     }
     ResetReport();
     watch() = Watch{};

@@ -53,6 +53,8 @@ std::string RunReport::ToJson() const
     o.Add("worstDriftMs", platform::JSONNode(worstDriftMs));
     o.Add("scene", platform::JSONNode(scene));
     o.Add("screen", platform::JSONNode(screen));
+    if (seed >= 0)
+        o.Add("seed", platform::JSONNode(seed));
     if (!error.empty())
         o.Add("error", platform::JSONNode(error));
     return o.ToString();

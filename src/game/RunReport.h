@@ -21,6 +21,7 @@ struct RunReport {
     double worstDriftMs = 0; // |rig z / speed - song position| at its worst, while the song plays
     std::string scene;       // the scene open at the end ("Menu", "GamePlay", "Loading")
     std::string screen;      // what was on top of it ("songs", "pause", "result", "alert", ...)
+    long long seed = -1;     // the random seed of the last run played (none before a run)
     std::string error;
 
     std::string ToJson() const;

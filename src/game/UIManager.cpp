@@ -130,8 +130,6 @@ void UIManager::Update()
             }
         }
     }
-    if (coverNext && coverNext->sprite && !(coverNext->color == Color(1, 1, 1, 1)))
-        coverNext->color = Color(1, 1, 1, 1);
     if (Player && Player->transform().position().z > 0 && PoolObject::Instance)
         PoolObject::Instance->GameDuration(mask.get());
 }

@@ -37,8 +37,6 @@ public:
     platform::Ref<platform::Text> _timerTxt;
     std::shared_ptr<platform::AudioClip> audioClipCountScore;
     std::shared_ptr<platform::AudioClip> audioClipCountComplete;
-    // The next song's cover on the result panel: tinted until its picture has loaded.
-    platform::Ref<platform::Image> coverNext;
 
     // Taken from the panel group at start: children 0, 1 and 2.
     platform::Ref<platform::GameObject> uiComplete;

@@ -45,6 +45,8 @@ const Color kInk(1, 1, 1, 1);
 const Color kInkSoft(0.86f, 0.88f, 1, 0.9f);
 const Color kCoverBack(0.16f, 0.18f, 0.30f, 1);
 const Color kCard = Color::FromHex(0x2A2D5A);
+// The placeholder cover until the artwork arrives.
+constexpr uint32_t kCoverWarm = 0xF07AA8FF, kCoverCool = 0x7B5CE6FF;
 constexpr float kCardWidth = 640, kCardHeight = 164;
 constexpr float kCover = 128;
 constexpr float kGroupHeight = 90;
@@ -68,20 +70,6 @@ Image* diamond(Transform* parent, const std::string& name, Vector2 pos, float si
     img->type = Image::Type::Sliced;
     img->raycastTarget = false;
     return img;
-}
-
-// The cover a song shows until (or unless) its artwork arrives: a soft two-tone square.
-std::shared_ptr<Sprite> coverPlaceholder()
-{
-    static std::shared_ptr<Sprite> sprite;
-    if (!sprite) {
-        auto texture = Texture2D::Solid(2, 2, 0x7B5CE6FF);
-        const uint8_t warm[4] = {0xF0, 0x7A, 0xA8, 0xFF};
-        for (int k = 0; k < 4; ++k)
-            texture->rgba[k] = warm[k]; // the top-left pixel: smooth filtering blends the corners
-        sprite = Sprite::FromTexture(texture, "CoverPlaceholder");
-    }
-    return sprite;
 }
 
 // A song row: card, cover with its preview button, title, performer, three stars or the new badge.
@@ -117,7 +105,7 @@ GameObject* songTemplate(Transform* parent)
     RectTransform::Of(*cover)->Stretch();
     Image* coverImage = cover->AddComponent<Image>();
     coverImage->color = kInk;
-    coverImage->sprite = coverPlaceholder();
+    coverImage->sprite = ShapeSprites::CornerGradient(kCoverWarm, kCoverCool);
     coverImage->raycastTarget = false;
     for (const char* name : {"Play", "Pause"}) {
         GameObject* badge = GameObject::Create(name, &icon->transform());

@@ -114,3 +114,25 @@ TEST(CommandLineRun, AFrameJitterOutsideZeroToNineTenthsIsRefused)
     for (const char* jitter : {"-0.1", "0.95", "lots"})
         EXPECT_EQ(play("1", std::string("--autoplay --frame-jitter ") + jitter).exitCode, 2) << jitter;
 }
+
+TEST(CommandLineRun, TheSameSongAndSeedGiveTheSameRun)
+{
+    // Uneven frames too: the seed, not the clock, decides the course.
+    const std::string args = "--autoplay --seed 77 --frame-jitter 0.3";
+    const RunResult first = e2e::runApp("seed-a", "--song 5 " + args);
+    const RunResult second = e2e::runApp("seed-b", "--song 5 " + args);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_EQ(first.report.Get("seed").AsInt(), 77);
+    EXPECT_EQ(first.report.ToString(), second.report.ToString());
+    // Without a seed every run draws its own and says which.
+    const RunResult drawn = play("5", "--autoplay");
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.log;
+    EXPECT_TRUE(drawn.report.HasKey("seed")) << drawn.log;
+}
+
+TEST(CommandLineRun, ASeedThatIsNoWholeNumberIsRefused)
+{
+    for (const char* seed : {"-1", "4294967296", "seven", ""})
+        EXPECT_EQ(play("1", std::string("--autoplay --seed ") + seed).exitCode, 2) << seed;
+}

@@ -94,4 +94,17 @@ std::shared_ptr<Sprite> ShapeSprites::Ring(float thickness)
     return sprite;
 }
 
+std::shared_ptr<Sprite> ShapeSprites::CornerGradient(uint32_t corner, uint32_t rest)
+{
+    static std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<Sprite>> made;
+    auto& sprite = made[{corner, rest}];
+    if (sprite)
+        return sprite;
+    auto texture = Texture2D::Solid(2, 2, rest);
+    for (int k = 0; k < 4; ++k)
+        texture->rgba[k] = static_cast<uint8_t>(corner >> (24 - 8 * k));
+    sprite = Sprite::FromTexture(texture, "CornerGradient");
+    return sprite;
+}
+
 } // namespace platform

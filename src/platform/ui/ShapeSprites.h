@@ -17,6 +17,9 @@ public:
     static std::shared_ptr<Sprite> Disc();
     // A circle outline whose line is `thickness` of the diameter (0..0.5).
     static std::shared_ptr<Sprite> Ring(float thickness);
+    // A soft two-tone square (0xRRGGBBAA: the top-left corner, the rest) that smooth filtering blends:
+    // the placeholder a cover shows until its picture arrives.
+    static std::shared_ptr<Sprite> CornerGradient(uint32_t corner, uint32_t rest);
 };
 
 } // namespace platform
