@@ -15,6 +15,7 @@
 #include "menu/UILogin.h"
 #include "menu/UIMenu.h"
 #include "platform/core/Log.h"
+#include "platform/json/Settings.h"
 #include "platform/net/Http.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -228,6 +229,32 @@ TEST_F(UILoginServerTest, AFailureIsAToastAndTheBoxKeepsItsFields)
         EXPECT_FALSE(UIBoxLoading::IsShowing());
         EXPECT_EQ(box->ifUsername->text(), "ana");
         EXPECT_EQ(box->ifPassword->text(), "secret");
+    }
+}
+
+TEST_F(UILoginServerTest, TheFacebookButtonSignsInOrReportsTheFailure)
+{
+    struct Case {
+        const char* sdk;
+        const char* toast;
+        bool signedIn;
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"login":"cancel"})", "Sign-in failed. Please try again.", false},
+             {R"({"login":"success","profile":{"id":"fb9","name":"Ana"}})", "Signed in", true}}) {
+        SCOPED_TRACE(c.sdk);
+        Settings::Set("FacebookSdk", JSONNode::Parse(c.sdk));
+        api.reply("sv2",
+                  {200, R"({"result":1,"user":{"UserId":"9","FullName":"Ana","Fb_Id":"fb9","Pwd":"t"}})"});
+        tap(find("UILogin/Panel/Box/Facebook"));
+        EXPECT_TRUE(box->isSending);
+        ASSERT_TRUE(UIBoxLoading::IsShowing());
+        EXPECT_EQ(UIBoxLoading::Instance->textMessage->text, "Continue with Facebook");
+        ASSERT_TRUE(runUntil([&] { return !box->isSending; }));
+        EXPECT_EQ(toast(), c.toast);
+        EXPECT_FALSE(UIBoxLoading::IsShowing());
+        EXPECT_EQ(UILogin::IsShowing(), !c.signedIn);
+        EXPECT_EQ(!UserController::GetInfo().IsNone(), c.signedIn);
     }
 }
 
