@@ -1,16 +1,19 @@
 // Init: the start-up steps in their fixed order; each reports through its own module.
 #include "app/Init.h"
 
+#include "Library/Timer.h"
 #include "Library/WebService.h"
 #include "app/AdsController.h"
 #include "app/Analytics.h"
 #include "app/ConfigApp.h"
+#include "app/FacebookConnect.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/NetworkController.h"
 #include "app/Notification.h"
 #include "app/Stored.h"
+#include "app/UserController.h"
 #include "platform/App.h"
 #include "platform/device/Device.h"
 
@@ -54,10 +57,11 @@ void Init::Start()
     Analytics::Init();
     Notification::Init();
     AdsController::Init();
-    // FIXME: FacebookConnect::Init() comes with the accounts.
+    FacebookConnect::Init();
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
     NetworkController::requestDataStateFromServer();
-    // FIXME: 1000 ms later, on the routine runner, UserController.AutoLogin() once the account
-    // module exists.
+    // Without an owner the timer runs on the routine runner, so it outlives the loading scene.
+    Library::Timer::PerformWithDelay(1000,
+                                     [](const Library::Timer::EventTimer&) { UserController::AutoLogin(); });
 }

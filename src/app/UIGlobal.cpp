@@ -35,9 +35,11 @@ void UIGlobal::backPressed()
     using platform::Key;
     if (Input::GetKeyDown(Key::Escape) && !isBackPressed) {
         isBackPressed = true;
-        // A full-screen ad swallows the press; it is not replayed once the ad has closed.
-        // FIXME: the sign-in box closes next (UILogin::backPressed) once the sign-in screen is in the tree.
-        if (!Plugins::Ads::AdsManager::isShow && !UIAlert::backPressed())
+        // A full-screen ad swallows the press; it is not replayed once the ad has closed. The sign-in
+        // box takes it next, then the alert.
+        const bool swallowed = Plugins::Ads::AdsManager::isShow;
+        const bool login = !swallowed && loginBackPressed && loginBackPressed();
+        if (!swallowed && !login && !UIAlert::backPressed())
             EventManager::DispatchEvent("backPressed");
     }
     if (Input::GetKeyUp(Key::Escape))

@@ -4,9 +4,14 @@
 
 #include "platform/core/Component.h"
 
+#include <functional>
+
 class UIGlobal : public platform::Behaviour {
 public:
     bool isBackPressed = false;
+    // The open scene's sign-in box takes the key before the alert; it registers itself here, since
+    // the box belongs to a layer this one does not know.
+    static inline std::function<bool()> loginBackPressed;
     void Awake() override;
     void Update() override;
     void OnDestroy() override;

@@ -312,8 +312,11 @@ void LeaderboardTableView::onRowRender(TableView&, BaseRow& row)
 
 void LeaderboardTableView::SendScore()
 {
-    // FIXME: open the sign-in box, UserController::ShowBoxLogin(onLoginSuccess), once the accounts work
-    // lands.
+    Ref<LeaderboardTableView> self(this);
+    UserController::ShowBoxLogin([self] {
+        if (self)
+            self->onLoginSuccess();
+    });
 }
 
 void LeaderboardTableView::onLoginSuccess()

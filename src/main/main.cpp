@@ -8,12 +8,14 @@
 #include "app/NetworkController.h"
 #include "app/SceneController.h"
 #include "app/TopScreen.h"
+#include "app/UIBoxLoading.h"
 #include "app/UIGlobal.h"
 #include "game/GamePlayScene.h"
 #include "game/GamePlayTopScreen.h"
 #include "game/RunAutomation.h"
 #include "menu/MenuScene.h"
 #include "menu/MenuTopScreen.h"
+#include "menu/UILogin.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -144,7 +146,15 @@ int main(int argc, char** argv)
 
     SceneController::RegisterScene("Loading", BuildLoadingScene);
     SceneController::RegisterScene("Menu", BuildMenuScene);
-    SceneController::RegisterScene("GamePlay", BuildGamePlayScene);
+    // The result screen's ranking asks a guest to sign in; the sign-in box belongs to the menu's
+    // layer, out of the game's reach, so it joins the game scene's canvas here.
+    SceneController::RegisterScene("GamePlay", [] {
+        BuildGamePlayScene();
+        if (platform::GameObject* canvas = platform::GameObject::Find("Canvas")) {
+            UILogin::Create(&canvas->transform());
+            UIBoxLoading::Create(&canvas->transform());
+        }
+    });
     TopScreen::Register("Loading", LoadingTopScreen);
     TopScreen::Register("Menu", MenuTopScreen);
     TopScreen::Register("GamePlay", GamePlayTopScreen);

@@ -1,5 +1,6 @@
 // MenuScene: the "Menu" scene: the header with the player and the stars, the four tabs with their
-// pages, the song ranking screen, the alert and the waiting box over them, and the menu music.
+// pages, the song ranking screen, the sign-in box, the alert and the waiting box over them, and the
+// menu music.
 #include "menu/MenuScene.h"
 
 #include "app/AudioBackground.h"
@@ -13,6 +14,7 @@
 #include "menu/TabsListMenu.h"
 #include "menu/UIBoxLanguage.h"
 #include "menu/UIListRank.h"
+#include "menu/UILogin.h"
 #include "menu/UIMenu.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -87,6 +89,7 @@ void BuildMenuScene()
     // Over the header and the tabs, under the dialogs.
     leaderboard->uiListRank = UIListRank::Create(canvas);
     UIBoxLanguage::Create(canvas);
+    UILogin::Create(canvas);
     UIAlert::Create(canvas);
     UIBoxLoading::Create(canvas);
 }

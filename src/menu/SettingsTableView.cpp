@@ -10,8 +10,10 @@
 #include "app/Stored.h"
 #include "app/Toast.h"
 #include "app/UIAlert.h"
+#include "app/UserController.h"
 #include "menu/MenuWidgets.h"
 #include "menu/UIBoxLanguage.h"
+#include "menu/UIMenu.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Image.h"
@@ -45,9 +47,9 @@ constexpr float kCardWidth = 660, kCardHeight = 116;
 
 // The settings icons are drawn as symbols of the fonts the game ships, one per image name.
 const std::map<std::string, std::string> kIconGlyphs = {
-    {"language", "文"},    {"music", "\u266A"},    {"sound", "\u266B"}, {"contact", "\u2709"},
-    {"rate", "\u2605"},    {"homepage", "\u2302"}, {"facebook", "f"},   {"youtube", "\u25B6"},
-    {"restore", "\u21BA"}, {"info", "i"},
+    {"language", "文"},    {"music", "\u266A"},    {"sound", "\u266B"},    {"contact", "\u2709"},
+    {"rate", "\u2605"},    {"homepage", "\u2302"}, {"facebook", "f"},      {"youtube", "\u25B6"},
+    {"restore", "\u21BA"}, {"info", "i"},          {"sign_out", "\u2192"},
 };
 
 GameObject* rowTemplate(Transform* parent)
@@ -148,6 +150,11 @@ JSONNode barRow(const char* name, const char* textKey, const char* key)
     return row;
 }
 
+EventManager::Listener accountListener(SettingsTableView* self)
+{
+    return EventManager::Listener::Bind(self, &SettingsTableView::onAccountChanged);
+}
+
 } // namespace
 
 SettingsTableView* SettingsTableView::Create(Transform* parent)
@@ -172,6 +179,12 @@ JSONNode SettingsTableView::getListSetting()
     rows.Add(settingRow("youtube", "txt_youtube_channel", "description_youtubechannel", "youtube"));
     rows.Add(settingRow("restore_setting", "txt_restore_setting", "description_restoresetting", "restore"));
     rows.Add(settingRow("privacy_policy", "txt_privacy_policy", "description_privacy_policy", "homepage"));
+    // A signed-in player can sign out here too, as from the header.
+    if (const JSONNode user = UserController::GetInfo(); !user.IsNone()) {
+        JSONNode signOut = settingRow("sign_out", "txt_sign_out", nullptr, "sign_out");
+        signOut.Set("description", user.Get("FullName"));
+        rows.Add(signOut);
+    }
     JSONNode info = settingRow("info", "txt_version", nullptr, "info");
     info.Set("description", JSONNode(ConfigApp::VersionName));
     rows.Add(info);
@@ -186,6 +199,26 @@ void SettingsTableView::Awake()
 }
 
 void SettingsTableView::Start()
+{
+    EventManager::AddEventListener("login", accountListener(this));
+    EventManager::AddEventListener("logout", accountListener(this));
+    buildRows();
+}
+
+void SettingsTableView::OnDestroy()
+{
+    EventManager::RemoveEventListener("login", accountListener(this));
+    EventManager::RemoveEventListener("logout", accountListener(this));
+}
+
+void SettingsTableView::onAccountChanged()
+{
+    if (tableView)
+        tableView->DeleteAllRows();
+    buildRows();
+}
+
+void SettingsTableView::buildRows()
 {
     if (!tableView)
         return;
@@ -289,6 +322,9 @@ void SettingsTableView::runAction(const std::string& name)
         Device::OpenURL(ConfigApp::channelYoutube);
     } else if (name == "privacy_policy") {
         Device::OpenURL(ConfigApp::PrivacyPolicy);
+    } else if (name == "sign_out") {
+        if (UIMenu::Instance)
+            UIMenu::Instance->onShowLogin();
     } else if (name == "restore_setting") {
         Ref<SettingsTableView> self(this);
         UIAlert::Show(
@@ -304,7 +340,7 @@ void SettingsTableView::runAction(const std::string& name)
 
 void SettingsTableView::restoreSettings()
 {
-    // FIXME: sign out first (UserController::Logout) once the accounts are in the tree.
+    UserController::Logout();
     Stored::SetDefaultDataApp();
     Stored::SaveDataApp();
     Stored::SetDefaultDataSetting(); // the volumes at 1 and the language chosen from the device

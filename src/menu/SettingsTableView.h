@@ -34,10 +34,14 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
+    // "login" and "logout": the sign-out row comes and goes with the account.
+    void onAccountChanged();
     void onRowRender(TableView& table, BaseRow& row);
     void onRowTouch(TableView& table, const std::string& phase, BaseRow& row);
 
 private:
+    void buildRows();
     void runAction(const std::string& name);
     void restoreSettings();
 };

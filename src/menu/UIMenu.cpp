@@ -10,9 +10,11 @@
 #include "app/Stored.h"
 #include "app/Toast.h"
 #include "app/UIAlert.h"
+#include "app/UserController.h"
 #include "menu/MenuArt.h"
 #include "menu/MenuWidgets.h"
 #include "menu/UIBoxLanguage.h"
+#include "menu/UpdateDiamonds.h"
 #include "platform/App.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -129,7 +131,7 @@ void UIMenu::changeLanguage()
 void UIMenu::onShowLogin()
 {
     if (!signedIn()) {
-        // FIXME: open the sign-in box (UserController::ShowBoxLogin) once the accounts work lands.
+        UserController::ShowBoxLogin();
         return;
     }
     const std::string message = Language::Format(Language::Get("sign_out"), user().Get("FullName").Value());
@@ -137,11 +139,7 @@ void UIMenu::onShowLogin()
     // key as OK and sign the player out.
     UIAlert::Show(
         Language::Get("txt_sign_out"), message, {Language::Get("txt_ok"), Language::Get("txt_cancel")},
-        [] {
-            // FIXME: sign out (UserController::Logout) once the accounts work lands.
-            Toast::Show(Language::Get("signout_success"), 3000);
-        },
-        [] {});
+        [] { UserController::Logout([] { Toast::Show(Language::Get("signout_success"), 3000); }); }, [] {});
 }
 
 void UIMenu::backPressed()
@@ -158,7 +156,7 @@ UIMenu* UIMenu::Create(Transform* canvas)
 
     // The player's picture and name form one button: a guest signs in there, a player signs out.
     Image* player = image("Player", &header->transform(), Color(0, 0, 0, 0));
-    RectTransform::Of(player->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {8, 0}, {456, 136});
+    RectTransform::Of(player->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {8, 0}, {336, 136});
     Image* avatar = image("Avatar", &player->transform(), kInk);
     avatar->raycastTarget = false;
     avatar->preserveAspect = true;
@@ -170,7 +168,7 @@ UIMenu* UIMenu::Create(Transform* canvas)
     RectTransform::Of(frame->gameObject())
         ->Place({0, 0.5f}, {0.5f, 0.5f}, {kFrameSize / 2, 0}, {kFrameSize, kFrameSize});
     Text* name = label(&player->transform(), "LevelUser", "", 36, kInk, TextAnchor::MiddleLeft);
-    RectTransform::Of(name->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {kFrameSize + 4, 0}, {300, 80});
+    RectTransform::Of(name->gameObject())->Place({0, 0.5f}, {0, 0.5f}, {kFrameSize + 4, 0}, {190, 80});
     name->fontStyle = FontStyle::Bold;
     name->resizeTextForBestFit = true;
     name->resizeTextMinSize = 20;
@@ -191,6 +189,9 @@ UIMenu* UIMenu::Create(Transform* canvas)
     count->resizeTextForBestFit = true;
     count->resizeTextMinSize = 18;
     count->resizeTextMaxSize = 34;
+
+    // The diamond counter grows leftwards from beside the stars.
+    UpdateDiamonds::Create(&header->transform(), -240);
 
     auto* menu = header->AddComponent<UIMenu>();
     menu->avatarUser = avatar;

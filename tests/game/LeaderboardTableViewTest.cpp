@@ -11,8 +11,10 @@
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/Stored.h"
+#include "app/UserController.h"
 #include "game/LeaderboardTableView.h"
 #include "game/UIManager.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
 #include <chrono>
@@ -273,14 +275,22 @@ TEST_F(ResultRanking, AGuestWhoSignsInFromTheSendButtonSendsTheScoreWithTheNextR
     EXPECT_TRUE(sendButtonShown());
     EXPECT_EQ(lastHit().method, "GET");
 
-    signIn();
-    ranking->onLoginSuccess();
+    // The send button opens the sign-in box; the box signs the player in and reports success.
+    int boxesOpened = 0;
+    UserController::SetBoxLogin([&](UserController::Complete onSuccess) {
+        ++boxesOpened;
+        signIn();
+        onSuccess();
+    });
+    ranking->buttonSend->GetComponent<Button>()->onClick.Invoke();
+    EXPECT_EQ(boxesOpened, 1);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(lastHit().method, "POST");
     EXPECT_EQ(valueOf(fieldsOf(lastHit().body), "UserName"), "mira");
     EXPECT_FALSE(sendButtonShown());
     EXPECT_EQ(ownText("FullName"), "Mira");
     EXPECT_TRUE(ranking->isSendScore);
+    UserController::SetBoxLogin({});
 }
 
 TEST_F(ResultRanking, AnAdventureLevelAsksForItsOwnRankingWithTheUnlockedLevel)

@@ -144,3 +144,25 @@ TEST_F(SettingsTest, TheBackKeyClosesTheLanguageBoxBeforeTheMenuQuits)
     EXPECT_FALSE(UIBoxLanguage::IsShowing());
     EXPECT_FALSE(UIBoxLanguage::backPressed());
 }
+
+TEST_F(SettingsTest, ASignedInPlayerHasASignOutRowThatComesAndGoesWithTheAccount)
+{
+    openSettings();
+    EXPECT_EQ(screen->tableView->GetIndexAtId("sign_out"), -1);
+
+    JSONNode user = JSONNode::Parse(R"({"UserId":"7","FullName":"Mai Linh"})");
+    Stored::SaveDataApp("User", user);
+    EventManager::DispatchEvent("login");
+    step();
+    const int index = screen->tableView->GetIndexAtId("sign_out");
+    ASSERT_GT(index, screen->tableView->GetIndexAtId("privacy_policy"));
+    EXPECT_EQ(screen->tableView->GetDataRow(index).Get("description").Value(), "Mai Linh");
+    screen->onRowTouch(*screen->tableView, "ended", *screen->tableView->GetRow(index));
+    EXPECT_TRUE(UIAlert::IsShowing()); // the sign-out question, as from the header
+
+    Stored::SaveDataApp("User", JSONNode::NewObject());
+    EventManager::DispatchEvent("logout");
+    step();
+    EXPECT_EQ(screen->tableView->GetIndexAtId("sign_out"), -1);
+    EXPECT_NE(screen->tableView->GetIndexAtId("info"), -1);
+}

@@ -36,6 +36,16 @@ bool readEntry(const JSONNode& node, ScriptedInput::Entry& e, std::string& probl
         e.finger = node.Get("finger").AsInt();
         return true;
     }
+    if (node.HasKey("waitWhile")) {
+        const JSONNode path = node.Get("waitWhile");
+        if (!path.IsString() || path.Value().empty()) {
+            problem = "\"waitWhile\" is not a path";
+            return false;
+        }
+        e.kind = Kind::WaitWhile;
+        e.path = path.Value();
+        return true;
+    }
     if (node.HasKey("key")) {
         const std::string name = node.Get("key").Value();
         // Scripts name the phone's back button as such; on the desktop it is Escape.
@@ -139,7 +149,15 @@ void ScriptedInput::Poll(double gameTime)
     };
     // A small tolerance, so an event at 1.5 s is not a frame late because the clock summed 1/60 steps.
     constexpr double slack = 1e-6;
-    while (failed.empty() && next < script.size() && script[next].t <= gameTime + slack) {
+    while (failed.empty() && next < script.size() && script[next].t + shift <= gameTime + slack) {
+        if (script[next].kind == Entry::Kind::WaitWhile) {
+            Vector2 ignored;
+            std::string problem;
+            if (tapResolver && tapResolver(script[next].path, ignored, problem)) {
+                shift = gameTime - script[next].t;
+                return;
+            }
+        }
         const Entry& e = script[next++];
         switch (e.kind) {
         case Entry::Kind::Pointer:
@@ -164,6 +182,8 @@ void ScriptedInput::Poll(double gameTime)
         case Entry::Kind::Tap:
             if (!tap(e))
                 return;
+            break;
+        case Entry::Kind::WaitWhile:
             break;
         }
     }

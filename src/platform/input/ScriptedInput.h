@@ -12,6 +12,10 @@
 //                                                               "back" is the back key (Escape)
 //   {"t": 3, "text": "abc"}                                     typed text
 //   {"t": 4, "cancel": true}                                    every touch cancelled
+//   {"t": 5, "waitWhile": "Canvas/UIBoxLoading/Panel"}          the script holds while that path
+//                                                               names something on screen (a request
+//                                                               runs in wall time, the clock does not
+//                                                               wait); later entries move on by as long
 // "finger" defaults to 0 (the mouse) and "x"/"y" to 0. Entries run in time order; entries with
 // the same time keep their order in the file. A tap's path is looked up when its time comes, in
 // the scene of that moment; a path that names nothing to tap stops the script there (failure()).
@@ -33,13 +37,13 @@ class ScriptedInput : public InputSource {
 public:
     struct Entry {
         double t = 0;
-        enum class Kind { Pointer, Move, Key, KeyPress, Text, Cancel, Tap } kind = Kind::Pointer;
+        enum class Kind { Pointer, Move, Key, KeyPress, Text, Cancel, Tap, WaitWhile } kind = Kind::Pointer;
         int finger = 0;
         Vector2 position{0, 0};
         bool down = false;
         Key key = Key::Escape;
         std::string text;
-        std::string path; // a tap's scene path
+        std::string path; // a tap's or a wait's scene path
     };
 
     // Where a tap's path lies on screen now: true with the point, or false with why it names
@@ -71,6 +75,7 @@ private:
 
     std::vector<Entry> script;
     size_t next = 0;
+    double shift = 0; // how long waits have held the script
     TapResolver tapResolver;
     std::string failed;
 };

@@ -1,5 +1,7 @@
 // Schema: table definitions. Passwords live only as salted PBKDF2 hashes and session tokens only
-// as SHA-256 digests, so the file holds nothing a player could sign in with.
+// as SHA-256 digests, so the file holds nothing a player could sign in with. The leaderboards page
+// along indexes: a song's ranking in score order, and the top list over each player's best song
+// (best_scores), kept as scores arrive so a page never groups the whole scores table.
 #include "tools/services/Schema.h"
 
 #include "tools/services/Database.h"
@@ -49,7 +51,17 @@ void createSchema(Database& db)
             updated_at INTEGER NOT NULL,
             PRIMARY KEY (user_id, kind, id_music)
         );
-        CREATE INDEX IF NOT EXISTS scores_by_song ON scores(kind, id_music, score DESC);
+        DROP INDEX IF EXISTS scores_by_song;
+        CREATE INDEX IF NOT EXISTS scores_by_song_rank ON scores(kind, id_music, score DESC, updated_at, user_id);
+        CREATE TABLE IF NOT EXISTS best_scores (
+            user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+            id_music TEXT NOT NULL,
+            score INTEGER NOT NULL,
+            star INTEGER NOT NULL DEFAULT 0
+        );
+        CREATE INDEX IF NOT EXISTS best_scores_by_score ON best_scores(score DESC, user_id);
+        INSERT OR IGNORE INTO best_scores (user_id, id_music, score, star)
+            SELECT user_id, id_music, MAX(score), star FROM scores WHERE kind = 'song' GROUP BY user_id;
         CREATE TABLE IF NOT EXISTS clicks (
             id INTEGER PRIMARY KEY AUTOINCREMENT,
             app_id TEXT NOT NULL DEFAULT '',

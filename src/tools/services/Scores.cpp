@@ -145,19 +145,36 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
         .bind(5, star)
         .bind(6, nowMillis())
         .run();
+    if (kind != SongKind::Song)
+        return;
+    // The player's best song for the top list: a better score elsewhere takes its place, and the
+    // same song brings its stored score and stars along.
+    Statement stored =
+        db_.prepare("SELECT score, star FROM scores WHERE user_id = ? AND kind = 'song' AND id_music = ?");
+    stored.bind(1, userId).bind(2, idMusic);
+    if (!stored.step())
+        return;
+    db_.prepare(R"sql(
+        INSERT INTO best_scores (user_id, id_music, score, star) VALUES (?, ?, ?, ?)
+        ON CONFLICT (user_id) DO UPDATE SET id_music = excluded.id_music, score = excluded.score, star = excluded.star
+        WHERE excluded.score > best_scores.score OR excluded.id_music = best_scores.id_music
+    )sql")
+        .bind(1, userId)
+        .bind(2, idMusic)
+        .bind(3, stored.columnInt(0))
+        .bind(4, stored.columnInt(1))
+        .run();
 }
 
 Json Scores::topLeaderboard(std::int64_t limitStart) const
 {
     limitStart = std::max<std::int64_t>(0, limitStart);
-    // SQLite takes the bare columns of a MAX() group from the row that holds the maximum, so each
-    // player's entry names the song of their best score.
+    // Each player's entry names the song of their best score, read along the best-score index.
     Statement query = db_.prepare(R"sql(
-        SELECT s.id_music, u.id, u.full_name, MAX(s.score) AS best, s.star, u.picture, u.fb_id
-        FROM scores s JOIN users u ON u.id = s.user_id
-        WHERE s.kind = 'song' AND u.locked = 0
-        GROUP BY u.id
-        ORDER BY best DESC, u.id ASC
+        SELECT b.id_music, u.id, u.full_name, b.score, b.star, u.picture, u.fb_id
+        FROM best_scores b JOIN users u ON u.id = b.user_id
+        WHERE u.locked = 0
+        ORDER BY b.score DESC, b.user_id ASC
         LIMIT ? OFFSET ?
     )sql");
     query.bind(1, static_cast<std::int64_t>(pageSize_) + 1).bind(2, limitStart);
@@ -193,7 +210,7 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
         SELECT u.id, u.full_name, s.score, s.star, u.picture, u.fb_id
         FROM scores s JOIN users u ON u.id = s.user_id
         WHERE s.kind = ? AND s.id_music = ? AND u.locked = 0
-        ORDER BY s.score DESC, s.updated_at ASC, u.id ASC
+        ORDER BY s.score DESC, s.updated_at ASC, s.user_id ASC
         LIMIT ? OFFSET ?
     )sql");
     query.bind(1, kindName(kind))

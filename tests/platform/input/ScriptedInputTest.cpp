@@ -293,3 +293,25 @@ TEST_F(Scripted, WithoutAResolverATapFails)
 }
 
 } // namespace
+
+TEST_F(Scripted, AWaitHoldsTheScriptWhileItsPathIsOnScreenAndLaterEntriesMoveOn)
+{
+    auto script = ScriptedInput::FromText(
+        R"([{"t": 0.1, "waitWhile": "Canvas/Busy"}, {"t": 0.2, "text": "after"}, {"t": 0, "waitWhile": ""}])");
+    double busyUntil = 1.0;
+    script->SetTapResolver([&](const std::string& path, Vector2& screen, std::string&) {
+        screen = Vector2(0, 0);
+        return path == "Canvas/Busy" && Time::timeAsDouble < busyUntil;
+    });
+    EXPECT_EQ(script->entries().size(), 2u); // the empty path is skipped
+    Input::SetSource(std::move(script));
+    std::vector<double> typedAt;
+    for (int f = 0; f < 120; ++f) {
+        frame();
+        if (!Input::inputString().empty())
+            typedAt.push_back(Time::timeAsDouble);
+    }
+    // Held from 0.1 s until the path went at 1 s, the text comes 0.1 s after the wait ended.
+    ASSERT_EQ(typedAt.size(), 1u);
+    EXPECT_NEAR(typedAt[0], 1.1 + 1.0 / 60.0, 1.5 / 60.0);
+}

@@ -217,3 +217,46 @@ TEST(ServicesScores, SignInMergesTheDevicesRecordsKeepingTheBest)
         services.api("get_scores_by_music2", {{"IdMusic", "2"}, {"type", "all"}, {"limitStart", "0"}}).json();
     EXPECT_EQ(ranking["list_data"][0]["Score"], 95) << "synced bests reach the rankings";
 }
+
+TEST(ServicesScores, TheTopListFollowsEachPlayersBestSongAsScoresArrive)
+{
+    ServicesHarness services({}, writePlayers);
+    Json user = signUp(services, "ann")["user"];
+    auto send = [&](const std::string& action, const std::string& id, int score, int star) {
+        services.apiPost(action, {{"limitStart", "0"},
+                                  {"IdMusic", id},
+                                  {"Score", std::to_string(score)},
+                                  {"Star", std::to_string(star)},
+                                  {"UserId", user["UserId"].get<std::string>()},
+                                  {"Pwd", user["Pwd"].get<std::string>()}});
+    };
+    auto annsEntry = [&] {
+        Json top = services.api("get_top_leaderboard", {{"type", "all"}, {"limitStart", "0"}}).json();
+        for (const Json& entry : top["list_data"])
+            if (entry["FullName"] == "ann")
+                return entry;
+        return Json();
+    };
+    struct Step {
+        const char* action;
+        const char* id;
+        int score, star;
+        const char* bestId;
+        int bestScore, bestStar;
+    };
+    for (const Step& s : std::vector<Step>{
+             {"get_scores_by_music", "1", 450, 1, "1", 450, 1},
+             {"get_scores_by_music", "2", 300, 2, "1", 450, 1},              // lower elsewhere: no change
+             {"get_scores_by_music", "2", 950, 2, "2", 950, 2},              // better elsewhere takes over
+             {"get_scores_by_music", "2", 100, 3, "2", 950, 3},              // the same song's stars follow
+             {"get_scores_by_music_adventure", "101", 5000, 3, "2", 950, 3}, // adventure stays out
+         }) {
+        SCOPED_TRACE(std::string(s.action) + " " + s.id + " " + std::to_string(s.score));
+        send(s.action, s.id, s.score, s.star);
+        const Json entry = annsEntry();
+        ASSERT_TRUE(entry.is_object());
+        EXPECT_EQ(entry["IdMusic"], s.bestId);
+        EXPECT_EQ(entry["Score"], s.bestScore);
+        EXPECT_EQ(entry["Star"], s.bestStar);
+    }
+}
