@@ -4,6 +4,7 @@
 
 #include "Library/Download.h"
 #include "Plugins/TableView/TableView.h"
+#include "app/RotateIconLoading.h"
 #include "app/UserController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -140,6 +141,22 @@ void ShowAvatar(Behaviour* host, GameObject* avatar, Image* picture, const JSONN
     if (!picture || (!entry.HasKey("Picture") && !entry.HasKey("Fb_Id")))
         return;
     Library::Download::downloadAvatar(host, picture, entry, 150);
+}
+
+GameObject* Spinner(Transform* parent)
+{
+    GameObject* spinner = GameObject::Create("Loading", parent);
+    RectTransform::Of(*spinner)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {64, 64});
+    Image* ring = spinner->AddComponent<Image>();
+    ring->sprite = ShapeSprites::Ring(0.14f);
+    ring->type = Image::Type::Filled;
+    ring->fillMethod = Image::FillMethod::Radial360;
+    ring->fillAmount = 0.75f;
+    ring->color = kGold;
+    ring->raycastTarget = false;
+    spinner->AddComponent<RotateIconLoading>();
+    spinner->SetActive(false);
+    return spinner;
 }
 
 bool IsOwnEntry(const JSONNode& entry)

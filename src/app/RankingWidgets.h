@@ -52,6 +52,8 @@ platform::GameObject* Avatar(platform::Transform* parent, const std::string& nam
 // picture its "UserId", "Picture" or "Fb_Id" names at 150 pixels when the entry has one.
 void ShowAvatar(platform::Behaviour* host, platform::GameObject* avatar, platform::Image* picture,
                 const platform::JSONNode& entry);
+// A spinner named "Loading" at the parent's centre, hidden: a list shows it while a page is on its way.
+platform::GameObject* Spinner(platform::Transform* parent);
 // Whether the entry is the signed-in player's own.
 bool IsOwnEntry(const platform::JSONNode& entry);
 // A card's rim: gold for the player's own row, soft white for the others.

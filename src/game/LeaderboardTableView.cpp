@@ -103,6 +103,7 @@ LeaderboardTableView* LeaderboardTableView::Create(Transform* parent)
     emptyKey->Refresh();
 
     empty->gameObject().SetActive(false);
+    GameObject* spinner = Spinner(&area->transform());
 
     GameObject* own = Card(&root->transform(), "GroupSubmitScore", {kWidth, kOwnRowHeight});
     RectTransform::Of(*own)->Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {kWidth, kOwnRowHeight});
@@ -130,6 +131,7 @@ LeaderboardTableView* LeaderboardTableView::Create(Transform* parent)
     screen->textBeFirstSendScore = &empty->gameObject();
     screen->groupSubmitScore = own;
     screen->buttonSend = send;
+    screen->loadingIcon = spinner;
     Ref<LeaderboardTableView> self(screen);
     sendButton->onClick.AddListener([self] {
         if (self)
@@ -140,6 +142,7 @@ LeaderboardTableView* LeaderboardTableView::Create(Transform* parent)
 
 void LeaderboardTableView::Awake()
 {
+    Instance = this;
     tableView = gameObject().GetComponent<TableView>();
     if (!tableView)
         return;
@@ -164,6 +167,13 @@ void LeaderboardTableView::Start()
 void LeaderboardTableView::OnDestroy()
 {
     cancel();
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+std::string LeaderboardTableView::rankShown() const
+{
+    return textIndexRankMe && gameObject().activeInHierarchy() ? textIndexRankMe->text : "";
 }
 
 void LeaderboardTableView::drawOwnRow()
@@ -239,6 +249,8 @@ bool LeaderboardTableView::loadDataFromServer(bool isRefresh)
     const Request request = buildRequest();
     Ref<LeaderboardTableView> self(this);
     const bool signedIn = request.isPost;
+    if (loadingIcon)
+        loadingIcon->SetActive(true);
     send(*this, request.query, request.isPost ? Method::POST : Method::GET, request.form,
          [self, signedIn](const ResultNetwork& result) {
              if (self)
@@ -258,6 +270,8 @@ void LeaderboardTableView::showFirstSendScore()
 void LeaderboardTableView::onServerAnswer(const ResultNetwork& result, bool signedIn)
 {
     const std::optional<JSONNode> list = receive(result);
+    if (loadingIcon)
+        loadingIcon->SetActive(false);
     if (!list) {
         if (!result.hasError() && tableView && tableView->GetNumRows() == 0)
             showFirstSendScore();

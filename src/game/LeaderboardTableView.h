@@ -21,6 +21,8 @@ public:
     using TableView = Plugins::TableView::TableView;
     using BaseRow = Plugins::TableView::BaseRow;
 
+    static inline LeaderboardTableView* Instance = nullptr;
+
     platform::Template RowTemplate;
     platform::Ref<TableView> tableView;
     float rowHeight = 90;
@@ -30,6 +32,8 @@ public:
     platform::Ref<platform::Text> textIndexRankMe;
     platform::Ref<platform::Text> textFullName;
     platform::Ref<platform::GameObject> buttonSend;
+    // Turns over the list while a page is on its way.
+    platform::Ref<platform::GameObject> loadingIcon;
     // This run's score has been accepted: later loads of this screen no longer send it.
     bool isSendScore = false;
 
@@ -57,6 +61,8 @@ public:
         bool isPost = false;
     };
     Request buildRequest() const;
+    // The own row's rank text while the ranking is on screen ("#3", "#>10k"), else empty.
+    std::string rankShown() const;
 
 private:
     void drawOwnRow();

@@ -6,11 +6,12 @@
 #include "app/Global.h"
 #include "app/TopScreen.h"
 #include "game/Autoplay.h"
-#include "game/RunRandom.h"
 #include "game/GameManager.h"
 #include "game/HoldScreenText.h"
+#include "game/LeaderboardTableView.h"
 #include "game/MovePlayer.h"
 #include "game/PoolObject.h"
+#include "game/RunRandom.h"
 #include "game/RunReport.h"
 #include "game/StarDiamondActive.h"
 #include "game/UIManager.h"
@@ -161,6 +162,10 @@ void observeGame(RunReport& r, Watch& w)
         r.score = UIManager::Instance->CurrentScore();
         r.stars = std::max(UIManager::Instance->CurrentStar(), StarDiamondActive::numStars);
     }
+    // The last rank the result screen's ranking showed stays in the report after the screen is left.
+    if (LeaderboardTableView::Instance)
+        if (const std::string rank = LeaderboardTableView::Instance->rankShown(); !rank.empty())
+            r.rank = rank;
     if (game) {
         r.completed = game->isComplete;
         r.gameOver = game->isGameOver;

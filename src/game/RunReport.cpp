@@ -55,6 +55,8 @@ std::string RunReport::ToJson() const
     o.Add("screen", platform::JSONNode(screen));
     if (seed >= 0)
         o.Add("seed", platform::JSONNode(seed));
+    if (!rank.empty())
+        o.Add("rank", platform::JSONNode(rank));
     if (!error.empty())
         o.Add("error", platform::JSONNode(error));
     return o.ToString();

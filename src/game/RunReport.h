@@ -22,6 +22,7 @@ struct RunReport {
     std::string scene;       // the scene open at the end ("Menu", "GamePlay", "Loading")
     std::string screen;      // what was on top of it ("songs", "pause", "result", "alert", ...)
     long long seed = -1;     // the random seed of the last run played (none before a run)
+    std::string rank;        // the player's rank the result screen's ranking showed last ("#3"), if any
     std::string error;
 
     std::string ToJson() const;
