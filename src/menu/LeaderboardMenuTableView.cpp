@@ -3,6 +3,7 @@
 #include "menu/LeaderboardMenuTableView.h"
 
 #include "Library/Download.h"
+#include "app/EventManager.h"
 #include "app/Language.h"
 #include "app/RankingWidgets.h"
 #include "menu/ListRankTableView.h"
@@ -85,6 +86,11 @@ GameObject* rowTemplate(Transform* parent)
     return card;
 }
 
+EventManager::Listener loginListener(LeaderboardMenuTableView* self)
+{
+    return EventManager::Listener::Bind(self, &LeaderboardMenuTableView::onLogin);
+}
+
 } // namespace
 
 LeaderboardMenuTableView* LeaderboardMenuTableView::Create(Transform* parent)
@@ -119,7 +125,15 @@ void LeaderboardMenuTableView::Awake()
 
 void LeaderboardMenuTableView::Start()
 {
+    EventManager::AddEventListener("login", loginListener(this));
+    EventManager::AddEventListener("logout", loginListener(this));
     loadDataFromServer(true);
+}
+
+void LeaderboardMenuTableView::onLogin()
+{
+    if (tableView)
+        tableView->ReloadData(false);
 }
 
 void LeaderboardMenuTableView::Update()
@@ -130,6 +144,8 @@ void LeaderboardMenuTableView::Update()
 
 void LeaderboardMenuTableView::OnDestroy()
 {
+    EventManager::RemoveEventListener("login", loginListener(this));
+    EventManager::RemoveEventListener("logout", loginListener(this));
     cancel();
 }
 

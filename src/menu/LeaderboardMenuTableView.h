@@ -35,6 +35,8 @@ public:
     void OnDestroy() override;
 
     bool loadDataFromServer(bool isRefresh = false);
+    // Signing in or out moves the highlight to the new player's own row.
+    void onLogin();
     void onRowRender(TableView& table, BaseRow& row);
     void onRowTouch(TableView& table, const std::string& phase, BaseRow& row);
 

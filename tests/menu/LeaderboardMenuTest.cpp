@@ -231,6 +231,14 @@ TEST_F(LeaderboardMenuTest, ThePlayersOwnRowIsHighlightedInBothLists)
     EXPECT_EQ(rim(rowArt(*list->tableView, 0)), RankingWidgets::kRim);
     EXPECT_EQ(rim(rowArt(*list->tableView, 1)), RankingWidgets::kOwnRim);
 
+    // Another player signs in: the highlight follows at once.
+    Stored::SaveDataApp("User", JSONNode::Parse(R"({"UserId":"11","UserName":"mira","FullName":"Mira"})"));
+    EventManager::DispatchEvent("login");
+    EXPECT_EQ(rim(rowArt(*list->tableView, 0)), RankingWidgets::kOwnRim);
+    EXPECT_EQ(rim(rowArt(*list->tableView, 1)), RankingWidgets::kRim);
+    Stored::SaveDataApp("User", user);
+    EventManager::DispatchEvent("login");
+
     tap(&list->tableView->GetRow(1)->_view->transform().GetChild(0)->gameObject());
     ListRankTableView* rank =
         find("UIListRank/ListArea/ListRankTableView")->GetComponent<ListRankTableView>();
