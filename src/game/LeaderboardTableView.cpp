@@ -32,6 +32,8 @@ constexpr float kOwnRowHeight = 96;
 constexpr float kGap = 12;
 constexpr float kAvatar = 60;
 const Color kSend = Color::FromHex(0xFA5C73);
+constexpr float kRowRight = kWidth / 2 - 16;
+constexpr float kOwnRowRight = kWidth / 2 - 160; // left of the send button
 
 GameObject* child(GameObject* root, const char* path)
 {
@@ -45,23 +47,34 @@ template <typename T> T* part(GameObject* root, const char* path)
     return g ? g->GetComponent<T>() : nullptr;
 }
 
-// The children every ranking row has, placed across a card of the given height.
-void rankingLine(Transform* card, float height, float right)
+// Places a row's name and score between its avatar and right; the own row keeps room for its send
+// button only while the button shows.
+void placeLine(GameObject* card, float height, float right)
 {
-    Label(card, "TextIndex", 30, FontStyle::Bold, kGold, TextAnchor::MiddleCenter, {-kWidth / 2 + 48, 0},
-          {84, height - 20});
-    Avatar(card, "AvatarMask", "", "Avatar", {-kWidth / 2 + 130, 0}, kAvatar);
     const float nameLeft = -kWidth / 2 + 172;
-    Label(card, "FullName", 30, FontStyle::Bold, kInk, TextAnchor::MiddleLeft,
-          {(nameLeft + right - 130) / 2, 0}, {right - 130 - nameLeft, height - 20});
-    Label(card, "Score", 30, FontStyle::Bold, kInk, TextAnchor::MiddleRight, {right - 64, 0},
-          {120, height - 20});
+    if (GameObject* name = child(card, "FullName"))
+        RectTransform::Of(*name)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {(nameLeft + right - 130) / 2, 0},
+                                        {right - 130 - nameLeft, height - 20});
+    if (GameObject* score = child(card, "Score"))
+        RectTransform::Of(*score)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {right - 64, 0}, {120, height - 20});
+}
+
+// The children every ranking row has, placed across a card of the given height.
+void rankingLine(GameObject* card, float height, float right)
+{
+    Transform* c = &card->transform();
+    Label(c, "TextIndex", 30, FontStyle::Bold, kGold, TextAnchor::MiddleCenter, {-kWidth / 2 + 48, 0},
+          {84, height - 20});
+    Avatar(c, "AvatarMask", "", "Avatar", {-kWidth / 2 + 130, 0}, kAvatar);
+    Label(c, "FullName", 30, FontStyle::Bold, kInk, TextAnchor::MiddleLeft, {0, 0}, {0, 0});
+    Label(c, "Score", 30, FontStyle::Bold, kInk, TextAnchor::MiddleRight, {0, 0}, {0, 0});
+    placeLine(card, height, right);
 }
 
 GameObject* rowTemplate(Transform* parent)
 {
     GameObject* card = Card(parent, "RowRank", {kWidth, kRowCard});
-    rankingLine(&card->transform(), kRowCard, kWidth / 2 - 16);
+    rankingLine(card, kRowCard, kRowRight);
     return card;
 }
 
@@ -108,7 +121,7 @@ LeaderboardTableView* LeaderboardTableView::Create(Transform* parent)
     GameObject* own = Card(&root->transform(), "GroupSubmitScore", {kWidth, kOwnRowHeight});
     RectTransform::Of(*own)->Place({0.5f, 0}, {0.5f, 0}, {0, 0}, {kWidth, kOwnRowHeight});
     Highlight(own, true);
-    rankingLine(&own->transform(), kOwnRowHeight, kWidth / 2 - 160);
+    rankingLine(own, kOwnRowHeight, kOwnRowRight);
     // Until the server has placed the run.
     part<Text>(own, "TextIndex")->text = "#-";
     GameObject* send = GameObject::Create("ButtonSend", &own->transform());
@@ -188,12 +201,14 @@ void LeaderboardTableView::drawOwnRow()
             textFullName->text = user.Get("FullName").Value();
         if (buttonSend)
             buttonSend->SetActive(false);
+        placeLine(own, kOwnRowHeight, kRowRight);
         ShowAvatar(this, avatar, part<Image>(own, "AvatarMask/Avatar"), user);
     } else {
         if (textFullName)
             textFullName->text = Language::Get("txt_you");
         if (buttonSend)
             buttonSend->SetActive(true);
+        placeLine(own, kOwnRowHeight, kOwnRowRight);
         JSONNode guest = JSONNode::NewObject();
         guest.Set("FullName", JSONNode(Language::Get("txt_you")));
         ShowAvatar(this, avatar, nullptr, guest);
