@@ -274,10 +274,20 @@ bool LeaderboardTableView::loadDataFromServer(bool isRefresh)
     return true;
 }
 
+void LeaderboardTableView::showEmptyText(const std::string& key)
+{
+    if (!textBeFirstSendScore)
+        return;
+    if (Language* label = textBeFirstSendScore->GetComponent<Language>()) {
+        label->key = key;
+        label->Refresh();
+    }
+    textBeFirstSendScore->SetActive(true);
+}
+
 void LeaderboardTableView::showFirstSendScore()
 {
-    if (textBeFirstSendScore)
-        textBeFirstSendScore->SetActive(true);
+    showEmptyText("txt_no_scores");
     if (textIndexRankMe)
         textIndexRankMe->text = "#1";
 }
@@ -288,8 +298,13 @@ void LeaderboardTableView::onServerAnswer(const ResultNetwork& result, bool sign
     if (loadingIcon)
         loadingIcon->SetActive(false);
     if (!list) {
-        if (!result.hasError() && tableView && tableView->GetNumRows() == 0)
-            showFirstSendScore();
+        if (tableView && tableView->GetNumRows() == 0) {
+            // With nothing to show, the empty list says why: no scores yet, or no answer from the server.
+            if (result.hasError())
+                showEmptyText("timeout_error");
+            else
+                showFirstSendScore();
+        }
         return;
     }
     const JSONNode rank = result.data.Get("rank");

@@ -68,4 +68,6 @@ private:
     void drawOwnRow();
     void onServerAnswer(const ResultNetwork& result, bool signedIn);
     void showFirstSendScore();
+    // The empty list's line in the current language (its key: why there is nothing to show).
+    void showEmptyText(const std::string& key);
 };

@@ -204,6 +204,26 @@ TEST_F(ResultRanking, TheOwnRankAndTheEmptyStateFollowTheReply)
     }
 }
 
+TEST_F(ResultRanking, AnEmptyRankingSaysWhetherItHasNoScoresOrNoAnswer)
+{
+    struct Case {
+        int status;
+        std::string reply;
+        std::string key;
+    };
+    for (const Case& c : std::vector<Case>{{200, R"({"rank":1,"list_data":[]})", "txt_no_scores"},
+                                           {500, "down", "timeout_error"}}) {
+        SCOPED_TRACE(c.key);
+        api.reply("sv2", {c.status, c.reply});
+        api.reply("sv1", {c.status, c.reply});
+        finish("2", 800, 1);
+        ASSERT_TRUE(emptyShown());
+        EXPECT_EQ(ranking->textBeFirstSendScore->GetComponent<Text>()->text, Language::Get(c.key));
+        World::Clear();
+        Tween::Clear();
+    }
+}
+
 TEST_F(ResultRanking, PagesFollowTheReplysLimitAndAFailureLeavesTheListAsItWas)
 {
     api.reply("sv2", {200, R"({"rank":4,"limit":3,"list_data":[)" + entries(3) + "]}"});
