@@ -23,11 +23,30 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 using namespace platform;
 using Library::Timer;
+
+namespace {
+
+// Taps are ignored for the first 1500 ms of a run, but a chart may ask for its first hop sooner:
+// the piece has no other way off the start tile, so control then comes this long before that hop.
+constexpr int controlDelayMs = 1500;
+constexpr int firstHopLeadMs = 250;
+
+int controlDelay()
+{
+    PoolObject* pool = PoolObject::Instance;
+    if (!pool || pool->location.size() < 2 || pool->moveSpeed() <= 0)
+        return controlDelayMs;
+    const double firstHopMs = pool->location[1] / pool->moveSpeed() * 1000.0;
+    return static_cast<int>(std::clamp(firstHopMs - firstHopLeadMs, 0.0, double(controlDelayMs)));
+}
+
+} // namespace
 
 JSONNode GameManager::DefaultSong()
 {
@@ -188,7 +207,7 @@ void GameManager::StartGame()
         // too and the rig's distance stays in step with the music.
         StartCoroutine(playOnNextFrame());
         Timer::PerformWithDelay(
-            1500,
+            controlDelay(),
             [](const auto&) {
                 if (PlayerJump::Instance)
                     PlayerJump::Instance->isControl = true;

@@ -1,0 +1,80 @@
+// Charts whose first landing comes soon after the start: the built-in player and a finger tapping on
+// every beat both finish them.
+#include "GameSceneFixture.h"
+
+#include "game/RunReport.h"
+#include "platform/input/ScriptedInput.h"
+
+using namespace gametest;
+using namespace platform;
+
+namespace {
+
+// 120 BPM from the first landing on: 30 landings 500 ms apart after beat 0.
+std::vector<int> beatsFrom(int firstMs)
+{
+    std::vector<int> ms{0};
+    for (int i = 0; i < 30; ++i)
+        ms.push_back(firstMs + i * 500);
+    return ms;
+}
+
+bool runOver()
+{
+    GameManager* game = GameManager::Instance;
+    return game && (game->isComplete || game->isGameOver || game->isPause);
+}
+
+} // namespace
+
+TEST_F(GameScene, AutoplayFinishesChartsThatLandEarly)
+{
+    for (int first : {300, 500, 1000, 1500, 3000}) {
+        SCOPED_TRACE("first landing at " + std::to_string(first) + " ms");
+        automation::ResetReport();
+        open(landings(beatsFrom(first)));
+        Input::SetSource(std::make_unique<automation::Autoplay>());
+        ASSERT_TRUE(stepUntil(runOver, 60 * 40));
+        EXPECT_TRUE(GameManager::Instance->isComplete);
+        EXPECT_FALSE(PlayerJump::Instance->isDead);
+        // Every marker but the last one's and the two the star takes is landed on, on the beat.
+        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 3;
+        EXPECT_EQ(automation::CurrentReport().landings, markers);
+        EXPECT_EQ(automation::CurrentReport().onBeat, markers);
+        Input::SetSource(nullptr);
+    }
+}
+
+TEST_F(GameScene, AFingerTappingOnEveryBeatFinishesChartsThatLandEarly)
+{
+    for (int first : {300, 500, 1000, 1500, 3000}) {
+        SCOPED_TRACE("first landing at " + std::to_string(first) + " ms");
+        automation::ResetReport();
+        const std::vector<int> beats = beatsFrom(first);
+        open(landings(beats));
+        startRun();
+        // The song's 0 ms on the game clock, read off the rig once it moves.
+        ASSERT_TRUE(stepUntil([] { return rigZ() > 0; }, 10));
+        const double songStart = Time::timeAsDouble - rigZ() / MovePlayer::Instance->_moveSpeed;
+        const Vector2 finger = Input::screenSize() * Vector2(0.5f, 0.15f);
+        std::vector<ScriptedInput::Entry> taps;
+        for (size_t i = 1; i < beats.size(); ++i) {
+            ScriptedInput::Entry down;
+            down.t = songStart + beats[i] / 1000.0;
+            down.position = finger;
+            down.down = true;
+            ScriptedInput::Entry up = down;
+            up.t += 0.1;
+            up.down = false;
+            taps.push_back(down);
+            taps.push_back(up);
+        }
+        Input::SetSource(std::make_unique<ScriptedInput>(taps));
+        ASSERT_TRUE(stepUntil(runOver, 60 * 40));
+        EXPECT_TRUE(GameManager::Instance->isComplete);
+        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 3;
+        EXPECT_EQ(automation::CurrentReport().landings, markers);
+        EXPECT_EQ(automation::CurrentReport().onBeat, markers);
+        Input::SetSource(nullptr);
+    }
+}
