@@ -1,6 +1,7 @@
 // ActiveObject: one tile of the course (see PoolObject for the layout it is recycled through).
 #include "game/ActiveObject.h"
 
+#include "game/Boom.h"
 #include "game/GameManager.h"
 #include "game/Instruction.h"
 #include "game/MovePlayer.h"
@@ -34,6 +35,8 @@ void ActiveObject::Awake()
     Effect = t.GetChild(2);
     line = t.GetChild(3);
     bomb = t.childCount() > 4 ? t.GetChild(4) : nullptr;
+    liveBomb = bomb && bomb->gameObject().activeSelf();
+    bombHome = bomb ? bomb->localPosition : Vector3(0);
     boxCollider = gameObject().GetComponent<BoxCollider>();
     childCount = t.childCount();
 }
@@ -66,6 +69,16 @@ void ActiveObject::SetBoxCollider()
         boxCollider->center = { 0, boxCollider->center.y, barScale.z * 0.5f };
         boxCollider->size = { barScale.x, barScale.y, barScale.z + 0.5f };
     }
+}
+
+void ActiveObject::ArmBomb(bool allowed)
+{
+    if (!bomb)
+        return;
+    // The continue rebuild moves the tile under its bomb, so each visit puts the bomb back first.
+    bomb->localPosition = bombHome;
+    const Boom* boom = bomb->gameObject().GetComponent<Boom>();
+    bomb->gameObject().SetActive(liveBomb && allowed && !(boom && boom->spent));
 }
 
 void ActiveObject::ColorBar(bool on)
@@ -207,6 +220,9 @@ void ActiveObject::SaveMeIsFalling()
     if (static_cast<int>(tileZ) != static_cast<int>(pos + 1))
         return;
     piece->PlayerPos(t.position().x);
+    // The piece restarts on this tile's own line, where a bomb hanging before the tile would be
+    // ahead of it with no hop left to clear it.
+    ArmBomb(false);
 
     float extension = 0;
     if (pool->lastPos) {

@@ -31,11 +31,17 @@ public:
     int childCount = 0;
     float beforePos = 0;
     float afterPos = 0;
+    // The design carries a shown bomb, and where it hangs on the tile.
+    bool liveBomb = false;
+    platform::Vector3 bombHome{0};
 
     void SetBoxCollider();
     void ColorBar(bool on);
     void TilesChild(float extension);
     void SaveMeIsFalling();
+    // Shows the design's bomb at its place on the tile where the course allows one, hides it
+    // elsewhere; a bomb that has gone off stays hidden.
+    void ArmBomb(bool allowed);
 
     void Awake() override;
     void Start() override;

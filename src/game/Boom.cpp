@@ -28,6 +28,7 @@ void Boom::OnTriggerEnter(Collider& other)
     // A piece that is already dead (falling through, or blown up by this very bomb) dies only once.
     if (!piece || piece->isDead)
         return;
+    spent = true;
     showChild(transform(), 0, false);
     showChild(transform(), 1, true);
     piece->isDead = true;

@@ -9,6 +9,9 @@ class Collider;
 
 class Boom : public platform::Behaviour {
 public:
+    // The bomb has gone off: it stays away for the rest of the run, also when its tile is recycled.
+    bool spent = false;
+
     void HideIt();
     void OnTriggerEnter(platform::Collider& other) override;
 };

@@ -3,6 +3,7 @@
 
 #include "Library/MidiParser.h"
 #include "Library/Timer.h"
+#include "game/ActiveObject.h"
 #include "game/ColorGame.h"
 #include "game/MovePlayer.h"
 #include "game/RunRandom.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int keyLanding = 45;
 constexpr int keyCamera = 39;
+// The tiles after the start that never carry a bomb: the first hops come as control arrives.
+constexpr int tilesWithoutBombAfterStart = 2;
 
 void setWorldZ(Transform* t, float z)
 {
@@ -176,6 +179,8 @@ void PoolObject::TilesTransform(GameObject* tile, int i)
     Transform* marker = t.GetChild(1);
     setWorldZ(marker, static_cast<float>(location[i + 1]));
     setWorldZ(t.GetChild(2), marker->position().z);
+    if (auto* active = tile->GetComponent<ActiveObject>())
+        active->ArmBomb(BombMayHang(i));
 }
 
 void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Transform* PentagonPos,
@@ -188,6 +193,8 @@ void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Tr
     tilesScale(TilesScaleGroup, static_cast<float>(objectScaleList[c] / 100.0) + 1.0f);
     setWorldZ(PentagonPos, static_cast<float>(location[c + 1]));
     setWorldZ(Effect, PentagonPos->position().z);
+    if (auto* active = tile->GetComponent<ActiveObject>())
+        active->ArmBomb(BombMayHang(c));
 
     if (c < landings - 2) {
         const int n = c + 1;
@@ -270,6 +277,25 @@ void PoolObject::GameDuration(Image* mask)
 {
     if (mask && !location.empty())
         mask->fillAmount = gameDuration / static_cast<float>(location.size());
+}
+
+// A tile's bomb hangs over the gap before it, where the hop at landing `landing` crosses: a hop on
+// the beat is still mid-air there. No bomb hangs where that hop is not the player's own on the beat:
+// on the start tile and the first tiles after it (the first hops come as control arrives), and at
+// the end of a hold tile, whose hop starts by itself when the line runs out, before the beat.
+// Everywhere else the design's bomb is shown as drawn.
+bool PoolObject::BombMayHang(int landing) const
+{
+    if (landing <= tilesWithoutBombAfterStart)
+        return false;
+    return !IsHoldTile(landing - 1);
+}
+
+bool PoolObject::IsHoldTile(int landing) const
+{
+    // In single precision, as the bar's scale and limitLength are.
+    return landing >= 1 && landing < static_cast<int>(objectScaleList.size()) &&
+           static_cast<float>(objectScaleList[landing] / 100.0) + 1.0f >= limitLength;
 }
 
 void PoolObject::CurrentIndex(float tilespos)

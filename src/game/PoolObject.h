@@ -70,6 +70,11 @@ public:
     platform::Transform* TilesScale(platform::Transform* tilesScale) const;
     void GameDuration(platform::Image* mask);
 
+    // Whether the tile of landing index `landing` may show its design's bomb (see the .cpp).
+    bool BombMayHang(int landing) const;
+    // Whether the tile of landing index `landing` (from 1) is a hold tile.
+    bool IsHoldTile(int landing) const;
+
     void CurrentIndex(float tilespos);
     float NextPos();
     int LocaSpecLenght() const;
