@@ -132,8 +132,7 @@ void Autoplay::Poll(double)
         return;
     // The landing that ends a hold tile is reached by the automatic hop, not by a tap.
     const int from = nextLanding - 1;
-    const bool fromHold =
-        from >= 1 && static_cast<float>(pool->objectScaleList[from] / 100.0) + 1.0f >= pool->limitLength;
+    const bool fromHold = pool->IsHoldTile(from);
     ++nextLanding;
     if (!fromHold && !fingerDown)
         press();
