@@ -35,27 +35,15 @@ const Color kSend = Color::FromHex(0xFA5C73);
 constexpr float kRowRight = kWidth / 2 - 16;
 constexpr float kOwnRowRight = kWidth / 2 - 160; // left of the send button
 
-GameObject* child(GameObject* root, const char* path)
-{
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
-
-template <typename T> T* part(GameObject* root, const char* path)
-{
-    GameObject* g = child(root, path);
-    return g ? g->GetComponent<T>() : nullptr;
-}
-
 // Places a row's name and score between its avatar and right; the own row keeps room for its send
 // button only while the button shows.
 void placeLine(GameObject* card, float height, float right)
 {
     const float nameLeft = -kWidth / 2 + 172;
-    if (GameObject* name = child(card, "FullName"))
+    if (GameObject* name = ChildAt(card, "FullName"))
         RectTransform::Of(*name)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {(nameLeft + right - 130) / 2, 0},
                                         {right - 130 - nameLeft, height - 20});
-    if (GameObject* score = child(card, "Score"))
+    if (GameObject* score = ChildAt(card, "Score"))
         RectTransform::Of(*score)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {right - 64, 0}, {120, height - 20});
 }
 
@@ -123,7 +111,7 @@ LeaderboardTableView* LeaderboardTableView::Create(Transform* parent)
     Highlight(own, true);
     rankingLine(own, kOwnRowHeight, kOwnRowRight);
     // Until the server has placed the run.
-    part<Text>(own, "TextIndex")->text = "#-";
+    ComponentAt<Text>(own, "TextIndex")->text = "#-";
     GameObject* send = GameObject::Create("ButtonSend", &own->transform());
     RectTransform::Of(*send)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {kWidth / 2 - 82, 0}, {148, 64});
     Image* sendBack = send->AddComponent<Image>();
@@ -171,8 +159,8 @@ void LeaderboardTableView::Start()
     // The builder hands the scene objects over after the component exists, so they are looked up here.
     if (textBeFirstSendScore)
         textBeFirstSendScore->SetActive(false);
-    textIndexRankMe = part<Text>(groupSubmitScore.get(), "TextIndex");
-    textFullName = part<Text>(groupSubmitScore.get(), "FullName");
+    textIndexRankMe = ComponentAt<Text>(groupSubmitScore.get(), "TextIndex");
+    textFullName = ComponentAt<Text>(groupSubmitScore.get(), "FullName");
     drawOwnRow();
     loadDataFromServer(true);
 }
@@ -192,17 +180,17 @@ std::string LeaderboardTableView::rankShown() const
 void LeaderboardTableView::drawOwnRow()
 {
     GameObject* own = groupSubmitScore.get();
-    if (Text* score = part<Text>(own, "Score"))
+    if (Text* score = ComponentAt<Text>(own, "Score"))
         score->text = std::to_string(runScore());
     const JSONNode user = UserController::GetInfo();
-    GameObject* avatar = child(own, "AvatarMask");
+    GameObject* avatar = ChildAt(own, "AvatarMask");
     if (isSignedIn()) {
         if (textFullName)
             textFullName->text = user.Get("FullName").Value();
         if (buttonSend)
             buttonSend->SetActive(false);
         placeLine(own, kOwnRowHeight, kRowRight);
-        ShowAvatar(this, avatar, part<Image>(own, "AvatarMask/Avatar"), user);
+        ShowAvatar(this, avatar, ComponentAt<Image>(own, "AvatarMask/Avatar"), user);
     } else {
         if (textFullName)
             textFullName->text = Language::Get("txt_you");
@@ -344,13 +332,13 @@ void LeaderboardTableView::onRowRender(TableView&, BaseRow& row)
         return;
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const JSONNode entry = row.data;
-    if (Text* index = part<Text>(art, "TextIndex"))
+    if (Text* index = ComponentAt<Text>(art, "TextIndex"))
         index->text = "#" + std::to_string(row.index + 1);
-    if (Text* name = part<Text>(art, "FullName"))
+    if (Text* name = ComponentAt<Text>(art, "FullName"))
         name->text = entry.Get("FullName").Value();
-    if (Text* score = part<Text>(art, "Score"))
+    if (Text* score = ComponentAt<Text>(art, "Score"))
         score->text = entry.Get("Score").Value();
-    ShowAvatar(this, child(art, "AvatarMask"), part<Image>(art, "AvatarMask/Avatar"), entry);
+    ShowAvatar(this, ChildAt(art, "AvatarMask"), ComponentAt<Image>(art, "AvatarMask/Avatar"), entry);
     Highlight(art, IsOwnEntry(entry));
 }
 

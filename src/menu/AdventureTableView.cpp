@@ -335,29 +335,29 @@ void AdventureTableView::onRowRender(TableView&, BaseRow& row)
         if (i >= static_cast<int>(records.size())) {
             slot->SetActive(false);
             if (i > 0)
-                if (GameObject* road = childAt(&pack->transform().GetChild(i - 1)->gameObject(), "Road"))
+                if (GameObject* road = ChildAt(&pack->transform().GetChild(i - 1)->gameObject(), "Road"))
                     road->SetActive(false);
             continue;
         }
         JSONNode record = records[i];
         if (record.HasKey("LevelAdventure")) {
             const int level = record.Get("LevelAdventure").AsInt();
-            if (GameObject* label = childAt(slot, "Bg/Text"))
+            if (GameObject* label = ChildAt(slot, "Bg/Text"))
                 label->GetComponent<Text>()->text = std::to_string(level);
             if (level == current) {
-                if (GameObject* holder = childAt(slot, "Bg/GroupEffect")) {
+                if (GameObject* holder = ChildAt(slot, "Bg/GroupEffect")) {
                     GameObject* glow =
                         TableView::CreateFromTemplate(&holder->transform(), EffectLevelUnlockTemplate);
                     glow->transform().localPosition = {0, 0, 0};
                 }
-            } else if (GameObject* stars = childAt(slot, "Bg/Stars")) {
+            } else if (GameObject* stars = ChildAt(slot, "Bg/Stars")) {
                 stars->SetActive(true);
                 const int taken = LevelDataAdventure::getStar(record.Get("IdMusic").Value());
                 for (int s = 0; s < taken && s < stars->transform().childCount(); ++s)
                     if (Image* star = stars->transform().GetChild(s)->gameObject().GetComponent<Image>())
                         star->color = kStarTaken;
             }
-            if (GameObject* bg = childAt(slot, "Bg"))
+            if (GameObject* bg = ChildAt(slot, "Bg"))
                 if (Button* button = bg->GetComponent<Button>())
                     button->onClick.AddListener([record] {
                         GameManager::dataSong = record.Clone();
@@ -366,7 +366,7 @@ void AdventureTableView::onRowRender(TableView&, BaseRow& row)
         }
         const JSONNode last = record.Get("isLevelLast");
         if (last.IsBool() && last.AsBool()) {
-            if (GameObject* road = childAt(slot, "Road"))
+            if (GameObject* road = ChildAt(slot, "Road"))
                 road->SetActive(false);
             lastSlot = slot;
         }

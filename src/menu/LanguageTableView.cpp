@@ -107,9 +107,9 @@ void LanguageTableView::onRowRender(TableView&, BaseRow& row)
         return;
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const std::string code = row.data.Get("code").Value();
-    childAt(art, "Name")->GetComponent<Text>()->text = row.data.Get("name").Value();
-    childAt(art, "Flag/Code")->GetComponent<Text>()->text = Language::ToUpper(code);
-    Toggle* select = childAt(art, "Select")->GetComponent<Toggle>();
+    ChildAt(art, "Name")->GetComponent<Text>()->text = row.data.Get("name").Value();
+    ChildAt(art, "Flag/Code")->GetComponent<Text>()->text = Language::ToUpper(code);
+    Toggle* select = ChildAt(art, "Select")->GetComponent<Toggle>();
     select->SetIsOnWithoutNotify(Stored::GetLanguage() == code);
     Ref<LanguageTableView> self(this);
     select->onValueChanged.AddListener([self, code](bool on) {
@@ -130,7 +130,7 @@ void LanguageTableView::onRowTouch(TableView&, const std::string& phase, BaseRow
     } else if (phase == "ended") {
         if (shade)
             shade->color = rgba(0, 0, 0, 0);
-        if (Toggle* select = art ? childAt(art, "Select")->GetComponent<Toggle>() : nullptr)
+        if (Toggle* select = art ? ChildAt(art, "Select")->GetComponent<Toggle>() : nullptr)
             select->SetIsOnWithoutNotify(true);
         onSelected(row.data.Get("code").Value());
     } else if (phase == "cancelled") {

@@ -30,25 +30,6 @@ constexpr float kTitleHeight = 80;
 const Color kPressed(160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 120 / 255.0f);
 const Color kCoverBack(0.16f, 0.18f, 0.30f, 1);
 
-GameObject* child(GameObject* root, const char* path)
-{
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
-
-template <typename T> T* part(GameObject* root, const char* path)
-{
-    GameObject* g = child(root, path);
-    return g ? g->GetComponent<T>() : nullptr;
-}
-
-GameObject* templateOf(const BaseRow& row)
-{
-    GameObject* view = row._view.get();
-    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
-                                                      : nullptr;
-}
-
 GameObject* rowTemplate(Transform* parent)
 {
     GameObject* card = Card(parent, "RowTopPlayer", {kCardWidth, kCardHeight});
@@ -190,25 +171,25 @@ void LeaderboardMenuTableView::onRowRender(TableView&, BaseRow& row)
 {
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const JSONNode entry = row.data;
-    if (Text* rank = part<Text>(art, "Rank"))
+    if (Text* rank = ComponentAt<Text>(art, "Rank"))
         rank->text = "#" + std::to_string(row.index + 1);
-    if (Text* name = part<Text>(art, "FullName"))
+    if (Text* name = ComponentAt<Text>(art, "FullName"))
         name->text = entry.Get("FullName").Value();
-    if (Text* score = part<Text>(art, "Score"))
+    if (Text* score = ComponentAt<Text>(art, "Score"))
         score->text = entry.Get("Score").Value();
-    if (Text* song = part<Text>(art, "NameSong"))
+    if (Text* song = ComponentAt<Text>(art, "NameSong"))
         song->text = entry.Get("Name").Value();
-    if (Text* songer = part<Text>(art, "Songer"))
+    if (Text* songer = ComponentAt<Text>(art, "Songer"))
         songer->text = entry.Get("Songer").Value();
-    if (Image* cover = part<Image>(art, "IconSong/Mask/Image"); cover && entry.HasKey("Image"))
+    if (Image* cover = ComponentAt<Image>(art, "IconSong/Mask/Image"); cover && entry.HasKey("Image"))
         Library::Download::downloadImage(this, cover, entry.Get("Image").Value());
-    ShowAvatar(this, child(art, "Avatar"), part<Image>(art, "Avatar/Mask/Image"), entry);
+    ShowAvatar(this, ChildAt(art, "Avatar"), ComponentAt<Image>(art, "Avatar/Mask/Image"), entry);
     Highlight(art, IsOwnEntry(entry));
 }
 
 void LeaderboardMenuTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
 {
-    GameObject* art = templateOf(row);
+    GameObject* art = TableView::TemplateOf(row);
     if (phase == "began") {
         if (Image* rim = art ? art->GetComponent<Image>() : nullptr)
             rim->color = kPressed;

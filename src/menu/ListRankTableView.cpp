@@ -24,18 +24,6 @@ constexpr float kCardWidth = 660, kCardHeight = 104;
 constexpr float kCover = 220;
 const Color kCoverBack(0.16f, 0.18f, 0.30f, 1);
 
-GameObject* child(GameObject* root, const char* path)
-{
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
-
-template <typename T> T* part(GameObject* root, const char* path)
-{
-    GameObject* g = child(root, path);
-    return g ? g->GetComponent<T>() : nullptr;
-}
-
 GameObject* rowTemplate(Transform* parent)
 {
     GameObject* card = Card(parent, "RowRank", {kCardWidth, kCardHeight});
@@ -187,21 +175,22 @@ void ListRankTableView::onRowRender(TableView&, BaseRow& row)
         return;
     if (row.id == "row_first") {
         GameObject* header = TableView::CreateFromTemplate(&row._view->transform(), RowFirstTemplate);
-        if (Text* name = part<Text>(header, "NameSong"))
+        if (Text* name = ComponentAt<Text>(header, "NameSong"))
             name->text = dataSong.Get("Name").Value();
-        if (Image* cover = part<Image>(header, "IconSong/Mask/Image"); cover && dataSong.HasKey("Image"))
+        if (Image* cover = ComponentAt<Image>(header, "IconSong/Mask/Image");
+            cover && dataSong.HasKey("Image"))
             Library::Download::downloadImage(this, cover, dataSong.Get("Image").Value());
         return;
     }
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const JSONNode entry = row.data;
     // The header is row 0, so the first entry reads "#1".
-    if (Text* rank = part<Text>(art, "Rank"))
+    if (Text* rank = ComponentAt<Text>(art, "Rank"))
         rank->text = "#" + std::to_string(row.index);
-    if (Text* name = part<Text>(art, "FullName"))
+    if (Text* name = ComponentAt<Text>(art, "FullName"))
         name->text = entry.Get("FullName").Value();
-    if (Text* score = part<Text>(art, "Score"))
+    if (Text* score = ComponentAt<Text>(art, "Score"))
         score->text = entry.Get("Score").Value();
-    ShowAvatar(this, child(art, "Avatar"), part<Image>(art, "Avatar/Mask/Image"), entry);
+    ShowAvatar(this, ChildAt(art, "Avatar"), ComponentAt<Image>(art, "Avatar/Mask/Image"), entry);
     Highlight(art, IsOwnEntry(entry));
 }

@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ShapeSprites.h"
 
 using namespace platform;
 
@@ -60,17 +61,24 @@ Color rgba(int r, int g, int b, int a)
     return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
 }
 
-GameObject* childAt(GameObject* root, const std::string& path)
+GameObject* rimmedCard(Transform* parent, const std::string& name, Vector2 size, float inset, Color rim,
+                       Color card)
 {
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
-
-GameObject* rowTemplateOf(const Plugins::TableView::BaseRow& row)
-{
-    GameObject* view = row._view.get();
-    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
-                                                      : nullptr;
+    GameObject* root = GameObject::Create(name, parent);
+    RectTransform::Of(*root)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    Image* back = root->AddComponent<Image>();
+    back->sprite = ShapeSprites::RoundedRect(24 + static_cast<int>(inset));
+    back->type = Image::Type::Sliced;
+    back->color = rim;
+    back->raycastTarget = false;
+    GameObject* fill = GameObject::Create("Card", &root->transform());
+    RectTransform::Of(*fill)->Stretch({inset, inset}, {inset, inset});
+    Image* fillImage = fill->AddComponent<Image>();
+    fillImage->sprite = ShapeSprites::RoundedRect(24);
+    fillImage->type = Image::Type::Sliced;
+    fillImage->color = card;
+    fillImage->raycastTarget = false;
+    return root;
 }
 
 Text* languageLabel(Transform* parent, const std::string& name, const std::string& key, int size, Color color,

@@ -2,7 +2,6 @@
 // builders of its UI objects.
 #pragma once
 
-#include "Plugins/TableView/BaseRow.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/ui/Text.h"
@@ -38,15 +37,10 @@ platform::Text* text(platform::Transform* parent, const std::string& name, int s
                      platform::FontStyle style, platform::Color color, platform::TextAnchor anchor);
 // A colour from 0..255 channels, the way the screens' colours are written down.
 platform::Color rgba(int r, int g, int b, int a);
-// The object at a path below root, or null (also for a null root).
-platform::GameObject* childAt(platform::GameObject* root, const std::string& path);
-template <typename T> T* partAt(platform::GameObject* root, const std::string& path)
-{
-    platform::GameObject* g = childAt(root, path);
-    return g ? g->GetComponent<T>() : nullptr;
-}
-// The template copy a list's render handler put inside a row object, or null.
-platform::GameObject* rowTemplateOf(const Plugins::TableView::BaseRow& row);
+// A list row's card: `name` of `size` whose own image, tinted `rim`, shows as a rim of `inset` around a
+// solid "Card" child of `card`; the rim's colour is the one the lists change for focus and touch.
+platform::GameObject* rimmedCard(platform::Transform* parent, const std::string& name, platform::Vector2 size,
+                                 float inset, platform::Color rim, platform::Color card);
 // The same label showing a language key, relabelled when the language changes.
 platform::Text* languageLabel(platform::Transform* parent, const std::string& name, const std::string& key,
                               int size, platform::Color color, platform::TextAnchor anchor);

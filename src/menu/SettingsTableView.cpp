@@ -54,20 +54,7 @@ const std::map<std::string, std::string> kIconGlyphs = {
 
 GameObject* rowTemplate(Transform* parent)
 {
-    GameObject* root = GameObject::Create("RowSetting", parent);
-    RectTransform::Of(*root)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCardWidth, kCardHeight});
-    Image* rim = root->AddComponent<Image>();
-    rim->sprite = ShapeSprites::RoundedRect(26);
-    rim->type = Image::Type::Sliced;
-    rim->color = kRest;
-    rim->raycastTarget = false;
-    GameObject* card = GameObject::Create("Card", &root->transform());
-    RectTransform::Of(*card)->Stretch({3, 3}, {3, 3});
-    Image* fill = card->AddComponent<Image>();
-    fill->sprite = ShapeSprites::RoundedRect(24);
-    fill->type = Image::Type::Sliced;
-    fill->color = kCard;
-    fill->raycastTarget = false;
+    GameObject* root = rimmedCard(parent, "RowSetting", {kCardWidth, kCardHeight}, 3, kRest, kCard);
 
     GameObject* icon = GameObject::Create("Image", &root->transform());
     RectTransform::Of(*icon)->Place({0, 0.5f}, {0.5f, 0.5f}, {62, 0}, {72, 72});
@@ -254,10 +241,10 @@ void SettingsTableView::onRowRender(TableView&, BaseRow& row)
         return;
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const JSONNode data = row.data;
-    if (Text* name = childAt(art, "Name")->GetComponent<Text>())
+    if (Text* name = ChildAt(art, "Name")->GetComponent<Text>())
         name->text = data.Get("text").Value();
-    GameObject* description = childAt(art, "Description");
-    GameObject* bar = childAt(art, "Bar");
+    GameObject* description = ChildAt(art, "Description");
+    GameObject* bar = ChildAt(art, "Bar");
     const JSONNode isBar = data.Get("isBar");
     if (isBar.IsBool() && isBar.AsBool()) {
         description->SetActive(false);
@@ -274,19 +261,19 @@ void SettingsTableView::onRowRender(TableView&, BaseRow& row)
         description->GetComponent<Text>()->text = data.Get("description").Value();
     }
     if (data.HasKey("image")) {
-        GameObject* icon = childAt(art, "Image");
+        GameObject* icon = ChildAt(art, "Image");
         if (data.HasKey("width") || data.HasKey("height"))
             RectTransform::Of(*icon)->SetSizeDelta(
                 {data.Get("width").AsFloat(), data.Get("height").AsFloat()});
         auto glyph = kIconGlyphs.find(data.Get("image").Value());
-        if (Text* t = childAt(icon, "Glyph")->GetComponent<Text>())
+        if (Text* t = ChildAt(icon, "Glyph")->GetComponent<Text>())
             t->text = glyph == kIconGlyphs.end() ? "" : glyph->second;
     }
 }
 
 void SettingsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
 {
-    GameObject* art = rowTemplateOf(row);
+    GameObject* art = TableView::TemplateOf(row);
     Image* rim = art ? art->GetComponent<Image>() : nullptr;
     if (phase == "began") {
         if (rim)

@@ -75,22 +75,9 @@ Image* diamond(Transform* parent, const std::string& name, Vector2 pos, float si
 // A song row: card, cover with its preview button, title, performer, three stars or the new badge.
 GameObject* songTemplate(Transform* parent)
 {
-    GameObject* card = GameObject::Create("RowSong", parent);
-    RectTransform::Of(*card)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCardWidth, kCardHeight});
-    Image* back = card->AddComponent<Image>();
-    back->sprite = ShapeSprites::RoundedRect(28);
-    back->type = Image::Type::Sliced;
-    back->color = kRest;
-    back->raycastTarget = false;
     // The tinted background shows as the card's rim (gold on the focused song); the card itself is
     // solid so the tint never muddies the cover or the words.
-    GameObject* fill = GameObject::Create("Card", &card->transform());
-    RectTransform::Of(*fill)->Stretch({5, 5}, {5, 5});
-    Image* fillImage = fill->AddComponent<Image>();
-    fillImage->sprite = ShapeSprites::RoundedRect(24);
-    fillImage->type = Image::Type::Sliced;
-    fillImage->color = kCard;
-    fillImage->raycastTarget = false;
+    GameObject* card = rimmedCard(parent, "RowSong", {kCardWidth, kCardHeight}, 5, kRest, kCard);
 
     GameObject* icon = GameObject::Create("IconSong", &card->transform());
     RectTransform::Of(*icon)->Place({0, 0.5f}, {0, 0.5f}, {18, 0}, {kCover, kCover});
@@ -462,7 +449,7 @@ void SongsTableView::setScaleRow(bool isSet)
             else if (row->index > 0)
                 indexRowFocus = row->index - 1;
         }
-        if (GameObject* art = rowTemplateOf(*row))
+        if (GameObject* art = TableView::TemplateOf(*row))
             art->transform().localScale = Vector3(s, s, 1);
     }
     BaseRow* focus = tableView->GetRow(indexRowFocus);
@@ -505,13 +492,13 @@ void SongsTableView::setColorRowFocus()
         return;
     for (int i = 0; i < tableView->GetNumRows(); ++i) {
         BaseRow* row = tableView->GetRow(i);
-        GameObject* art = row ? rowTemplateOf(*row) : nullptr;
+        GameObject* art = row ? TableView::TemplateOf(*row) : nullptr;
         if (!art || !isSongRow(*row))
             continue;
         const bool focused = row->index == indexRowFocus;
         if (Image* back = art->GetComponent<Image>())
             back->color = focused ? kFocus : kRest;
-        if (Text* fresh = partAt<Text>(art, "New/TextNew"))
+        if (Text* fresh = ComponentAt<Text>(art, "New/TextNew"))
             fresh->color = focused ? kNewFocus : kNewRest;
     }
 }
@@ -535,8 +522,8 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     GameObject* view = row._view.get();
     if (row.id == "group") {
         GameObject* heading = TableView::CreateFromTemplate(&view->transform(), RowGroupLevelTemplate);
-        Text* title = partAt<Text>(heading, "Title");
-        GameObject* star = childAt(heading, "Star");
+        Text* title = ComponentAt<Text>(heading, "Title");
+        GameObject* star = ChildAt(heading, "Star");
         if (title) {
             title->text =
                 Language::Format(Language::Get("unlock_with"), row.data.Get("StarRequired").Value());
@@ -554,23 +541,23 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     GameObject* art = TableView::CreateFromTemplate(&view->transform(), RowTemplate);
     const JSONNode record = row.data;
     const std::string id = record.Get("IdMusic").Value();
-    if (Image* cover = partAt<Image>(art, "IconSong/Mask/Image"))
+    if (Image* cover = ComponentAt<Image>(art, "IconSong/Mask/Image"))
         Library::Download::downloadImage(this, cover, record.Get("Image").Value());
-    if (Text* name = partAt<Text>(art, "Name"))
+    if (Text* name = ComponentAt<Text>(art, "Name"))
         name->text = record.Get("Name").Value();
-    if (Text* songer = partAt<Text>(art, "Songer"))
+    if (Text* songer = ComponentAt<Text>(art, "Songer"))
         songer->text = record.Get("Songer").Value();
     const bool played = LevelData::isPlay(id) != 0;
-    if (GameObject* stars = childAt(art, "Star"))
+    if (GameObject* stars = ChildAt(art, "Star"))
         stars->SetActive(played);
-    if (GameObject* fresh = childAt(art, "New"))
+    if (GameObject* fresh = ChildAt(art, "New"))
         fresh->SetActive(!played);
     const bool playing = AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id;
-    if (GameObject* pause = childAt(art, "IconSong/Pause"))
+    if (GameObject* pause = ChildAt(art, "IconSong/Pause"))
         pause->SetActive(playing);
-    if (GameObject* play = childAt(art, "IconSong/Play"))
+    if (GameObject* play = ChildAt(art, "IconSong/Play"))
         play->SetActive(!playing);
-    if (GameObject* icon = childAt(art, "IconSong")) {
+    if (GameObject* icon = ChildAt(art, "IconSong")) {
         PreviewButton* button = icon->AddComponent<PreviewButton>();
         button->screen = this;
         Ref<SongsTableView> self(this);
@@ -584,20 +571,20 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     }
     const int stars = LevelData::getStar(id);
     for (int i = 0; i < 3; ++i)
-        if (Image* star = partAt<Image>(art, ("Star/star" + std::to_string(i + 1)).c_str()))
+        if (Image* star = ComponentAt<Image>(art, ("Star/star" + std::to_string(i + 1)).c_str()))
             star->color = i < stars ? kStarTint : kStarOff;
 }
 
 void SongsTableView::onPreviewRelease(BaseRow& row)
 {
-    GameObject* art = rowTemplateOf(row);
+    GameObject* art = TableView::TemplateOf(row);
     if (row.index != indexRowFocus) {
         glideTo(row.index);
         return;
     }
     const std::string id = row.data.Get("IdMusic").Value();
-    GameObject* play = childAt(art, "IconSong/Play");
-    GameObject* pause = childAt(art, "IconSong/Pause");
+    GameObject* play = ChildAt(art, "IconSong/Play");
+    GameObject* pause = ChildAt(art, "IconSong/Pause");
     if (AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id) {
         AudioBackground::Stop();
         if (play)
@@ -624,7 +611,7 @@ void SongsTableView::onPreviewRelease(BaseRow& row)
 void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
 {
     if (phase == "began") {
-        if (GameObject* art = isSongRow(row) ? rowTemplateOf(row) : nullptr)
+        if (GameObject* art = isSongRow(row) ? TableView::TemplateOf(row) : nullptr)
             if (Image* back = art->GetComponent<Image>())
                 back->color = kPressed;
         return;

@@ -331,6 +331,13 @@ void TableView::SetFocus(const std::string& phase, PointerEventData& e)
         scroll->OnEndDrag(e);
 }
 
+GameObject* TableView::TemplateOf(const BaseRow& row)
+{
+    GameObject* view = row._view.get();
+    return view && view->transform().childCount() > 0 ? &view->transform().GetChild(0)->gameObject()
+                                                      : nullptr;
+}
+
 TableView* TableView::CreateList(Transform* parent, const std::string& name, float rowHeight)
 {
     GameObject* list = GameObject::Create(name, parent);

@@ -57,6 +57,8 @@ public:
     // A copy of a row template at the parent's origin, active.
     static platform::GameObject* CreateFromTemplate(platform::Transform* parent,
                                                     const platform::Template& prefab);
+    // The template copy a render handler put inside a row object, or null.
+    static platform::GameObject* TemplateOf(const BaseRow& row);
     // A list filling parent: an object `name` with a vertical scroll view over "Viewport/Content" and the
     // table view on it, rows `rowHeight` high by default.
     static TableView* CreateList(platform::Transform* parent, const std::string& name, float rowHeight = 200);

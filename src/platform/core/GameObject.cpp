@@ -108,6 +108,15 @@ bool GameObject::isPersistent() const
     return t->gameObject().persistent;
 }
 
-GameObject* Instantiate(const Template& prefab, Transform* parent) { return prefab ? prefab(parent) : nullptr; }
+GameObject* Instantiate(const Template& prefab, Transform* parent)
+{
+    return prefab ? prefab(parent) : nullptr;
+}
+
+GameObject* ChildAt(GameObject* root, std::string_view path)
+{
+    Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
 
 } // namespace platform

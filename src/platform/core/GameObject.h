@@ -131,4 +131,13 @@ private:
 using Template = std::function<GameObject*(Transform* parent)>;
 GameObject* Instantiate(const Template& prefab, Transform* parent = nullptr);
 
+// The object at a child path below root ("IconSong/Mask/Image"), or null, also for a null root.
+GameObject* ChildAt(GameObject* root, std::string_view path);
+// The component of the object at a child path below root, or null.
+template <typename T> T* ComponentAt(GameObject* root, std::string_view path)
+{
+    GameObject* g = ChildAt(root, path);
+    return g ? g->GetComponent<T>() : nullptr;
+}
+
 } // namespace platform
