@@ -4,6 +4,7 @@
 // balance on the device and on the server, the "isHack" rollback and the five-retry rule against
 // the services' hang switch. A known password is looked for in the game's log, its data folder,
 // the services' log and their database: it is never there.
+#include "AppRun.h"
 #include "Library/WebService.h"
 #include "Library/libString.h"
 #include "app/ConfigApp.h"
@@ -40,25 +41,6 @@ namespace {
 constexpr const char* kPassword = "Tr0ub4dor-e2e-7731";
 constexpr const char* kUserName = "lantern_fox";
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string output(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        out.append(buffer, got);
-    return out;
-}
-
 std::string tap(double t, const std::string& path)
 {
     return R"({"t": )" + std::to_string(t) + R"(, "tap": ")" + path + R"("})";
@@ -70,7 +52,7 @@ std::string folderBytes(const fs::path& dir)
     std::string all;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
         if (entry.is_regular_file())
-            all += readFile(entry.path());
+            all += e2e::readFile(entry.path());
     return all;
 }
 
@@ -100,11 +82,7 @@ protected:
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    JSONNode showSave()
-    {
-        return JSONNode::Parse(
-            output(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool show-save " + data.string()));
-    }
+    JSONNode showSave() { return e2e::showSave(data); }
 
     // This process as the game, on the same data folder and services.
     void useInProcess()
@@ -150,7 +128,7 @@ protected:
             R"("}, {"t": 3.4, "key": "Tab"}, {"t": 3.6, "text": ")" + kPassword +
             R"("}, {"t": 3.8, "key": "Return"},)" +
             R"({"t": 3.9, "waitWhile": "Canvas/UIBoxLoading/Panel"}, {"t": 4.5, "key": "back"}])";
-        ASSERT_EQ(runGame(script, "--quit-after 600"), 0) << readFile(dir / "log.txt");
+        ASSERT_EQ(runGame(script, "--quit-after 600"), 0) << e2e::readFile(dir / "log.txt");
     }
 
     // A headless game runs its clock far ahead of the wall clock, so the sign-up's 30 s on the game
@@ -164,9 +142,9 @@ protected:
 TEST_F(AccountsWithServices, ASignUpThroughTheLoginBoxKeepsThePasswordOutOfEveryLogAndFile)
 {
     signUpThroughTheLoginBox();
-    const std::string log = readFile(dir / "log.txt");
+    const std::string log = e2e::readFile(dir / "log.txt");
     EXPECT_NE(log.find("Toast: Your account is ready"), std::string::npos) << log;
-    const JSONNode report = JSONNode::Parse(readFile(dir / "report.json"));
+    const JSONNode report = JSONNode::Parse(e2e::readFile(dir / "report.json"));
     EXPECT_EQ(report.Get("scene").Value(), "Menu") << report.ToString();
     // The back key after the sign-up quit the menu: the box had closed itself.
     EXPECT_LT(report.Get("seconds").AsDouble(), 600);
@@ -181,10 +159,10 @@ TEST_F(AccountsWithServices, ASignUpThroughTheLoginBoxKeepsThePasswordOutOfEvery
         const char* name;
         std::string text;
     };
-    std::string db = readFile(services.dbPath());
+    std::string db = e2e::readFile(services.dbPath());
     for (const char* suffix : {"-wal", "-journal"})
         if (fs::exists(services.dbPath().string() + suffix))
-            db += readFile(services.dbPath().string() + suffix);
+            db += e2e::readFile(services.dbPath().string() + suffix);
     for (const Place& place :
          {Place{"game log", log}, Place{"show-save", save.ToString()},
           Place{"data folder", folderBytes(data)}, Place{"services log", services.stderrText()},
@@ -197,7 +175,7 @@ TEST_F(AccountsWithServices, AutomaticSignInSignOutAndTheBalanceAgainstTheServer
 {
     signUpThroughTheLoginBox();
     useInProcess();
-    ASSERT_FALSE(UserController::GetInfo().IsNone()) << readFile(dir / "log.txt");
+    ASSERT_FALSE(UserController::GetInfo().IsNone()) << e2e::readFile(dir / "log.txt");
     const int start = UserController::GetDiamonds();
 
     // The stored record signs in again silently.
@@ -242,7 +220,7 @@ TEST_F(AccountsWithServices, AnAutomaticSignInWithAClosedSessionSignsOutSilently
     signUpThroughTheLoginBox();
     useInProcess();
     JSONNode user = UserController::GetInfo();
-    ASSERT_FALSE(user.IsNone()) << readFile(dir / "log.txt");
+    ASSERT_FALSE(user.IsNone()) << e2e::readFile(dir / "log.txt");
     user.Set("Pwd", "a-session-the-server-never-gave");
     Stored::SaveDataApp("User", user);
     // Start-up sends it 1 s in; the run's report is written when it quits at 3 s.

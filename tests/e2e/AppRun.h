@@ -4,6 +4,7 @@
 
 #include "platform/json/JSONNode.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,27 @@ inline std::string readFile(const std::filesystem::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// What a command printed on its standard output.
+inline std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// What `tambrel-tool show-save` prints for a data folder.
+inline platform::JSONNode showSave(const std::filesystem::path& data)
+{
+    return platform::JSONNode::Parse(
+        commandOutput(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool show-save " + data.string()));
 }
 
 // `name` keeps parallel runs apart; `args` follow --headless, --data-dir and --report. With

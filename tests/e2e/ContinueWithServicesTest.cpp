@@ -1,6 +1,7 @@
 // A whole headless run against a local tambrel-services whose data state allows two continues: the
 // withheld player pays both offers in diamonds, the third fall ends the run, and the data folder
 // keeps the run's stars, score and the balance that is left.
+#include "AppRun.h"
 #include "Library/libString.h"
 #include "app/LevelData.h"
 #include "app/Stored.h"
@@ -22,29 +23,6 @@
 namespace fs = std::filesystem;
 using platform::JSONNode;
 using services::test::ServicesHarness;
-
-namespace {
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string output(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[4096];
-    size_t got = 0;
-    while (pipe && (got = fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
-        out.append(buffer, got);
-    return out;
-}
-
-} // namespace
 
 TEST(ContinueWithServices, TheThirdFallEndsTheRunAfterTwoPaidContinues)
 {
@@ -71,9 +49,9 @@ TEST(ContinueWithServices, TheThirdFallEndsTheRunAfterTwoPaidContinues)
                                 (dir / "log.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(dir / "log.txt");
-    const JSONNode run = JSONNode::Parse(readFile(report));
-    ASSERT_TRUE(run.IsObject()) << readFile(dir / "log.txt");
+    ASSERT_EQ(WEXITSTATUS(status), 0) << e2e::readFile(dir / "log.txt");
+    const JSONNode run = JSONNode::Parse(e2e::readFile(report));
+    ASSERT_TRUE(run.IsObject()) << e2e::readFile(dir / "log.txt");
     EXPECT_TRUE(run.Get("gameOver").AsBool());
     EXPECT_FALSE(run.Get("completed").AsBool());
     EXPECT_EQ(run.Get("falls").AsInt(), 3) << run.ToString();
@@ -88,8 +66,7 @@ TEST(ContinueWithServices, TheThirdFallEndsTheRunAfterTwoPaidContinues)
                     jewels.push_back(field.At(1).Value());
     EXPECT_EQ(jewels, (std::vector<std::string>{"9", "7"}));
 
-    const JSONNode save = JSONNode::Parse(
-        output(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool show-save " + data.string()));
+    const JSONNode save = e2e::showSave(data);
     ASSERT_TRUE(save.IsObject());
     const JSONNode app = save.Get("app data").Get("content");
     EXPECT_EQ(app.Get("numDiamonds").Value(), Library::libString::Base64Encode("7"));

@@ -29,22 +29,6 @@ std::string tapAt(double t, float x, float y)
            at + R"(, "down": false})";
 }
 
-// What `tambrel-tool show-save` prints for a data folder.
-JSONNode showSave(const std::filesystem::path& data)
-{
-    const std::string command =
-        std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool show-save " + data.string();
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return JSONNode::Parse(out);
-}
-
 JSONNode progressOf(const JSONNode& save, const char* role, const std::string& id)
 {
     for (const JSONNode& record : save.Get(role).Get("content").Children())
@@ -62,7 +46,7 @@ TEST(MenuToRun, ASongPickedOnTheListIsPlayedAndKeepsItsStars)
         "[" + tap(3, kThirdSongRow) + ", " + tap(4, kThirdSongRow) + ", " + tap(108, kResultHome) + "]";
     JSONNode save;
     const auto run = runApp("list-to-run", "--autoplay --quit-after 112", script, true,
-                            [&](const std::filesystem::path& data) { save = showSave(data); });
+                            [&](const std::filesystem::path& data) { save = e2e::showSave(data); });
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_TRUE(run.report.IsObject()) << run.log;
     EXPECT_TRUE(run.report.Get("completed").AsBool()) << run.log;
@@ -82,7 +66,7 @@ TEST(MenuToRun, AnAdventureLevelPlayedFromTheMapMovesTheMapOn)
     const std::string script = "[" + tap(2.5, "Canvas/Tabs/TabBar/1") + ", " + tapAt(3.5, 360, 240) + "]";
     JSONNode save;
     const auto run = runApp("map-to-run", "--autoplay --quit-after 140", script, true,
-                            [&](const std::filesystem::path& data) { save = showSave(data); });
+                            [&](const std::filesystem::path& data) { save = e2e::showSave(data); });
     ASSERT_EQ(run.exitCode, 0) << run.log;
     ASSERT_TRUE(run.report.IsObject()) << run.log;
     EXPECT_TRUE(run.report.Get("completed").AsBool()) << run.log;

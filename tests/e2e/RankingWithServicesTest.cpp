@@ -1,6 +1,7 @@
 // The per-song ranking against a real tambrel-services serving the shipped catalogue and songs: a
 // scripted headless run from launch signs up through the login box by object paths, plays a song with
 // the built-in player, and the result screen shows the new player's score at its place in the ranking.
+#include "AppRun.h"
 #include "platform/json/JSONNode.h"
 #include "tools/services/ServicesHarness.h"
 
@@ -20,14 +21,6 @@ namespace {
 
 constexpr const char* kUserName = "copper_wren";
 constexpr const char* kPassword = "Kestrel-run-5521";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string tap(double t, const std::string& path)
 {
@@ -71,8 +64,8 @@ TEST(RankingWithServices, ASongPlayedAfterSigningUpShowsTheNewPlayersRankOnTheRe
                                 (dir / "report.json").string() + " > " + (dir / "log.txt").string() + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << readFile(dir / "log.txt");
-    const JSONNode report = JSONNode::Parse(readFile(dir / "report.json"));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << e2e::readFile(dir / "log.txt");
+    const JSONNode report = JSONNode::Parse(e2e::readFile(dir / "report.json"));
     ASSERT_TRUE(report.Get("completed").AsBool()) << report.ToString();
     EXPECT_EQ(report.Get("scene").Value(), "Menu") << report.ToString();
     const int score = report.Get("score").AsInt();
