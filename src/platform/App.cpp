@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <thread>
 
 namespace platform {
 
@@ -112,6 +113,11 @@ int App::Run(const AppOptions& options)
             last = now;
         }
         Step(dt);
+        // Headless frames run far ahead of the wall clock, but a server answers in wall time: while a
+        // transfer is in flight the game clock keeps to the wall clock, so a request's time-out on the
+        // game clock means what it says however busy the machine or the server is.
+        if (!windowed && Http::ActiveCount() > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(dt));
         if (windowed) {
             Renderer::RenderFrame();
             if (!options.screenshotPath.empty() && !screenshotTaken && Time::timeAsDouble >= options.screenshotAt) {

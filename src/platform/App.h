@@ -1,7 +1,7 @@
 // App: the main loop. One frame: input, clock, Start of new behaviours, Update, routines and timers,
 // tweens, physics, LateUpdate, end-of-frame routines, destroy queue, pending scene load, network and
 // audio upkeep, render. Windowed runs follow real time; headless runs step exactly 1/60 s a frame
-// as fast as the CPU allows.
+// as fast as the CPU allows, and no faster than the wall clock while an HTTP transfer is in flight.
 #pragma once
 
 #include <functional>
