@@ -159,7 +159,6 @@ void Stored::SetDefaultDataSetting()
 {
     DataSetting.Set("volumeMusic", 1);
     DataSetting.Set("volumeSound", 1);
-    DataSetting.Set("audioOffsetMs", 0);
     DataSetting.Set("language", Language::SetLanguage(Library::WebService::GetLanguageCode(),
                                                       Library::WebService::GetCountryCode()));
 }

@@ -340,7 +340,9 @@ void SettingsTableView::restoreSettings()
     UserController::Logout();
     Stored::SetDefaultDataApp();
     Stored::SaveDataApp();
-    Stored::SetDefaultDataSetting(); // the volumes at 1, no audio offset, the language from the device
+    Stored::SetDefaultDataSetting(); // the volumes at 1 and the language chosen from the device
+    // No offset is the setting's default too; an absent one reads as 0 as well.
+    Stored::SetDataSetting("audioOffsetMs", JSONNode(0));
     Stored::SaveDataSetting();
     AudioBackground::SetVolume();
     reloadData();
