@@ -3,6 +3,8 @@
 // pass, which every player makes, while a hand that does not follow the clicks is still refused.
 #include "menu/CalibrationTaps.h"
 
+#include "app/AudioOffset.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -30,11 +32,6 @@ double CalibrationTaps::ErrorMs(double clipSeconds, double periodSeconds)
     return phase * 1000;
 }
 
-int CalibrationTaps::ClampOffsetMs(int ms)
-{
-    return std::clamp(ms, kMinOffsetMs, kMaxOffsetMs);
-}
-
 void CalibrationTaps::addTap(double errorMs)
 {
     errors.push_back(errorMs);
@@ -56,6 +53,6 @@ CalibrationTaps::Result CalibrationTaps::result() const
         return r;
     }
     r.status = Result::Status::Measured;
-    r.offsetMs = ClampOffsetMs(static_cast<int>(std::lround(quantile(sorted, 0.5))));
+    r.offsetMs = AudioOffset::Clamp(static_cast<int>(std::lround(quantile(sorted, 0.5))));
     return r;
 }

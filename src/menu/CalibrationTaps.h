@@ -10,8 +10,6 @@ public:
     // The taps a result is taken from, and the most their interquartile range may span.
     static constexpr int kTapsNeeded = 16;
     static constexpr double kMaxSpreadMs = 40;
-    // The range a stored offset keeps to.
-    static constexpr int kMinOffsetMs = -300, kMaxOffsetMs = 300;
 
     struct Result {
         enum class Status { NeedMoreTaps, TooUneven, Measured };
@@ -24,7 +22,6 @@ public:
     // The signed distance in ms from the nearest click to a tap at clipSeconds into a track whose
     // clicks fall on every multiple of periodSeconds; a tap late after a click is positive.
     static double ErrorMs(double clipSeconds, double periodSeconds);
-    static int ClampOffsetMs(int ms);
 
     void addTap(double errorMs);
     void clear() { errors.clear(); }

@@ -3,6 +3,7 @@
 #include "menu/SettingsTableView.h"
 
 #include "app/AudioBackground.h"
+#include "app/AudioOffset.h"
 #include "app/ConfigApp.h"
 #include "app/EventManager.h"
 #include "app/Language.h"
@@ -161,7 +162,7 @@ JSONNode SettingsTableView::getListSetting()
     rows.Add(barRow("music", "txt_music", "volumeMusic"));
     rows.Add(barRow("sound", "txt_sound", "volumeSound"));
     JSONNode offset = settingRow("audio_offset", "txt_audio_offset", nullptr, "audio_offset");
-    offset.Set("description", JSONNode(UIBoxCalibration::FormatOffset(UIBoxCalibration::StoredOffsetMs())));
+    offset.Set("description", JSONNode(UIBoxCalibration::FormatOffset(AudioOffset::Ms())));
     rows.Add(offset);
     rows.Add(settingRow("contact", "txt_contact", "description_contact", "contact"));
     rows.Add(settingRow("rate", "txt_rate_app", "description_rate", "rate"));
@@ -342,7 +343,7 @@ void SettingsTableView::restoreSettings()
     Stored::SaveDataApp();
     Stored::SetDefaultDataSetting(); // the volumes at 1 and the language chosen from the device
     // No offset is the setting's default too; an absent one reads as 0 as well.
-    Stored::SetDataSetting("audioOffsetMs", JSONNode(0));
+    Stored::SetDataSetting(AudioOffset::SettingKey, JSONNode(0));
     Stored::SaveDataSetting();
     AudioBackground::SetVolume();
     reloadData();

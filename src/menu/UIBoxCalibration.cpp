@@ -5,9 +5,9 @@
 #include "menu/UIBoxCalibration.h"
 
 #include "app/AudioBackground.h"
+#include "app/AudioOffset.h"
 #include "app/FadeCanvas.h"
 #include "app/Language.h"
-#include "app/Stored.h"
 #include "menu/ClickTrack.h"
 #include "menu/MenuWidgets.h"
 #include "platform/audio/AudioSource.h"
@@ -44,12 +44,10 @@ constexpr float kPadSize = 340;
 class TapSurface : public Behaviour, public IPointerDownHandler {
 public:
     Ref<UIBoxCalibration> box;
-    void OnPointerDown(PointerEventData&) override
+    void OnPointerDown(PointerEventData& eventData) override
     {
-        // FIXME: a tap is timed at its frame until touches carry their own time; it reads up to a
-        // frame late.
         if (box)
-            box->onTap(Time::timeAsDouble);
+            box->onTap(eventData.pressTime);
     }
 };
 
@@ -169,11 +167,6 @@ void UIBoxCalibration::OnDestroy()
         Instance = nullptr;
 }
 
-int UIBoxCalibration::StoredOffsetMs()
-{
-    return CalibrationTaps::ClampOffsetMs(Stored::GetDataSetting("audioOffsetMs").AsInt());
-}
-
 std::string UIBoxCalibration::FormatOffset(int ms)
 {
     return Language::Format(Language::Get("value_ms"), (ms > 0 ? "+" : "") + std::to_string(ms));
@@ -190,7 +183,7 @@ void UIBoxCalibration::Show(Callback onClose)
     if (!box || !box->panel)
         return;
     box->_onClose = std::move(onClose);
-    box->offsetMs = StoredOffsetMs();
+    box->offsetMs = AudioOffset::Ms();
     box->taps.clear();
     box->flash = 0;
     setCaption(box->panel, "Title", Language::Get("txt_audio_offset"));
@@ -264,7 +257,7 @@ void UIBoxCalibration::onTap(double tapTime)
 
 void UIBoxCalibration::nudge(int deltaMs)
 {
-    offsetMs = CalibrationTaps::ClampOffsetMs(offsetMs + deltaMs);
+    offsetMs = AudioOffset::Clamp(offsetMs + deltaMs);
     refresh();
 }
 
@@ -283,7 +276,7 @@ void UIBoxCalibration::close(bool save)
     if (!IsShowing())
         return;
     if (save)
-        Stored::SaveDataSetting("audioOffsetMs", JSONNode(offsetMs));
+        AudioOffset::Save(offsetMs);
     Callback then = _onClose;
     Hide(then);
 }

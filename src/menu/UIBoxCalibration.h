@@ -36,7 +36,7 @@ public:
     CalibrationTaps taps;
     int offsetMs = 0; // what Save stores: the last result, nudged by hand
 
-    // Opens the box with the stored offset and starts the clicks; onClose runs once it has closed,
+    // Opens the box with the offset in force and starts the clicks; onClose runs once it has closed,
     // saved or not.
     static void Show(Callback onClose = {});
     static void Hide(Callback onComplete = {});
@@ -50,8 +50,6 @@ public:
     void onClickCancel();
     void nudge(int deltaMs);
 
-    // The stored "audioOffsetMs", kept in range; 0 when unset.
-    static int StoredOffsetMs();
     // "+40 ms", "0 ms", "-15 ms" in the current language.
     static std::string FormatOffset(int ms);
 

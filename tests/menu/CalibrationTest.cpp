@@ -10,6 +10,7 @@
 #include "menu/UIBoxCalibration.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Text.h"
 
@@ -61,27 +62,34 @@ protected:
         return find(std::string("UIBoxCalibration/Panel/") + part)->GetComponent<Text>()->text;
     }
 
-    // Steps to the frame that hears the track `lateMs` after a click, then presses there: with a
-    // finger on the pad, or with Space.
+    // Presses when the track is lateMs past a click, with a finger on the pad or with Space: the
+    // press carries that time, as a window's events do, and the next steps take it up.
     void tapLate(double lateMs, bool space)
     {
-        AudioSource* clicks = box->clicks.get();
-        for (int guard = 0; guard < 60; ++guard) {
-            if (std::abs(std::remainder(clicks->time() - lateMs / 1000, 0.6)) < kFrame / 2)
-                break;
+        // Between steps the track stands where the next step hears it.
+        const double next = Time::timeAsDouble + kFrame;
+        double wait = std::remainder(lateMs / 1000 - box->clicks->time(), 0.6);
+        if (wait < 0)
+            wait += 0.6;
+        const double at = next + wait;
+        const Vector2 where =
+            space ? Input::SpaceTouchPosition() : centreOf(find("UIBoxCalibration/Panel/Pad"));
+        const int finger = space ? Input::SpaceFingerId : 0;
+        if (space)
+            Input::QueueKey(Key::Space, true);
+        Input::QueuePointer(finger, where, true, at);
+        while (Time::timeAsDouble < at) // the step after these takes the press up
             step();
-        }
-        ASSERT_LT(std::abs(std::remainder(clicks->time() - lateMs / 1000, 0.6)), kFrame / 2);
-        if (!space) {
-            tap(find("UIBoxCalibration/Panel/Pad"));
-            return;
-        }
-        Input::QueueKey(Key::Space, true);
-        Input::QueuePointer(Input::SpaceFingerId, Input::SpaceTouchPosition(), true);
         step();
-        Input::QueueKey(Key::Space, false);
-        Input::QueuePointer(Input::SpaceFingerId, Input::SpaceTouchPosition(), false);
+        if (space)
+            Input::QueueKey(Key::Space, false);
+        Input::QueuePointer(finger, where, false);
         step();
+    }
+    static Vector2 centreOf(GameObject* target)
+    {
+        const auto corners = RectTransform::Of(*target)->GetWorldCorners();
+        return {(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
     }
     void tapSixteen(double lateMs)
     {
@@ -129,8 +137,7 @@ TEST_F(CalibrationTest, TapsAtAKnownLatenessGiveThatOffsetAndSaveStoresIt)
         int offsetMs;
         std::string shown;
     };
-    // Three frames late, two frames early (the fixture steps 60 frames a second).
-    for (const Case& c : std::vector<Case>{{50, 50, "+50 ms"}, {-100.0 / 3, -33, "-33 ms"}}) {
+    for (const Case& c : std::vector<Case>{{40, 40, "+40 ms"}, {-25, -25, "-25 ms"}, {3.4, 3, "+3 ms"}}) {
         openSettings(0);
         openBox();
         tapSixteen(c.lateMs);
