@@ -207,7 +207,7 @@ void UIBoxCalibration::Show(Callback onClose)
         box->clicks->clip = box->clickClip;
         box->clicks->Play();
     }
-    box->musicTaken = true;
+    box->open = true;
 }
 
 void UIBoxCalibration::Hide(Callback onComplete)
@@ -218,8 +218,8 @@ void UIBoxCalibration::Hide(Callback onComplete)
             onComplete();
         return;
     }
-    if (box->musicTaken) {
-        box->musicTaken = false;
+    if (box->open) {
+        box->open = false;
         if (box->clicks)
             box->clicks->Stop();
         AudioBackground::Play();
@@ -273,7 +273,8 @@ void UIBoxCalibration::onClickCancel()
 
 void UIBoxCalibration::close(bool save)
 {
-    if (!IsShowing())
+    // A second press while the box fades out does nothing.
+    if (!open)
         return;
     if (save)
         AudioOffset::Save(offsetMs);

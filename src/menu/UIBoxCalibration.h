@@ -65,6 +65,6 @@ private:
     void close(bool save);
 
     std::shared_ptr<platform::AudioClip> clickClip;
-    bool musicTaken = false; // the menu's song was stopped for the clicks and comes back on close
-    float flash = 0;         // the pad's glow after a tap, fading to 0
+    bool open = false; // shown and not closed yet: the clicks hold the music stream the menu's song gets back
+    float flash = 0;   // the pad's glow after a tap, fading to 0
 };

@@ -207,7 +207,12 @@ TEST_F(CalibrationTest, TheButtonsNudgeByFiveWithinTheRange)
         for (const char* button : c.presses)
             tap(find(std::string("UIBoxCalibration/Panel/") + button));
         EXPECT_EQ(shown("Value"), UIBoxCalibration::FormatOffset(c.saved));
-        box->onClickSave();
+        // The buttons take their own presses: none counted as a tap of the test.
+        EXPECT_EQ(box->taps.count(), 0);
+        tap(find("UIBoxCalibration/Panel/Save"));
+        // Presses while the box fades out change nothing stored.
+        tap(find("UIBoxCalibration/Panel/Plus"));
+        tap(find("UIBoxCalibration/Panel/Save"));
         stepSeconds(0.3);
         EXPECT_EQ(Stored::GetDataSetting("audioOffsetMs").AsInt(), c.saved);
     }
