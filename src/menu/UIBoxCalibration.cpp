@@ -107,13 +107,17 @@ UIBoxCalibration* UIBoxCalibration::Create(Transform* canvas)
     Transform* p = &panel->transform();
 
     placedText(p, "Title", 48, FontStyle::Bold, kInk, {0, -100}, {640, 70});
-    Text* instruction = placedText(p, "Instruction", 30, FontStyle::Normal, kInkSoft, {0, -200}, {620, 100});
+    Text* instruction = placedText(p, "Instruction", 30, FontStyle::Normal, kInkSoft, {0, -205}, {620, 110});
     instruction->wrap = true;
-    instruction->lineSpacing = 1.15f;
+    instruction->lineSpacing = 1.1f;
+    instruction->resizeTextForBestFit = true; // two lines of the longer languages fit at a smaller size
+    instruction->resizeTextMinSize = 20;
+    instruction->resizeTextMaxSize = 30;
     box->textValue = placedText(p, "Value", 110, FontStyle::Bold, kValue, {0, -350}, {420, 140});
-    Text* hint = placedText(p, "Hint", 24, FontStyle::Normal, kInkSoft, {0, -440}, {620, 40});
+    Text* hint = placedText(p, "Hint", 24, FontStyle::Normal, kInkSoft, {0, -445}, {620, 60});
+    hint->wrap = true;
     hint->resizeTextForBestFit = true;
-    hint->resizeTextMinSize = 16;
+    hint->resizeTextMinSize = 18;
     hint->resizeTextMaxSize = 24;
 
     button(p, "Minus", {0.5f, 1}, {-160, -540}, {220, 96}, kButton, kInk, [self] {
