@@ -315,6 +315,13 @@ void UIBoxCalibration::refresh()
 
 void UIBoxCalibration::Update()
 {
+    // A menu song whose file arrives after the box opened would take the one music stream over.
+    AudioSource* song = AudioBackground::Instance ? AudioBackground::Instance->audioSource : nullptr;
+    if (open && song && song->isPlaying()) {
+        AudioBackground::Stop();
+        if (clicks && clickClip && !clicks->isPlaying())
+            clicks->Play();
+    }
     if (flash <= 0 || !pad)
         return;
     flash = std::max(0.0f, flash - Time::unscaledDeltaTime / kFlashSeconds);

@@ -3,6 +3,7 @@
 // the back key store nothing; the buttons nudge it within its range.
 #include "MenuFixture.h"
 
+#include "app/AudioBackground.h"
 #include "app/EventManager.h"
 #include "app/Language.h"
 #include "menu/MenuTopScreen.h"
@@ -216,4 +217,17 @@ TEST_F(CalibrationTest, TheButtonsNudgeByFiveWithinTheRange)
         stepSeconds(0.3);
         EXPECT_EQ(Stored::GetDataSetting("audioOffsetMs").AsInt(), c.saved);
     }
+}
+
+TEST_F(CalibrationTest, AMenuSongThatArrivesLateDoesNotTakeTheClicksOver)
+{
+    openSettings(0);
+    openBox();
+    AudioSource* song = AudioBackground::Instance->audioSource;
+    song->clip = AudioClip::Load(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3");
+    ASSERT_NE(song->clip, nullptr);
+    song->Play(); // as the menu's player does once the file has loaded
+    step();
+    EXPECT_FALSE(song->isPlaying());
+    EXPECT_TRUE(box->clicks->isPlaying());
 }
