@@ -53,6 +53,7 @@ void printUsage()
                  "  --autoplay              the built-in player taps and holds\n"
                  "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
                  "  --seed N                the random seed of every run (default: a new one each run)\n"
+                 "  --replay FILE           play a recorded run again (replays/ in the data folder)\n"
                  "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
                  "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
                  "  --version\n";
@@ -62,7 +63,7 @@ bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
         "--quit-after", "--screenshot", "--at",  "--window", "--frame-rate",  "--frame-jitter", "--assets",
-        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report", "--seed"};
+        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report", "--seed", "--replay"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
 
     bool songChosen = false;
     for (const auto& a : args)
-        songChosen = songChosen || a == "--song" || a == "--song-record";
+        songChosen = songChosen || a == "--song" || a == "--song-record" || a == "--replay";
     if (demo) {
         options.firstScene = "Demo";
     } else if (songChosen) {

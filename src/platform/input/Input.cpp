@@ -32,6 +32,7 @@ struct InputState {
     Vector2 screen{720, 1280};
     Vector2 scrollPending{0, 0}, scroll{0, 0}, scrollAt{0, 0};
     std::unique_ptr<InputSource> source;
+    std::function<void(const InputEvent&)> observer;
 };
 
 InputState& I()
@@ -236,8 +237,22 @@ const std::string& Input::inputString()
     return I().text;
 }
 
+namespace {
+void observe(InputEvent::Type type, int finger, Vector2 position, bool down, Key key)
+{
+    if (I().observer)
+        I().observer(InputEvent{type, finger, position, down, key});
+}
+} // namespace
+
+void Input::SetObserver(std::function<void(const InputEvent&)> observer)
+{
+    I().observer = std::move(observer);
+}
+
 void Input::QueuePointer(int fingerId, Vector2 position, bool down)
 {
+    observe(InputEvent::Type::Pointer, fingerId, position, down, Key::Escape);
     Event e;
     e.type = Event::Type::Pointer;
     e.finger = fingerId;
@@ -248,6 +263,7 @@ void Input::QueuePointer(int fingerId, Vector2 position, bool down)
 
 void Input::QueuePointerMove(int fingerId, Vector2 position)
 {
+    observe(InputEvent::Type::Move, fingerId, position, false, Key::Escape);
     Event e;
     e.type = Event::Type::Move;
     e.finger = fingerId;
@@ -257,6 +273,7 @@ void Input::QueuePointerMove(int fingerId, Vector2 position)
 
 void Input::QueueKey(Key key, bool down)
 {
+    observe(InputEvent::Type::Key, 0, Vector2(0, 0), down, key);
     Event e;
     e.type = Event::Type::Key;
     e.key = key;
@@ -276,6 +293,7 @@ void Input::QueueText(const std::string& utf8)
 
 void Input::CancelAll()
 {
+    observe(InputEvent::Type::Cancel, 0, Vector2(0, 0), false, Key::Escape);
     Event e;
     e.type = Event::Type::Cancel;
     I().queue.push_back(e);

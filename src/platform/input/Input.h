@@ -6,6 +6,7 @@
 
 #include "platform/core/Math.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,16 @@ enum class Key { Escape, Space, Return, Backspace, Delete, Left, Right, Up, Down
 // Key names as scripts spell them ("Escape", "Space", ...); false for an unknown name.
 bool KeyFromName(std::string_view name, Key& out);
 const char* KeyName(Key key);
+
+// One pointer, key or cancel event as it enters the queue, whoever queued it (the window, a script,
+// the autoplay player): what a replay records.
+struct InputEvent {
+    enum class Type { Pointer, Move, Key, Cancel } type = Type::Pointer;
+    int fingerId = 0;
+    Vector2 position{0, 0};
+    bool down = false;
+    Key key = Key::Escape;
+};
 
 // Something that produces input each frame (a script of timed touches, the autoplay player).
 class InputSource {
@@ -75,6 +86,10 @@ public:
 
     static void SetSource(std::unique_ptr<InputSource> source);
     static InputSource* Source();
+
+    // Sees every pointer, key and cancel event as it is queued (typed text and scrolling are not
+    // passed on); an empty function stops it.
+    static void SetObserver(std::function<void(const InputEvent&)> observer);
 
     // Called by the main loop first thing every frame: polls the source, applies the queue, sets phases.
     static void BeginFrame(double gameTime);

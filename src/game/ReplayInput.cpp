@@ -1,0 +1,55 @@
+// ReplayInput: feeds the recorded events through Input's queue functions, as the window would.
+#include "game/ReplayInput.h"
+
+#include "game/ReplayRecorder.h"
+
+using namespace platform;
+
+namespace automation {
+
+namespace {
+
+// Times are read back from text; a difference of rounding must not hold an event a frame.
+constexpr double slack = 1e-6;
+constexpr const char* playing = "game";
+
+void queue(const InputEvent& in)
+{
+    switch (in.type) {
+    case InputEvent::Type::Pointer:
+        Input::QueuePointer(in.fingerId, in.position, in.down);
+        break;
+    case InputEvent::Type::Move:
+        Input::QueuePointerMove(in.fingerId, in.position);
+        break;
+    case InputEvent::Type::Key:
+        Input::QueueKey(in.key, in.down);
+        break;
+    case InputEvent::Type::Cancel:
+        Input::CancelAll();
+        break;
+    }
+}
+
+} // namespace
+
+bool ReplayInput::due(const ReplayEvent& e, double gameTime) const
+{
+    const ReplayRecorder* recorder = ReplayRecorder::Instance;
+    if (!recorder)
+        return false;
+    const ReplayClock& clock = recorder->clock();
+    if (clock.screen() != e.screen)
+        return false;
+    if (e.screen == playing)
+        return ReplayClock::songTime() >= e.t - slack;
+    return gameTime - clock.since() >= e.wait - slack;
+}
+
+void ReplayInput::Poll(double gameTime)
+{
+    while (next < events.size() && due(events[next], gameTime))
+        queue(events[next++].input);
+}
+
+} // namespace automation

@@ -1,0 +1,104 @@
+// ReplayRecorder: the input observer of the game scene and the writing of replays/last.json.
+#include "game/ReplayRecorder.h"
+
+#include "game/GameManager.h"
+#include "game/GamePlayTopScreen.h"
+#include "game/RunRandom.h"
+#include "game/RunReport.h"
+#include "game/UIManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+#include <filesystem>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+void ReplayClock::Observe(double now)
+{
+    std::string screen = GamePlayTopScreen();
+    if (screen != current) {
+        current = std::move(screen);
+        changedAt = now;
+    }
+}
+
+double ReplayClock::songTime()
+{
+    GameManager* game = GameManager::Instance;
+    return game && game->audioSource ? game->audioSource->time() : 0.0;
+}
+
+void ReplayRecorder::Awake()
+{
+    Instance = this;
+    replay.seed = RunRandom::Seed();
+    replay.song = GameManager::dataSong.Clone();
+    replay.songId = replay.song.Get("IdMusic").Value();
+    landingsBefore = automation::CurrentReport().landings;
+    runClock.Observe(Time::timeAsDouble);
+    Input::SetObserver([this](const InputEvent& e) { record(e); });
+}
+
+void ReplayRecorder::LateUpdate()
+{
+    runClock.Observe(Time::timeAsDouble);
+}
+
+void ReplayRecorder::OnDestroy()
+{
+    Input::SetObserver({});
+    // A run left before its end (home from the pause screen) is still the run played last.
+    if (!ended && !replay.events.empty()) {
+        ended = true;
+        save();
+    }
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void ReplayRecorder::record(const InputEvent& event)
+{
+    if (ended)
+        return;
+    ReplayEvent e;
+    e.t = ReplayClock::songTime();
+    e.screen = runClock.screen();
+    e.wait = Time::timeAsDouble - runClock.since();
+    e.input = event;
+    replay.events.push_back(std::move(e));
+}
+
+void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
+{
+    if (ended)
+        return;
+    ended = true;
+    replay.score = score;
+    replay.stars = stars;
+    if (GameManager* game = GameManager::Instance)
+        replay.completed = game->isComplete;
+    if (!save() || newBestOf.empty())
+        return;
+    std::error_code ec;
+    fs::copy_file(Replay::LastPath(), Replay::BestPath(newBestOf), fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        Log::Write("Error: the best replay cannot be kept at " + Replay::BestPath(newBestOf));
+}
+
+bool ReplayRecorder::save()
+{
+    GameManager* game = GameManager::Instance;
+    // Without the song's files there was no run to play again.
+    if (!game || game->midipath.empty() || game->mp3path.empty())
+        return false;
+    replay.chartMd5 = Replay::ChartMd5(game->midipath, true);
+    replay.audioMd5 = Replay::FileMd5(game->mp3path);
+    replay.landings = automation::CurrentReport().landings - landingsBefore;
+    if (replay.chartMd5.empty() || replay.audioMd5.empty() || !replay.Save(Replay::LastPath())) {
+        Log::Write("Error: the replay cannot be written to " + Replay::LastPath());
+        return false;
+    }
+    return true;
+}
