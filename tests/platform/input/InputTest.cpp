@@ -169,3 +169,37 @@ TEST_F(InputTest, KeyNamesReadBothWays)
 }
 
 } // namespace
+
+TEST_F(InputTest, TheObserverSeesEveryQueuedEventWhoeverQueuesIt)
+{
+    std::vector<InputEvent> seen;
+    Input::SetObserver([&](const InputEvent& e) { seen.push_back(e); });
+    // A source's events (as the autoplay player and scripts queue them) and the window's, alike.
+    struct Source : InputSource {
+        void Poll(double) override { Input::QueuePointer(0, Vector2(360, 192), true); }
+    };
+    Input::SetSource(std::make_unique<Source>());
+    frame();
+    Input::SetSource(nullptr);
+    Input::QueuePointerMove(0, Vector2(370, 190));
+    Input::QueueKey(Key::Escape, true);
+    Input::QueueText("ignored");
+    Input::CancelAll();
+    Input::QueuePointer(1, Vector2(5, 6), false);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].type, InputEvent::Type::Pointer);
+    EXPECT_TRUE(seen[0].down);
+    EXPECT_EQ(seen[0].position, Vector2(360, 192));
+    EXPECT_EQ(seen[1].type, InputEvent::Type::Move);
+    EXPECT_EQ(seen[1].position, Vector2(370, 190));
+    EXPECT_EQ(seen[2].type, InputEvent::Type::Key);
+    EXPECT_EQ(seen[2].key, Key::Escape);
+    EXPECT_TRUE(seen[2].down);
+    EXPECT_EQ(seen[3].type, InputEvent::Type::Cancel);
+    EXPECT_EQ(seen[4].fingerId, 1);
+    EXPECT_FALSE(seen[4].down);
+    // Stopped, it sees nothing more.
+    Input::SetObserver({});
+    Input::QueuePointer(0, Vector2(0, 0), true);
+    EXPECT_EQ(seen.size(), 5u);
+}
