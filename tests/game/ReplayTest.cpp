@@ -27,7 +27,8 @@ Replay sample()
     };
     r.events = {
         event(0, "tap_to_start", 1.35, {InputEvent::Type::Pointer, 0, {360, 192}, true, Key::Escape}),
-        event(2.400000125169754, "game", 2.4, {InputEvent::Type::Move, 0, {361.5f, 190.25f}, false, Key::Escape}),
+        event(2.400000125169754, "game", 2.4,
+              {InputEvent::Type::Move, 0, {361.5f, 190.25f}, false, Key::Escape}),
         event(2.5, "game", 2.5, {InputEvent::Type::Pointer, 1, {360, 192}, false, Key::Escape}),
         event(3.1, "game", 3.1, {InputEvent::Type::Key, 0, {0, 0}, true, Key::Escape}),
         event(3.1, "pause", 0.75, {InputEvent::Type::Cancel, 0, {0, 0}, false, Key::Escape}),
@@ -85,7 +86,8 @@ TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
              {swap(R"("version":1)", R"("version":2)"),
               "the replay is of format version 2, newer than this game reads (1)"},
              {swap(R"("version":1)", R"("version":"one")"), "the replay has no format version"},
-             {swap(R"("seed":4294967295)", R"("seed":4294967296)"), "the replay has no seed from 0 to 4294967295"},
+             {swap(R"("seed":4294967295)", R"("seed":4294967296)"),
+              "the replay has no seed from 0 to 4294967295"},
              {swap(R"("chartMd5":"0123456789abcdef0123456789abcdef")", R"("chartMd5":"")"),
               "the replay lacks its song record, content hashes or events"},
              {swap(R"("touch":"began")", R"("touch":"pressed")"),
