@@ -13,14 +13,19 @@ namespace {
 constexpr double slack = 1e-6;
 constexpr const char* playing = "game";
 
-void queue(const InputEvent& in)
+// A touch goes with its own time: while the song plays, the moment the song clock stood at its
+// time, so it is judged there whatever the steps; otherwise the step's own time.
+void queue(const ReplayEvent& e, double gameTime)
 {
+    const InputEvent& in = e.input;
+    const double time =
+        ReplayClock::songPlaying() ? gameTime - (ReplayClock::songTime() - e.t) : Input::Unstamped;
     switch (in.type) {
     case InputEvent::Type::Pointer:
-        Input::QueuePointer(in.fingerId, in.position, in.down);
+        Input::QueuePointer(in.fingerId, in.position, in.down, time);
         break;
     case InputEvent::Type::Move:
-        Input::QueuePointerMove(in.fingerId, in.position);
+        Input::QueuePointerMove(in.fingerId, in.position, time);
         break;
     case InputEvent::Type::Key:
         Input::QueueKey(in.key, in.down);
@@ -49,7 +54,7 @@ bool ReplayInput::due(const ReplayEvent& e, double gameTime) const
 void ReplayInput::Poll(double gameTime)
 {
     while (next < events.size() && due(events[next], gameTime))
-        queue(events[next++].input);
+        queue(events[next++], gameTime);
 }
 
 } // namespace automation

@@ -30,6 +30,12 @@ double ReplayClock::songTime()
     return game && game->audioSource ? game->audioSource->time() : 0.0;
 }
 
+bool ReplayClock::songPlaying()
+{
+    GameManager* game = GameManager::Instance;
+    return game && game->audioSource && game->audioSource->isPlaying() && !game->audioSource->isPaused();
+}
+
 void ReplayRecorder::Awake()
 {
     Instance = this;
@@ -62,11 +68,15 @@ void ReplayRecorder::record(const InputEvent& event)
 {
     if (ended)
         return;
+    // An event with its own time (the window's) is placed there: the song moves on to it.
+    const double now = Time::timeAsDouble;
+    const double at = event.time == Input::Unstamped ? now : event.time;
     ReplayEvent e;
-    e.t = ReplayClock::songTime();
+    e.t = ReplayClock::songTime() + (ReplayClock::songPlaying() ? at - now : 0);
     e.screen = runClock.screen();
-    e.wait = Time::timeAsDouble - runClock.since();
+    e.wait = at - runClock.since();
     e.input = event;
+    e.input.time = Input::Unstamped;
     replay.events.push_back(std::move(e));
 }
 

@@ -17,6 +17,8 @@ public:
     const std::string& screen() const { return current; }
     double since() const { return changedAt; }
     static double songTime();
+    // True while the song moves (started, not paused or stopped).
+    static bool songPlaying();
 
 private:
     std::string current;

@@ -36,11 +36,10 @@ e2e::AppRun recordRun(const std::string& id, int seed, const fs::path& replay)
                        });
 }
 
-// The report without the fields that count frames rather than the run.
+// The report without the count of frames shown, which follows the frame rate, not the run.
 std::string runPart(JSONNode report)
 {
-    for (const char* key : {"frames", "seconds", "worstDriftMs"})
-        report.Remove(key);
+    report.Remove("frames");
     return report.ToString();
 }
 
@@ -59,7 +58,7 @@ TEST(ReplayRun, ARecordedRunReplaysToTheSameScoreAndStarsAtAnyFrameRate)
     EXPECT_EQ(file.Get("result").Get("score").AsInt(), recorded.report.Get("score").AsInt());
     EXPECT_GT(file.Get("events").Count(), 2 * recorded.report.Get("landings").AsInt() / 2);
 
-    for (int fps : {60}) {
+    for (int fps : {30, 60, 144}) {
         SCOPED_TRACE(std::to_string(fps) + " fps");
         const e2e::AppRun played =
             e2e::runApp("replay-" + std::to_string(fps),
@@ -128,6 +127,13 @@ TEST(ReplayRun, TheSameSongSeedAndScriptGiveByteIdenticalReports)
         EXPECT_EQ(reports.back(), reports.front()) << "run " << i;
     }
     EXPECT_GT(JSONNode::Parse(reports.front()).Get("landings").AsInt(), 10) << reports.front();
+    // The game steps its own clock whatever the frame rate: only the count of frames shown differs.
+    for (int fps : {30, 144}) {
+        const e2e::AppRun run =
+            e2e::runApp("script-fps", "--song 1 --seed 9 --frame-rate " + std::to_string(fps), script);
+        ASSERT_EQ(run.exitCode, 0) << run.log;
+        EXPECT_EQ(runPart(run.report), runPart(JSONNode::Parse(reports.front()))) << fps << " fps";
+    }
     fs::remove_all(dir);
 }
 

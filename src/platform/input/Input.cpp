@@ -17,6 +17,7 @@ struct Event {
     bool down = false;
     Key key = Key::Escape;
     std::string text;
+    double time = Input::Unstamped;
 };
 
 constexpr int KeyCount = static_cast<int>(Key::Count);
@@ -33,6 +34,8 @@ struct InputState {
     Vector2 scrollPending{0, 0}, scroll{0, 0}, scrollAt{0, 0};
     std::unique_ptr<InputSource> source;
     std::function<void(const InputEvent&)> observer;
+    double frameTime = 0; // the time of the last BeginFrame
+    double eventClock = 0;
 };
 
 InputState& I()
@@ -62,6 +65,7 @@ bool ended(const Touch& t)
 bool apply(const Event& e)
 {
     InputState& s = I();
+    const double time = e.time == Input::Unstamped ? s.frameTime : e.time;
     switch (e.type) {
     case Event::Type::Pointer: {
         if (e.finger == 0)
@@ -81,6 +85,7 @@ bool apply(const Event& e)
             n.fingerId = e.finger;
             n.position = e.position;
             n.phase = TouchPhase::Began;
+            n.time = time;
             s.touches.push_back(n);
             return true;
         }
@@ -93,6 +98,7 @@ bool apply(const Event& e)
         t->deltaPosition += e.position - t->position;
         t->position = e.position;
         t->phase = TouchPhase::Ended;
+        t->time = time;
         return true;
     }
     case Event::Type::Move: {
@@ -103,8 +109,10 @@ bool apply(const Event& e)
             return true;
         t->deltaPosition += e.position - t->position;
         t->position = e.position;
-        if (t->phase != TouchPhase::Began && t->deltaPosition != Vector2(0, 0))
+        if (t->phase != TouchPhase::Began && t->deltaPosition != Vector2(0, 0)) {
             t->phase = TouchPhase::Moved;
+            t->time = time;
+        }
         return true;
     }
     case Event::Type::Key: {
@@ -238,10 +246,11 @@ const std::string& Input::inputString()
 }
 
 namespace {
-void observe(InputEvent::Type type, int finger, Vector2 position, bool down, Key key)
+void observe(InputEvent::Type type, int finger, Vector2 position, bool down, Key key,
+             double time = Input::Unstamped)
 {
     if (I().observer)
-        I().observer(InputEvent{type, finger, position, down, key});
+        I().observer(InputEvent{type, finger, position, down, key, time});
 }
 } // namespace
 
@@ -250,25 +259,38 @@ void Input::SetObserver(std::function<void(const InputEvent&)> observer)
     I().observer = std::move(observer);
 }
 
-void Input::QueuePointer(int fingerId, Vector2 position, bool down)
+void Input::QueuePointer(int fingerId, Vector2 position, bool down, double time)
 {
-    observe(InputEvent::Type::Pointer, fingerId, position, down, Key::Escape);
+    observe(InputEvent::Type::Pointer, fingerId, position, down, Key::Escape, time);
     Event e;
     e.type = Event::Type::Pointer;
     e.finger = fingerId;
     e.position = position;
     e.down = down;
+    e.time = time;
     I().queue.push_back(e);
 }
 
-void Input::QueuePointerMove(int fingerId, Vector2 position)
+void Input::QueuePointerMove(int fingerId, Vector2 position, double time)
 {
-    observe(InputEvent::Type::Move, fingerId, position, false, Key::Escape);
+    observe(InputEvent::Type::Move, fingerId, position, false, Key::Escape, time);
     Event e;
     e.type = Event::Type::Move;
     e.finger = fingerId;
     e.position = position;
+    e.time = time;
     I().queue.push_back(e);
+}
+
+void Input::SetEventClock(double now)
+{
+    I().eventClock = now;
+}
+
+double Input::EventTime(double ageSeconds)
+{
+    const InputState& s = I();
+    return std::max(s.frameTime, s.eventClock - std::max(0.0, ageSeconds));
 }
 
 void Input::QueueKey(Key key, bool down)
@@ -325,6 +347,7 @@ InputSource* Input::Source()
 void Input::BeginFrame(double gameTime)
 {
     InputState& s = I();
+    s.frameTime = gameTime;
     if (s.source)
         s.source->Poll(gameTime);
 
@@ -341,7 +364,9 @@ void Input::BeginFrame(double gameTime)
     s.scrollPending = Vector2(0, 0);
 
     // Once an event of a finger or key waits for the next frame, the later ones of the same finger
-    // or key wait behind it, and a cancel waits behind everything, so the order is kept.
+    // or key wait behind it, and a cancel waits behind everything, so the order is kept. An event
+    // stamped later than this frame waits for the frame that reaches its time.
+    constexpr double slack = 1e-6;
     std::deque<Event> waiting;
     std::set<int> heldFingers, heldKeys;
     bool allHeld = false;
@@ -355,6 +380,8 @@ void Input::BeginFrame(double gameTime)
             wait = heldKeys.count(static_cast<int>(e.key)) > 0;
         else if (!wait && e.type == Event::Type::Cancel)
             wait = !waiting.empty();
+        if (!wait && e.time > gameTime + slack)
+            wait = true;
         if (!wait && apply(e))
             continue;
         if (e.type == Event::Type::Pointer || e.type == Event::Type::Move)

@@ -181,7 +181,7 @@ TEST_F(InputTest, TheObserverSeesEveryQueuedEventWhoeverQueuesIt)
     Input::SetSource(std::make_unique<Source>());
     frame();
     Input::SetSource(nullptr);
-    Input::QueuePointerMove(0, Vector2(370, 190));
+    Input::QueuePointerMove(0, Vector2(370, 190), 1.25);
     Input::QueueKey(Key::Escape, true);
     Input::QueueText("ignored");
     Input::CancelAll();
@@ -192,6 +192,9 @@ TEST_F(InputTest, TheObserverSeesEveryQueuedEventWhoeverQueuesIt)
     EXPECT_EQ(seen[0].position, Vector2(360, 192));
     EXPECT_EQ(seen[1].type, InputEvent::Type::Move);
     EXPECT_EQ(seen[1].position, Vector2(370, 190));
+    // With its own time when it has one.
+    EXPECT_EQ(seen[0].time, Input::Unstamped);
+    EXPECT_EQ(seen[1].time, 1.25);
     EXPECT_EQ(seen[2].type, InputEvent::Type::Key);
     EXPECT_EQ(seen[2].key, Key::Escape);
     EXPECT_TRUE(seen[2].down);
@@ -202,4 +205,34 @@ TEST_F(InputTest, TheObserverSeesEveryQueuedEventWhoeverQueuesIt)
     Input::SetObserver({});
     Input::QueuePointer(0, Vector2(0, 0), true);
     EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST_F(InputTest, ATouchKeepsTheTimeOfItsEventAndWaitsForItsFrame)
+{
+    Input::QueuePointer(0, Vector2(360, 200), true, 1.25);
+    Input::QueuePointer(0, Vector2(360, 200), false, 1.30);
+    Input::BeginFrame(1.2);
+    EXPECT_EQ(Input::touchCount(), 0); // not yet happened
+    Input::BeginFrame(1.26);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 1.25);
+    Input::BeginFrame(1.28);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary); // the up waits for its time
+    Input::BeginFrame(1.31);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 1.30);
+    // Without a stamp an event takes the time of the frame that applies it.
+    Input::QueuePointer(0, Vector2(1, 1), true);
+    Input::BeginFrame(2.0);
+    EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 2.0);
+}
+
+TEST_F(InputTest, WindowEventsAreStampedTheirAgeBeforeNowButNotBeforeTheLastFrame)
+{
+    Input::BeginFrame(10.0);
+    Input::SetEventClock(10.05);
+    EXPECT_DOUBLE_EQ(Input::EventTime(0.02), 10.03);
+    EXPECT_DOUBLE_EQ(Input::EventTime(0), 10.05);
+    EXPECT_DOUBLE_EQ(Input::EventTime(0.5), 10.0);
 }
