@@ -245,15 +245,6 @@ const std::string& Input::inputString()
     return I().text;
 }
 
-namespace {
-void observe(InputEvent::Type type, int finger, Vector2 position, bool down, Key key,
-             double time = Input::Unstamped)
-{
-    if (I().observer)
-        I().observer(InputEvent{type, finger, position, down, key, time});
-}
-} // namespace
-
 void Input::SetObserver(std::function<void(const InputEvent&)> observer)
 {
     I().observer = std::move(observer);
@@ -261,7 +252,6 @@ void Input::SetObserver(std::function<void(const InputEvent&)> observer)
 
 void Input::QueuePointer(int fingerId, Vector2 position, bool down, double time)
 {
-    observe(InputEvent::Type::Pointer, fingerId, position, down, Key::Escape, time);
     Event e;
     e.type = Event::Type::Pointer;
     e.finger = fingerId;
@@ -273,7 +263,6 @@ void Input::QueuePointer(int fingerId, Vector2 position, bool down, double time)
 
 void Input::QueuePointerMove(int fingerId, Vector2 position, double time)
 {
-    observe(InputEvent::Type::Move, fingerId, position, false, Key::Escape, time);
     Event e;
     e.type = Event::Type::Move;
     e.finger = fingerId;
@@ -295,7 +284,6 @@ double Input::EventTime(double ageSeconds)
 
 void Input::QueueKey(Key key, bool down)
 {
-    observe(InputEvent::Type::Key, 0, Vector2(0, 0), down, key);
     Event e;
     e.type = Event::Type::Key;
     e.key = key;
@@ -315,7 +303,6 @@ void Input::QueueText(const std::string& utf8)
 
 void Input::CancelAll()
 {
-    observe(InputEvent::Type::Cancel, 0, Vector2(0, 0), false, Key::Escape);
     Event e;
     e.type = Event::Type::Cancel;
     I().queue.push_back(e);
@@ -343,6 +330,27 @@ InputSource* Input::Source()
 {
     return I().source.get();
 }
+
+namespace {
+// Passes an event that took effect to the observer (typed text is not passed on).
+void observe(const Event& e)
+{
+    const auto& observer = I().observer;
+    if (!observer || e.type == Event::Type::Text)
+        return;
+    InputEvent out;
+    out.type = e.type == Event::Type::Pointer ? InputEvent::Type::Pointer
+               : e.type == Event::Type::Move  ? InputEvent::Type::Move
+               : e.type == Event::Type::Key   ? InputEvent::Type::Key
+                                              : InputEvent::Type::Cancel;
+    out.fingerId = e.finger;
+    out.position = e.position;
+    out.down = e.down;
+    out.key = e.key;
+    out.time = e.time;
+    observer(out);
+}
+} // namespace
 
 void Input::BeginFrame(double gameTime)
 {
@@ -382,8 +390,10 @@ void Input::BeginFrame(double gameTime)
             wait = !waiting.empty();
         if (!wait && e.time > gameTime + slack)
             wait = true;
-        if (!wait && apply(e))
+        if (!wait && apply(e)) {
+            observe(e);
             continue;
+        }
         if (e.type == Event::Type::Pointer || e.type == Event::Type::Move)
             heldFingers.insert(e.finger);
         else if (e.type == Event::Type::Key)

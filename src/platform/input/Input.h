@@ -33,7 +33,7 @@ enum class Key { Escape, Space, Return, Backspace, Delete, Left, Right, Up, Down
 bool KeyFromName(std::string_view name, Key& out);
 const char* KeyName(Key key);
 
-// One pointer, key or cancel event as it enters the queue, whoever queued it (the window, a script,
+// One pointer, key or cancel event as it takes effect, whoever queued it (the window, a script,
 // the autoplay player): what a replay records.
 struct InputEvent {
     enum class Type { Pointer, Move, Key, Cancel } type = Type::Pointer;
@@ -100,8 +100,8 @@ public:
     static void SetSource(std::unique_ptr<InputSource> source);
     static InputSource* Source();
 
-    // Sees every pointer, key and cancel event as it is queued (typed text and scrolling are not
-    // passed on); an empty function stops it.
+    // Sees every pointer, key and cancel event as BeginFrame applies it, in the order they take
+    // effect (typed text and scrolling are not passed on); an empty function stops it.
     static void SetObserver(std::function<void(const InputEvent&)> observer);
 
     // Called by the main loop first thing every frame with the game time of that frame (before the

@@ -170,7 +170,7 @@ TEST_F(InputTest, KeyNamesReadBothWays)
 
 } // namespace
 
-TEST_F(InputTest, TheObserverSeesEveryQueuedEventWhoeverQueuesIt)
+TEST_F(InputTest, TheObserverSeesEveryEventAsItTakesEffectWhoeverQueuedIt)
 {
     std::vector<InputEvent> seen;
     Input::SetObserver([&](const InputEvent& e) { seen.push_back(e); });
@@ -179,31 +179,36 @@ TEST_F(InputTest, TheObserverSeesEveryQueuedEventWhoeverQueuesIt)
         void Poll(double) override { Input::QueuePointer(0, Vector2(360, 192), true); }
     };
     Input::SetSource(std::make_unique<Source>());
-    frame();
+    Input::BeginFrame(1.0);
     Input::SetSource(nullptr);
+    ASSERT_EQ(seen.size(), 1u);
     Input::QueuePointerMove(0, Vector2(370, 190), 1.25);
     Input::QueueKey(Key::Escape, true);
     Input::QueueText("ignored");
+    // The move waits for its own time; the key does not wait behind it.
+    Input::BeginFrame(1.2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].type, InputEvent::Type::Key);
+    Input::BeginFrame(1.3);
     Input::CancelAll();
-    Input::QueuePointer(1, Vector2(5, 6), false);
+    Input::QueuePointer(1, Vector2(5, 6), true);
+    Input::BeginFrame(1.4);
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0].type, InputEvent::Type::Pointer);
     EXPECT_TRUE(seen[0].down);
     EXPECT_EQ(seen[0].position, Vector2(360, 192));
-    EXPECT_EQ(seen[1].type, InputEvent::Type::Move);
-    EXPECT_EQ(seen[1].position, Vector2(370, 190));
-    // With its own time when it has one.
     EXPECT_EQ(seen[0].time, Input::Unstamped);
-    EXPECT_EQ(seen[1].time, 1.25);
-    EXPECT_EQ(seen[2].type, InputEvent::Type::Key);
-    EXPECT_EQ(seen[2].key, Key::Escape);
-    EXPECT_TRUE(seen[2].down);
+    EXPECT_EQ(seen[1].key, Key::Escape);
+    EXPECT_TRUE(seen[1].down);
+    EXPECT_EQ(seen[2].type, InputEvent::Type::Move);
+    EXPECT_EQ(seen[2].position, Vector2(370, 190));
+    EXPECT_EQ(seen[2].time, 1.25);
     EXPECT_EQ(seen[3].type, InputEvent::Type::Cancel);
     EXPECT_EQ(seen[4].fingerId, 1);
-    EXPECT_FALSE(seen[4].down);
     // Stopped, it sees nothing more.
     Input::SetObserver({});
-    Input::QueuePointer(0, Vector2(0, 0), true);
+    Input::QueuePointer(1, Vector2(5, 6), false);
+    Input::BeginFrame(1.5);
     EXPECT_EQ(seen.size(), 5u);
 }
 
