@@ -3,6 +3,7 @@
 // whole app it counts while a game is open and reports where the app stood when it quit.
 #include "game/RunAutomation.h"
 
+#include "app/AudioOffset.h"
 #include "app/Global.h"
 #include "app/TopScreen.h"
 #include "game/Autoplay.h"
@@ -181,9 +182,11 @@ void observeGame(RunReport& r, Watch& w)
     // Sync: the rig's distance over its speed against the song's position, while both run.
     if (game && rig && pool && game->audioSource && rig->playgame && game->audioSource->isPlaying() &&
         !game->audioSource->isPaused()) {
+        // The course shows the song less the audio offset: the offset is no drift.
         const double z = rig->transform().position().z;
-        if (z > 0 && z < pool->lastPosition) {
-            const double drift = std::abs(z / rig->_moveSpeed - game->audioSource->time()) * 1000.0;
+        if (z > rig->startZ() && z < pool->lastPosition) {
+            const double shown = (z - rig->startZ()) / rig->_moveSpeed + AudioOffset::Seconds();
+            const double drift = std::abs(shown - game->audioSource->time()) * 1000.0;
             r.worstDriftMs = std::max(r.worstDriftMs, drift);
         }
     }

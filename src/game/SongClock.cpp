@@ -1,0 +1,85 @@
+// SongClock: the run's song time, taken from the sound device where there is one.
+#include "game/SongClock.h"
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+
+void SongClock::Start(AudioSource* song, double from)
+{
+    source = song;
+    value = device = std::max(0.0, from);
+    isRunning = true;
+    // The song starts within this step: it first moves on the next one.
+    syncedStep = Time::frameCount;
+}
+
+void SongClock::Pause()
+{
+    sync();
+    isRunning = false;
+}
+
+void SongClock::Resume()
+{
+    sync();
+    isRunning = true;
+    syncedStep = Time::frameCount;
+}
+
+void SongClock::Stop()
+{
+    sync();
+    isRunning = false;
+    source = nullptr;
+}
+
+double SongClock::Now()
+{
+    sync();
+    return value;
+}
+
+double SongClock::At(double gameTime)
+{
+    sync();
+    if (!isRunning)
+        return value;
+    return std::max(0.0, value - (Time::timeAsDouble - gameTime));
+}
+
+double SongClock::DevicePosition()
+{
+    sync();
+    return device;
+}
+
+void SongClock::sync()
+{
+    if (syncedStep == Time::frameCount)
+        return;
+    syncedStep = Time::frameCount;
+    if (!isRunning)
+        return;
+    const double dt = Time::deltaTime;
+    const double predicted = value + dt;
+    const bool followDevice = Audio::UsingDevice() && source && source->isPlaying();
+    if (!followDevice) {
+        // The game clock: headless, or the song's file has ended while the course runs on.
+        value = device = predicted;
+        return;
+    }
+    device = source->time();
+    const double gap = device - predicted;
+    if (gap > snapSeconds)
+        value = device;
+    else if (gap < -snapSeconds)
+        value = std::max(value, device); // ahead: wait for the music rather than run back
+    else
+        value = std::max(value, predicted + gap * (1.0 - std::exp(-dt / convergeSeconds)));
+}
