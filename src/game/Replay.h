@@ -16,7 +16,7 @@
 // with how long it had been there (which places the touches while the song stands still: the
 // tap to start, a pause, the continue offer).
 struct ReplayEvent {
-    double t = 0;       // the song clock, seconds
+    double t = 0;       // the run's song clock (as taps are judged), seconds
     std::string screen; // "tap_to_start", "game", "pause", "continue", ... (GamePlayTopScreen)
     double wait = 0;    // game seconds since that screen came on top
     platform::InputEvent input;

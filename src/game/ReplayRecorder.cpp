@@ -3,13 +3,14 @@
 
 #include "game/GameManager.h"
 #include "game/GamePlayTopScreen.h"
+#include "game/MovePlayer.h"
 #include "game/RunRandom.h"
 #include "game/RunReport.h"
 #include "game/UIManager.h"
-#include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace platform;
@@ -24,16 +25,24 @@ void ReplayClock::Observe(double now)
     }
 }
 
+// The rig's clock: the song's time as the run judges taps and places the rig (the player's audio
+// offset applied), so a playback reproduces the judgement whatever the device or offset.
 double ReplayClock::songTime()
 {
-    GameManager* game = GameManager::Instance;
-    return game && game->audioSource ? game->audioSource->time() : 0.0;
+    MovePlayer* rig = MovePlayer::Instance;
+    return rig ? rig->PlayTime() : 0.0;
+}
+
+double ReplayClock::songTimeAt(double gameTime)
+{
+    MovePlayer* rig = MovePlayer::Instance;
+    return rig ? rig->PlayTimeAt(gameTime) : 0.0;
 }
 
 bool ReplayClock::songPlaying()
 {
-    GameManager* game = GameManager::Instance;
-    return game && game->audioSource && game->audioSource->isPlaying() && !game->audioSource->isPaused();
+    MovePlayer* rig = MovePlayer::Instance;
+    return rig && rig->songClock.running();
 }
 
 void ReplayRecorder::Awake()
@@ -68,11 +77,11 @@ void ReplayRecorder::record(const InputEvent& event)
 {
     if (ended)
         return;
-    // An event with its own time (the window's) is placed there: the song moves on to it.
+    // An event with its own time (the window's, the player's) is placed there.
     const double now = Time::timeAsDouble;
-    const double at = event.time == Input::Unstamped ? now : event.time;
+    const double at = event.time == Input::Unstamped ? now : std::min(event.time, now);
     ReplayEvent e;
-    e.t = ReplayClock::songTime() + (ReplayClock::songPlaying() ? at - now : 0);
+    e.t = ReplayClock::songPlaying() ? ReplayClock::songTimeAt(at) : ReplayClock::songTime();
     e.screen = runClock.screen();
     e.wait = at - runClock.since();
     e.input = event;

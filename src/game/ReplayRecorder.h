@@ -16,8 +16,10 @@ public:
     void Observe(double now);
     const std::string& screen() const { return current; }
     double since() const { return changedAt; }
+    // The run's song time now and at another moment of this step's game clock.
     static double songTime();
-    // True while the song moves (started, not paused or stopped).
+    static double songTimeAt(double gameTime);
+    // True while the song clock runs (started, not paused or stopped).
     static bool songPlaying();
 
 private:

@@ -96,9 +96,9 @@ TEST(ReplayRun, TheBestScoreKeepsItsReplayAndALowerOneDoesNotReplaceIt)
     fs::remove_all(dir);
 }
 
-// A script of the touches an autoplay run of song 1 made: its start tap at 2 s, and every touch
-// after it at its song time on the game clock (the song starts four frames after the tap's time),
-// so the taps fall on the beats.
+// A script of the touches an autoplay run of song 1 made: its start tap, down at 2 s and up at
+// 2.05 s, then every touch at the same game time after the start as in the recording ("wait" counts
+// from the game screen, which comes on in the step after the release on the overlay).
 std::string scriptFromRecording(const fs::path& replay)
 {
     const JSONNode events = JSONNode::Parse(e2e::readFile(replay)).Get("events");
@@ -107,7 +107,7 @@ std::string scriptFromRecording(const fs::path& replay)
         const JSONNode e = events.At(i);
         if (e.Get("screen").Value() != "game" || e.Get("touch").Value() == "moved")
             continue;
-        const double t = 2.0 + 4.0 / 60 + e.Get("t").AsDouble() - 0.5 / 60;
+        const double t = 2.05 + 1.0 / 120 + e.Get("wait").AsDouble();
         script += R"(,{"t":)" + std::to_string(t) + R"(,"x":360,"y":192,"down":)" +
                   (e.Get("touch").Value() == "began" ? "true}" : "false}");
     }
@@ -117,7 +117,8 @@ std::string scriptFromRecording(const fs::path& replay)
 TEST(ReplayRun, TheSameSongSeedAndScriptGiveByteIdenticalReports)
 {
     const fs::path dir = keptDir("script");
-    ASSERT_EQ(recordRun("1", 4, dir / "song1.json").exitCode, 0);
+    const e2e::AppRun recorded = recordRun("1", 4, dir / "song1.json");
+    ASSERT_EQ(recorded.exitCode, 0);
     const std::string script = scriptFromRecording(dir / "song1.json");
     std::vector<std::string> reports;
     for (int i = 0; i < 10; ++i) {
@@ -126,7 +127,10 @@ TEST(ReplayRun, TheSameSongSeedAndScriptGiveByteIdenticalReports)
         reports.push_back(run.report.ToString());
         EXPECT_EQ(reports.back(), reports.front()) << "run " << i;
     }
-    EXPECT_GT(JSONNode::Parse(reports.front()).Get("landings").AsInt(), 10) << reports.front();
+    // The recorded touches, as a script, land everything the recorded run landed.
+    EXPECT_EQ(JSONNode::Parse(reports.front()).Get("landings").AsInt(),
+              recorded.report.Get("landings").AsInt())
+        << reports.front();
     // The game steps its own clock whatever the frame rate: only the count of frames shown differs.
     for (int fps : {30, 144}) {
         const e2e::AppRun run =
