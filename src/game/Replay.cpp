@@ -39,6 +39,8 @@ JSONNode eventJson(const ReplayEvent& e)
     o.Add("t", JSONNode(e.t));
     o.Add("screen", JSONNode(e.screen));
     o.Add("wait", JSONNode(e.wait));
+    if (e.playing)
+        o.Add("playing", JSONNode(true));
     const InputEvent& in = e.input;
     switch (in.type) {
     case InputEvent::Type::Pointer:
@@ -74,6 +76,7 @@ bool parseEvent(const JSONNode& o, ReplayEvent& e, std::string& why)
     e.t = o.Get("t").AsDouble();
     e.wait = o.Get("wait").AsDouble();
     e.screen = o.Get("screen").Value();
+    e.playing = o.Get("playing").AsBool();
     InputEvent& in = e.input;
     if (o.HasKey("touch")) {
         const std::string phase = o.Get("touch").Value();

@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
-// One queued input event and when it came: the song's position, and what was on top of the game
+// One input event and when it took effect: the song's position, and what was on top of the game
 // with how long it had been there (which places the touches while the song stands still: the
 // tap to start, a pause, the continue offer).
 struct ReplayEvent {
-    double t = 0;       // the run's song clock (as taps are judged), seconds
-    std::string screen; // "tap_to_start", "game", "pause", "continue", ... (GamePlayTopScreen)
-    double wait = 0;    // game seconds since that screen came on top
+    double t = 0;         // the run's song clock (as taps are judged), seconds
+    std::string screen;   // "tap_to_start", "game", "pause", "continue", ... (GamePlayTopScreen)
+    double wait = 0;      // game seconds since that screen came on top
+    bool playing = false; // the song clock was running: the event goes by "t", otherwise by "wait"
     platform::InputEvent input;
 };
 

@@ -11,15 +11,13 @@ namespace {
 
 // Times are read back from text; a difference of rounding must not hold an event a frame.
 constexpr double slack = 1e-6;
-constexpr const char* playing = "game";
 
 // A touch goes with its own time: while the song plays, the moment the song clock stood at its
 // time, so it is judged there whatever the steps; otherwise the step's own time.
 void queue(const ReplayEvent& e, double gameTime)
 {
     const InputEvent& in = e.input;
-    const double time =
-        ReplayClock::songPlaying() ? gameTime - (ReplayClock::songTime() - e.t) : Input::Unstamped;
+    const double time = e.playing ? gameTime - (ReplayClock::songTime() - e.t) : Input::Unstamped;
     switch (in.type) {
     case InputEvent::Type::Pointer:
         Input::QueuePointer(in.fingerId, in.position, in.down, time);
@@ -46,8 +44,8 @@ bool ReplayInput::due(const ReplayEvent& e, double gameTime) const
     const ReplayClock& clock = recorder->clock();
     if (clock.screen() != e.screen)
         return false;
-    if (e.screen == playing)
-        return ReplayClock::songTime() >= e.t - slack;
+    if (e.playing)
+        return ReplayClock::songPlaying() && ReplayClock::songTime() >= e.t - slack;
     return gameTime - clock.since() >= e.wait - slack;
 }
 

@@ -1,7 +1,8 @@
 // ReplayInput: plays a replay's events back into the input queue, the path every touch takes.
-// While the song plays an event goes when the song clock reaches its time; while the song stands
-// still (the tap to start, a pause, the continue offer) it goes once its screen is on top and has
-// been there as long as when it was recorded. Events go in order, so one waits behind the other.
+// An event recorded while the song played goes when the song clock reaches its time; one recorded
+// while the song stood still (the tap to start, a pause, the continue offer) goes once its screen
+// is on top and has been there as long as when it was recorded. Either way its screen must be on
+// top. Events go in order, so one waits behind the other.
 #pragma once
 
 #include "game/Replay.h"

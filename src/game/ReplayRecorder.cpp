@@ -59,6 +59,12 @@ void ReplayRecorder::Awake()
 void ReplayRecorder::LateUpdate()
 {
     runClock.Observe(Time::timeAsDouble);
+    // The song's files, once downloaded: the scene may take the run controller down first.
+    if (midiPath.empty())
+        if (GameManager* game = GameManager::Instance; game && !game->midipath.empty()) {
+            midiPath = game->midipath;
+            mp3Path = game->mp3path;
+        }
 }
 
 void ReplayRecorder::OnDestroy()
@@ -81,7 +87,8 @@ void ReplayRecorder::record(const InputEvent& event)
     const double now = Time::timeAsDouble;
     const double at = event.time == Input::Unstamped ? now : std::min(event.time, now);
     ReplayEvent e;
-    e.t = ReplayClock::songPlaying() ? ReplayClock::songTimeAt(at) : ReplayClock::songTime();
+    e.playing = ReplayClock::songPlaying();
+    e.t = e.playing ? ReplayClock::songTimeAt(at) : ReplayClock::songTime();
     e.screen = runClock.screen();
     e.wait = at - runClock.since();
     e.input = event;
@@ -108,12 +115,11 @@ void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
 
 bool ReplayRecorder::save()
 {
-    GameManager* game = GameManager::Instance;
     // Without the song's files there was no run to play again.
-    if (!game || game->midipath.empty() || game->mp3path.empty())
+    if (midiPath.empty() || mp3Path.empty())
         return false;
-    replay.chartMd5 = Replay::ChartMd5(game->midipath, true);
-    replay.audioMd5 = Replay::FileMd5(game->mp3path);
+    replay.chartMd5 = Replay::ChartMd5(midiPath, true);
+    replay.audioMd5 = Replay::FileMd5(mp3Path);
     replay.landings = automation::CurrentReport().landings - landingsBefore;
     if (replay.chartMd5.empty() || replay.audioMd5.empty() || !replay.Save(Replay::LastPath())) {
         Log::Write("Error: the replay cannot be written to " + Replay::LastPath());

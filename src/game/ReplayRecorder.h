@@ -49,4 +49,5 @@ private:
     ReplayClock runClock;
     bool ended = false;
     int landingsBefore = 0; // the landings counter counts every run of a session
+    std::string midiPath, mp3Path;
 };

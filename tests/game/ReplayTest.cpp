@@ -23,7 +23,7 @@ Replay sample()
     r.stars = 3;
     r.landings = 77;
     auto event = [](double t, const char* screen, double wait, InputEvent in) {
-        return ReplayEvent{t, screen, wait, in};
+        return ReplayEvent{t, screen, wait, std::string(screen) == "game", in};
     };
     r.events = {
         event(0, "tap_to_start", 1.35, {InputEvent::Type::Pointer, 0, {360, 192}, true, Key::Escape}),
@@ -55,6 +55,7 @@ TEST(Replay, WhatIsWrittenReadsBackTheSame)
         EXPECT_EQ(a.t, b.t);
         EXPECT_EQ(a.wait, b.wait);
         EXPECT_EQ(a.screen, b.screen);
+        EXPECT_EQ(a.playing, b.playing);
         EXPECT_EQ(a.input.type, b.input.type);
         EXPECT_EQ(a.input.fingerId, b.input.fingerId);
         EXPECT_EQ(a.input.position, b.input.position);
@@ -94,7 +95,7 @@ TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
               R"(the replay's event 0 has the touch phase "pressed" (began, moved or ended))"},
              {swap(R"("key":"Escape")", R"("key":"Meta")"),
               R"(the replay's event 3 is a key without a known "key" name and a bool "down")"},
-             {swap(R"("screen":"game","wait":2.4,)", R"("wait":2.4,)"),
+             {swap(R"("screen":"game","wait":2.4,"playing":true,)", R"("wait":2.4,)"),
               R"(the replay's event 1 needs a number "t", a number "wait" and a "screen")"},
              {swap(R"("cancel":true)", R"("nothing":true)"),
               "the replay's event 4 is neither a touch, a key nor a cancel"},
