@@ -184,5 +184,14 @@ TEST(ReplayRun, AReplayThatDoesNotFitStartsNothing)
         EXPECT_EQ(run.report.Get("landings").AsInt(), 0);
         EXPECT_FALSE(recorded);
     }
+    // A replay brings its own song, seed and touches: another source of them is refused.
+    for (const char* extra : {"--autoplay", "--seed 3", "--song 2"}) {
+        const e2e::AppRun run = e2e::runApp("both", "--replay " + replay.string() + " " + extra);
+        EXPECT_EQ(run.exitCode, 2) << extra;
+        EXPECT_NE(
+            run.report.Get("error").Value().find("--replay plays the song, seed and touches it recorded"),
+            std::string::npos)
+            << run.report.ToString();
+    }
     fs::remove_all(dir);
 }
