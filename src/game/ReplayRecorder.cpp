@@ -58,6 +58,7 @@ void ReplayRecorder::Awake()
 
 void ReplayRecorder::LateUpdate()
 {
+    placeOnSongClock();
     runClock.Observe(Time::timeAsDouble);
     // The song's files, once downloaded: the scene may take the run controller down first.
     if (midiPath.empty())
@@ -89,11 +90,23 @@ void ReplayRecorder::record(const InputEvent& event)
     ReplayEvent e;
     e.playing = ReplayClock::songPlaying();
     e.t = e.playing ? ReplayClock::songTimeAt(at) : ReplayClock::songTime();
+    if (e.playing)
+        unplaced.push_back({replay.events.size(), at});
     e.screen = runClock.screen();
     e.wait = at - runClock.since();
     e.input = event;
     e.input.time = Input::Unstamped;
     replay.events.push_back(std::move(e));
+}
+
+// The song clock reads the step's own position once the step has begun (on a sound device it
+// converges on the device then): a touch is judged by that reading, so it is kept by it too.
+void ReplayRecorder::placeOnSongClock()
+{
+    for (const Unplaced& u : unplaced)
+        if (u.index < replay.events.size())
+            replay.events[u.index].t = ReplayClock::songTimeAt(u.at);
+    unplaced.clear();
 }
 
 void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
@@ -115,6 +128,7 @@ void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
 
 bool ReplayRecorder::save()
 {
+    placeOnSongClock();
     // Without the song's files there was no run to play again.
     if (midiPath.empty() || mp3Path.empty())
         return false;

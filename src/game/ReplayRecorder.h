@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 
 #include <string>
+#include <vector>
 
 // Where the run stands for a replay event: the song's position, the screen on top and since when.
 // The recorder keeps it up to date once a frame, and a playback reads the same one, so both place
@@ -43,7 +44,16 @@ public:
 
 private:
     void record(const platform::InputEvent& event);
+    void placeOnSongClock();
     bool save();
+
+    // Events of this step taken while the song played, with their own game time: their song time
+    // is read once the step has moved the song clock.
+    struct Unplaced {
+        size_t index;
+        double at;
+    };
+    std::vector<Unplaced> unplaced;
 
     Replay replay;
     ReplayClock runClock;
