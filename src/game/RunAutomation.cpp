@@ -186,7 +186,8 @@ void observeGame(RunReport& r, Watch& w)
         const double z = rig->transform().position().z;
         if (z > rig->startZ() && z < pool->lastPosition) {
             const double shown = (z - rig->startZ()) / rig->_moveSpeed + AudioOffset::Seconds();
-            const double drift = std::abs(shown - game->audioSource->time()) * 1000.0;
+            const double heard = game->audioSource->time() - App::WallLead();
+            const double drift = std::abs(shown - heard) * 1000.0;
             r.worstDriftMs = std::max(r.worstDriftMs, drift);
         }
     }

@@ -1,6 +1,7 @@
 // SongClock: the run's song time, taken from the sound device where there is one.
 #include "game/SongClock.h"
 
+#include "platform/App.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
@@ -17,6 +18,7 @@ void SongClock::Start(AudioSource* song, double from)
     isRunning = true;
     // The song starts within this step: it first moves on the next one.
     syncedStep = Time::frameCount;
+    syncedAt = Time::timeAsDouble;
 }
 
 void SongClock::Pause()
@@ -30,6 +32,7 @@ void SongClock::Resume()
     sync();
     isRunning = true;
     syncedStep = Time::frameCount;
+    syncedAt = Time::timeAsDouble;
 }
 
 void SongClock::Stop()
@@ -64,22 +67,29 @@ void SongClock::sync()
     if (syncedStep == Time::frameCount)
         return;
     syncedStep = Time::frameCount;
+    const double dt = Time::timeAsDouble - syncedAt;
+    syncedAt = Time::timeAsDouble;
     if (!isRunning)
         return;
-    const double dt = Time::deltaTime;
-    const double predicted = value + dt;
     const bool followDevice = Audio::UsingDevice() && source && source->isPlaying();
     if (!followDevice) {
         // The game clock: headless, or the song's file has ended while the course runs on.
-        value = device = predicted;
+        value = device = value + dt;
         return;
     }
-    device = source->time();
+    // The device is read now, while this step may be catching up on a long frame: its position at
+    // the step's own time is that much less.
+    device = source->time() - App::WallLead();
+    value = Follow(value, dt, device);
+}
+
+double SongClock::Follow(double clock, double dt, double device)
+{
+    const double predicted = clock + dt;
     const double gap = device - predicted;
     if (gap > snapSeconds)
-        value = device;
-    else if (gap < -snapSeconds)
-        value = std::max(value, device); // ahead: wait for the music rather than run back
-    else
-        value = std::max(value, predicted + gap * (1.0 - std::exp(-dt / convergeSeconds)));
+        return device;
+    if (gap < -snapSeconds)
+        return std::max(clock, device); // ahead: wait for the music rather than run back
+    return std::max(clock, predicted + gap * (1.0 - std::exp(-dt / convergeSeconds)));
 }

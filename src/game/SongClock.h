@@ -34,6 +34,9 @@ public:
     // The device's own reading at this step (the clock's value when there is no device).
     double DevicePosition();
 
+    // One step of the smoothing: the clock at `clock` runs `dt` on and meets the device's `device`.
+    static double Follow(double clock, double dt, double device);
+
 private:
     void sync();
 
@@ -42,4 +45,5 @@ private:
     double value = 0;
     double device = 0;
     int64_t syncedStep = -1;
+    double syncedAt = 0; // the game clock at the last sync
 };
