@@ -33,6 +33,7 @@ struct AppState {
     int targetFrameRate = 60;
     std::function<void(bool)> pauseHandler;
     std::function<void()> quitHandler;
+    std::function<void(const std::string&)> dropHandler;
     bool paused = false;
 };
 
@@ -87,6 +88,7 @@ int App::Run(const AppOptions& options)
         Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
         Renderer::SetTargetFrameRate(s.targetFrameRate);
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
+        Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });
     }
     Audio::Init(windowed);
     if (!options.firstScene.empty())
@@ -160,6 +162,17 @@ void App::SetExitHook(std::function<void()> hook) { S().exitHook = std::move(hoo
 void App::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : 60; }
 void App::SetApplicationPauseHandler(std::function<void(bool)> handler) { S().pauseHandler = std::move(handler); }
 void App::SetApplicationQuitHandler(std::function<void()> handler) { S().quitHandler = std::move(handler); }
+
+void App::SetFileDropHandler(std::function<void(const std::string&)> handler)
+{
+    S().dropHandler = std::move(handler);
+}
+
+void App::NotifyFileDropped(const std::string& path)
+{
+    if (S().dropHandler)
+        S().dropHandler(path);
+}
 
 void App::NotifyApplicationPause(bool paused)
 {
