@@ -69,6 +69,12 @@ bool ChartWorker::Idle()
     return jobs.empty() && !busy && outbox.empty();
 }
 
+size_t ChartWorker::Undrained()
+{
+    std::lock_guard lock(mutex);
+    return outbox.size();
+}
+
 void ChartWorker::post(Message message)
 {
     std::lock_guard lock(mutex);

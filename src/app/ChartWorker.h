@@ -68,6 +68,8 @@ public:
     std::vector<Message> Drain();
     // No job waiting or running and nothing left to drain.
     bool Idle();
+    // Messages waiting for the main thread.
+    size_t Undrained();
 
 private:
     void run();

@@ -409,3 +409,9 @@ bool MySongs::Idle()
     State& s = S();
     return !s.worker || s.worker->Idle();
 }
+
+size_t MySongs::Undrained()
+{
+    State& s = S();
+    return s.worker ? s.worker->Undrained() : 0;
+}

@@ -67,6 +67,8 @@ public:
     static void SetCharter(ChartWorker::Charter charter);
     // The worker has nothing left to do or to hand over.
     static bool Idle();
+    // What the worker reported that the main thread has not applied yet.
+    static size_t Undrained();
 
 private:
     static inline int version = 0;
