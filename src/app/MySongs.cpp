@@ -270,8 +270,9 @@ bool MySongs::AddFile(const std::string& path)
     }
     const fs::path folder = Folder();
     fs::create_directories(folder, error);
+    fs::path target = source;
     if (!platform::Device::IsInside(folder.string(), path)) {
-        fs::path target = folder / name;
+        target = folder / name;
         for (int n = 2; fs::exists(target, error); ++n) {
             if (sameContent(target, source))
                 break;
@@ -283,11 +284,14 @@ bool MySongs::AddFile(const std::string& path)
             if (error) {
                 platform::Log::Write("Error: " + path + " could not be copied to " + target.string() + ": " +
                                      error.message());
+                std::error_code ignored;
+                fs::remove(target, ignored);
                 Toast::Show(Language::Get("mysong_error_unreadable"), 3000);
                 return false;
             }
         }
     }
+    dropped = fs::path(target).filename().string();
     Scan();
     return true;
 }

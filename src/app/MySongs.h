@@ -48,6 +48,8 @@ public:
     // A dropped file: copied into the folder (under a free name unless the same content is already
     // there), then charted. False, with a toast, for a file that is no MP3, Ogg or WAV.
     static bool AddFile(const std::string& path);
+    // The folder name of the last file dropped, until the song list has shown it to the player.
+    static inline std::string dropped;
     // Applies what the worker reported. Main thread, each frame (the persistent host calls it).
     static void Update();
     // Cancels the chart in progress and joins the worker (the host does it when the app ends).

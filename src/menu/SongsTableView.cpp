@@ -364,6 +364,8 @@ void SongsTableView::reloadData()
 {
     if (!tableView)
         return;
+    // The player's rows carry texts of the language they were laid in.
+    refreshMySongs();
     tableView->ReloadData(false);
     setScaleRow(true);
 }
@@ -868,6 +870,15 @@ void SongsTableView::Update()
     if (MySongs::Version() != mySongsVersion)
         refreshMySongs();
     showMySongProgress();
+    // A file just dropped onto the window glides into focus, wherever the list was.
+    if (!MySongs::dropped.empty() && tableView) {
+        const int index = tableView->GetIndexAtId(kMyRow + MySongs::dropped);
+        MySongs::dropped.clear();
+        if (index >= 0) {
+            indexRowFocus = index;
+            glideTo(index);
+        }
+    }
     if (Input::mouseScrollDelta() != Vector2(0, 0)) {
         settleAfterWheel = true;
     } else if (settleAfterWheel && tableView && tableView->GetContentPosition() == posYTableViewPrev) {

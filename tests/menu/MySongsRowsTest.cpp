@@ -186,3 +186,33 @@ TEST_F(MySongsRowsTest, ARowShowsItsChartingProgressThenPlaysTheSongWhenTapped)
     EXPECT_EQ(GameManager::dataSong.Get("IdMusic").Value(), id);
     EXPECT_EQ(GameManager::dataSong.Get("BackgroundPath").Value(), (folder() / "Sunday Drive.mp3").string());
 }
+
+TEST_F(MySongsRowsTest, AFileDroppedOntoTheWindowGetsItsRowInFocus)
+{
+    MySongs::SetCharter([](const std::string&, const std::function<void(float)>&, const std::atomic<bool>&) {
+        std::ifstream in(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/morning-lanterns.mid",
+                         std::ios::binary);
+        ChartWorker::ChartResult result;
+        result.midi.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return result;
+    });
+    put("Another.mp3", "a song already there");
+    openMenu();
+    ASSERT_TRUE(stepUntil(allSettled));
+    SongsTableView* tab = songsTab();
+    ASSERT_NE(tab, nullptr);
+    // The player has moved down to the last catalogue song.
+    tab->indexRowFocus = tab->tableView->GetIndexAtId("2");
+    tab->setPositionRowFocus(0);
+    stepSeconds(1);
+    ASSERT_EQ(tab->indexRowFocus, tab->tableView->GetIndexAtId("2"));
+
+    const std::filesystem::path dropped = data / "Zebra Dance.ogg";
+    std::ofstream(dropped, std::ios::binary) << "a dropped song";
+    App::NotifyFileDropped(dropped.string());
+    stepSeconds(1.5);
+    EXPECT_TRUE(std::filesystem::exists(folder() / "Zebra Dance.ogg"));
+    EXPECT_EQ(tab->indexRowFocus, tab->tableView->GetIndexAtId("my:Zebra Dance.ogg"));
+    ASSERT_TRUE(stepUntil(allSettled));
+    EXPECT_TRUE(ChildAt(rowArt("my:Zebra Dance.ogg"), "IconSong/Play")->activeSelf());
+}
