@@ -133,8 +133,8 @@ void queue(MySongs::Entry& entry)
     worker().Queue({entry.file, entry.path, Library::Download::pathDownloadFile()});
 }
 
-// What the index knows of a file that has not changed since: ready, failed, or to be charted.
-void settle(MySongs::Entry& entry)
+// What the index knows of a file that has not changed since: ready, failed, or to be charted (true).
+bool settle(MySongs::Entry& entry)
 {
     const JSONNode known = index().Get(entry.file);
     const bool same = known.IsObject() && known.Get("Size").AsDouble() == static_cast<double>(entry.size) &&
@@ -145,14 +145,15 @@ void settle(MySongs::Entry& entry)
         if (!known.Get("Error").IsNone()) {
             entry.state = MySongs::Entry::State::Failed;
             entry.errorKey = known.Get("Error").Value();
-            return;
+            return false;
         }
         if (chartCached(entry.hash)) {
             entry.state = MySongs::Entry::State::Charted;
-            return;
+            return false;
         }
     }
-    queue(entry);
+    entry.state = MySongs::Entry::State::Waiting;
+    return true;
 }
 
 MySongs::Entry* find(const std::string& file)
@@ -244,6 +245,7 @@ void MySongs::Scan()
     });
 
     bool changed = found.size() != s.entries.size();
+    std::vector<Entry*> toChart;
     for (Entry& entry : found) {
         const Entry* before = find(entry.file);
         if (before && before->size == entry.size && before->time == entry.time) {
@@ -251,8 +253,14 @@ void MySongs::Scan()
             continue;
         }
         changed = true;
-        settle(entry);
+        if (settle(entry))
+            toChart.push_back(&entry);
     }
+    // The shortest files first, so a long one does not keep every other song waiting.
+    std::stable_sort(toChart.begin(), toChart.end(),
+                     [](const Entry* a, const Entry* b) { return a->size < b->size; });
+    for (Entry* entry : toChart)
+        queue(*entry);
     s.entries = std::move(found);
     if (changed)
         ++version;

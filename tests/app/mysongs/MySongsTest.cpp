@@ -9,6 +9,8 @@
 #include "app/Global.h"
 #include "app/LevelData.h"
 
+#include <mutex>
+
 using platform::JSONNode;
 using State = MySongs::Entry::State;
 
@@ -152,4 +154,25 @@ TEST_F(MySongsFixture, ADroppedFileIsCopiedIntoTheFolderAndCharted)
     EXPECT_NE(std::find(logged.begin(), logged.end(), "Toast: " + Language::Get("mysong_unsupported")),
               logged.end());
     EXPECT_EQ(MySongs::Entries().size(), 2u);
+}
+
+TEST_F(MySongsFixture, TheShortestFilesAreChartedFirst)
+{
+    std::mutex mutex;
+    std::vector<std::string> order;
+    MySongs::SetCharter(
+        [&](const std::string& path, const std::function<void(float)>&, const std::atomic<bool>&) {
+            std::lock_guard lock(mutex);
+            order.push_back(std::filesystem::path(path).filename().string());
+            ChartWorker::ChartResult result;
+            result.midi = demoChart();
+            return result;
+        });
+    putSong("a long one.mp3", std::string(4000, 'a'));
+    putSong("b short.mp3", std::string(10, 'b'));
+    putSong("c middle.wav", std::string(500, 'c'));
+    MySongs::Scan();
+    ASSERT_TRUE(settle());
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<std::string>{"b short.mp3", "c middle.wav", "a long one.mp3"}));
 }
