@@ -1,4 +1,4 @@
-// AudioAnalysis: aubio's tempo ("specflux" onsets feeding its beat tracker), onset and yinfft pitch
+// AudioAnalysis: aubio's tempo ("specflux" onsets feeding its beat tracker), onset and yinfast pitch
 // objects, with the parameters tuned on the generated test songs (tools/charting).
 #include "Charting/AudioAnalysis.h"
 
@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned Window = 1024;
 constexpr unsigned Hop = 256;
 constexpr unsigned PitchWindow = 2048;
-constexpr float PitchConfidence = 0.8f; // yinfft's own confidence, below which a step has no pitch
+constexpr float PitchConfidence = 0.8f; // yinfast's own confidence, below which a step has no pitch
 constexpr float SilenceDb = -60;
 
 } // namespace
@@ -47,7 +47,7 @@ AudioAnalyzer::AudioAnalyzer(int sampleRate) : aubio(std::make_unique<Aubio>())
     aubio->sampleRate = sampleRate;
     aubio->tempo = new_aubio_tempo("specflux", Window, Hop, rate);
     aubio->onset = new_aubio_onset("specflux", Window, Hop, rate);
-    aubio->pitch = new_aubio_pitch("yinfft", PitchWindow, Hop, rate);
+    aubio->pitch = new_aubio_pitch("yinfast", PitchWindow, Hop, rate);
     aubio_pitch_set_unit(aubio->pitch, "midi");
     aubio_pitch_set_silence(aubio->pitch, SilenceDb);
     aubio->in = new_fvec(Hop);

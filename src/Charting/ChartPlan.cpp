@@ -14,6 +14,7 @@ constexpr double SteadyShare = 0.1;     // an interval within 10 % of the typica
 constexpr double FastPeriod = 0.42;     // above about 143 BPM the course lands on every other beat
 constexpr double WeakShare = 0.25;      // a beat whose onset is below this share of the typical is skipped
 constexpr double LongestEmptyGap = 3.0; // a longer gap over sound gets its strongest beat back
+constexpr size_t PhaseWindow = 8;       // beats on either side that decide which beats a fast course lands on
 constexpr int BarBeats = 4;
 constexpr int CameraMinBars = 8, CameraMaxBars = 16;
 constexpr double CameraNovelty = 2.0; // dB of loudness change (or its onset equivalent) between sections
@@ -88,6 +89,28 @@ double beatConfidence(const AudioFeatures& f, double period)
     const double contrast = (onBeats / beatsCounted) / (anywhere / stepsCounted);
     const double clarity = std::clamp((contrast - 1.0) / 0.6, 0.0, 1.0);
     return double(steady) / counted * clarity;
+}
+
+// aubio's tracker now and then reports only every second beat for a while, or an extra beat
+// between two; at the song's own period the grid gets the missing beats back and loses the extra.
+std::vector<double> regularBeats(const std::vector<double>& beats, double period)
+{
+    std::vector<double> out;
+    for (double b : beats) {
+        if (out.empty()) {
+            out.push_back(b);
+            continue;
+        }
+        const double d = b - out.back();
+        if (d < 0.6 * period)
+            continue;
+        const double k = std::round(d / period);
+        if (k >= 2 && k <= 8 && std::abs(d - k * period) <= 0.15 * period * k)
+            for (int j = 1; j < int(k); ++j)
+                out.push_back(out.back() + d / k);
+        out.push_back(b);
+    }
+    return out;
 }
 
 std::vector<MelodyNote> melodyNotes(const AudioFeatures& f, const std::vector<double>& grid, double seconds)
@@ -246,33 +269,40 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         if (std::abs(d - period) <= SteadyShare * period)
             sum += d, ++steady;
     plan.tempo = 60.0 / (sum / steady);
-    plan.beats = f.beats;
+    plan.beats = regularBeats(f.beats, 60.0 / plan.tempo);
+    const std::vector<double>& beats = plan.beats;
 
-    // The landing grid: every beat, or every other one on the stronger side when beats come fast.
-    const size_t stride = period < FastPeriod ? 2 : 1;
+    // The landing grid: every beat, or every other one when beats come fast, on the side whose
+    // onsets are stronger around it (the drums may turn the count round after a break).
+    const bool everyOther = period < FastPeriod;
     const double radius = 3 * f.hopSeconds;
-    size_t phase = 0;
-    if (stride == 2) {
-        double even = 0, odd = 0;
-        for (size_t i = 0; i < f.beats.size(); ++i)
-            (i % 2 ? odd : even) += onsetAt(f, f.beats[i], radius);
-        phase = odd > even ? 1 : 0;
-    }
+    std::vector<double> beatStrength(beats.size());
+    for (size_t i = 0; i < beats.size(); ++i)
+        beatStrength[i] = onsetAt(f, beats[i], radius);
+    auto onGrid = [&](size_t i) {
+        if (!everyOther)
+            return true;
+        double same = 0, other = 0;
+        const size_t from = i >= PhaseWindow ? i - PhaseWindow : 0;
+        for (size_t j = from; j < std::min(beats.size(), i + PhaseWindow + 1); ++j)
+            ((j - i) % 2 == 0 ? same : other) += beatStrength[j];
+        return same >= other;
+    };
     struct Candidate {
         double t, strength;
         bool sound;
         bool kept = false;
     };
     std::vector<Candidate> candidates;
-    size_t firstBeat = f.beats.size();
-    for (size_t i = 0; i < f.beats.size(); ++i) {
-        const double t = f.beats[i];
+    size_t firstBeat = beats.size();
+    for (size_t i = 0; i < beats.size(); ++i) {
+        const double t = beats[i];
         if (t < LeadInSeconds || t > seconds - 0.2)
             continue;
         firstBeat = std::min(firstBeat, i);
-        if (i % stride != phase)
+        if (!onGrid(i))
             continue;
-        candidates.push_back({t, onsetAt(f, t, radius), meanOf(f.level, f, t - 0.05, t + 0.1) >= SilentDb});
+        candidates.push_back({t, beatStrength[i], meanOf(f.level, f, t - 0.05, t + 0.1) >= SilentDb});
     }
     std::vector<double> strengths;
     for (const Candidate& c : candidates)
@@ -304,7 +334,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         for (const MelodyNote& n : plan.melody) {
             if (std::abs(n.start - t) > 0.06)
                 continue;
-            const double held = std::min(n.end - n.start, 4 * period * double(stride));
+            const double held = std::min(n.end - n.start, 4 * period * (everyOther ? 2 : 1));
             if (held < std::max(1.75 * period, HoldGapSeconds + 0.05))
                 break;
             for (size_t j = i + 1; j < candidates.size() && candidates[j].t < t + held - 0.25 * period; ++j)
@@ -352,7 +382,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
                      " landings found, a course needs at least " + std::to_string(MinimumLandings);
         return plan;
     }
-    plan.cameraMarkers = cameraMarkers(f, f.beats, firstBeat);
+    plan.cameraMarkers = cameraMarkers(f, beats, firstBeat);
 
     // Every note of the chart starts on the beat grid, so a melody note either meets a marker
     // exactly or stands well clear of it.
