@@ -8,6 +8,12 @@
 #include <iterator>
 #include <string_view>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,6 +95,10 @@ void ChartWorker::post(Message message)
 
 void ChartWorker::run()
 {
+#ifdef __linux__
+    // Charting gives way to the frame loop, so the game keeps its frame rate on a machine of few cores.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     for (;;) {
         Job job;
         {
