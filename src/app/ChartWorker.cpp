@@ -3,6 +3,7 @@
 
 #include "Library/Md5.h"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,7 +111,16 @@ void ChartWorker::run()
             jobs.pop_front();
             busy = true;
         }
-        Message done = work(job);
+        Message done;
+        try {
+            done = work(job);
+        } catch (const std::exception& e) {
+            // Nothing may leave the thread: a failure of the digest or the charter is the file's failure.
+            done.kind = Message::Kind::Failed;
+            done.file = job.file;
+            done.errorKey = "mysong_error";
+            done.detail = e.what();
+        }
         std::lock_guard lock(mutex);
         busy = false;
         if (!stopping)

@@ -84,3 +84,24 @@ TEST_F(MySongsFixture, QuittingInTheMiddleOfAChartStopsAndJoinsTheWorker)
     ASSERT_TRUE(settle());
     EXPECT_EQ(charted, 2);
 }
+
+TEST_F(MySongsFixture, ACharterThatThrowsFailsItsFileAndTheWorkerGoesOn)
+{
+    MySongs::SetCharter(
+        [this](const std::string& path, const std::function<void(float)>&, const std::atomic<bool>&) {
+            if (path.find("bad") != std::string::npos)
+                throw std::runtime_error("the decoder ran out of memory");
+            ++charted;
+            ChartWorker::ChartResult result;
+            result.midi = demoChart();
+            return result;
+        });
+    putSong("bad.mp3", "a song the charter chokes on");
+    putSong("good.mp3", "a song that charts");
+    MySongs::Scan();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(entry("bad.mp3")->state, State::Failed);
+    EXPECT_EQ(entry("bad.mp3")->errorKey, "mysong_error");
+    EXPECT_EQ(entry("good.mp3")->state, State::Charted);
+    EXPECT_EQ(charted, 1);
+}
