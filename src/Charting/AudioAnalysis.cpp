@@ -12,7 +12,8 @@ namespace {
 
 constexpr unsigned Window = 1024;
 constexpr unsigned Hop = 256;
-constexpr unsigned PitchWindow = 2048;
+constexpr unsigned PitchWindow = 1024;
+constexpr unsigned PitchHop = 2 * Hop;  // a melody note lasts many steps: every other one is enough
 constexpr float PitchConfidence = 0.8f; // yinfast's own confidence, below which a step has no pitch
 constexpr float SilenceDb = -60;
 
@@ -23,6 +24,7 @@ struct AudioAnalyzer::Aubio {
     aubio_onset_t* onset = nullptr;
     aubio_pitch_t* pitch = nullptr;
     fvec_t* in = nullptr;
+    fvec_t* pitchIn = nullptr;
     fvec_t* out = nullptr;
     double sampleRate = 0;
     long steps = 0;
@@ -36,6 +38,8 @@ struct AudioAnalyzer::Aubio {
             del_aubio_pitch(pitch);
         if (in)
             del_fvec(in);
+        if (pitchIn)
+            del_fvec(pitchIn);
         if (out)
             del_fvec(out);
     }
@@ -47,10 +51,11 @@ AudioAnalyzer::AudioAnalyzer(int sampleRate) : aubio(std::make_unique<Aubio>())
     aubio->sampleRate = sampleRate;
     aubio->tempo = new_aubio_tempo("specflux", Window, Hop, rate);
     aubio->onset = new_aubio_onset("specflux", Window, Hop, rate);
-    aubio->pitch = new_aubio_pitch("yinfast", PitchWindow, Hop, rate);
+    aubio->pitch = new_aubio_pitch("yinfast", PitchWindow, PitchHop, rate);
     aubio_pitch_set_unit(aubio->pitch, "midi");
     aubio_pitch_set_silence(aubio->pitch, SilenceDb);
     aubio->in = new_fvec(Hop);
+    aubio->pitchIn = new_fvec(PitchHop);
     aubio->out = new_fvec(1);
     features.hopSeconds = double(Hop) / sampleRate;
     pending.reserve(Hop);
@@ -84,9 +89,17 @@ void AudioAnalyzer::step()
     aubio_onset_do(a.onset, a.in, a.out);
     features.onset.push_back(aubio_onset_get_descriptor(a.onset));
     features.level.push_back(float(std::max(-100.0, double(aubio_db_spl(a.in)))));
-    aubio_pitch_do(a.pitch, a.in, a.out);
-    const float key = a.out->data[0];
-    features.pitch.push_back(aubio_pitch_get_confidence(a.pitch) >= PitchConfidence && key > 0 ? key : 0);
+    const size_t half = size_t(a.steps % 2) * Hop;
+    std::copy(pending.begin(), pending.end(), a.pitchIn->data + half);
+    if (half > 0) {
+        aubio_pitch_do(a.pitch, a.pitchIn, a.out);
+        const float key = a.out->data[0];
+        const float pitch = aubio_pitch_get_confidence(a.pitch) >= PitchConfidence && key > 0 ? key : 0;
+        features.pitch.back() = pitch;
+        features.pitch.push_back(pitch);
+    } else {
+        features.pitch.push_back(0);
+    }
     ++a.steps;
 }
 

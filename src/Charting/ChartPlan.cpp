@@ -15,6 +15,7 @@ constexpr double FastPeriod = 0.42;     // above about 143 BPM the course lands 
 constexpr double WeakShare = 0.25;      // a beat whose onset is below this share of the typical is skipped
 constexpr double LongestEmptyGap = 3.0; // a longer gap over sound gets its strongest beat back
 constexpr size_t PhaseWindow = 8;       // beats on either side that decide which beats a fast course lands on
+constexpr double SideChange = 1.5;      // how much stronger the other side's beats must be to change to it
 constexpr int BarBeats = 4;
 constexpr int CameraMinBars = 8, CameraMaxBars = 16;
 constexpr double CameraNovelty = 2.0; // dB of loudness change (or its onset equivalent) between sections
@@ -250,6 +251,14 @@ std::vector<double> cameraMarkers(const AudioFeatures& f, const std::vector<doub
 ChartPlan PlanChart(const AudioFeatures& f, double seconds)
 {
     ChartPlan plan;
+    if (seconds < MinimumSongSeconds) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "the song is too short for a course: %.1f s long, a course needs %.0f s", seconds,
+                      MinimumSongSeconds);
+        plan.error = text;
+        return plan;
+    }
     std::vector<double> intervals;
     for (size_t i = 1; i < f.beats.size(); ++i)
         intervals.push_back(f.beats[i] - f.beats[i - 1]);
@@ -279,15 +288,29 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
     std::vector<double> beatStrength(beats.size());
     for (size_t i = 0; i < beats.size(); ++i)
         beatStrength[i] = onsetAt(f, beats[i], radius);
-    auto onGrid = [&](size_t i) {
-        if (!everyOther)
-            return true;
-        double same = 0, other = 0;
-        const size_t from = i >= PhaseWindow ? i - PhaseWindow : 0;
-        for (size_t j = from; j < std::min(beats.size(), i + PhaseWindow + 1); ++j)
-            ((j - i) % 2 == 0 ? same : other) += beatStrength[j];
-        return same >= other;
-    };
+    // The side changes only where the other one is clearly stronger, so a few weak beats (or the
+    // song's last) never break the stride.
+    std::vector<bool> onGrid(beats.size(), true);
+    if (everyOther) {
+        auto sideMeans = [&](size_t from, size_t to, double mean[2]) {
+            double sum[2] = {0, 0};
+            int count[2] = {0, 0};
+            for (size_t j = from; j < to; ++j)
+                sum[j % 2] += beatStrength[j], ++count[j % 2];
+            for (int k = 0; k < 2; ++k)
+                mean[k] = count[k] ? sum[k] / count[k] : 0;
+        };
+        double mean[2];
+        sideMeans(0, beats.size(), mean);
+        size_t side = mean[1] > mean[0] ? 1 : 0;
+        for (size_t i = 0; i < beats.size(); ++i) {
+            sideMeans(i >= PhaseWindow ? i - PhaseWindow : 0, std::min(beats.size(), i + PhaseWindow + 1),
+                      mean);
+            if (mean[1 - side] > SideChange * mean[side])
+                side = 1 - side;
+            onGrid[i] = i % 2 == side;
+        }
+    }
     struct Candidate {
         double t, strength;
         bool sound;
@@ -300,7 +323,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         if (t < LeadInSeconds || t > seconds - 0.2)
             continue;
         firstBeat = std::min(firstBeat, i);
-        if (!onGrid(i))
+        if (!onGrid[i])
             continue;
         candidates.push_back({t, beatStrength[i], meanOf(f.level, f, t - 0.05, t + 0.1) >= SilentDb});
     }

@@ -34,6 +34,7 @@ constexpr double MinimumGapSeconds = 0.3; // no two landings closer than this
 constexpr double HoldGapSeconds = 1.0;    // a gap this long makes a hold tile at the game's speed
 constexpr double MinimumConfidence = 0.5;
 constexpr int MinimumLandings = 12; // the course's tile pool of 10 plus the two it looks ahead
+constexpr double MinimumSongSeconds = 10;
 
 ChartPlan PlanChart(const AudioFeatures& features, double seconds);
 

@@ -3,7 +3,7 @@
 fluidsynth and a General MIDI soundfont, encoded to MP3 with lame.
 
   python3 tools/charting/make_test_songs.py OUTDIR            the set of test songs (~1 min of work)
-  python3 tools/charting/make_test_songs.py OUTDIR --fixture  the 3 s MP3 the ctest tests decode
+  python3 tools/charting/make_test_songs.py OUTDIR --fixture  the short MP3 the ctest tests decode
   python3 tools/charting/make_test_songs.py OUTDIR --long MIN one song of MIN minutes (the benchmark)
 
 Each song NAME gives NAME.mid (the arrangement, not a chart), NAME.mp3 and NAME.json with the
@@ -17,6 +17,7 @@ import os
 import random
 import subprocess
 import sys
+import wave
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "songs"))
 import smf  # noqa: E402
@@ -149,14 +150,21 @@ def main():
     out = args[0]
     os.makedirs(out, exist_ok=True)
     if "--fixture" in args:
-        spec = ("fixture", 120, 4, 0.0, 0.0, 0, 0, 2)
+        spec = ("fixture", 120, 4, 0.0, 0.0, 0, 0, 1)
         tracks, end_tick, _, _, _ = compose(spec, 7)
-        base = os.path.join(out, "three-seconds")
+        base = os.path.join(out, "short-song")
         smf.write_file(base + ".mid", tracks, TPQ, end_tick - 2 * TPQ)
-        subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.7", "-r", "22050", "-F", base + ".wav", SOUNDFONT,
+        subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.7", "-r", "44100", "-F", base + ".wav", SOUNDFONT,
                         base + ".mid"], check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["lame", "--quiet", "-m", "m", "--resample", "22.05", "-b", "24", base + ".wav",
-                        base + ".mp3"], check=True)
+        # Three seconds are enough; 48 kbit/s is the lowest rate at which lame still writes the
+        # Info frame that announces the length, which the cut-short test needs.
+        with wave.open(base + ".wav", "rb") as src:
+            params = src.getparams()
+            frames = src.readframes(3 * src.getframerate())
+        with wave.open(base + ".wav", "wb") as dst:
+            dst.setparams(params)
+            dst.writeframes(frames)
+        subprocess.run(["lame", "--quiet", "-m", "m", "-b", "48", base + ".wav", base + ".mp3"], check=True)
         os.remove(base + ".wav")
         os.remove(base + ".mid")
         print(base + ".mp3")
