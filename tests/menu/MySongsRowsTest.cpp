@@ -84,22 +84,26 @@ protected:
 TEST_F(MySongsRowsTest, AFileThatCannotBeChartedSaysWhyOnItsRowAndNothingElseChanges)
 {
     const std::string song = readAll(std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/morning-lanterns.mp3");
-    // A WAV header announcing two hours of 8 kHz mono, its samples left sparse on disk.
+    // The header of an 8 kHz mono WAV of that many samples.
+    auto wavHeader = [](uint32_t samples) {
+        std::string wav = "RIFF";
+        auto le = [&](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        le(36 + samples, 4);
+        wav += "WAVEfmt ";
+        le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(8000, 4), le(1, 2), le(8, 2);
+        wav += "data";
+        le(samples, 4);
+        return wav;
+    };
+    auto silence = [&](uint32_t seconds) {
+        return wavHeader(8000 * seconds) + std::string(8000 * seconds, '\x80');
+    };
+    // Two hours announced, the samples left sparse on disk.
     const uint32_t samples = 8000u * 7200u;
-    std::string wav = "RIFF";
-    auto le32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto le16 = [&](uint16_t v) {
-        wav += static_cast<char>(v & 0xFF);
-        wav += static_cast<char>(v >> 8);
-    };
-    le32(36 + samples);
-    wav += "WAVEfmt ";
-    le32(16), le16(1), le16(1), le32(8000), le32(8000), le16(1), le16(8);
-    wav += "data";
-    le32(samples);
+    const std::string wav = wavHeader(samples);
 
     struct Case {
         std::string file;
@@ -111,6 +115,8 @@ TEST_F(MySongsRowsTest, AFileThatCannotBeChartedSaysWhyOnItsRowAndNothingElseCha
         {"nothing.ogg", "", "mysong_error_empty"},
         {"cut.mp3", song.substr(0, song.size() * 4 / 10), "mysong_error_truncated"},
         {"marathon.wav", wav, "mysong_error_too_long"},
+        {"pause.wav", silence(6), "mysong_error_too_short"},
+        {"hush.wav", silence(12), "mysong_error_no_beat"},
     };
     for (const Case& c : cases)
         put(c.file, c.bytes);
@@ -118,7 +124,12 @@ TEST_F(MySongsRowsTest, AFileThatCannotBeChartedSaysWhyOnItsRowAndNothingElseCha
 
     openMenu();
     ASSERT_TRUE(stepUntil(allSettled));
+    SongsTableView* tab = songsTab();
+    ASSERT_NE(tab, nullptr);
     for (const Case& c : cases) {
+        // Rows have objects only on screen: each comes to the focus line first.
+        tab->tableView->ScrollToY(tab->focusPosition(tab->tableView->GetIndexAtId("my:" + c.file)), 0);
+        step(2);
         GameObject* art = rowArt("my:" + c.file);
         ASSERT_NE(art, nullptr) << c.file;
         EXPECT_EQ(textAt(art, "Songer"), Language::Get(c.key)) << c.file;
@@ -129,10 +140,10 @@ TEST_F(MySongsRowsTest, AFileThatCannotBeChartedSaysWhyOnItsRowAndNothingElseCha
     EXPECT_EQ(textAt(rowArt("group_my"), "Title"), "My songs");
 
     // The catalogue is as it was, the cache holds no chart, and tapping a failed row plays nothing.
-    SongsTableView* tab = songsTab();
-    ASSERT_NE(tab, nullptr);
     EXPECT_GE(tab->tableView->GetIndexAtId("1"), 0);
     EXPECT_GE(tab->tableView->GetIndexAtId("2"), 0);
+    tab->tableView->ScrollToY(0, 0);
+    stepSeconds(1);
     tap(rowArt("my:" + cases[0].file));
     tap(rowArt("my:" + cases[0].file));
     step(2);
