@@ -242,8 +242,11 @@ bool LeaderboardTableView::loadDataFromServer(bool isRefresh)
 {
     if (!GameManager::dataSong.HasKey("IdMusic"))
         return false;
-    // A song of the player's own has no board on the server: nobody else has played it.
+    // A song of the player's own has no board on the server: nobody else has played it, and there
+    // is no score to send.
     if (MySongs::IsMySong(GameManager::dataSong.Get("IdMusic").Value())) {
+        if (buttonSend)
+            buttonSend->SetActive(false);
         showFirstSendScore();
         return false;
     }
