@@ -300,30 +300,24 @@ void LeaderboardTableView::onServerAnswer(const ResultNetwork& result, bool sign
         textIndexRankMe->text = "#" + (rank.AsInt() > 9999 ? std::string(">10k") : rank.Value());
     if (!tableView)
         return;
-    float position = tableView->GetContentPosition();
-    if (isFirstPage()) {
-        if (signedIn && list->Count() > 0) {
-            isSendScore = true;
-            const std::string id = GameManager::dataSong.Get("IdMusic").Value();
-            if (isAdventure())
-                LevelDataAdventure::setUpdated(id);
-            else
-                LevelData::setUpdated(id);
-        }
-        tableView->DeleteAllRows();
-        if (list->Count() == 0)
-            showFirstSendScore();
-        position = 0;
-    }
-    for (const JSONNode& entry : list->Children()) {
-        RowOptions options;
-        options.id = entry.Get("UserId").Value();
-        options.rowHeight = rowHeight;
-        options.data = entry;
-        tableView->InsertRow(options);
-    }
-    markPageShown();
-    tableView->ScrollToY(position, 0);
+    RowOptions row;
+    row.rowHeight = rowHeight;
+    showPage(
+        *tableView, *list, row,
+        [&] {
+            if (signedIn && list->Count() > 0) {
+                isSendScore = true;
+                const std::string id = GameManager::dataSong.Get("IdMusic").Value();
+                if (isAdventure())
+                    LevelDataAdventure::setUpdated(id);
+                else
+                    LevelData::setUpdated(id);
+            }
+            tableView->DeleteAllRows();
+            if (list->Count() == 0)
+                showFirstSendScore();
+        },
+        "UserId");
 }
 
 void LeaderboardTableView::onRowRender(TableView&, BaseRow& row)
