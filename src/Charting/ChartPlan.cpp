@@ -264,12 +264,13 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         intervals.push_back(f.beats[i] - f.beats[i - 1]);
     const double period = median(intervals);
     plan.confidence = f.beats.size() >= 8 && period > 0 ? beatConfidence(f, period) : 0;
-    char confidence[16];
-    std::snprintf(confidence, sizeof confidence, "%.2f", plan.confidence);
     if (plan.confidence < MinimumConfidence) {
-        plan.error = std::string("no steady beat was found (confidence ") + confidence + ", at least " +
-                     std::to_string(MinimumConfidence).substr(0, 4) +
-                     " is needed): speech and free-flowing music make no fair course";
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "no steady beat was found (confidence %.2f, at least %.2f is needed): speech and "
+                      "free-flowing music make no fair course",
+                      plan.confidence, MinimumConfidence);
+        plan.error = text;
         return plan;
     }
     double sum = 0;
@@ -339,10 +340,10 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         f,
         [&] {
             std::vector<double> grid;
-            for (size_t i = 0; i < f.beats.size(); ++i) {
-                grid.push_back(f.beats[i]);
-                if (i + 1 < f.beats.size())
-                    grid.push_back((f.beats[i] + f.beats[i + 1]) / 2);
+            for (size_t i = 0; i < beats.size(); ++i) {
+                grid.push_back(beats[i]);
+                if (i + 1 < beats.size())
+                    grid.push_back((beats[i] + beats[i + 1]) / 2);
             }
             return grid;
         }(),

@@ -44,9 +44,6 @@ SONGS = [
     ("drift-96-intro", 96, 4, 0.0, 0.02, 4, 0, 24),
 ]
 
-STEADY = {"drift": False}
-
-
 def beat_times(bpm, beats, drift, seed):
     """Times of beats 0..beats (seconds) and the tempo of each beat, with a slow sine drift."""
     rnd = random.Random(seed)
@@ -59,8 +56,8 @@ def beat_times(bpm, beats, drift, seed):
     return times, tempi
 
 
-def compose(spec, seed):
-    name, bpm, meter, swing, drift, intro_bars, pause_bars, bars = spec
+def compose(layout, seed):
+    name, bpm, meter, swing, drift, intro_bars, pause_bars, bars = layout
     rnd = random.Random(seed)
     total_bars = bars
     beats = total_bars * meter
@@ -131,8 +128,8 @@ def render(mid, wav, mp3, gain="0.7"):
     os.remove(wav)
 
 
-def write_song(out, spec, seed):
-    tracks, end_tick, beats, audible, facts = compose(spec, seed)
+def write_song(out, layout, seed):
+    tracks, end_tick, beats, audible, facts = compose(layout, seed)
     base = os.path.join(out, facts["name"])
     smf.write_file(base + ".mid", tracks, TPQ, end_tick)
     render(base + ".mid", base + ".wav", base + ".mp3")
@@ -150,8 +147,8 @@ def main():
     out = args[0]
     os.makedirs(out, exist_ok=True)
     if "--fixture" in args:
-        spec = ("fixture", 120, 4, 0.0, 0.0, 0, 0, 1)
-        tracks, end_tick, _, _, _ = compose(spec, 7)
+        layout = ("fixture", 120, 4, 0.0, 0.0, 0, 0, 1)
+        tracks, end_tick, _, _, _ = compose(layout, 7)
         base = os.path.join(out, "short-song")
         smf.write_file(base + ".mid", tracks, TPQ, end_tick - 2 * TPQ)
         subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.7", "-r", "44100", "-F", base + ".wav", SOUNDFONT,
@@ -174,8 +171,8 @@ def main():
         bars = int(minutes * 60 * 124 / 60 / 4)
         print(write_song(out, ("long-124", 124, 4, 0.0, 0.0, 2, 0, bars), 11))
         return
-    for i, spec in enumerate(SONGS):
-        print(write_song(out, spec, 100 + i))
+    for i, layout in enumerate(SONGS):
+        print(write_song(out, layout, 100 + i))
 
 
 if __name__ == "__main__":
