@@ -33,6 +33,7 @@ struct AppState {
     int targetFrameRate = 60;
     std::function<void(bool)> pauseHandler;
     std::function<void()> quitHandler;
+    std::function<void(const std::string&)> dropHandler;
     bool paused = false;
     bool inRun = false;
     double pending = 0; // game time that frames have brought and no step has run yet
@@ -124,6 +125,7 @@ int App::Run(const AppOptions& options)
         Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
         Renderer::SetTargetFrameRate(s.targetFrameRate);
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
+        Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });
     }
     Audio::Init(windowed);
     if (!options.firstScene.empty())
@@ -222,6 +224,17 @@ void App::SetApplicationPauseHandler(std::function<void(bool)> handler)
 void App::SetApplicationQuitHandler(std::function<void()> handler)
 {
     S().quitHandler = std::move(handler);
+}
+
+void App::SetFileDropHandler(std::function<void(const std::string&)> handler)
+{
+    S().dropHandler = std::move(handler);
+}
+
+void App::NotifyFileDropped(const std::string& path)
+{
+    if (S().dropHandler)
+        S().dropHandler(path);
 }
 
 void App::NotifyApplicationPause(bool paused)

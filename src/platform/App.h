@@ -60,6 +60,9 @@ public:
     static void SetApplicationQuitHandler(std::function<void()> handler);
     // Reports a change; repeated reports of the same state are dropped.
     static void NotifyApplicationPause(bool paused);
+    // A file dropped onto the window, by its full path (one handler: the player's songs take it).
+    static void SetFileDropHandler(std::function<void(const std::string& path)> handler);
+    static void NotifyFileDropped(const std::string& path);
 };
 
 } // namespace platform
