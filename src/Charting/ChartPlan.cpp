@@ -312,6 +312,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         std::snprintf(text, sizeof text,
                       "the song is too short for a course: %.1f s long, a course needs %.0f s", seconds,
                       MinimumSongSeconds);
+        plan.errorKind = AudioChartError::TooShort;
         plan.error = text;
         return plan;
     }
@@ -326,6 +327,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
                       "no steady beat was found (confidence %.2f, at least %.2f is needed): speech and "
                       "free-flowing music make no fair course",
                       plan.confidence, MinimumConfidence);
+        plan.errorKind = AudioChartError::NoSteadyBeat;
         plan.error = text;
         return plan;
     }
@@ -464,6 +466,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
     for (size_t i = 2; i < plan.landings.size(); ++i)
         plan.holds += plan.landings[i] - plan.landings[i - 1] >= HoldGapSeconds;
     if (int(plan.landings.size()) < MinimumLandings) {
+        plan.errorKind = AudioChartError::TooShort;
         plan.error = "the song is too short for a course: " + std::to_string(plan.landings.size()) +
                      " landings found, a course needs at least " + std::to_string(MinimumLandings);
         return plan;

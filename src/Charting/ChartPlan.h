@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Charting/AudioAnalysis.h"
+#include "Charting/AudioChart.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct MelodyNote {
 struct ChartPlan {
     bool ok = false;
     std::string error;
+    AudioChartError errorKind = AudioChartError::None;
     double tempo = 0;             // beats per minute
     double confidence = 0;        // 0..1
     std::vector<double> beats;    // the beat grid the landings are chosen from, seconds

@@ -158,6 +158,7 @@ TEST(ChartPlan, RefusesSongsWithoutASteadyBeat)
     const ChartPlan plan = Charting::PlanChart(f, 60);
     EXPECT_FALSE(plan.ok);
     EXPECT_LT(plan.confidence, Charting::MinimumConfidence);
+    EXPECT_EQ(plan.errorKind, Charting::AudioChartError::NoSteadyBeat);
     EXPECT_NE(plan.error.find("no steady beat was found (confidence 0."), std::string::npos) << plan.error;
 }
 
