@@ -39,7 +39,6 @@ AudioFeatures pulse(const Pulse& p)
     }
     for (double t = 0; t < p.seconds; t += 60.0 / p.bpm) {
         f.beats.push_back(t);
-        f.beatConfidence.push_back(0.9);
         const size_t i = size_t(std::lround(t / Hop));
         if (i < steps && f.level[i] > -100)
             f.onset[i] = t >= p.louderFrom ? 150 : 50;
