@@ -1,5 +1,6 @@
-// ChartPlan: landings on the beats aubio found, picked by onset strength; hold tiles over
-// sustained notes; camera changes where the loudness or the density of onsets turns.
+// ChartPlan: landings on the beats aubio found, set on their attacks and picked by onset strength;
+// hold tiles over notes held across soft beats and over breaks; camera changes where the loudness
+// or the density of onsets turns.
 #include "Charting/ChartPlan.h"
 
 #include <algorithm>
@@ -13,15 +14,21 @@ namespace {
 constexpr float SilentDb = -55;     // a beat this quiet is a pause, not a landing
 constexpr double SteadyShare = 0.1; // an interval within 10 % of the typical one is steady
 constexpr double FastPeriod = 0.42; // above about 143 BPM the course lands on every other beat
-constexpr double WeakShare = 0.25;  // a beat whose onset is below this share of the typical is skipped
-constexpr double HeldBeatShare =
-    0.7; // beats under a held note weaker than this share of the typical give way to a hold
+// Shares of the typical onset strength on a beat: below WeakShare a beat is skipped; beats under a
+// held note weaker than HeldBeatShare give way to a hold tile.
+constexpr double WeakShare = 0.25;
+constexpr double HeldBeatShare = 0.7;
 constexpr double LongestEmptyGap = 3.0; // a longer gap over sound gets its strongest beat back
-constexpr size_t PhaseWindow = 8;       // beats on either side that decide which beats a fast course lands on
-constexpr double SideChange = 1.5;      // how much stronger the other side's beats must be to change to it
-constexpr size_t OffBeatWindow = 4; // beats on either side that tell whether the tracker follows the off-beat
+// Beats on either side that decide the side a fast course lands on, and how much stronger the
+// other side's beats must be to change to it.
+constexpr size_t PhaseWindow = 8;
+constexpr double SideChange = 1.5;
+// Beats on either side that tell whether the tracker follows the off-beat, and by how much the
+// off-beat onsets must be stronger.
+constexpr size_t OffBeatWindow = 4;
 constexpr double OffBeatShare = 1.2;
-constexpr double SnapSeconds = 0.07; // how far a beat may move to the attack it belongs to
+// How far a beat may move to the attack it belongs to, and how much stronger that attack must be.
+constexpr double SnapSeconds = 0.07;
 constexpr double SnapShare = 1.5;
 constexpr int BarBeats = 4;
 constexpr int CameraMinBars = 8, CameraMaxBars = 16;
