@@ -88,8 +88,9 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
         return failed(AudioChartError::NotAudio, NotAudio);
 
     DecodeResult result;
-    // A length estimated from the bit rate and the file size says nothing about a cut; a length
-    // from the stream's own header (an MP3's Xing/Info frame, a WAV's data size, Ogg's last page) does.
+    // A length from an MP3's Xing/Info frame tells a cut file; one estimated from the bit rate and
+    // the file size (an MP3 without that frame, a WAV) or read off an Ogg file's last page does not,
+    // so such a file cut short charts as the shorter song it now is.
     const bool headerLength = f.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
     if (f.format->duration > 0)
         result.announcedSeconds = double(f.format->duration) / AV_TIME_BASE;
