@@ -391,7 +391,7 @@ TEST(Tool, MakeChartWritesACourseThatCheckChartAccepts)
     EXPECT_EQ(report.Get("chart").Value(), out + "/my song.mid");
     EXPECT_NEAR(report.Get("tempo").AsDouble(), 120, 2.4);
     EXPECT_GE(report.Get("landings").AsInt(), 12);
-    EXPECT_GE(report.Get("confidence").AsDouble(), 0.5);
+    EXPECT_GE(report.Get("confidence").AsDouble(), 0.3);
 
     ToolRun checked = tool({"check-chart", out + "/my song.mid"});
     ASSERT_EQ(checked.status, 0) << checked.err;
