@@ -12,6 +12,7 @@
 #include "game/MovePlayer.h"
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
+#include "game/RunAutomation.h"
 #include "game/RunReport.h"
 #include "game/UIManager.h"
 #include "platform/audio/AudioClip.h"
@@ -115,6 +116,9 @@ void GameManager::OnDownloadReport(const std::map<std::string, std::string>& rep
     };
     midipath = get("MidiPath");
     mp3path = get("Mp3Path");
+    // A replay plays only on the very files it was recorded on.
+    if (!automation::AcceptSongFiles(midipath, mp3path))
+        return;
     CreateGame();
 }
 

@@ -13,6 +13,7 @@
 #include "game/MovePlayer.h"
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
+#include "game/ReplayRecorder.h"
 #include "game/RunRandom.h"
 #include "game/SceneColliders.h"
 #include "game/UIManager.h"
@@ -364,6 +365,8 @@ void buildScene()
     manager->_displayGame = hud.displayGame;
     manager->_playgame = hud.playgame;
     managerObject->SetActive(true);
+
+    GameObject::Create("ReplayRecorder")->AddComponent<ReplayRecorder>();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
+#include "app/MySongs.h"
 #include "app/RankingWidgets.h"
 #include "app/UserController.h"
 #include "game/GameManager.h"
@@ -241,6 +242,14 @@ bool LeaderboardTableView::loadDataFromServer(bool isRefresh)
 {
     if (!GameManager::dataSong.HasKey("IdMusic"))
         return false;
+    // A song of the player's own has no board on the server: nobody else has played it, and there
+    // is no score to send.
+    if (MySongs::IsMySong(GameManager::dataSong.Get("IdMusic").Value())) {
+        if (buttonSend)
+            buttonSend->SetActive(false);
+        showFirstSendScore();
+        return false;
+    }
     if (isRefresh)
         refresh();
     if (isLoading)

@@ -12,6 +12,8 @@
 #include "game/LeaderboardTableView.h"
 #include "game/MovePlayer.h"
 #include "game/PoolObject.h"
+#include "game/Replay.h"
+#include "game/ReplayInput.h"
 #include "game/RunRandom.h"
 #include "game/RunReport.h"
 #include "game/StarDiamondActive.h"
@@ -61,6 +63,29 @@ Watch& watch()
 {
     static Watch w;
     return w;
+}
+
+// The replay being played (--replay), if any.
+struct Playback {
+    bool active = false;
+    Replay replay;
+};
+
+Playback& playback()
+{
+    static Playback p;
+    return p;
+}
+
+// Options that cannot be used: the reason goes to the log and, with --report, into the report.
+bool refuse(const std::string& why)
+{
+    Log::Write("Error: " + why);
+    if (!options().reportPath.empty()) {
+        CurrentReport().error = why;
+        WriteReport(options().reportPath, CurrentReport());
+    }
+    return false;
 }
 
 // How long a run may take beyond its song before the watcher gives up (game seconds).
@@ -132,6 +157,9 @@ void finish(bool quit, int code)
     r.seconds = Time::timeAsDouble - w.sceneStartedAt;
     r.scene = World::ActiveSceneName();
     r.screen = TopScreen::Current();
+    if (const Playback& p = playback(); p.active && r.error.empty())
+        r.replayMatched = r.completed == p.replay.completed && r.score == p.replay.score &&
+                          r.stars == p.replay.stars && r.landings == p.replay.landings;
     if (!options().reportPath.empty())
         WriteReport(options().reportPath, r);
     Log::Write("Run report: " + r.ToJson());
@@ -266,6 +294,25 @@ const RunOptions& Options()
     return options();
 }
 
+bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
+{
+    const Playback& p = playback();
+    if (!p.active)
+        return true;
+    const std::string chart = Replay::ChartMd5(midiPath, true);
+    const std::string audio = Replay::FileMd5(mp3Path);
+    if (chart == p.replay.chartMd5 && audio == p.replay.audioMd5)
+        return true;
+    const std::string why = "the replay was recorded on another song: its chart and audio have MD5 " +
+                            p.replay.chartMd5 + " and " + p.replay.audioMd5 + ", the song's files " +
+                            (chart.empty() ? "(unreadable)" : chart) + " and " +
+                            (audio.empty() ? "(unreadable)" : audio);
+    Log::Write("Error: " + why);
+    CurrentReport().error = why;
+    finish(true, 2);
+    return false;
+}
+
 } // namespace automation
 
 bool ConfigureRunAutomation(const std::vector<std::string>& args)
@@ -273,6 +320,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
     using namespace automation;
     RunOptions& o = options();
     o = RunOptions{};
+    bool badSeed = false, fixedSeed = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -284,6 +332,8 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
             o.reportPath = args[++i];
         else if (a == "--script" && hasValue)
             o.scriptPath = args[++i];
+        else if (a == "--replay" && hasValue)
+            o.replayPath = args[++i];
         else if (a == "--autoplay")
             o.autoplay = true;
         else if (a == "--withhold-input")
@@ -292,21 +342,33 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
             char* end = nullptr;
             const std::string& value = args[++i];
             const unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || value[0] == '-' || seed > 0xFFFFFFFFull) {
-                Log::Write("Error: --seed takes a whole number from 0 to 4294967295");
-                return false;
-            }
-            RunRandom::SetFixedSeed(static_cast<uint32_t>(seed));
+            if (value.empty() || *end != '\0' || value[0] == '-' || seed > 0xFFFFFFFFull)
+                badSeed = true;
+            else
+                RunRandom::SetFixedSeed(static_cast<uint32_t>(seed));
+            fixedSeed = true;
         }
     }
     ResetReport();
     watch() = Watch{};
+    playback() = Playback{};
+    if (badSeed)
+        return refuse("--seed takes a whole number from 0 to 4294967295");
+    if (!o.replayPath.empty()) {
+        if (!o.songId.empty() || !o.songRecordPath.empty() || !o.scriptPath.empty() || o.autoplay ||
+            o.withholdInput || fixedSeed)
+            return refuse("--replay plays the song, seed and touches it recorded; it takes no --song, "
+                          "--song-record, --script, --autoplay, --withhold-input or --seed");
+        Playback& p = playback();
+        if (std::string why; !Replay::Load(o.replayPath, p.replay, why))
+            return refuse(why);
+        p.active = true;
+        RunRandom::SetFixedSeed(p.replay.seed);
+    }
     if (!o.scriptPath.empty()) {
         std::unique_ptr<ScriptedInput> script = ScriptedInput::FromFile(o.scriptPath);
-        if (!script) {
-            Log::Write("Error: the input script " + o.scriptPath + " cannot be read");
-            return false;
-        }
+        if (!script)
+            return refuse("the input script " + o.scriptPath + " cannot be read");
         script->SetTapResolver(TapPointOfPath);
         script->onFailure = onScriptFailure;
         if (!o.playsSong() && o.autoplay)
@@ -326,17 +388,23 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
     }
 
     JSONNode song;
-    if (!o.songRecordPath.empty()) {
-        if (!readRecord(o.songRecordPath, song)) {
-            Log::Write("Error: the song record " + o.songRecordPath + " cannot be read as a JSON object");
-            return false;
-        }
+    if (playback().active) {
+        // A catalogue song plays from this game's own catalogue, as --song would; the record kept in
+        // the replay serves for any other. The content hashes decide whether the files match.
+        const Replay& replay = playback().replay;
+        song = replay.songId.empty() ? JSONNode() : findSong(replay.songId);
+        if (song.IsNone())
+            song = replay.song.Clone();
+        else
+            preferShippedFiles(song);
+        Input::SetSource(std::make_unique<ReplayInput>(replay.events));
+    } else if (!o.songRecordPath.empty()) {
+        if (!readRecord(o.songRecordPath, song))
+            return refuse("the song record " + o.songRecordPath + " cannot be read as a JSON object");
     } else {
         song = findSong(o.songId);
-        if (song.IsNone()) {
-            Log::Write("Error: no catalogue song has IdMusic " + o.songId);
-            return false;
-        }
+        if (song.IsNone())
+            return refuse("no catalogue song has IdMusic " + o.songId);
         preferShippedFiles(song);
     }
     if (o.scriptPath.empty() && (o.autoplay || o.withholdInput))
@@ -346,6 +414,9 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
     watch().song = song.Get("Name").Value();
     App::SetFrameHook(onFrame);
     App::SetExitHook([] { finish(false, 0); });
-    Log::Write("Playing " + song.Get("Name").Value() + (o.autoplay ? " with autoplay" : ""));
+    Log::Write("Playing " + song.Get("Name").Value() +
+               (o.autoplay          ? " with autoplay"
+                : playback().active ? " from the replay " + o.replayPath
+                                    : ""));
     return true;
 }

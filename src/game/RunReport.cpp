@@ -86,6 +86,8 @@ std::string RunReport::ToJson() const
         o.Add("seed", platform::JSONNode(seed));
     if (!rank.empty())
         o.Add("rank", platform::JSONNode(rank));
+    if (replayMatched >= 0)
+        o.Add("replayMatched", platform::JSONNode(replayMatched == 1));
     if (!error.empty())
         o.Add("error", platform::JSONNode(error));
     return o.ToString();

@@ -30,6 +30,9 @@ struct RunReport {
     long long seed = -1; // the random seed of the last run played (none before a run)
     std::string rank;    // the player's rank the result screen's ranking showed last ("#3"), if any
     std::string error;
+    // A replay's run against its recording: 1 when it came to the same completion, score, stars and
+    // landings, 0 when not, -1 for a run that plays no replay.
+    int replayMatched = -1;
 
     std::string ToJson() const;
 };

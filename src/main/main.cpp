@@ -56,6 +56,7 @@ void printUsage()
            "  --autoplay              the built-in player taps and holds\n"
            "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
            "  --seed N                the random seed of every run (default: a new one each run)\n"
+           "  --replay FILE           play a recorded run again (replays/ in the data folder)\n"
            "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
            "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
            "  --audio-offset MS       how late the sound is heard, -300 to 300 ms (this run only;\n"
@@ -175,7 +176,7 @@ int main(int argc, char** argv)
 
     bool songChosen = false;
     for (const auto& a : args)
-        songChosen = songChosen || a == "--song" || a == "--song-record";
+        songChosen = songChosen || a == "--song" || a == "--song-record" || a == "--replay";
     if (demo) {
         options.firstScene = "Demo";
     } else if (songChosen) {

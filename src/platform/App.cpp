@@ -33,6 +33,8 @@ struct AppState {
     int targetFrameRate = 60;
     std::function<void(bool)> pauseHandler;
     std::function<void()> quitHandler;
+    std::function<void(const std::string&)> dropHandler;
+    std::function<bool()> wallTimeWork;
     bool paused = false;
     bool inRun = false;
     double pending = 0; // game time that frames have brought and no step has run yet
@@ -124,6 +126,7 @@ int App::Run(const AppOptions& options)
         Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
         Renderer::SetTargetFrameRate(s.targetFrameRate);
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
+        Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });
     }
     Audio::Init(windowed);
     if (!options.firstScene.empty())
@@ -153,10 +156,10 @@ int App::Run(const AppOptions& options)
             Device::SetScreenSize(Renderer::width(), Renderer::height());
         }
         Frame(dt);
-        // Headless frames run far ahead of the wall clock, but a server answers in wall time: while a
-        // transfer is in flight the game clock keeps to the wall clock, so a request's time-out on the
-        // game clock means what it says however busy the machine or the server is.
-        if (!windowed && Http::ActiveCount() > 0)
+        // Headless frames run far ahead of the wall clock, but a server answers and a worker charts in
+        // wall time: while either is at work the game clock keeps to the wall clock, so a time-out or a
+        // wait on the game clock means what it says however busy the machine or the server is.
+        if (!windowed && (Http::ActiveCount() > 0 || (s.wallTimeWork && s.wallTimeWork())))
             std::this_thread::sleep_for(std::chrono::duration<double>(dt));
         if (windowed) {
             Renderer::RenderFrame();
@@ -222,6 +225,22 @@ void App::SetApplicationPauseHandler(std::function<void(bool)> handler)
 void App::SetApplicationQuitHandler(std::function<void()> handler)
 {
     S().quitHandler = std::move(handler);
+}
+
+void App::SetFileDropHandler(std::function<void(const std::string&)> handler)
+{
+    S().dropHandler = std::move(handler);
+}
+
+void App::SetWallTimeWork(std::function<bool()> busy)
+{
+    S().wallTimeWork = std::move(busy);
+}
+
+void App::NotifyFileDropped(const std::string& path)
+{
+    if (S().dropHandler)
+        S().dropHandler(path);
 }
 
 void App::NotifyApplicationPause(bool paused)

@@ -13,6 +13,7 @@ namespace {
 
 bool gMouseDown = false;
 std::function<void(bool)> gPauseListener;
+std::function<void(const std::string&)> gDropListener;
 
 void notifyPause(bool paused)
 {
@@ -88,6 +89,11 @@ void Renderer::SetPauseListener(std::function<void(bool)> listener)
     gPauseListener = std::move(listener);
 }
 
+void Renderer::SetDropListener(std::function<void(const std::string&)> listener)
+{
+    gDropListener = std::move(listener);
+}
+
 bool Renderer::PumpEvents()
 {
     if (!IsOpen())
@@ -158,6 +164,14 @@ bool Renderer::PumpEvents()
         }
         case SDL_TEXTINPUT:
             Input::QueueText(e.text.text);
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                if (gDropListener)
+                    gDropListener(path);
+            }
             break;
         default:
             break;

@@ -1,4 +1,5 @@
 // tambrel-tool run as a process: its JSON on stdout, its errors on stderr and its exit status.
+#include "Charting/SongSynth.h"
 #include "Library/Md5.h"
 #include "Library/midi/SmfWriter.h"
 #include "platform/json/JSONNode.h"
@@ -145,6 +146,10 @@ TEST(Tool, UsageErrors)
                                                {"encrypt", "--in", "x"},
                                                {"chart", "a.mid", "b.mid"},
                                                {"check-chart", "a.mid", "--speed", "fast"},
+                                               {"check-chart", "a.mid", "--runs", "-1"},
+                                               {"check-chart", "a.mid", "--runs", "2", "--jobs", "0"},
+                                               // No a.mp3 beside it and no --audio: nothing to play.
+                                               {"check-chart", "a.mid", "--runs", "2"},
                                                {"chart", "a.mid", "--bogus"}}) {
         ToolRun r = tool(args);
         EXPECT_EQ(r.status, 1) << (args.empty() ? "" : args[0]);
@@ -330,4 +335,99 @@ TEST(Tool, CheckChartReportsBeatsThatGoBackInTime)
     // Laid as the course lays it: the stepping-back beat stands at 1050 ms, a gap of 0.
     EXPECT_EQ(report["ShortestGapMs"].AsDouble(), 0);
     EXPECT_EQ(report["LongestGapMs"].AsDouble(), 1050);
+}
+
+TEST(Tool, CheckChartRunsPlaysTheChartWithAutoplayUnderSeeds)
+{
+    // Landings every 60 ms from 2 s on: a hop takes longer than that, so no run gets far.
+    smf::TrackBody tooFast = TrackBody().tempoBpm(0, 60).noteOn(0, 45);
+    for (int i = 0; i < 40; ++i)
+        tooFast.noteOn(2000 + 60 * i, 45);
+    const std::string fastFile = path("too-fast.mid");
+    writeBytes(fastFile, smf::file({tooFast}, 1000));
+    const std::string songs = std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/";
+    struct Case {
+        std::vector<std::string> args;
+        int completed;
+    };
+    for (const Case& c : std::vector<Case>{
+             // A demo song, played with the recording beside its chart.
+             {{"check-chart", songs + "morning-lanterns.mid", "--runs", "3", "--jobs", "2"}, 3},
+             {{"check-chart", fastFile, "--runs", "3", "--audio", songs + "copper-road.mp3"}, 0},
+         }) {
+        SCOPED_TRACE(c.args[1]);
+        ToolRun r = tool(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        JSONNode report = JSONNode::Parse(r.out);
+        EXPECT_EQ(report["Runs"].AsInt(), 3) << r.out;
+        EXPECT_EQ(report["RunsCompleted"].AsInt(), c.completed) << r.out;
+        EXPECT_EQ(report["FailedSeeds"].Count(), 3 - c.completed) << r.out;
+        EXPECT_EQ(report["Playable"].AsBool(), c.completed == 3) << r.out;
+        if (c.completed == 0) {
+            EXPECT_EQ(report["FailedSeeds"].ToString(), "[1,2,3]");
+            EXPECT_EQ(report["RunFailures"][0]["Seed"].AsInt(), 1);
+            EXPECT_GE(report["RunFailures"][0]["Falls"].AsInt(), 1) << r.out;
+            EXPECT_EQ(report["Problems"][report["Problems"].Count() - 1].Value(),
+                      "3 of 3 runs with the built-in player did not complete (seeds 1, 2, 3)");
+        }
+    }
+}
+
+TEST(Tool, MakeChartWritesACourseThatCheckChartAccepts)
+{
+    const std::string out = path("make-chart-out");
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const std::string song = path("my song.wav");
+    songsynth::Song steady;
+    steady.seconds = 30;
+    songsynth::WriteSong(song, steady);
+
+    ToolRun made = tool({"make-chart", song, "--out", out});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("charting my song.wav ["), std::string::npos) << made.err;
+    EXPECT_NE(made.err.find("100%"), std::string::npos) << made.err;
+    JSONNode report = JSONNode::Parse(made.out);
+    EXPECT_EQ(report.Get("chart").Value(), out + "/my song.mid");
+    EXPECT_NEAR(report.Get("tempo").AsDouble(), 120, 2.4);
+    EXPECT_GE(report.Get("landings").AsInt(), 12);
+    EXPECT_GE(report.Get("confidence").AsDouble(), 0.3);
+
+    ToolRun checked = tool({"check-chart", out + "/my song.mid"});
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    JSONNode verdict = JSONNode::Parse(checked.out);
+    EXPECT_TRUE(verdict.Get("Playable").AsBool()) << checked.out;
+    EXPECT_EQ(verdict.Get("LandingPositions").AsInt(), report.Get("landings").AsInt());
+    EXPECT_EQ(verdict.Get("HoldTiles").AsInt(), report.Get("holds").AsInt());
+    EXPECT_EQ(verdict.Get("CameraMarkers").AsInt(), report.Get("cameraMarkers").AsInt());
+    EXPECT_GE(verdict.Get("ShortestGapMs").AsDouble(), 300);
+
+    // Without --out the chart goes beside the song.
+    ToolRun beside = tool({"make-chart", song});
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(std::filesystem::exists(path("my song.mid")));
+}
+
+TEST(Tool, MakeChartRefusesWhatIsNoSong)
+{
+    struct Case {
+        std::string name, bytes, message;
+    };
+    const std::vector<Case> cases = {
+        {"nothing.mp3", "", "the file is empty (0 bytes)"},
+        {"letter.mp3", std::string(3000, 'a') + " dear diary\n", "this is not a song file"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = path(c.name);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        std::filesystem::remove(file.substr(0, file.size() - 4) + ".mid");
+        ToolRun r = tool({"make-chart", file});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err.find("tambrel-tool: " + file + ": " + c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(file.substr(0, file.size() - 4) + ".mid")) << c.name;
+    }
+    ToolRun noFolder = tool({"make-chart", path("letter.mp3"), "--out", path("no-such-folder")});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("is not a folder"), std::string::npos) << noFolder.err;
 }
