@@ -9,6 +9,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/SingleInstance.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ float musicVolume()
 
 void AudioBackground::Awake()
 {
-    if (Instance && Instance != this)
-        platform::GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
     audioSource = gameObject().GetComponent<platform::AudioSource>();
 }
 
@@ -36,8 +35,7 @@ void AudioBackground::Start()
 
 void AudioBackground::OnDestroy()
 {
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 platform::AudioSource* AudioBackground::player()

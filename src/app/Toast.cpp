@@ -4,6 +4,7 @@
 
 #include "Library/Timer.h"
 #include "platform/core/Log.h"
+#include "platform/core/SingleInstance.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -63,9 +64,7 @@ void create()
 
 void Toast::Awake()
 {
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
     canvasGroup = gameObject().GetComponent<CanvasGroup>();
 }
 
@@ -79,8 +78,7 @@ void Toast::Start()
 
 void Toast::OnDestroy()
 {
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 bool Toast::IsShowing()

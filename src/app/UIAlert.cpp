@@ -1,6 +1,7 @@
 // UIAlert: a centred card over a dimmed screen. The card grows with its message; the buttons size to
 // their words and line up from the right, OK outermost.
 #include "app/UIAlert.h"
+#include "platform/core/SingleInstance.h"
 
 #include "app/FadeCanvas.h"
 #include "app/Language.h"
@@ -118,15 +119,12 @@ UIAlert* UIAlert::Create(Transform* canvas)
 
 void UIAlert::Awake()
 {
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
 }
 
 void UIAlert::OnDestroy()
 {
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 bool UIAlert::IsShowing()

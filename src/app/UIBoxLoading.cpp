@@ -1,6 +1,7 @@
 // UIBoxLoading: a small card with a spinning ring and a message over a dimmed screen; it takes every
 // touch while it is up.
 #include "app/UIBoxLoading.h"
+#include "platform/core/SingleInstance.h"
 
 #include "app/Language.h"
 #include "platform/core/Time.h"
@@ -80,15 +81,12 @@ UIBoxLoading* UIBoxLoading::Create(Transform* canvas)
 
 void UIBoxLoading::Awake()
 {
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
 }
 
 void UIBoxLoading::OnDestroy()
 {
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 void UIBoxLoading::Show(const std::optional<std::string>& message)

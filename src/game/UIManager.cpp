@@ -1,6 +1,7 @@
 // UIManager: the game scene's interface during a run (score, combos, hold points, progress, stars,
 // pause, back key). The end of a run is in UIManagerEndOfRun.cpp.
 #include "game/UIManager.h"
+#include "platform/core/SingleInstance.h"
 
 #include "Library/Timer.h"
 #include "app/EventManager.h"
@@ -62,16 +63,13 @@ EventManager::Listener backListener(UIManager* self)
 void UIManager::Awake()
 {
     // A new interface replaces one that is still around (a scene reloaded over itself).
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
 }
 
 void UIManager::OnDestroy()
 {
     EventManager::RemoveEventListener("backPressed", backListener(this));
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 void UIManager::Start()

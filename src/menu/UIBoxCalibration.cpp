@@ -11,6 +11,7 @@
 #include "menu/ClickTrack.h"
 #include "menu/MenuWidgets.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/SingleInstance.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
@@ -160,15 +161,12 @@ UIBoxCalibration* UIBoxCalibration::Create(Transform* canvas)
 
 void UIBoxCalibration::Awake()
 {
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
 }
 
 void UIBoxCalibration::OnDestroy()
 {
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 std::string UIBoxCalibration::FormatOffset(int ms)

@@ -1,6 +1,7 @@
 // UIBoxLanguage: a card over a dimmed screen with the title, the language list and a close control;
 // it fades in and out over 0.2 s.
 #include "menu/UIBoxLanguage.h"
+#include "platform/core/SingleInstance.h"
 
 #include "app/FadeCanvas.h"
 #include "app/Language.h"
@@ -84,15 +85,12 @@ UIBoxLanguage* UIBoxLanguage::Create(Transform* canvas)
 
 void UIBoxLanguage::Awake()
 {
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
 }
 
 void UIBoxLanguage::OnDestroy()
 {
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 bool UIBoxLanguage::IsShowing()

@@ -1,6 +1,7 @@
 // UILogin: a card over a dimmed screen. The box registers itself as the sign-in box UserController
 // opens and as the first taker of the back key, and lets both go when the scene ends.
 #include "menu/UILogin.h"
+#include "platform/core/SingleInstance.h"
 
 #include "app/Language.h"
 #include "app/Toast.h"
@@ -189,9 +190,7 @@ UILogin* UILogin::Create(Transform* canvas)
 
 void UILogin::Awake()
 {
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
     UserController::SetBoxLogin([](Callback onSuccess) { ShowLogin(std::move(onSuccess)); });
     UIGlobal::loginBackPressed = &UILogin::backPressed;
 }

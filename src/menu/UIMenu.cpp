@@ -17,6 +17,7 @@
 #include "menu/UIBoxLanguage.h"
 #include "menu/UpdateDiamonds.h"
 #include "platform/App.h"
+#include "platform/core/SingleInstance.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -61,9 +62,7 @@ EventManager::Listener listenerFor(UIMenu* menu, const std::string& eventName)
 
 void UIMenu::Awake()
 {
-    if (Instance && Instance != this)
-        GameObject::Destroy(&Instance->gameObject());
-    Instance = this;
+    platform::TakeInstance(Instance, this);
     Time::timeScale = 1;
     AudioBackground::Play();
 }
@@ -79,8 +78,7 @@ void UIMenu::OnDestroy()
 {
     for (const char* eventName : kEvents)
         EventManager::RemoveEventListener(eventName, listenerFor(this, eventName));
-    if (Instance == this)
-        Instance = nullptr;
+    platform::ReleaseInstance(Instance, this);
 }
 
 void UIMenu::Show()
