@@ -1,14 +1,19 @@
-// BeatMerge: the left fold of the tracks seen as a pipeline. Stage k merges the stream coming out
-// of stage k-1 (as merge2Track's first) with track k (as its second). A beat entering a stage
-// passes unchanged while the stage's next beat is more than 50 ms later, so a min-tree over the
-// stages' next beat times finds in log time the first stage that touches it: there it is merged
-// into that beat (which keeps its own time) or lets that beat go ahead of it. A stage whose input
-// has ended passes its remaining beats on, in stage order, as the fold appends them.
+// BeatMerge: the left fold of the tracks. Stage k merges the list coming out of stage k-1 (as
+// merge2Track's first) with track k (as its second).
+// A song's few tracks are folded as the rule says, one two-list merge after the other over compact
+// records, each step taken without a branch on the beats' times, which no predictor can guess.
+// Thousands of tracks would make that quadratic, so there the fold runs as a pipeline: a beat
+// entering a stage passes unchanged while the stage's next beat is more than 50 ms later, so a
+// min-tree over the stages' next beat times finds in log time the first stage that touches it:
+// there it is merged into that beat (which keeps its own time) or lets that beat go ahead of it. A
+// stage whose input has ended passes its remaining beats on, in stage order, as the fold appends
+// them.
 #include "Library/BeatMerge.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Library {
 namespace {
@@ -80,17 +85,74 @@ private:
     std::vector<double> min;
 };
 
-} // namespace
-
-std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
-                                        const std::vector<uint32_t>& trackStarts, double msPerTick)
+// Folds few tracks one by one: the list so far and track k make the next list, in place of
+// merge2Track. Each list holds a beat as its tick and the head of its chain.
+size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
+                  int32_t* ticks, uint32_t* heads)
 {
-    std::vector<MergedBeat> out;
-    const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
-    if (stages == 0)
-        return out;
-    out.reserve(beats.size());
+    const size_t stages = trackStarts.size() - 1;
+    const size_t room = trackStarts.back() + 1;
+    std::unique_ptr<int32_t[]> otherTicks(new int32_t[room]);
+    std::unique_ptr<uint32_t[]> otherHeads(new uint32_t[room]);
+    // The lists go back and forth between the two buffers so that the last one lands in the chart.
+    int32_t* inTicks = stages % 2 == 1 ? ticks : otherTicks.get();
+    uint32_t* inHeads = stages % 2 == 1 ? heads : otherHeads.get();
+    int32_t* outTicks = stages % 2 == 1 ? otherTicks.get() : ticks;
+    uint32_t* outHeads = stages % 2 == 1 ? otherHeads.get() : heads;
 
+    size_t n = 0;
+    for (uint32_t b = trackStarts[0]; b < trackStarts[1]; ++b, ++n) {
+        inTicks[n] = beats[b].tick;
+        inHeads[n] = b;
+    }
+    for (size_t k = 1; k < stages; ++k) {
+        size_t i = 0, out = 0;
+        uint32_t j = trackStarts[k];
+        const uint32_t end = trackStarts[k + 1];
+        // The selects are masks rather than branches: which way a step goes depends on the
+        // beats' times, which no predictor can guess.
+        while ((i < n) & (j < end)) {
+            const int32_t firstTick = inTicks[i];
+            const uint32_t firstHead = inHeads[i];
+            const int32_t secondTick = beats[j].tick;
+            const double a = msPerTick * firstTick;
+            const double b = msPerTick * secondTick;
+            // Within 50 ms the track's beat survives with its own time and the list's notes after
+            // its own; otherwise the earlier goes first, the track's beat on a tie.
+            const uint32_t together = std::abs(a - b) <= MergeWindowMs;
+            const uint32_t firstGoes = (together ^ 1) & uint32_t(a < b);
+            const uint32_t firstMask = 0 - firstGoes;
+            beats[j].next = firstHead | (together - 1); // EndOfChain unless together
+            outTicks[out] =
+                int32_t(uint32_t(secondTick) ^ ((uint32_t(firstTick) ^ uint32_t(secondTick)) & firstMask));
+            outHeads[out] = j ^ ((firstHead ^ j) & firstMask);
+            ++out;
+            i += together | firstGoes;
+            j += firstGoes ^ 1;
+        }
+        // One list has ended: the rest of the other follows as it is.
+        for (; i < n; ++i, ++out) {
+            outTicks[out] = inTicks[i];
+            outHeads[out] = inHeads[i];
+        }
+        for (; j < end; ++j, ++out) {
+            beats[j].next = EndOfChain;
+            outTicks[out] = beats[j].tick;
+            outHeads[out] = j;
+        }
+        n = out;
+        std::swap(inTicks, outTicks);
+        std::swap(inHeads, outHeads);
+    }
+    return n;
+}
+
+// The pipeline over many tracks; see the top of the file.
+size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
+                  int32_t* ticks, uint32_t* heads)
+{
+    const size_t stages = trackStarts.size() - 1;
+    size_t out = 0;
     std::vector<uint32_t> head(trackStarts.begin(), trackStarts.end() - 1);
     StageTimes tree(stages);
     auto headTime = [&](size_t stage) {
@@ -118,7 +180,9 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
         for (;;) {
             const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.time) : SIZE_MAX;
             if (j == SIZE_MAX) {
-                out.push_back({beats[m.head].tick, m.head});
+                ticks[out] = beats[m.head].tick;
+                heads[out] = m.head;
+                ++out;
                 if (waiting.empty())
                     return;
                 m = waiting.back();
@@ -143,6 +207,21 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
         while (head[k] < trackStarts[k + 1])
             flow(takeHead(k), k + 1);
     return out;
+}
+
+// Up to this many tracks the plain fold costs less than the pipeline's bookkeeping.
+constexpr size_t FoldLimit = 16;
+
+} // namespace
+
+size_t mergeTrackBeats(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
+                       int32_t* ticks, uint32_t* heads)
+{
+    const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
+    if (stages == 0)
+        return 0;
+    return stages <= FoldLimit ? foldTracks(beats, trackStarts, msPerTick, ticks, heads)
+                               : flowTracks(beats, trackStarts, msPerTick, ticks, heads);
 }
 
 } // namespace Library
