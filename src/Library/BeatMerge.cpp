@@ -102,6 +102,7 @@ size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
 
     size_t n = 0;
     for (uint32_t b = trackStarts[0]; b < trackStarts[1]; ++b, ++n) {
+        beats[b].next = EndOfChain;
         inTicks[n] = beats[b].tick;
         inHeads[n] = b;
     }
@@ -152,6 +153,8 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
                   int32_t* ticks, uint32_t* heads)
 {
     const size_t stages = trackStarts.size() - 1;
+    for (uint32_t b = 0; b < trackStarts.back(); ++b)
+        beats[b].next = EndOfChain;
     size_t out = 0;
     std::vector<uint32_t> head(trackStarts.begin(), trackStarts.end() - 1);
     StageTimes tree(stages);
@@ -210,7 +213,7 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
 }
 
 // Up to this many tracks the plain fold costs less than the pipeline's bookkeeping.
-constexpr size_t FoldLimit = 16;
+constexpr size_t FoldLimit = 8;
 
 } // namespace
 

@@ -20,7 +20,7 @@ struct TrackBeat {
 };
 
 // beats holds the tracks' beats back to back, track k at [trackStarts[k], trackStarts[k + 1]),
-// and one closing entry; merging links their chains. The chart goes, in its order, into ticks (each
+// and one closing entry; merging sets their chain links. The chart goes, in its order, into ticks (each
 // beat's tick) and heads (the first track beat of its chain), which have room for one more entry
 // than there are track beats; returns the number of chart beats.
 size_t mergeTrackBeats(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,

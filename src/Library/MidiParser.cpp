@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -71,10 +72,10 @@ Note makeNote(const MidiEvent& e, MidiTrackType hand)
 } // namespace
 
 // What the chart needs of a file: the tempo, the division and every note-on of the note tracks,
-// track by track, as its key and velocity and either its tick or, grouped already, its track's
-// beats. The tempo is the first one in file order, so once it is known it is final: when it is
-// known before the first note-on (the usual tempo track), every note is grouped into its track's
-// beats as it is read; otherwise the ticks are kept and grouped once the whole file is read.
+// track by track, as its key and velocity, grouped into its track's beats. The tempo is the first
+// one in file order, so once it is known it is final: when it is known before the first note-on
+// (the usual tempo track), every note is grouped into its track's beats as it is read; otherwise
+// each note is kept as a beat of its own and they are grouped once the whole file is read.
 // The arrays are sized once for the most notes the data can hold and are written only as far as
 // notes are read, so the pages past the end are never touched.
 struct MidiParser::NoteOns {
@@ -83,29 +84,31 @@ struct MidiParser::NoteOns {
     int tempoBPM = 0;
     bool tempoFound = false;
     int ticksPerQuarterNote = 0;
-    size_t capacity = 0; // the most notes there can be
     std::unique_ptr<Key[]> keys;
-    std::unique_ptr<int32_t[]> ticks;   // while not grouped
-    std::unique_ptr<TrackBeat[]> beats; // when grouped: every track's beats back to back
+    std::unique_ptr<TrackBeat[]> beats; // every track's beats back to back; merging links them
     std::vector<uint32_t> trackEnds;    // note track k holds notes [trackEnds[k-1], trackEnds[k])
     std::vector<uint32_t> trackStarts{0};
+    bool grouped = false; // the notes were grouped into beats as they were read
+    double msPerTick = 0;
+    uint32_t notes = 0;
+    uint32_t beatCount = 0;
 
     // Where the next note and beat go while the file is read, kept apart from the rest so that the
     // compiler can hold it in registers: nothing else points at it.
     struct Writer {
         Key* keys = nullptr;
-        TrackBeat* beats = nullptr; // when grouped
-        int32_t* ticks = nullptr;   // when not grouped
+        TrackBeat* beats = nullptr;
         double msPerTick = 0;
-        double previous = 0; // time of the track's previous note-on
+        double window = 0; // a note this much or more after the previous one opens a beat
+        int previous = 0;  // tick of the track's previous note-on
         uint32_t notes = 0;
         uint32_t beatCount = 0;
         uint32_t trackStart = 0; // the current track's first beat
         bool started = false;    // a note-on has been read
-        bool grouped = false;    // notes go straight into beats
 
-        // An event that is a note-on when on is set. Each event writes its slot whether it is a
+        // An event that is a note-on when on is set. Each event writes its slots whether it is a
         // note-on or not and only a note-on moves on, which spares a branch no predictor can guess.
+        // The chain links of the beats are left to the merge.
         [[gnu::always_inline]] void add(NoteOns& to, int tick, uint8_t number, uint8_t velocity, bool on)
         {
             if (!started) [[unlikely]] {
@@ -113,21 +116,17 @@ struct MidiParser::NoteOns {
                     return;
                 to.start();
                 started = true;
-                grouped = to.grouped;
                 msPerTick = to.msPerTick;
-                beats = to.beats.get();
-                ticks = to.ticks.get();
+                // Until the tempo is known every note is a beat of its own.
+                window = to.grouped ? ChordWindowMs : -std::numeric_limits<double>::infinity();
             }
             keys[notes] = Key(number | velocity << 8);
-            if (grouped) {
-                const double t = msPerTick * tick;
-                const bool opens = on && (beatCount == trackStart || t - previous >= ChordWindowMs);
-                beats[beatCount] = {tick, notes, EndOfChain};
-                beatCount += opens;
-                previous = on ? t : previous;
-            } else {
-                ticks[notes] = tick;
-            }
+            const double t = msPerTick * tick;
+            const bool opens = on & ((beatCount == trackStart) | (t - msPerTick * previous >= window));
+            beats[beatCount].tick = tick;
+            beats[beatCount].firstNote = notes;
+            beatCount += opens;
+            previous = on ? tick : previous; // a tick rather than a time: an integer select
             notes += on;
         }
         // Closes a track: a note track when it added notes.
@@ -136,36 +135,27 @@ struct MidiParser::NoteOns {
             if (notes == notesBefore)
                 return;
             to.trackEnds.push_back(notes);
-            if (grouped)
-                to.trackStarts.push_back(beatCount);
+            to.trackStarts.push_back(beatCount);
             trackStart = beatCount;
         }
     };
-    // Set from the writer once the file is read.
-    uint32_t notes = 0;
-    uint32_t beatCount = 0;
-    bool grouped = false; // notes went straight into beats
-    double msPerTick = 0;
 
-    // Room for maxNotes notes and one slot that an event which is no note-on may write.
+    // Room for maxNotes notes, and for the beats also the closing entry, plus one slot that an
+    // event which is no note-on may write.
     Writer reserve(size_t maxNotes)
     {
-        capacity = maxNotes;
         keys.reset(new Key[maxNotes + 1]);
+        beats.reset(new TrackBeat[maxNotes + 2]);
         Writer w;
         w.keys = keys.get();
+        w.beats = beats.get();
         return w;
     }
-    // At the first note-on: whether notes are grouped as they come, and room for what is kept
-    // (the beats also need the closing entry).
+    // At the first note-on: whether notes are grouped as they come.
     [[gnu::noinline]] void start()
     {
         grouped = tempoFound;
         msPerTick = millisecondsPerTick(ticksPerQuarterNote, tempoBPM);
-        if (grouped)
-            beats.reset(new TrackBeat[capacity + 2]);
-        else
-            ticks.reset(new int32_t[capacity + 1]);
     }
     void finish(const Writer& w)
     {
@@ -232,7 +222,9 @@ void MidiParser::read(std::span<const uint8_t> data)
         scan::walkEvents(
             data, position, chunkEnd,
             [&](int now, int, uint8_t type, uint8_t, uint8_t arg2, uint8_t arg3) {
-                writer.add(noteOns, now, arg2, arg3, type == uint8_t(MidiEventType::NoteOn));
+                // A velocity-0 note-on is a note-off, and velocities come in no order a
+                // predictor could learn: the test is computed, not branched on.
+                writer.add(noteOns, now, arg2, arg3, (type == uint8_t(MidiEventType::NoteOn)) & (arg3 != 0));
             },
             tempo);
         writer.endTrack(noteOns, before);
@@ -280,38 +272,39 @@ void MidiParser::build(NoteOns& noteOns)
     }
 
     // Each track's beats, back to back; a beat's notes run to the next beat's first note, so
-    // one closing entry ends the last beat's notes.
-    std::unique_ptr<TrackBeat[]> beats = std::move(noteOns.beats);
-    std::vector<uint32_t> trackStarts = std::move(noteOns.trackStarts);
+    // one closing entry ends the last beat's notes. Notes read before the tempo was known are a
+    // beat each: grouped now, in place, as the beats only ever get fewer.
+    TrackBeat* beats = noteOns.beats.get();
+    std::vector<uint32_t>& trackStarts = noteOns.trackStarts;
     uint32_t beatCount = noteOns.beatCount;
     if (!noteOns.grouped) {
-        beats.reset(new TrackBeat[noteCount + 1]);
-        uint32_t n = 0;
+        beatCount = 0;
         for (size_t k = 0; k < trackCount; ++k) {
             double previous = 0;
-            for (const uint32_t end = noteOns.trackEnds[k]; n < end; ++n) {
-                const int32_t tick = noteOns.ticks[n];
+            const uint32_t first = beatCount;
+            for (uint32_t n = trackStarts[k], end = trackStarts[k + 1]; n < end; ++n) {
+                const int32_t tick = beats[n].tick;
                 const double t = msPerTick * tick;
-                if (beatCount == trackStarts.back() || t - previous >= ChordWindowMs)
-                    beats[beatCount++] = {tick, n, EndOfChain};
+                if (beatCount == first || t - previous >= ChordWindowMs)
+                    beats[beatCount++] = {tick, beats[n].firstNote, EndOfChain};
                 previous = t;
             }
-            trackStarts.push_back(beatCount);
+            trackStarts[k] = first;
         }
-        noteOns.ticks.reset();
+        trackStarts[trackCount] = beatCount;
     }
     beats[beatCount] = {0, noteCount, EndOfChain};
 
     std::unique_ptr<int32_t[]> ticks(new int32_t[beatCount + 1]);
     std::unique_ptr<uint32_t[]> heads(new uint32_t[beatCount + 1]);
-    const size_t chartBeats = mergeTrackBeats(beats.get(), trackStarts, msPerTick, ticks.get(), heads.get());
+    const size_t chartBeats = mergeTrackBeats(beats, trackStarts, msPerTick, ticks.get(), heads.get());
 
     // With two tracks the second plays the right hand; otherwise every note has the one hand.
     const uint32_t rightFrom = trackCount == 2 ? trackStarts[1] : trackCount == 1 ? 0 : UINT32_MAX;
     std::unique_ptr<uint32_t[]> starts(new uint32_t[chartBeats + 1]);
     std::unique_ptr<ChartNote[]> notes(new ChartNote[noteCount]);
     const NoteOns::Key* keys = noteOns.keys.get();
-    const TrackBeat* trackBeats = beats.get();
+    const TrackBeat* trackBeats = beats;
     ChartNote* out = notes.get();
     for (size_t i = 0; i < chartBeats; ++i) {
         starts[i] = uint32_t(out - notes.get());

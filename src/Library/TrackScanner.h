@@ -97,7 +97,8 @@ template <class Sink>
 }
 
 // Walks the events from position to chunkEnd and hands each on:
-//   channel(now, delta, type, arg1, arg2, arg3)       a channel event (velocity-0 note-ons as NoteOff)
+//   channel(now, delta, type, arg1, arg2, arg3)       a channel event as its status gives it (a
+//                                                     velocity-0 note-on still as NoteOn)
 //   sink.meta(now, delta, metaType, data1, data2)     tempo, time or key signature
 //   sink.text(now, delta, metaType, position, length) a text event; the sink reads or skips its bytes
 // Running status is kept across meta and system-exclusive events. The channel events, nearly all of
@@ -112,35 +113,41 @@ template <class Channel, class Sink>
     uint8_t status = 0;
     const uint8_t* const bytes = data.data();
     // A channel event takes at most seven bytes (a four-byte delta, a status and two data bytes):
-    // where eight remain it is read with no check per byte, since none of its reads can fail.
-    const long long uncheckedUpTo = (long long)data.size() - 8;
+    // an event that starts before uncheckedStop is read with no check per byte, since none of
+    // its reads can fail.
+    const long long uncheckedStop = std::min<long long>(chunkEnd, (long long)data.size() - 7);
     // A copy of the position whose address nothing takes, so it stays in a register.
     int at = position;
     while (at < chunkEnd) {
         int delta;
-        if (at <= uncheckedUpTo) [[likely]] {
+        if (at < uncheckedStop) [[likely]] {
+            // The run of channel events, until a meta or system event or the stop.
             const uint8_t* p = bytes + at;
-            int length;
-            delta = varIntAt(p, length);
-            p += length;
-            if (*p & 0x80)
-                status = *p++;
-            runningTime += uint32_t(delta);
-            if ((status & 0xF0) != 0xF0) [[likely]] {
+            const uint8_t* const stop = bytes + uncheckedStop;
+            do {
+                delta = *p;
+                if (delta < 0x80) [[likely]] {
+                    ++p;
+                } else {
+                    int length;
+                    delta = varIntAt(p, length);
+                    p += length;
+                }
+                if (*p & 0x80)
+                    status = *p++;
+                runningTime += uint32_t(delta);
+                if ((status & 0xF0) == 0xF0)
+                    break;
                 const uint8_t type = status & 0xF0;
                 const bool oneByte = (type & 0xE0) == 0xC0;
                 const uint8_t arg2 = p[0];
                 const uint8_t arg3 = oneByte ? 0 : p[1];
-                at = int(p - bytes) + (oneByte ? 1 : 2);
-                // A velocity-0 note-on is a note-off: 0x90 becomes 0x80, computed rather than
-                // branched on, as velocities come in no order a predictor could learn.
-                const uint8_t stored =
-                    uint8_t(type ^ (uint8_t((type == uint8_t(MidiEventType::NoteOn)) & (arg3 == 0)) << 4));
-                channel(static_cast<int>(runningTime), delta, stored, uint8_t((status & 0x0F) + 1), arg2,
-                        arg3);
-                continue;
-            }
+                p += oneByte ? 1 : 2;
+                channel(static_cast<int>(runningTime), delta, type, uint8_t((status & 0x0F) + 1), arg2, arg3);
+            } while (p < stop);
             at = int(p - bytes);
+            if ((status & 0xF0) != 0xF0)
+                continue; // stopped after a channel event
         } else {
             delta = readVarInt(data, at);
             runningTime += uint32_t(delta);
@@ -148,11 +155,9 @@ template <class Channel, class Sink>
             if (data[at] & 0x80)
                 status = data[at++];
             if ((status & 0xF0) != 0xF0) {
-                uint8_t type = status & 0xF0;
+                const uint8_t type = status & 0xF0;
                 const uint8_t arg2 = read8(data, at);
                 const uint8_t arg3 = (type & 0xE0) == 0xC0 ? 0 : read8(data, at);
-                if (type == uint8_t(MidiEventType::NoteOn) && arg3 == 0)
-                    type = uint8_t(MidiEventType::NoteOff);
                 channel(static_cast<int>(runningTime), delta, type, uint8_t((status & 0x0F) + 1), arg2, arg3);
                 continue;
             }
@@ -162,12 +167,15 @@ template <class Channel, class Sink>
     position = at;
 }
 
-// walkEvents with the sink's channel() for the channel events.
+// walkEvents with the sink's channel() for the channel events, where a velocity-0 note-on comes
+// as NoteOff.
 template <class Sink> void scanEvents(Data data, int& position, long long chunkEnd, Sink& sink)
 {
     walkEvents(
         data, position, chunkEnd,
         [&sink](int now, int delta, uint8_t type, uint8_t arg1, uint8_t arg2, uint8_t arg3) {
+            if (type == uint8_t(MidiEventType::NoteOn) && arg3 == 0)
+                type = uint8_t(MidiEventType::NoteOff);
             sink.channel(now, delta, type, arg1, arg2, arg3);
         },
         sink);
