@@ -124,25 +124,32 @@ template <class Channel, class Sink>
             // The run of channel events, until a meta or system event or the stop.
             const uint8_t* p = bytes + at;
             const uint8_t* const stop = bytes + uncheckedStop;
+            // Deltas of one or two bytes, status bytes against running status and the data bytes
+            // are taken with arithmetic rather than branches: in a song they alternate in no
+            // order a predictor could learn.
             do {
-                delta = *p;
-                if (delta < 0x80) [[likely]] {
-                    ++p;
+                const uint32_t b0 = p[0], b1 = p[1];
+                if ((b0 & b1 & 0x80) == 0) [[likely]] {
+                    const uint32_t more = b0 >> 7; // a second byte follows
+                    delta = int(((b0 & 0x7F) << (7 * more)) | (b1 & (0 - more)));
+                    p += 1 + more;
                 } else {
                     int length;
                     delta = varIntAt(p, length);
                     p += length;
                 }
-                if (*p & 0x80)
-                    status = *p++;
+                const uint8_t first = *p;
+                const bool statusByte = first & 0x80;
+                status = statusByte ? first : status;
+                p += statusByte;
                 runningTime += uint32_t(delta);
                 if ((status & 0xF0) == 0xF0)
                     break;
                 const uint8_t type = status & 0xF0;
                 const bool oneByte = (type & 0xE0) == 0xC0;
                 const uint8_t arg2 = p[0];
-                const uint8_t arg3 = oneByte ? 0 : p[1];
-                p += oneByte ? 1 : 2;
+                const uint8_t arg3 = uint8_t(p[1] & (oneByte - 1));
+                p += 2 - oneByte;
                 channel(static_cast<int>(runningTime), delta, type, uint8_t((status & 0x0F) + 1), arg2, arg3);
             } while (p < stop);
             at = int(p - bytes);
