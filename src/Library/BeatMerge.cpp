@@ -11,6 +11,7 @@
 #include "Library/BeatMerge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -85,13 +86,22 @@ private:
     std::vector<double> min;
 };
 
+// yes ? x : y through the bits, which compilers keep free of branches, as they may not for a
+// plain choice between doubles.
+inline double pick(bool yes, double x, double y)
+{
+    const uint64_t mask = 0 - uint64_t(yes);
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(x) & mask) | (std::bit_cast<uint64_t>(y) & ~mask));
+}
+
 // Folds few tracks one by one: the list so far and track k make the next list, in place of
-// merge2Track. Each list holds a beat as its tick and the head of its chain.
+// merge2Track. Each list holds a beat as its tick and the head of its chain, and ends in two
+// entries that are read ahead but never taken.
 size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
                   int32_t* ticks, uint32_t* heads)
 {
     const size_t stages = trackStarts.size() - 1;
-    const size_t room = trackStarts.back() + 1;
+    const size_t room = trackStarts.back() + 2;
     std::unique_ptr<int32_t[]> otherTicks(new int32_t[room]);
     std::unique_ptr<uint32_t[]> otherHeads(new uint32_t[room]);
     // The lists go back and forth between the two buffers so that the last one lands in the chart.
@@ -107,29 +117,45 @@ size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
         inHeads[n] = b;
     }
     for (size_t k = 1; k < stages; ++k) {
+        inTicks[n] = inTicks[n + 1] = 0;
+        inHeads[n] = inHeads[n + 1] = EndOfChain;
         size_t i = 0, out = 0;
         uint32_t j = trackStarts[k];
         const uint32_t end = trackStarts[k + 1];
-        // The selects are masks rather than branches: which way a step goes depends on the
-        // beats' times, which no predictor can guess.
+        // Each step compares the current beat of either list; the beat after each is loaded and
+        // timed a step ahead, so moving on is a select between values already at hand rather than
+        // a load and a multiplication that the next comparison would wait for. The selects are
+        // masks rather than branches: which way a step goes depends on the beats' times, which
+        // no predictor can guess.
+        int32_t firstTick = inTicks[0], nextFirstTick = inTicks[1];
+        uint32_t firstHead = inHeads[0], nextFirstHead = inHeads[1];
+        int32_t secondTick = beats[j].tick, nextSecondTick = beats[j + 1].tick;
+        double a = msPerTick * firstTick, nextA = msPerTick * nextFirstTick;
+        double b = msPerTick * secondTick, nextB = msPerTick * nextSecondTick;
         while ((i < n) & (j < end)) {
-            const int32_t firstTick = inTicks[i];
-            const uint32_t firstHead = inHeads[i];
-            const int32_t secondTick = beats[j].tick;
-            const double a = msPerTick * firstTick;
-            const double b = msPerTick * secondTick;
             // Within 50 ms the track's beat survives with its own time and the list's notes after
             // its own; otherwise the earlier goes first, the track's beat on a tie.
-            const uint32_t together = std::abs(a - b) <= MergeWindowMs;
-            const uint32_t firstGoes = (together ^ 1) & uint32_t(a < b);
-            const uint32_t firstMask = 0 - firstGoes;
-            beats[j].next = firstHead | (together - 1); // EndOfChain unless together
+            const bool together = std::abs(a - b) <= MergeWindowMs;
+            const bool firstGoes = !together & (a < b);
+            const uint32_t firstMask = 0 - uint32_t(firstGoes);
+            beats[j].next = firstHead | (uint32_t(together) - 1); // EndOfChain unless together
             outTicks[out] =
                 int32_t(uint32_t(secondTick) ^ ((uint32_t(firstTick) ^ uint32_t(secondTick)) & firstMask));
             outHeads[out] = j ^ ((firstHead ^ j) & firstMask);
             ++out;
-            i += together | firstGoes;
-            j += firstGoes ^ 1;
+            const bool firstMoves = together | firstGoes, secondMoves = !firstGoes;
+            i += firstMoves;
+            j += secondMoves;
+            a = pick(firstMoves, nextA, a);
+            firstTick = firstMoves ? nextFirstTick : firstTick;
+            firstHead = firstMoves ? nextFirstHead : firstHead;
+            b = pick(secondMoves, nextB, b);
+            secondTick = secondMoves ? nextSecondTick : secondTick;
+            nextFirstTick = inTicks[i + 1];
+            nextFirstHead = inHeads[i + 1];
+            nextSecondTick = beats[j + 1].tick;
+            nextA = msPerTick * nextFirstTick;
+            nextB = msPerTick * nextSecondTick;
         }
         // One list has ended: the rest of the other follows as it is.
         for (; i < n; ++i, ++out) {

@@ -20,8 +20,8 @@ struct TrackBeat {
 };
 
 // beats holds the tracks' beats back to back, track k at [trackStarts[k], trackStarts[k + 1]),
-// and one closing entry; merging sets their chain links. The chart goes, in its order, into ticks (each
-// beat's tick) and heads (the first track beat of its chain), which have room for one more entry
+// and two closing entries; merging sets their chain links. The chart goes, in its order, into ticks (each
+// beat's tick) and heads (the first track beat of its chain), which have room for two more entries
 // than there are track beats; returns the number of chart beats.
 size_t mergeTrackBeats(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
                        int32_t* ticks, uint32_t* heads);

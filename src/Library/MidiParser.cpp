@@ -140,8 +140,8 @@ struct MidiParser::NoteOns {
         }
     };
 
-    // Room for maxNotes notes, and for the beats also the closing entry, plus one slot that an
-    // event which is no note-on may write.
+    // Room for maxNotes notes and one slot that an event which is no note-on may write; the
+    // beats also get their two closing entries.
     Writer reserve(size_t maxNotes)
     {
         keys.reset(new Key[maxNotes + 1]);
@@ -271,8 +271,9 @@ void MidiParser::build(NoteOns& noteOns)
         return;
     }
 
-    // Each track's beats, back to back; a beat's notes run to the next beat's first note, so
-    // one closing entry ends the last beat's notes. Notes read before the tempo was known are a
+    // Each track's beats, back to back; a beat's notes run to the next beat's first note, so a
+    // closing entry ends the last beat's notes (the merge reads one more ahead). Notes read
+    // before the tempo was known are a
     // beat each: grouped now, in place, as the beats only ever get fewer.
     TrackBeat* beats = noteOns.beats.get();
     std::vector<uint32_t>& trackStarts = noteOns.trackStarts;
@@ -293,10 +294,10 @@ void MidiParser::build(NoteOns& noteOns)
         }
         trackStarts[trackCount] = beatCount;
     }
-    beats[beatCount] = {0, noteCount, EndOfChain};
+    beats[beatCount] = beats[beatCount + 1] = {0, noteCount, EndOfChain};
 
-    std::unique_ptr<int32_t[]> ticks(new int32_t[beatCount + 1]);
-    std::unique_ptr<uint32_t[]> heads(new uint32_t[beatCount + 1]);
+    std::unique_ptr<int32_t[]> ticks(new int32_t[beatCount + 2]);
+    std::unique_ptr<uint32_t[]> heads(new uint32_t[beatCount + 2]);
     const size_t chartBeats = mergeTrackBeats(beats, trackStarts, msPerTick, ticks.get(), heads.get());
 
     // With two tracks the second plays the right hand; otherwise every note has the one hand.

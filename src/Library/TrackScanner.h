@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace Library::scan {
@@ -55,6 +56,16 @@ long long readTrackHeader(Data data, int& position);
 
 // Decodes one non-text meta event whose type byte has been consumed (MidiFile::ParseMetaEvent).
 bool metaEvent(Data data, int& position, uint8_t metaEventType, uint8_t& data1, uint8_t& data2);
+
+// The eight bytes at p, the first in the lowest byte.
+inline uint64_t load64(const uint8_t* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
 
 // Decodes a variable-length quantity from four bytes that are known to be there, without a branch
 // on its length; gives the same value and length as readVarInt.
@@ -128,28 +139,33 @@ template <class Channel, class Sink>
             // are taken with arithmetic rather than branches: in a song they alternate in no
             // order a predictor could learn.
             do {
-                const uint32_t b0 = p[0], b1 = p[1];
+                // The event's bytes come in one load and are taken apart in the register, so the
+                // next event's start is known after one memory access instead of three.
+                uint64_t word = load64(p);
+                const uint32_t b0 = uint32_t(word & 0xFF), b1 = uint32_t(word >> 8 & 0xFF);
+                int length;
                 if ((b0 & b1 & 0x80) == 0) [[likely]] {
                     const uint32_t more = b0 >> 7; // a second byte follows
                     delta = int(((b0 & 0x7F) << (7 * more)) | (b1 & (0 - more)));
-                    p += 1 + more;
+                    length = int(1 + more);
                 } else {
-                    int length;
                     delta = varIntAt(p, length);
-                    p += length;
                 }
-                const uint8_t first = *p;
-                const bool statusByte = first & 0x80;
-                status = statusByte ? first : status;
-                p += statusByte;
+                word >>= 8 * length;
+                const uint32_t first = uint32_t(word & 0xFF);
+                const uint32_t statusByte = first >> 7;
+                status = statusByte ? uint8_t(first) : status;
+                word >>= 8 * statusByte;
                 runningTime += uint32_t(delta);
-                if ((status & 0xF0) == 0xF0)
+                if ((status & 0xF0) == 0xF0) {
+                    p += length + int(statusByte);
                     break;
+                }
                 const uint8_t type = status & 0xF0;
-                const bool oneByte = (type & 0xE0) == 0xC0;
-                const uint8_t arg2 = p[0];
-                const uint8_t arg3 = uint8_t(p[1] & (oneByte - 1));
-                p += 2 - oneByte;
+                const uint32_t oneByte = (type & 0xE0) == 0xC0;
+                const uint8_t arg2 = uint8_t(word & 0xFF);
+                const uint8_t arg3 = uint8_t(word >> 8 & (oneByte - 1));
+                p += length + int(statusByte) + 2 - int(oneByte);
                 channel(static_cast<int>(runningTime), delta, type, uint8_t((status & 0x0F) + 1), arg2, arg3);
             } while (p < stop);
             at = int(p - bytes);
