@@ -10,6 +10,7 @@
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
+#include "app/MySongs.h"
 #include "app/NetworkController.h"
 #include "app/Notification.h"
 #include "app/Stored.h"
@@ -59,6 +60,7 @@ void Init::Start()
     AdsController::Init();
     FacebookConnect::Init();
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
+    MySongs::Scan();
     Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
     NetworkController::requestDataStateFromServer();
     // Without an owner the timer runs on the routine runner, so it outlives the loading scene.

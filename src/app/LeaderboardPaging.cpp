@@ -67,6 +67,26 @@ std::optional<JSONNode> LeaderboardPaging::receive(const ResultNetwork& result)
     return list;
 }
 
+void LeaderboardPaging::showPage(Plugins::TableView::TableView& table, const JSONNode& list,
+                                 const Plugins::TableView::RowOptions& row,
+                                 const std::function<void()>& startOver, const std::string& idKey)
+{
+    float position = table.GetContentPosition();
+    if (isFirstPage()) {
+        startOver();
+        position = 0;
+    }
+    for (const JSONNode& entry : list.Children()) {
+        Plugins::TableView::RowOptions options = row;
+        if (!idKey.empty())
+            options.id = entry.Get(idKey).Value();
+        options.data = entry;
+        table.InsertRow(options);
+    }
+    markPageShown();
+    table.ScrollToY(position, 0);
+}
+
 bool LeaderboardPaging::isNextPageDue(const Plugins::TableView::TableView& table) const
 {
     if (isLoading || limitStart < 0 || isFirstPage() || table.GetNumRows() == 0)

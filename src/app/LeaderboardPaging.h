@@ -17,7 +17,8 @@ class Object;
 }
 namespace Plugins::TableView {
 class TableView;
-}
+struct RowOptions;
+} // namespace Plugins::TableView
 
 class LeaderboardPaging {
 public:
@@ -41,6 +42,12 @@ public:
     // The first reply after a refresh; marks the later ones as further pages.
     bool isFirstPage() const { return listData.IsNone(); }
     void markPageShown() { listData = platform::JSONNode::NewArray(); }
+    // Puts a page of entries below the rows shown, one row each from `row` with the entry as its data
+    // (and its id from the entry's `idKey` when one is named), and keeps the scroll position; the
+    // first page runs `startOver` (which clears what stood before) and shows the top.
+    void showPage(Plugins::TableView::TableView& table, const platform::JSONNode& list,
+                  const Plugins::TableView::RowOptions& row, const std::function<void()>& startOver,
+                  const std::string& idKey = "");
     void cancel();
     // Whether the list has been scrolled to within a screen of its end with a further page to ask
     // for and none in flight: the menu's lists then load the next page.

@@ -4,6 +4,7 @@
 
 #include "Library/libFile.h"
 #include "app/Global.h"
+#include "app/MySongs.h"
 #include "app/Stored.h"
 #include "platform/core/Log.h"
 
@@ -46,7 +47,8 @@ void Load(const Store& store, bool& isLoad)
     Library::libFile::FileRead read = Library::libFile::ReadFileJson(store.filename);
     if (read.status == Library::libFile::FileRead::Status::Unreadable) {
         keptFiles().insert(store.filename);
-        platform::Log::Write("Error: " + store.filename + " is kept as it is; this run keeps its progress in memory");
+        platform::Log::Write("Error: " + store.filename +
+                             " is kept as it is; this run keeps its progress in memory");
         return;
     }
     // The progress file holds an array; anything else is treated like a missing file.
@@ -249,11 +251,23 @@ progress::Store songs()
     return {LevelData::filenameDataLevel, LevelData::_data, Global::dataLoadSongs};
 }
 
+// The player's own songs keep their progress by the same rules in a store of their own.
+progress::Store mySongs()
+{
+    return {MySongs::filenameDataLevel, MySongs::_data, MySongs::Catalogue()};
+}
+
+progress::Store storeOf(const std::string& IdMusic)
+{
+    return MySongs::IsMySong(IdMusic) ? mySongs() : songs();
+}
+
 } // namespace
 
 void LevelData::Load()
 {
     progress::Load(songs(), isLoad);
+    progress::Load(mySongs(), MySongs::isLoad);
 }
 void LevelData::SaveFile(const JSONNode& data)
 {
@@ -265,7 +279,7 @@ int LevelData::getIndexByIdMusic(const JSONNode& data, const std::string& IdMusi
 }
 JSONNode LevelData::getDataLevel(const std::string& IdMusic)
 {
-    return progress::getDataLevel(songs(), IdMusic);
+    return progress::getDataLevel(storeOf(IdMusic), IdMusic);
 }
 JSONNode LevelData::getDataLoadSongs()
 {
@@ -273,7 +287,7 @@ JSONNode LevelData::getDataLoadSongs()
 }
 JSONNode LevelData::getDataSong(const std::string& IdMusic)
 {
-    return progress::getDataSong(songs(), IdMusic);
+    return progress::getDataSong(storeOf(IdMusic), IdMusic);
 }
 
 JSONNode LevelData::getSongPlayLast(const std::string& _IdMusic)
@@ -293,27 +307,27 @@ JSONNode LevelData::getSongPlayLast(const std::string& _IdMusic)
 
 void LevelData::Add(const JSONNode& options)
 {
-    progress::Add(songs(), options);
+    progress::Add(storeOf(options.Get("IdMusic").Value()), options);
 }
 bool LevelData::checkLockSong(const std::string& IdMusic)
 {
-    return progress::checkLockSong(songs(), IdMusic);
+    return progress::checkLockSong(storeOf(IdMusic), IdMusic);
 }
 bool LevelData::checkUnlockSong(const std::string& IdMusic)
 {
-    return progress::checkUnlockSong(songs(), IdMusic);
+    return progress::checkUnlockSong(storeOf(IdMusic), IdMusic);
 }
 void LevelData::setScoreStar(const std::string& IdMusic, int star, int score)
 {
-    progress::setScoreStar(songs(), IdMusic, star, score);
+    progress::setScoreStar(storeOf(IdMusic), IdMusic, star, score);
 }
 int LevelData::getStar(const std::string& IdMusic)
 {
-    return progress::getStar(songs(), IdMusic);
+    return progress::getStar(storeOf(IdMusic), IdMusic);
 }
 int LevelData::getScore(const std::string& IdMusic)
 {
-    return progress::getScore(songs(), IdMusic);
+    return progress::getScore(storeOf(IdMusic), IdMusic);
 }
 int LevelData::totalStar()
 {
@@ -324,19 +338,19 @@ int LevelData::totalStar()
 }
 bool LevelData::setIsPlay(const std::string& IdMusic)
 {
-    return progress::setIsPlay(songs(), IdMusic);
+    return progress::setIsPlay(storeOf(IdMusic), IdMusic);
 }
 int LevelData::isPlay(const std::string& IdMusic)
 {
-    return progress::isPlay(songs(), IdMusic);
+    return progress::isPlay(storeOf(IdMusic), IdMusic);
 }
 int LevelData::isUpdate(const std::string& IdMusic)
 {
-    return progress::isUpdate(songs(), IdMusic);
+    return progress::isUpdate(storeOf(IdMusic), IdMusic);
 }
 void LevelData::setUpdated(const std::string& IdMusic)
 {
-    progress::setUpdated(songs(), IdMusic);
+    progress::setUpdated(storeOf(IdMusic), IdMusic);
 }
 JSONNode LevelData::getScoresToSync()
 {
@@ -352,5 +366,15 @@ void LevelData::clearData()
 }
 JSONNode LevelData::getSongNext(const std::string& IdMusic)
 {
-    return progress::getSongNext(songs(), IdMusic);
+    if (!MySongs::IsMySong(IdMusic))
+        return progress::getSongNext(songs(), IdMusic);
+    // Next follows the song list: the player's songs, then the catalogue from its first song.
+    const JSONNode own = progress::catalogueSongs(mySongs());
+    const int next = progress::getIndexByIdMusic(own, IdMusic) + 1;
+    if (next > 0 && next < own.Count())
+        return own.At(next);
+    const JSONNode catalogue = progress::catalogueSongs(songs());
+    if (catalogue.Count() > 0)
+        return catalogue.At(0);
+    return own.Count() > 0 ? own.At(0) : JSONNode();
 }

@@ -6,6 +6,7 @@
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
+#include "app/MySongs.h"
 #include "app/RankingWidgets.h"
 #include "app/UserController.h"
 #include "game/GameManager.h"
@@ -241,6 +242,14 @@ bool LeaderboardTableView::loadDataFromServer(bool isRefresh)
 {
     if (!GameManager::dataSong.HasKey("IdMusic"))
         return false;
+    // A song of the player's own has no board on the server: nobody else has played it, and there
+    // is no score to send.
+    if (MySongs::IsMySong(GameManager::dataSong.Get("IdMusic").Value())) {
+        if (buttonSend)
+            buttonSend->SetActive(false);
+        showFirstSendScore();
+        return false;
+    }
     if (isRefresh)
         refresh();
     if (isLoading)
@@ -300,30 +309,24 @@ void LeaderboardTableView::onServerAnswer(const ResultNetwork& result, bool sign
         textIndexRankMe->text = "#" + (rank.AsInt() > 9999 ? std::string(">10k") : rank.Value());
     if (!tableView)
         return;
-    float position = tableView->GetContentPosition();
-    if (isFirstPage()) {
-        if (signedIn && list->Count() > 0) {
-            isSendScore = true;
-            const std::string id = GameManager::dataSong.Get("IdMusic").Value();
-            if (isAdventure())
-                LevelDataAdventure::setUpdated(id);
-            else
-                LevelData::setUpdated(id);
-        }
-        tableView->DeleteAllRows();
-        if (list->Count() == 0)
-            showFirstSendScore();
-        position = 0;
-    }
-    for (const JSONNode& entry : list->Children()) {
-        RowOptions options;
-        options.id = entry.Get("UserId").Value();
-        options.rowHeight = rowHeight;
-        options.data = entry;
-        tableView->InsertRow(options);
-    }
-    markPageShown();
-    tableView->ScrollToY(position, 0);
+    RowOptions row;
+    row.rowHeight = rowHeight;
+    showPage(
+        *tableView, *list, row,
+        [&] {
+            if (signedIn && list->Count() > 0) {
+                isSendScore = true;
+                const std::string id = GameManager::dataSong.Get("IdMusic").Value();
+                if (isAdventure())
+                    LevelDataAdventure::setUpdated(id);
+                else
+                    LevelData::setUpdated(id);
+            }
+            tableView->DeleteAllRows();
+            if (list->Count() == 0)
+                showFirstSendScore();
+        },
+        "UserId");
 }
 
 void LeaderboardTableView::onRowRender(TableView&, BaseRow& row)

@@ -51,6 +51,7 @@ struct Watch {
     bool finished = false;
     double endSeenAt = -1;
     double sceneStartedAt = 0;
+    long long framesAtStart = 0;
     int lastHoldScore = 0;
     std::string song;
 };
@@ -176,7 +177,7 @@ void observeGame(RunReport& r, Watch& w)
 void watchApp()
 {
     RunReport& r = CurrentReport();
-    ++r.frames;
+    r.frames = App::FrameCount();
     if (World::ActiveSceneName() == "GamePlay")
         observeGame(r, watch());
 }
@@ -203,9 +204,11 @@ void onFrame()
     if (!w.sawScene) {
         w.sawScene = true;
         w.sceneStartedAt = Time::timeAsDouble;
+        w.framesAtStart = App::FrameCount();
     }
     RunReport& r = CurrentReport();
-    ++r.frames;
+    // Frames shown, not steps of the game: at 30 fps a run shows half the frames it shows at 60.
+    r.frames = App::FrameCount() - w.framesAtStart;
     observeGame(r, w);
 
     GameManager* game = GameManager::Instance;

@@ -34,35 +34,38 @@ namespace {
 
 void printUsage()
 {
-    std::cout << "usage: tambrel [options]\n"
-                 "  --headless              no window, no audio device, fixed 60 Hz steps\n"
-                 "  --quit-after SECONDS    exit after that much game time\n"
-                 "  --screenshot FILE.png   save the window at --at SECONDS (default 1) and exit\n"
-                 "  --at SECONDS\n"
-                 "  --window WxH            window size (default 720x1280)\n"
-                 "  --frame-rate N          frames a second (headless: fixed steps of 1/N s; default 60)\n"
-                 "  --frame-jitter F        headless: each step varies by up to F of its length (0 to 0.9)\n"
-                 "  --hidden                open the window hidden (tests)\n"
-                 "  --demo                  the engine showcase scene\n"
-                 "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
-                 "  --config FILE           overrides the shipped and ~/.config/tambrel/tambrel.json\n"
-                 "  --data-dir DIR          the persistent data folder\n"
-                 "  --log FILE              also write the log to FILE\n"
-                 "  --song ID               play a catalogue song at once\n"
-                 "  --song-record FILE      play the song record in FILE\n"
-                 "  --autoplay              the built-in player taps and holds\n"
-                 "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
-                 "  --seed N                the random seed of every run (default: a new one each run)\n"
-                 "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
-                 "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
-                 "  --version\n";
+    std::cout
+        << "usage: tambrel [options]\n"
+           "  --headless              no window, no audio device, frames as fast as the CPU allows\n"
+           "  --quit-after SECONDS    exit after that much game time\n"
+           "  --screenshot FILE.png   save the window at --at SECONDS (default 1) and exit\n"
+           "  --at SECONDS\n"
+           "  --window WxH            window size (default 720x1280)\n"
+           "  --frame-rate N          frames a second (headless: each frame is 1/N s of game time; default "
+           "60)\n"
+           "  --frame-jitter F        headless: each frame varies by up to F of its length (0 to 0.9)\n"
+           "  --hidden                open the window hidden (tests)\n"
+           "  --demo                  the engine showcase scene\n"
+           "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
+           "  --config FILE           overrides the shipped and ~/.config/tambrel/tambrel.json\n"
+           "  --data-dir DIR          the persistent data folder\n"
+           "  --log FILE              also write the log to FILE\n"
+           "  --song ID               play a catalogue song at once\n"
+           "  --song-record FILE      play the song record in FILE\n"
+           "  --autoplay              the built-in player taps and holds\n"
+           "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
+           "  --seed N                the random seed of every run (default: a new one each run)\n"
+           "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
+           "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
+           "  --version\n";
 }
 
 bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
-        "--quit-after", "--screenshot", "--at",  "--window", "--frame-rate",  "--frame-jitter", "--assets",
-        "--config",     "--data-dir",   "--log", "--song",   "--song-record", "--script",       "--report", "--seed"};
+        "--quit-after",   "--screenshot",  "--at",     "--window",   "--frame-rate",
+        "--frame-jitter", "--assets",      "--config", "--data-dir", "--log",
+        "--song",         "--song-record", "--script", "--report",   "--seed"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;

@@ -152,19 +152,9 @@ void LeaderboardMenuTableView::onServerAnswer(const ResultNetwork& result)
     const std::optional<JSONNode> list = receive(result);
     if (!list || !tableView)
         return;
-    float position = tableView->GetContentPosition();
-    if (isFirstPage()) {
-        tableView->DeleteAllRows();
-        position = 0;
-    }
-    for (const JSONNode& entry : list->Children()) {
-        RowOptions options;
-        options.isNotRemove = true;
-        options.data = entry;
-        tableView->InsertRow(options);
-    }
-    markPageShown();
-    tableView->ScrollToY(position, 0);
+    RowOptions row;
+    row.isNotRemove = true;
+    showPage(*tableView, *list, row, [this] { tableView->DeleteAllRows(); });
 }
 
 void LeaderboardMenuTableView::onRowRender(TableView&, BaseRow& row)

@@ -154,19 +154,9 @@ void ListRankTableView::onServerAnswer(const ResultNetwork& result)
     const std::optional<JSONNode> list = receive(result);
     if (!list || !tableView)
         return;
-    float position = tableView->GetContentPosition();
-    if (isFirstPage()) {
-        insertRowFirst();
-        position = 0;
-    }
-    for (const JSONNode& entry : list->Children()) {
-        RowOptions options;
-        options.isNotRemove = true;
-        options.data = entry;
-        tableView->InsertRow(options);
-    }
-    markPageShown();
-    tableView->ScrollToY(position, 0);
+    RowOptions row;
+    row.isNotRemove = true;
+    showPage(*tableView, *list, row, [this] { insertRowFirst(); });
 }
 
 void ListRankTableView::onRowRender(TableView&, BaseRow& row)

@@ -12,6 +12,7 @@
 #include "menu/SettingsTableView.h"
 #include "menu/SongsTableView.h"
 #include "menu/TabsListMenu.h"
+#include "menu/UIBoxCalibration.h"
 #include "menu/UIBoxLanguage.h"
 #include "menu/UIListRank.h"
 #include "menu/UILogin.h"
@@ -89,6 +90,7 @@ void BuildMenuScene()
     // Over the header and the tabs, under the dialogs.
     leaderboard->uiListRank = UIListRank::Create(canvas);
     UIBoxLanguage::Create(canvas);
+    UIBoxCalibration::Create(canvas);
     UILogin::Create(canvas);
     UIAlert::Create(canvas);
     UIBoxLoading::Create(canvas);

@@ -1,16 +1,19 @@
-// MenuTopScreen: the menu's answer to what is on top: the song ranking screen, else the tab that is
-// open.
+// MenuTopScreen: the menu's answer to what is on top: the audio offset calibration, the song ranking
+// screen, else the tab that is open.
 #include "menu/MenuTopScreen.h"
 
 #include "app/SceneController.h"
 #include "menu/TabsListMenu.h"
+#include "menu/UIBoxCalibration.h"
 #include "menu/UIListRank.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ScenePath.h"
 
 std::string MenuTopScreen()
 {
-    // The song ranking screen covers the tabs while it is open.
+    // The calibration and the song ranking screen cover the tabs while they are open.
+    if (UIBoxCalibration::IsShowing())
+        return "calibration";
     if (platform::GameObject* rank = platform::FindByScenePath("Canvas/UIListRank"))
         if (const UIListRank* screen = rank->GetComponent<UIListRank>(); screen && screen->isShowing())
             return "list_rank";

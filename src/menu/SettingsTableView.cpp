@@ -3,6 +3,7 @@
 #include "menu/SettingsTableView.h"
 
 #include "app/AudioBackground.h"
+#include "app/AudioOffset.h"
 #include "app/ConfigApp.h"
 #include "app/EventManager.h"
 #include "app/Language.h"
@@ -12,6 +13,7 @@
 #include "app/UIAlert.h"
 #include "app/UserController.h"
 #include "menu/MenuWidgets.h"
+#include "menu/UIBoxCalibration.h"
 #include "menu/UIBoxLanguage.h"
 #include "menu/UIMenu.h"
 #include "platform/core/Transform.h"
@@ -49,7 +51,7 @@ constexpr float kCardWidth = 660, kCardHeight = 116;
 const std::map<std::string, std::string> kIconGlyphs = {
     {"language", "文"},    {"music", "\u266A"},    {"sound", "\u266B"},    {"contact", "\u2709"},
     {"rate", "\u2605"},    {"homepage", "\u2302"}, {"facebook", "f"},      {"youtube", "\u25B6"},
-    {"restore", "\u21BA"}, {"info", "i"},          {"sign_out", "\u2192"},
+    {"restore", "\u21BA"}, {"info", "i"},          {"sign_out", "\u2192"}, {"audio_offset", "\u00B1"},
 };
 
 GameObject* rowTemplate(Transform* parent)
@@ -159,6 +161,9 @@ JSONNode SettingsTableView::getListSetting()
     rows.Add(settingRow("language", "txt_language", "language_name", "language"));
     rows.Add(barRow("music", "txt_music", "volumeMusic"));
     rows.Add(barRow("sound", "txt_sound", "volumeSound"));
+    JSONNode offset = settingRow("audio_offset", "txt_audio_offset", nullptr, "audio_offset");
+    offset.Set("description", JSONNode(UIBoxCalibration::FormatOffset(AudioOffset::Ms())));
+    rows.Add(offset);
     rows.Add(settingRow("contact", "txt_contact", "description_contact", "contact"));
     rows.Add(settingRow("rate", "txt_rate_app", "description_rate", "rate"));
     rows.Add(settingRow("homepage", "txt_homepage", "description_homepage", "homepage"));
@@ -297,6 +302,12 @@ void SettingsTableView::runAction(const std::string& name)
                 self->reloadData();
             EventManager::DispatchEvent("changeLanguage");
         });
+    } else if (name == "audio_offset") {
+        Ref<SettingsTableView> self(this);
+        UIBoxCalibration::Show([self] {
+            if (self)
+                self->reloadData();
+        });
     } else if (name == "contact") {
         Device::OpenURL("mailto:" + ConfigApp::SupportMail + "?subject=Support%20" + ConfigApp::AppName);
     } else if (name == "rate") {
@@ -331,6 +342,8 @@ void SettingsTableView::restoreSettings()
     Stored::SetDefaultDataApp();
     Stored::SaveDataApp();
     Stored::SetDefaultDataSetting(); // the volumes at 1 and the language chosen from the device
+    // No offset is the setting's default too; an absent one reads as 0 as well.
+    Stored::SetDataSetting(AudioOffset::SettingKey, JSONNode(0));
     Stored::SaveDataSetting();
     AudioBackground::SetVolume();
     reloadData();

@@ -1,6 +1,6 @@
-// SettingsTableView: the settings tab: the language row, the music and sound bars, contact, rating,
-// the web links, the reset of settings, the privacy policy and the version, drawn through the table
-// view in the current language.
+// SettingsTableView: the settings tab: the language row, the music and sound bars, the audio offset
+// (which opens its calibration), contact, rating, the web links, the reset of settings, the privacy
+// policy and the version, drawn through the table view in the current language.
 #pragma once
 
 #include "Plugins/TableView/TableView.h"

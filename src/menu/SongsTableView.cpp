@@ -8,7 +8,9 @@
 #include "app/Global.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
+#include "app/MySongs.h"
 #include "app/NetworkController.h"
+#include "app/RotateIconLoading.h"
 #include "app/SceneController.h"
 #include "app/Stored.h"
 #include "game/GameManager.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/Texture2D.h"
 
 #include <cmath>
+#include <filesystem>
 
 using namespace platform;
 using Plugins::TableView::BaseRow;
@@ -50,14 +53,120 @@ constexpr uint32_t kCoverWarm = 0xF07AA8FF, kCoverCool = 0x7B5CE6FF;
 constexpr float kCardWidth = 640, kCardHeight = 164;
 constexpr float kCover = 128;
 constexpr float kGroupHeight = 90;
+const Color kRing = Color::FromHex(0xFFC857);
+const Color kRingTrack(1, 1, 1, 0.22f);
+const Color kFailed = Color::FromHex(0xFF8A7A);
+// The heading of the player's own songs and the prefix of their rows' ids.
+const char* const kMyHeading = "group_my";
+const std::string kMyRow = "my:";
 
 bool isSpacer(const BaseRow& row)
 {
     return row.id == "row_first" || row.id == "row_last" || row.id == "empty";
 }
+bool isHeading(const BaseRow& row)
+{
+    return row.id == "group" || row.id == kMyHeading;
+}
 bool isSongRow(const BaseRow& row)
 {
-    return !isSpacer(row) && row.id != "group";
+    return !isSpacer(row) && !isHeading(row);
+}
+bool isMySongRow(const BaseRow& row)
+{
+    return row.id.rfind(kMyRow, 0) == 0;
+}
+// A row of the player's that has no chart (yet): it cannot be played or previewed.
+bool isUnplayable(const BaseRow& row)
+{
+    return isMySongRow(row) && row.data.Get("MyState").Value() != "charted";
+}
+
+const char* stateName(MySongs::Entry::State state)
+{
+    switch (state) {
+    case MySongs::Entry::State::Waiting:
+        return "waiting";
+    case MySongs::Entry::State::Charting:
+        return "charting";
+    case MySongs::Entry::State::Charted:
+        return "charted";
+    case MySongs::Entry::State::Failed:
+        return "failed";
+    }
+    return "waiting";
+}
+
+// The payload of a row of the player's: the song record once charted (an empty id before, so the
+// lens can still focus the row), the file and its state.
+JSONNode mySongData(const MySongs::Entry& entry)
+{
+    JSONNode data = MySongs::Record(entry);
+    if (data.IsNone()) {
+        data = JSONNode::NewObject();
+        data.Set("IdMusic", JSONNode(std::string()));
+        data.Set("Name", JSONNode(std::filesystem::path(entry.file).stem().string()));
+    }
+    data.Set("MyFile", JSONNode(entry.file));
+    data.Set("MyState", JSONNode(stateName(entry.state)));
+    data.Set("MyError", JSONNode(entry.errorKey));
+    return data;
+}
+
+std::string chartingText(float progress)
+{
+    return Language::Format(Language::Get("mysong_charting"),
+                            std::to_string(static_cast<int>(std::floor(progress * 100))));
+}
+
+// The cover of a song still to be charted: a ring that fills as the chart is made (a turning arc
+// while it waits its turn), or a warning mark for a file that could not be charted.
+void dressUnchartedCover(GameObject* art, const JSONNode& data)
+{
+    GameObject* icon = ChildAt(art, "IconSong");
+    if (!icon)
+        return;
+    for (const char* name : {"Play", "Pause"})
+        if (GameObject* badge = ChildAt(icon, name))
+            badge->SetActive(false);
+    const std::string state = data.Get("MyState").Value();
+    GameObject* ring = GameObject::Create("Charting", &icon->transform());
+    RectTransform::Of(*ring)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {96, 96});
+    Image* back = ring->AddComponent<Image>();
+    back->sprite = ShapeSprites::Disc();
+    back->color = Color(0.05f, 0.06f, 0.12f, 0.72f);
+    back->raycastTarget = false;
+    if (state == "failed") {
+        Text* mark = text(&ring->transform(), "Mark", 56, FontStyle::Bold, kFailed, TextAnchor::MiddleCenter);
+        RectTransform::Of(mark->gameObject())->Stretch();
+        mark->text = "!";
+        return;
+    }
+    GameObject* track = GameObject::Create("Track", &ring->transform());
+    RectTransform::Of(*track)->Stretch({6, 6}, {6, 6});
+    Image* trackImage = track->AddComponent<Image>();
+    trackImage->sprite = ShapeSprites::Ring(0.12f);
+    trackImage->color = kRingTrack;
+    trackImage->raycastTarget = false;
+    GameObject* fill = GameObject::Create("Fill", &ring->transform());
+    RectTransform::Of(*fill)->Stretch({6, 6}, {6, 6});
+    Image* fillImage = fill->AddComponent<Image>();
+    fillImage->sprite = ShapeSprites::Ring(0.12f);
+    fillImage->type = Image::Type::Filled;
+    fillImage->fillMethod = Image::FillMethod::Radial360;
+    fillImage->fillOrigin = Image::Origin360Top;
+    fillImage->color = kRing;
+    fillImage->raycastTarget = false;
+    Text* percent = text(&ring->transform(), "Percent", 26, FontStyle::Bold, kInk, TextAnchor::MiddleCenter);
+    RectTransform::Of(percent->gameObject())->Stretch();
+    if (state == "waiting") {
+        fillImage->fillAmount = 0.25f;
+        fill->AddComponent<RotateIconLoading>();
+        percent->text = "";
+    } else {
+        fillImage->fillAmount = 0;
+        percent->text = "0%";
+    }
 }
 
 Image* diamond(Transform* parent, const std::string& name, Vector2 pos, float size)
@@ -225,6 +334,8 @@ void SongsTableView::Awake()
 
 void SongsTableView::Start()
 {
+    // Files the player put into the folder since the last visit show up now.
+    MySongs::Scan();
     language = Stored::GetLanguage();
     loadDataFromServer(true, true);
     EventManager::AddEventListener("login", loginListener(this));
@@ -253,6 +364,8 @@ void SongsTableView::reloadData()
 {
     if (!tableView)
         return;
+    // The player's rows carry texts of the language they were laid in.
+    refreshMySongs();
     tableView->ReloadData(false);
     setScaleRow(true);
 }
@@ -336,7 +449,7 @@ bool SongsTableView::insertDataListAvailable(bool isLoad)
     insertRowLast();
     setScaleRow(true);
     const JSONNode last = Stored::GetDataApp("IdMusicPlayLast");
-    const int index = last.IsNone() || !tableView ? -1 : tableView->GetIndexAtId(last.Value());
+    const int index = last.IsNone() ? -1 : indexOfSong(last.Value());
     if (index >= 0) {
         indexRowFocus = index;
         isScrollRowFocus = false;
@@ -390,6 +503,100 @@ void SongsTableView::insertRowFirst()
     first.rowHeight = rowHeight * rowMax * 0.5f;
     first.isTouchRow = false;
     tableView->InsertRow(first);
+    insertMySongs(1);
+}
+
+int SongsTableView::insertMySongs(int at)
+{
+    mySongsVersion = MySongs::Version();
+    const std::vector<MySongs::Entry> entries = MySongs::Entries();
+    if (!tableView || entries.empty())
+        return 0;
+    RowOptions heading;
+    heading.id = kMyHeading;
+    heading.index = at;
+    heading.rowHeight = kGroupHeight;
+    tableView->InsertRow(heading);
+    int laid = 1;
+    for (const MySongs::Entry& entry : entries) {
+        RowOptions song;
+        song.id = kMyRow + entry.file;
+        song.index = at + laid;
+        song.rowHeight = rowHeight;
+        song.isNotRemove = true;
+        song.data = mySongData(entry);
+        tableView->InsertRow(song);
+        ++laid;
+    }
+    return laid;
+}
+
+void SongsTableView::refreshMySongs()
+{
+    if (!tableView)
+        return;
+    std::vector<int> old;
+    float oldHeight = 0;
+    for (int i = 0; i < tableView->GetNumRows(); ++i)
+        if (BaseRow* row = tableView->GetRow(i); row && (row->id == kMyHeading || isMySongRow(*row))) {
+            old.push_back(i);
+            oldHeight += row->_height;
+        }
+    const float p = tableView->GetContentPosition();
+    const bool focusBelow = indexRowFocus > (old.empty() ? 0 : old.back());
+    tableView->DeleteRows(old);
+    const int laid = insertMySongs(old.empty() ? 1 : old.front());
+    float newHeight = 0;
+    for (int i = 0; i < laid; ++i)
+        newHeight += tableView->GetRow((old.empty() ? 1 : old.front()) + i)->_height;
+    // A player looking at the catalogue keeps the song they were looking at.
+    if (focusBelow && newHeight != oldHeight) {
+        indexRowFocus += laid - static_cast<int>(old.size());
+        tableView->ScrollToY(std::max(0.0f, p + newHeight - oldHeight), 0);
+    }
+    setScaleRow(true);
+}
+
+void SongsTableView::showMySongProgress()
+{
+    if (!tableView)
+        return;
+    std::vector<MySongs::Entry> entries;
+    for (int i = 0; i < tableView->GetNumRows(); ++i) {
+        BaseRow* row = tableView->GetRow(i);
+        if (!row || !isMySongRow(*row) || row->data.Get("MyState").Value() != "charting")
+            continue;
+        GameObject* art = TableView::TemplateOf(*row);
+        if (!art)
+            continue;
+        if (entries.empty())
+            entries = MySongs::Entries();
+        const std::string file = row->data.Get("MyFile").Value();
+        for (const MySongs::Entry& entry : entries) {
+            if (entry.file != file)
+                continue;
+            if (Image* fill = ComponentAt<Image>(art, "IconSong/Charting/Fill"))
+                fill->fillAmount = entry.progress;
+            if (Text* percent = ComponentAt<Text>(art, "IconSong/Charting/Percent"))
+                percent->text = std::to_string(static_cast<int>(std::floor(entry.progress * 100))) + "%";
+            if (Text* songer = ComponentAt<Text>(art, "Songer"))
+                songer->text = chartingText(entry.progress);
+        }
+    }
+}
+
+int SongsTableView::indexOfSong(const std::string& IdMusic) const
+{
+    if (!tableView || IdMusic.empty())
+        return -1;
+    const int index = tableView->GetIndexAtId(IdMusic);
+    if (index >= 0 || !MySongs::IsMySong(IdMusic))
+        return index;
+    for (int i = 0; i < tableView->GetNumRows(); ++i)
+        if (BaseRow* row = tableView->GetRow(i);
+            row && isMySongRow(*row) && row->data.Get("IdMusic").Value() == IdMusic)
+            return i;
+    return -1;
 }
 
 void SongsTableView::insertRowLast()
@@ -520,6 +727,14 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     if (isSpacer(row))
         return;
     GameObject* view = row._view.get();
+    if (row.id == kMyHeading) {
+        GameObject* heading = TableView::CreateFromTemplate(&view->transform(), RowGroupLevelTemplate);
+        if (Text* title = ComponentAt<Text>(heading, "Title"))
+            title->text = Language::Get("my_songs");
+        if (GameObject* star = ChildAt(heading, "Star"))
+            star->SetActive(false);
+        return;
+    }
     if (row.id == "group") {
         GameObject* heading = TableView::CreateFromTemplate(&view->transform(), RowGroupLevelTemplate);
         Text* title = ComponentAt<Text>(heading, "Title");
@@ -573,6 +788,22 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
     for (int i = 0; i < 3; ++i)
         if (Image* star = ComponentAt<Image>(art, ("Star/star" + std::to_string(i + 1)).c_str()))
             star->color = i < stars ? kStarTint : kStarOff;
+    if (!isUnplayable(row))
+        return;
+    // A song still to be charted, or one that could not be: its state where the performer goes.
+    for (const char* part : {"Star", "New"})
+        if (GameObject* badge = ChildAt(art, part))
+            badge->SetActive(false);
+    dressUnchartedCover(art, record);
+    if (Text* songer = ComponentAt<Text>(art, "Songer")) {
+        const std::string state = record.Get("MyState").Value();
+        if (state == "failed") {
+            songer->text = Language::Get(record.Get("MyError").Value());
+            songer->color = kFailed;
+        } else {
+            songer->text = state == "charting" ? chartingText(0) : Language::Get("mysong_waiting");
+        }
+    }
 }
 
 void SongsTableView::onPreviewRelease(BaseRow& row)
@@ -582,6 +813,8 @@ void SongsTableView::onPreviewRelease(BaseRow& row)
         glideTo(row.index);
         return;
     }
+    if (isUnplayable(row))
+        return;
     const std::string id = row.data.Get("IdMusic").Value();
     GameObject* play = ChildAt(art, "IconSong/Play");
     GameObject* pause = ChildAt(art, "IconSong/Pause");
@@ -618,8 +851,11 @@ void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& r
     }
     if (phase == "ended") {
         if (isSongRow(row) && row.index == indexRowFocus) {
-            GameManager::dataSong = row.data.Clone();
-            SceneController::GotoScene("GamePlay");
+            // A song still being charted (or one that failed) stays on the list.
+            if (!isUnplayable(row)) {
+                GameManager::dataSong = row.data.Clone();
+                SceneController::GotoScene("GamePlay");
+            }
         } else if (isSongRow(row)) {
             glideTo(row.index);
         }
@@ -631,6 +867,18 @@ void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& r
 void SongsTableView::Update()
 {
     using platform::Input;
+    if (MySongs::Version() != mySongsVersion)
+        refreshMySongs();
+    showMySongProgress();
+    // A file just dropped onto the window glides into focus, wherever the list was.
+    if (!MySongs::dropped.empty() && tableView) {
+        const int index = tableView->GetIndexAtId(kMyRow + MySongs::dropped);
+        MySongs::dropped.clear();
+        if (index >= 0) {
+            indexRowFocus = index;
+            glideTo(index);
+        }
+    }
     if (Input::mouseScrollDelta() != Vector2(0, 0)) {
         settleAfterWheel = true;
     } else if (settleAfterWheel && tableView && tableView->GetContentPosition() == posYTableViewPrev) {

@@ -69,7 +69,11 @@ public:
     bool loadDataFromServer(bool isRefresh, bool isDelete);
     bool insertDataListAvailable(bool isLoad);
     int insertData(const platform::JSONNode& list_data);
+    // Deletes every row, then lays the top spacer and the player's own songs below it.
     void insertRowFirst();
+    // The "My songs" heading and one row per file of the player's folder, from row index `at`; the
+    // number of rows laid (none while the folder holds no song).
+    int insertMySongs(int at);
     void insertRowLast();
     void delteRowLast();
     void setScaleRow(bool isSet);
@@ -87,5 +91,13 @@ private:
     // on its nearest song in the first frame it stands still.
     bool settleAfterWheel = false;
     void glideTo(int index);
+    // The player's songs changed (a file charted, failed, dropped or gone): their rows are laid anew
+    // and a list resting below them keeps its place.
+    void refreshMySongs();
+    // The ring and percentage of a song being charted, every frame.
+    void showMySongProgress();
+    // The row of a song by its "IdMusic", whatever the row's own id.
+    int indexOfSong(const std::string& IdMusic) const;
+    int mySongsVersion = -1;
     void onPreviewRelease(BaseRow& row);
 };

@@ -13,6 +13,7 @@
 #include "app/UserController.h"
 #include "menu/MenuArt.h"
 #include "menu/MenuWidgets.h"
+#include "menu/UIBoxCalibration.h"
 #include "menu/UIBoxLanguage.h"
 #include "menu/UpdateDiamonds.h"
 #include "platform/App.h"
@@ -144,7 +145,7 @@ void UIMenu::onShowLogin()
 
 void UIMenu::backPressed()
 {
-    if (!UIBoxLanguage::backPressed() && gameObject().activeInHierarchy())
+    if (!UIBoxLanguage::backPressed() && !UIBoxCalibration::backPressed() && gameObject().activeInHierarchy())
         App::Quit();
 }
 

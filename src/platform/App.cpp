@@ -3,10 +3,10 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
-#include "platform/device/Device.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/net/Http.h"
 #include "platform/physics/Physics.h"
@@ -33,7 +33,11 @@ struct AppState {
     int targetFrameRate = 60;
     std::function<void(bool)> pauseHandler;
     std::function<void()> quitHandler;
+    std::function<void(const std::string&)> dropHandler;
     bool paused = false;
+    bool inRun = false;
+    double pending = 0; // game time that frames have brought and no step has run yet
+    long long frames = 0;
 };
 
 AppState& S()
@@ -64,6 +68,28 @@ void App::Step(double unscaledSeconds)
         S().frameHook();
 }
 
+int App::Frame(double frameSeconds)
+{
+    AppState& s = S();
+    s.pending += std::clamp(frameSeconds, 0.0, MaxCatchUp);
+    // A whole step's share up to rounding counts as a step, so 1/60 s frames run two 1/120 s steps
+    // every time rather than one now and three later.
+    constexpr double rounding = 1e-9;
+    int steps = 0;
+    while ((s.running || !s.inRun) && s.pending + rounding >= Time::fixedDeltaTime) {
+        s.pending = std::max(0.0, s.pending - Time::fixedDeltaTime);
+        Step(Time::fixedDeltaTime);
+        ++steps;
+    }
+    ++s.frames;
+    return steps;
+}
+
+long long App::FrameCount()
+{
+    return S().frames;
+}
+
 int App::Run(const AppOptions& options)
 {
     AppState& s = S();
@@ -71,6 +97,9 @@ int App::Run(const AppOptions& options)
     s.targetFrameRate = options.targetFrameRate > 0 ? options.targetFrameRate : 60;
     s.running = true;
     s.exitCode = 0;
+    s.pending = 0;
+    s.frames = 0;
+    s.inRun = true;
 
     const bool windowed = !options.headless;
     Renderer::SetDefaultSize(options.windowWidth, options.windowHeight);
@@ -87,6 +116,7 @@ int App::Run(const AppOptions& options)
         Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
         Renderer::SetTargetFrameRate(s.targetFrameRate);
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
+        Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });
     }
     Audio::Init(windowed);
     if (!options.firstScene.empty())
@@ -103,16 +133,18 @@ int App::Run(const AppOptions& options)
         if (jitter > 0)
             dt *= jitterFactor(jitterRandom);
         if (windowed) {
+            const auto now = Clock::now();
+            dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            // Events read now happened by now: on the game clock, after the steps this frame brings.
+            Input::SetEventClock(Time::timeAsDouble + s.pending + std::clamp(dt, 0.0, MaxCatchUp));
             if (!Renderer::PumpEvents())
                 break;
             // The window may have been resized; input scripts and device queries follow it.
             Input::SetScreenSize(Vector2(Renderer::width(), Renderer::height()));
             Device::SetScreenSize(Renderer::width(), Renderer::height());
-            const auto now = Clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
         }
-        Step(dt);
+        Frame(dt);
         // Headless frames run far ahead of the wall clock, but a server answers in wall time: while a
         // transfer is in flight the game clock keeps to the wall clock, so a request's time-out on the
         // game clock means what it says however busy the machine or the server is.
@@ -120,7 +152,8 @@ int App::Run(const AppOptions& options)
             std::this_thread::sleep_for(std::chrono::duration<double>(dt));
         if (windowed) {
             Renderer::RenderFrame();
-            if (!options.screenshotPath.empty() && !screenshotTaken && Time::timeAsDouble >= options.screenshotAt) {
+            if (!options.screenshotPath.empty() && !screenshotTaken &&
+                Time::timeAsDouble >= options.screenshotAt) {
                 screenshotTaken = true;
                 if (!Renderer::SaveScreenshot(options.screenshotPath)) {
                     Log::Write("Could not save the screenshot to " + options.screenshotPath);
@@ -133,6 +166,7 @@ int App::Run(const AppOptions& options)
             s.running = false;
     }
 
+    s.inRun = false;
     if (s.quitHandler)
         s.quitHandler();
     if (s.exitHook)
@@ -153,13 +187,45 @@ void App::Quit(int exitCode)
     S().running = false;
 }
 
-bool App::IsHeadless() { return S().options.headless; }
-const AppOptions& App::Options() { return S().options; }
-void App::SetFrameHook(std::function<void()> hook) { S().frameHook = std::move(hook); }
-void App::SetExitHook(std::function<void()> hook) { S().exitHook = std::move(hook); }
-void App::SetTargetFrameRate(int fps) { S().targetFrameRate = fps > 0 ? fps : 60; }
-void App::SetApplicationPauseHandler(std::function<void(bool)> handler) { S().pauseHandler = std::move(handler); }
-void App::SetApplicationQuitHandler(std::function<void()> handler) { S().quitHandler = std::move(handler); }
+bool App::IsHeadless()
+{
+    return S().options.headless;
+}
+const AppOptions& App::Options()
+{
+    return S().options;
+}
+void App::SetFrameHook(std::function<void()> hook)
+{
+    S().frameHook = std::move(hook);
+}
+void App::SetExitHook(std::function<void()> hook)
+{
+    S().exitHook = std::move(hook);
+}
+void App::SetTargetFrameRate(int fps)
+{
+    S().targetFrameRate = fps > 0 ? fps : 60;
+}
+void App::SetApplicationPauseHandler(std::function<void(bool)> handler)
+{
+    S().pauseHandler = std::move(handler);
+}
+void App::SetApplicationQuitHandler(std::function<void()> handler)
+{
+    S().quitHandler = std::move(handler);
+}
+
+void App::SetFileDropHandler(std::function<void(const std::string&)> handler)
+{
+    S().dropHandler = std::move(handler);
+}
+
+void App::NotifyFileDropped(const std::string& path)
+{
+    if (S().dropHandler)
+        S().dropHandler(path);
+}
 
 void App::NotifyApplicationPause(bool paused)
 {

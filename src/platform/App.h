@@ -1,7 +1,10 @@
-// App: the main loop. One frame: input, clock, Start of new behaviours, Update, routines and timers,
-// tweens, physics, LateUpdate, end-of-frame routines, destroy queue, pending scene load, network and
-// audio upkeep, render. Windowed runs follow real time; headless runs step exactly 1/60 s a frame
-// as fast as the CPU allows, and no faster than the wall clock while an HTTP transfer is in flight.
+// App: the main loop. The game advances in fixed steps of Time::fixedDeltaTime: input, clock, Start
+// of new behaviours, Update, routines and timers, tweens, physics, LateUpdate, end-of-frame routines,
+// destroy queue, pending scene load, network and audio upkeep. A frame runs as many steps as its
+// time holds (after a long frame at most MaxCatchUp seconds of them) and then renders once, so a
+// slow machine drops frames, not landings, and a run plays the same at any frame rate. Windowed
+// frames follow real time; headless frames last 1 / frame rate each, as fast as the CPU allows, and
+// no faster than the wall clock while an HTTP transfer is in flight.
 #pragma once
 
 #include <functional>
@@ -17,8 +20,8 @@ struct AppOptions {
     int windowWidth = 720;
     int windowHeight = 1280;
     bool hiddenWindow = false;
-    int targetFrameRate = 60; // windowed: the pace; headless: the fixed step is 1 / this
-    // Headless only: each step is 1 / targetFrameRate times a factor drawn evenly from
+    int targetFrameRate = 60; // windowed: the pace; headless: each frame lasts 1 / this
+    // Headless only: each frame is 1 / targetFrameRate times a factor drawn evenly from
     // [1 - frameJitter, 1 + frameJitter] (a fixed seed, so runs repeat), like a machine whose
     // frame times vary. 0 keeps the steps fixed; at most 0.9.
     double frameJitter = 0;
@@ -33,9 +36,15 @@ public:
     static void Quit(int exitCode = 0);
     static bool IsHeadless();
     static const AppOptions& Options();
-    // One frame of the loop (tests drive the whole engine with it).
+    // One step of the game of the given length (tests drive the whole engine with it).
     static void Step(double unscaledSeconds);
-    // Called once per frame after the scene load and before rendering (automation hooks).
+    // One frame's worth of fixed steps: `frameSeconds` (capped at MaxCatchUp) joins what the last
+    // frames left over, and every whole Time::fixedDeltaTime of it runs as a step. Returns the steps run.
+    static int Frame(double frameSeconds);
+    static constexpr double MaxCatchUp = 0.25;
+    // Frames the loop has run (rendered, when windowed) since it started.
+    static long long FrameCount();
+    // Called once per step after the scene load (automation hooks).
     static void SetFrameHook(std::function<void()> hook);
     // Called once when the loop ends, however it ends, while the last scene still stands.
     static void SetExitHook(std::function<void()> hook);
@@ -47,6 +56,9 @@ public:
     static void SetApplicationQuitHandler(std::function<void()> handler);
     // Reports a change; repeated reports of the same state are dropped.
     static void NotifyApplicationPause(bool paused);
+    // A file dropped onto the window, by its full path (one handler: the player's songs take it).
+    static void SetFileDropHandler(std::function<void(const std::string& path)> handler);
+    static void NotifyFileDropped(const std::string& path);
 };
 
 } // namespace platform

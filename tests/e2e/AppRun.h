@@ -54,16 +54,19 @@ inline platform::JSONNode showSave(const std::filesystem::path& data)
 // `name` keeps parallel runs apart; `args` follow --headless, --data-dir and --report. With
 // `script` the run replays it (--script); `shippedMedia` plays songs from assets/ (a file://
 // media base) so runs that open a song from the menu need no server. `inspect` sees the data folder
-// before it goes.
+// before it goes; `prepare` fills it before the game starts.
 inline AppRun runApp(const std::string& name, const std::string& args, const std::string& script = "",
                      bool shippedMedia = false,
-                     const std::function<void(const std::filesystem::path&)>& inspect = {})
+                     const std::function<void(const std::filesystem::path&)>& inspect = {},
+                     const std::function<void(const std::filesystem::path&)>& prepare = {})
 {
     namespace fs = std::filesystem;
     const fs::path dir =
         fs::temp_directory_path() / ("tambrel-e2e-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
+    if (prepare)
+        prepare(dir / "data");
     const fs::path report = dir / "report.json";
     std::string command = std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel --headless --data-dir " +
                           (dir / "data").string() + " " + args + " --report " + report.string();

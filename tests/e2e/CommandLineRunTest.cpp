@@ -75,16 +75,21 @@ INSTANTIATE_TEST_SUITE_P(Demo, FrameRate,
                                     (info.param.jitter > 0 ? "Uneven" : "");
                          });
 
-TEST(CommandLineRun, EveryFrameRateJudgesTheSameLandings)
+TEST(CommandLineRun, EveryFrameRatePlaysTheSameRun)
 {
-    int landings = -1;
-    for (const char* rate : {"30", "45", "60", "144"}) {
-        const RunResult run = play("2", std::string("--autoplay --frame-rate ") + rate);
+    // The game moves in fixed steps whatever the frame length: the same song and seed give the same
+    // landings, hold ticks, score, stars and length of run at 30, 60 and 144 frames a second.
+    std::string first;
+    for (const char* rate : {"30", "60", "144"}) {
+        const RunResult run = play("2", std::string("--autoplay --seed 5 --frame-rate ") + rate);
+        ASSERT_EQ(run.exitCode, 0) << rate;
         ASSERT_TRUE(run.report.IsObject()) << rate;
-        if (landings < 0)
-            landings = run.report.Get("landings").AsInt();
-        EXPECT_EQ(run.report.Get("landings").AsInt(), landings) << rate;
-        EXPECT_EQ(run.report.Get("onBeat").AsInt(), landings) << rate;
+        platform::JSONNode played = run.report.Clone();
+        played.Remove("frames"); // frames shown, which the frame rate decides
+        EXPECT_EQ(run.report.Get("onBeat").AsInt(), run.report.Get("landings").AsInt()) << rate;
+        if (first.empty())
+            first = played.ToString();
+        EXPECT_EQ(played.ToString(), first) << rate;
     }
 }
 

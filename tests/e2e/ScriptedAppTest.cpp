@@ -20,7 +20,7 @@ const std::string kFirstSongRow = "Canvas/Tabs/TabContent/songs/SongsTableView/V
 const std::string kTapToStart = "Canvas/PlayGame";
 // The settings tab's reset row, low on the list: a drag brings it into view.
 const std::string kSettingsResetRow =
-    "Canvas/Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 9";
+    "Canvas/Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 10";
 
 std::string tap(double t, const std::string& path)
 {

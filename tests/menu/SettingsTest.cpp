@@ -51,9 +51,9 @@ protected:
 TEST_F(SettingsTest, TheRowsComeInTheirOrderWithTheirTexts)
 {
     openSettings();
-    const std::vector<std::string> ids{"empty",          "language", "music",   "sound",   "contact",
-                                       "rate",           "homepage", "fanpage", "youtube", "restore_setting",
-                                       "privacy_policy", "info"};
+    const std::vector<std::string> ids{
+        "empty",    "language", "music",   "sound",           "audio_offset",   "contact", "rate",
+        "homepage", "fanpage",  "youtube", "restore_setting", "privacy_policy", "info"};
     ASSERT_EQ(screen->tableView->GetNumRows(), static_cast<int>(ids.size()));
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(screen->tableView->GetRow(static_cast<int>(i))->id, ids[i]);
@@ -84,14 +84,17 @@ TEST_F(SettingsTest, ResetRestoresTheDefaultsAndKeepsTheRest)
     Stored::SaveDataSetting("language", JSONNode("vi"));
     Stored::SaveDataApp("numExp", JSONNode(40));
     Stored::SaveDataApp("IdMusicPlayLast", JSONNode("2"));
-    screen->tableView->ScrollToY(600, 0); // the reset row comes into view
+    Stored::SaveDataSetting("audioOffsetMs", JSONNode(40));
+    screen->tableView->ScrollToY(700, 0); // the reset row comes into view
     step(2);
-    tap(find("Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 9"));
+    const int reset = screen->tableView->GetIndexAtId("restore_setting");
+    tap(find("Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row " + std::to_string(reset)));
     ASSERT_TRUE(UIAlert::IsShowing());
     UIAlert::Instance->onClickOk();
     stepSeconds(0.4);
     EXPECT_FLOAT_EQ(Stored::GetDataSetting("volumeMusic").AsFloat(), 1);
     EXPECT_FLOAT_EQ(Stored::GetDataSetting("volumeSound").AsFloat(), 1);
+    EXPECT_EQ(Stored::GetDataSetting("audioOffsetMs").AsInt(), 0);
     EXPECT_EQ(Stored::GetLanguage(), "th"); // chosen from the device again
     EXPECT_EQ(Stored::GetDataApp("numExp").AsInt(), 0);
     EXPECT_EQ(Stored::GetDataApp("IdMusicPlayLast").Value(), "2");
@@ -100,6 +103,7 @@ TEST_F(SettingsTest, ResetRestoresTheDefaultsAndKeepsTheRest)
     step(2);
     EXPECT_EQ(rowText("language", "Name"), Language::Get("txt_language"));
     EXPECT_EQ(rowText("language", "Description"), Language::Get("language_name"));
+    EXPECT_EQ(rowText("audio_offset", "Description"), Language::Format(Language::Get("value_ms"), "0"));
     Device::SetSystemLanguage("");
 }
 

@@ -17,6 +17,7 @@ struct Event {
     bool down = false;
     Key key = Key::Escape;
     std::string text;
+    double time = Input::Unstamped;
 };
 
 constexpr int KeyCount = static_cast<int>(Key::Count);
@@ -32,6 +33,8 @@ struct InputState {
     Vector2 screen{720, 1280};
     Vector2 scrollPending{0, 0}, scroll{0, 0}, scrollAt{0, 0};
     std::unique_ptr<InputSource> source;
+    double frameTime = 0; // the time of the last BeginFrame
+    double eventClock = 0;
 };
 
 InputState& I()
@@ -61,6 +64,7 @@ bool ended(const Touch& t)
 bool apply(const Event& e)
 {
     InputState& s = I();
+    const double time = e.time == Input::Unstamped ? s.frameTime : e.time;
     switch (e.type) {
     case Event::Type::Pointer: {
         if (e.finger == 0)
@@ -80,6 +84,7 @@ bool apply(const Event& e)
             n.fingerId = e.finger;
             n.position = e.position;
             n.phase = TouchPhase::Began;
+            n.time = time;
             s.touches.push_back(n);
             return true;
         }
@@ -92,6 +97,7 @@ bool apply(const Event& e)
         t->deltaPosition += e.position - t->position;
         t->position = e.position;
         t->phase = TouchPhase::Ended;
+        t->time = time;
         return true;
     }
     case Event::Type::Move: {
@@ -102,8 +108,10 @@ bool apply(const Event& e)
             return true;
         t->deltaPosition += e.position - t->position;
         t->position = e.position;
-        if (t->phase != TouchPhase::Began && t->deltaPosition != Vector2(0, 0))
+        if (t->phase != TouchPhase::Began && t->deltaPosition != Vector2(0, 0)) {
             t->phase = TouchPhase::Moved;
+            t->time = time;
+        }
         return true;
     }
     case Event::Type::Key: {
@@ -236,23 +244,36 @@ const std::string& Input::inputString()
     return I().text;
 }
 
-void Input::QueuePointer(int fingerId, Vector2 position, bool down)
+void Input::QueuePointer(int fingerId, Vector2 position, bool down, double time)
 {
     Event e;
     e.type = Event::Type::Pointer;
     e.finger = fingerId;
     e.position = position;
     e.down = down;
+    e.time = time;
     I().queue.push_back(e);
 }
 
-void Input::QueuePointerMove(int fingerId, Vector2 position)
+void Input::QueuePointerMove(int fingerId, Vector2 position, double time)
 {
     Event e;
     e.type = Event::Type::Move;
     e.finger = fingerId;
     e.position = position;
+    e.time = time;
     I().queue.push_back(e);
+}
+
+void Input::SetEventClock(double now)
+{
+    I().eventClock = now;
+}
+
+double Input::EventTime(double ageSeconds)
+{
+    const InputState& s = I();
+    return std::max(s.frameTime, s.eventClock - std::max(0.0, ageSeconds));
 }
 
 void Input::QueueKey(Key key, bool down)
@@ -307,6 +328,7 @@ InputSource* Input::Source()
 void Input::BeginFrame(double gameTime)
 {
     InputState& s = I();
+    s.frameTime = gameTime;
     if (s.source)
         s.source->Poll(gameTime);
 
@@ -323,7 +345,9 @@ void Input::BeginFrame(double gameTime)
     s.scrollPending = Vector2(0, 0);
 
     // Once an event of a finger or key waits for the next frame, the later ones of the same finger
-    // or key wait behind it, and a cancel waits behind everything, so the order is kept.
+    // or key wait behind it, and a cancel waits behind everything, so the order is kept. An event
+    // stamped later than this frame waits for the frame that reaches its time.
+    constexpr double slack = 1e-6;
     std::deque<Event> waiting;
     std::set<int> heldFingers, heldKeys;
     bool allHeld = false;
@@ -337,6 +361,8 @@ void Input::BeginFrame(double gameTime)
             wait = heldKeys.count(static_cast<int>(e.key)) > 0;
         else if (!wait && e.type == Event::Type::Cancel)
             wait = !waiting.empty();
+        if (!wait && e.time > gameTime + slack)
+            wait = true;
         if (!wait && apply(e))
             continue;
         if (e.type == Event::Type::Pointer || e.type == Event::Type::Move)

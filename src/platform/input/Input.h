@@ -1,11 +1,13 @@
 // Input: touches with phases (the mouse is one finger on desktop, Space a finger held low on the
 // screen), keys (Escape is the back key) and typed text. Windows, scripted files and the autoplay
 // player all feed the same queue, so the game reads one path whatever drives it.
-// Positions are screen pixels with the origin at the bottom left, y up.
+// Positions are screen pixels with the origin at the bottom left, y up. Pointer events carry the
+// game-clock time they happened at, so a tap is judged at its own time, not at the frame that read it.
 #pragma once
 
 #include "platform/core/Math.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@ struct Touch {
     Vector2 deltaPosition{0, 0};
     TouchPhase phase = TouchPhase::Began;
     int tapCount = 1;
+    double time = 0; // game-clock seconds of the event that last went down, moved or lifted the finger
 };
 
 enum class Key { Escape, Space, Return, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab, Count };
@@ -58,9 +61,11 @@ public:
     static Vector2 mouseScrollDelta();
     static Vector2 scrollPosition();
 
-    // Feeding. Events queue up and take effect at the next BeginFrame.
-    static void QueuePointer(int fingerId, Vector2 position, bool down);
-    static void QueuePointerMove(int fingerId, Vector2 position);
+    // Feeding. Events queue up and take effect at the first BeginFrame whose time has reached theirs;
+    // an event without a time takes the time of the frame that applies it.
+    static constexpr double Unstamped = -std::numeric_limits<double>::infinity();
+    static void QueuePointer(int fingerId, Vector2 position, bool down, double time = Unstamped);
+    static void QueuePointerMove(int fingerId, Vector2 position, double time = Unstamped);
     static void QueueKey(Key key, bool down);
     static void QueueText(const std::string& utf8);
     static void QueueScroll(Vector2 position, Vector2 notches);
@@ -73,10 +78,17 @@ public:
     static Vector2 screenSize();
     static Vector2 SpaceTouchPosition();
 
+    // The window's events come with the wall clock's age: the main loop says which game-clock time
+    // stands for "now" while they are read, and an event is stamped its age before that, never before
+    // the frame the game has already played.
+    static void SetEventClock(double now);
+    static double EventTime(double ageSeconds);
+
     static void SetSource(std::unique_ptr<InputSource> source);
     static InputSource* Source();
 
-    // Called by the main loop first thing every frame: polls the source, applies the queue, sets phases.
+    // Called by the main loop first thing every frame with the game time of that frame (before the
+    // clock advances): polls the source, applies the queue up to that time, sets phases.
     static void BeginFrame(double gameTime);
     static void Reset();
 };

@@ -35,6 +35,8 @@ public:
     // Called from PumpEvents when the window is minimised or restored, or the app leaves or regains
     // the screen on a phone (true: gone to the background).
     static void SetPauseListener(std::function<void(bool paused)> listener);
+    // Called from PumpEvents with the path of each file dropped onto the window.
+    static void SetDropListener(std::function<void(const std::string& path)> listener);
     // Draws the scene of Camera::main(), then the UI draw list, shows the frame and waits out the
     // rest of the frame time when a target frame rate is set.
     static void RenderFrame();

@@ -13,6 +13,7 @@ namespace {
 
 bool gMouseDown = false;
 std::function<void(bool)> gPauseListener;
+std::function<void(const std::string&)> gDropListener;
 
 void notifyPause(bool paused)
 {
@@ -83,7 +84,15 @@ Vector2 toScreen(Uint32 windowId, int x, int y)
 
 } // namespace
 
-void Renderer::SetPauseListener(std::function<void(bool)> listener) { gPauseListener = std::move(listener); }
+void Renderer::SetPauseListener(std::function<void(bool)> listener)
+{
+    gPauseListener = std::move(listener);
+}
+
+void Renderer::SetDropListener(std::function<void(const std::string&)> listener)
+{
+    gDropListener = std::move(listener);
+}
 
 bool Renderer::PumpEvents()
 {
@@ -92,6 +101,9 @@ bool Renderer::PumpEvents()
     bool keepOpen = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // SDL stamps each event in milliseconds when it arrives: a tap keeps that time, however late
+        // in the frame it is read.
+        const double at = Input::EventTime(static_cast<double>(SDL_GetTicks() - e.common.timestamp) / 1000.0);
         switch (e.type) {
         case SDL_QUIT:
             keepOpen = false;
@@ -121,12 +133,12 @@ bool Renderer::PumpEvents()
             if (e.button.button == SDL_BUTTON_LEFT) {
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 gMouseDown = down;
-                Input::QueuePointer(0, toScreen(e.button.windowID, e.button.x, e.button.y), down);
+                Input::QueuePointer(0, toScreen(e.button.windowID, e.button.x, e.button.y), down, at);
             }
             break;
         case SDL_MOUSEMOTION:
             if (gMouseDown)
-                Input::QueuePointerMove(0, toScreen(e.motion.windowID, e.motion.x, e.motion.y));
+                Input::QueuePointerMove(0, toScreen(e.motion.windowID, e.motion.x, e.motion.y), at);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -138,7 +150,7 @@ bool Renderer::PumpEvents()
             if (key == Key::Space && gSpaceDown != down) {
                 gSpaceDown = down;
                 const float w = static_cast<float>(width()), h = static_cast<float>(height());
-                Input::QueuePointer(1, Vector2(w * 0.5f, h * 0.15f), down);
+                Input::QueuePointer(1, Vector2(w * 0.5f, h * 0.15f), down, at);
             }
             break;
         }
@@ -152,6 +164,14 @@ bool Renderer::PumpEvents()
         }
         case SDL_TEXTINPUT:
             Input::QueueText(e.text.text);
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                const std::string path = e.drop.file;
+                SDL_free(e.drop.file);
+                if (gDropListener)
+                    gDropListener(path);
+            }
             break;
         default:
             break;

@@ -231,6 +231,7 @@ void EventSystem::ProcessTouches(const std::vector<Touch>& touches)
             data.pointerId = t.fingerId;
             data.position = t.position;
             data.pressPosition = t.position;
+            data.pressTime = t.time;
             s.pointers[t.fingerId] = data;
             press(s.pointers[t.fingerId]);
             break;

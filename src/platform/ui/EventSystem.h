@@ -38,6 +38,7 @@ struct PointerEventData {
     Vector2 position{0, 0};      // window pixels, origin bottom left
     Vector2 delta{0, 0};         // since the last event of this finger
     Vector2 pressPosition{0, 0}; // where the finger went down
+    double pressTime = 0;        // when it went down: the touch's own game-clock time
     float clickTime = 0;
     int clickCount = 0;
     bool eligibleForClick = false;

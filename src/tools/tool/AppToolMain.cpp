@@ -1,6 +1,6 @@
 // tambrel-tool-app: the tool's commands that run the app's own stores, downloads and web client
-// (and so the engine under them). tambrel-tool starts it for these commands; it runs them alike
-// when called by its own name.
+// (and so the engine under them), and make-chart, which needs FFmpeg and aubio. tambrel-tool starts it for
+// these commands; it runs them alike when called by its own name.
 #include "tools/tool/Commands.h"
 #include "tools/tool/ToolMain.h"
 
@@ -14,6 +14,9 @@ const tool::Command commands[] = {
      " [--data-dir DIR]",
      "one request to the game's web API through the configured servers; the result as JSON", tool::Api},
     {"show-save", "[DIR]", "the deciphered save files of a data folder, by role", tool::ShowSave},
+    {"make-chart", "SONG [--out DIR]",
+     "chart a song file (MP3, Ogg, WAV) into SONG.mid beside it or in DIR; the report as JSON",
+     tool::MakeChart},
 };
 
 } // namespace

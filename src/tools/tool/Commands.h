@@ -23,6 +23,7 @@ int Md5(Options &options);        // CryptoCommands.cpp
 int FetchSong(Options &options);  // FetchSongCommand.cpp
 int Api(Options &options);        // ApiCommand.cpp
 int ShowSave(Options &options);   // ShowSaveCommand.cpp
+int MakeChart(Options &options);  // MakeChartCommand.cpp
 
 // Shared by the commands.
 std::vector<uint8_t> ReadFileBytes(const std::string &path);

@@ -5,6 +5,7 @@
 #include "Library/libFile.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
+#include "app/MySongs.h"
 #include "app/Stored.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
@@ -38,6 +39,8 @@ std::vector<Role> knownFiles()
         {"adventure catalogue cache", Stored::filenameDataSongsAdventure, false},
         {"song progress", LevelData::filenameDataLevel, false},
         {"adventure progress", LevelDataAdventure::filenameDataLevel, false},
+        {"my songs progress", MySongs::filenameDataLevel, false},
+        {"my songs index", MySongs::filenameIndex, false},
         {"data state", Library::Md5::Hash("datastate.dat"), false},
         {"device id", "deviceid", true},
     };

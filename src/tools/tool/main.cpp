@@ -1,7 +1,8 @@
 // tambrel-tool: the operator's command line. Each command lives in its own file (Commands.h). The
 // MIDI, cipher and digest commands run here, on the MIDI and crypto half of Library alone, so the
 // tool starts without the engine; fetch-song, api and show-save need the app's stores and web
-// client and run in tambrel-tool-app (AppToolMain.cpp), which this binary starts for them.
+// client, and make-chart the audio decoder and analyser; they run in tambrel-tool-app (AppToolMain.cpp),
+// which this binary starts for them.
 #include "tools/tool/Commands.h"
 #include "tools/tool/ToolMain.h"
 
@@ -22,6 +23,8 @@ const tool::Command commands[] = {
      " [--data-dir DIR]",
      "one request to the game's web API through the configured servers; the result as JSON", nullptr},
     {"show-save", "[DIR]", "the deciphered save files of a data folder, by role", nullptr},
+    {"make-chart", "SONG [--out DIR]",
+     "chart a song file (MP3, Ogg, WAV) into SONG.mid beside it or in DIR; the report as JSON", nullptr},
 };
 
 } // namespace

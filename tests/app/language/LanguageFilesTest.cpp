@@ -47,11 +47,16 @@ std::string markupOf(const std::string& text)
     return out;
 }
 
-// Texts that rightly read as in English: words these languages took over as they are.
+// Texts that rightly read as in English: words these languages took over as they are, and "ms",
+// the millisecond's symbol, written alike in most of them.
 const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
-    {"fr", "txt_ok"}, {"fr", "txt_score"}, {"fr", "txt_pack"}, {"fr", "txt_version"},  {"ja", "txt_ok"},
-    {"cs", "txt_ok"}, {"de", "tab_songs"}, {"de", "txt_ok"},   {"de", "txt_level"},    {"de", "txt_version"},
-    {"id", "txt_ok"}, {"id", "txt_level"}, {"it", "txt_ok"},   {"it", "txt_password"},
+    {"fr", "txt_ok"},    {"fr", "txt_score"},    {"fr", "txt_pack"},  {"fr", "txt_version"},
+    {"ja", "txt_ok"},    {"cs", "txt_ok"},       {"de", "tab_songs"}, {"de", "txt_ok"},
+    {"de", "txt_level"}, {"de", "txt_version"},  {"id", "txt_ok"},    {"id", "txt_level"},
+    {"it", "txt_ok"},    {"it", "txt_password"}, {"cs", "value_ms"},  {"de", "value_ms"},
+    {"es", "value_ms"},  {"fr", "value_ms"},     {"hr", "value_ms"},  {"id", "value_ms"},
+    {"it", "value_ms"},  {"ja", "value_ms"},     {"ko", "value_ms"},  {"lo", "value_ms"},
+    {"th", "value_ms"},  {"vi", "value_ms"},
 };
 
 // Each language's name for itself, as its settings row shows it (Russian's begins with the Cyrillic

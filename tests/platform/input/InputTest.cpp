@@ -169,3 +169,33 @@ TEST_F(InputTest, KeyNamesReadBothWays)
 }
 
 } // namespace
+
+TEST_F(InputTest, ATouchKeepsTheTimeOfItsEventAndWaitsForItsFrame)
+{
+    Input::QueuePointer(0, Vector2(360, 200), true, 1.25);
+    Input::QueuePointer(0, Vector2(360, 200), false, 1.30);
+    Input::BeginFrame(1.2);
+    EXPECT_EQ(Input::touchCount(), 0); // not yet happened
+    Input::BeginFrame(1.26);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 1.25);
+    Input::BeginFrame(1.28);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary); // the up waits for its time
+    Input::BeginFrame(1.31);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 1.30);
+    // Without a stamp an event takes the time of the frame that applies it.
+    Input::QueuePointer(0, Vector2(1, 1), true);
+    Input::BeginFrame(2.0);
+    EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 2.0);
+}
+
+TEST_F(InputTest, WindowEventsAreStampedTheirAgeBeforeNowButNotBeforeTheLastFrame)
+{
+    Input::BeginFrame(10.0);
+    Input::SetEventClock(10.05);
+    EXPECT_DOUBLE_EQ(Input::EventTime(0.02), 10.03);
+    EXPECT_DOUBLE_EQ(Input::EventTime(0), 10.05);
+    EXPECT_DOUBLE_EQ(Input::EventTime(0.5), 10.0);
+}

@@ -1,4 +1,5 @@
 // tambrel-tool run as a process: its JSON on stdout, its errors on stderr and its exit status.
+#include "Charting/SongSynth.h"
 #include "Library/Md5.h"
 #include "Library/midi/SmfWriter.h"
 #include "platform/json/JSONNode.h"
@@ -330,4 +331,63 @@ TEST(Tool, CheckChartReportsBeatsThatGoBackInTime)
     // Laid as the course lays it: the stepping-back beat stands at 1050 ms, a gap of 0.
     EXPECT_EQ(report["ShortestGapMs"].AsDouble(), 0);
     EXPECT_EQ(report["LongestGapMs"].AsDouble(), 1050);
+}
+
+TEST(Tool, MakeChartWritesACourseThatCheckChartAccepts)
+{
+    const std::string out = path("make-chart-out");
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const std::string song = path("my song.wav");
+    songsynth::Song steady;
+    steady.seconds = 30;
+    songsynth::WriteSong(song, steady);
+
+    ToolRun made = tool({"make-chart", song, "--out", out});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("charting my song.wav ["), std::string::npos) << made.err;
+    EXPECT_NE(made.err.find("100%"), std::string::npos) << made.err;
+    JSONNode report = JSONNode::Parse(made.out);
+    EXPECT_EQ(report.Get("chart").Value(), out + "/my song.mid");
+    EXPECT_NEAR(report.Get("tempo").AsDouble(), 120, 2.4);
+    EXPECT_GE(report.Get("landings").AsInt(), 12);
+    EXPECT_GE(report.Get("confidence").AsDouble(), 0.5);
+
+    ToolRun checked = tool({"check-chart", out + "/my song.mid"});
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    JSONNode verdict = JSONNode::Parse(checked.out);
+    EXPECT_TRUE(verdict.Get("Playable").AsBool()) << checked.out;
+    EXPECT_EQ(verdict.Get("LandingPositions").AsInt(), report.Get("landings").AsInt());
+    EXPECT_EQ(verdict.Get("HoldTiles").AsInt(), report.Get("holds").AsInt());
+    EXPECT_EQ(verdict.Get("CameraMarkers").AsInt(), report.Get("cameraMarkers").AsInt());
+    EXPECT_GE(verdict.Get("ShortestGapMs").AsDouble(), 300);
+
+    // Without --out the chart goes beside the song.
+    ToolRun beside = tool({"make-chart", song});
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_TRUE(std::filesystem::exists(path("my song.mid")));
+}
+
+TEST(Tool, MakeChartRefusesWhatIsNoSong)
+{
+    struct Case {
+        std::string name, bytes, message;
+    };
+    const std::vector<Case> cases = {
+        {"nothing.mp3", "", "the file is empty (0 bytes)"},
+        {"letter.mp3", std::string(3000, 'a') + " dear diary\n", "this is not a song file"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = path(c.name);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        std::filesystem::remove(file.substr(0, file.size() - 4) + ".mid");
+        ToolRun r = tool({"make-chart", file});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err.find("tambrel-tool: " + file + ": " + c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(file.substr(0, file.size() - 4) + ".mid")) << c.name;
+    }
+    ToolRun noFolder = tool({"make-chart", path("letter.mp3"), "--out", path("no-such-folder")});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("is not a folder"), std::string::npos) << noFolder.err;
 }

@@ -1,0 +1,176 @@
+// AudioDecoder: one decoder for MP3, Ogg and WAV. FFmpeg is already the engine's video decoder, so
+// it adds no library, and it reads every format a player is likely to drop (FLAC, M4A, Opus too).
+#include "Charting/AudioDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace Charting {
+namespace {
+
+// A file whose header announces a length is taken as cut short when its audio ends this much
+// earlier; encoders pad the last frame, so a few hundred milliseconds are normal.
+constexpr double CutShortSeconds = 1.0;
+// A damaged stream that still yields some frames: beyond this share of bad packets it is refused.
+constexpr double DamagedShare = 0.05;
+
+struct Ffmpeg {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* resampler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    ~Ffmpeg()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        swr_free(&resampler);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+    }
+};
+
+DecodeResult failed(std::string why)
+{
+    DecodeResult r;
+    r.error = std::move(why);
+    return r;
+}
+
+const char* const NotAudio = "this is not a song file: no MP3, Ogg, WAV or other audio could be read from it";
+
+} // namespace
+
+std::string FormatDuration(double seconds)
+{
+    const long total = std::lround(std::max(0.0, seconds));
+    char text[32];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+    return text;
+}
+
+DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
+                         const std::function<void(const float*, size_t)>& sink,
+                         const std::function<bool(double)>& keepGoing)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return failed("the file " + path + " cannot be read");
+    if (std::filesystem::file_size(path, ec) == 0)
+        return failed("the file is empty (0 bytes)");
+
+    Ffmpeg f;
+    if (avformat_open_input(&f.format, path.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(f.format, nullptr) < 0)
+        return failed(NotAudio);
+    const AVCodec* decoder = nullptr;
+    const int stream = av_find_best_stream(f.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (stream < 0 || !decoder)
+        return failed(NotAudio);
+    AVStream* s = f.format->streams[stream];
+    f.codec = avcodec_alloc_context3(decoder);
+    if (!f.codec || avcodec_parameters_to_context(f.codec, s->codecpar) < 0 ||
+        avcodec_open2(f.codec, decoder, nullptr) < 0 || f.codec->sample_rate <= 0)
+        return failed(NotAudio);
+
+    DecodeResult result;
+    // A length estimated from the bit rate and the file size says nothing about a cut; a length
+    // from the stream's own header (an MP3's Xing/Info frame, a WAV's data size, Ogg's last page) does.
+    const bool headerLength = f.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
+    if (f.format->duration > 0)
+        result.announcedSeconds = double(f.format->duration) / AV_TIME_BASE;
+    // A song longer than the limit is refused before a sample is decoded: a course of hours is no
+    // song to play in one go, and the player learns it at once instead of after a long wait.
+    if (result.announcedSeconds > limits.maxSeconds)
+        return failed("the song lasts " + FormatDuration(result.announcedSeconds) + "; songs of up to " +
+                      FormatDuration(limits.maxSeconds) + " can be charted");
+
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    AVChannelLayout in = f.codec->ch_layout;
+    if (in.order == AV_CHANNEL_ORDER_UNSPEC || in.nb_channels <= 0)
+        av_channel_layout_default(&in, std::max(1, f.codec->ch_layout.nb_channels));
+    if (swr_alloc_set_opts2(&f.resampler, &mono, AV_SAMPLE_FMT_FLT, limits.sampleRate, &in,
+                            f.codec->sample_fmt, f.codec->sample_rate, 0, nullptr) < 0 ||
+        swr_init(f.resampler) < 0)
+        return failed(NotAudio);
+    f.packet = av_packet_alloc();
+    f.frame = av_frame_alloc();
+
+    std::vector<float> block;
+    long long produced = 0;
+    const long long maxSamples = (long long)(limits.maxSeconds * limits.sampleRate);
+    int packets = 0, badPackets = 0;
+    bool tooLong = false;
+    auto drain = [&](AVFrame* frame) {
+        const int room = swr_get_out_samples(f.resampler, frame ? frame->nb_samples : 0);
+        if (room <= 0)
+            return;
+        block.resize(size_t(room));
+        uint8_t* out[] = {reinterpret_cast<uint8_t*>(block.data())};
+        const int got = swr_convert(f.resampler, out, room,
+                                    frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
+                                    frame ? frame->nb_samples : 0);
+        if (got > 0) {
+            sink(block.data(), size_t(got));
+            produced += got;
+        }
+    };
+    auto receive = [&] {
+        while (avcodec_receive_frame(f.codec, f.frame) == 0) {
+            drain(f.frame);
+            av_frame_unref(f.frame);
+        }
+    };
+    const double announced = result.announcedSeconds;
+    while (av_read_frame(f.format, f.packet) >= 0) {
+        if (f.packet->stream_index == stream) {
+            ++packets;
+            if (avcodec_send_packet(f.codec, f.packet) < 0)
+                ++badPackets;
+            receive();
+        }
+        av_packet_unref(f.packet);
+        const double done = double(produced) / limits.sampleRate;
+        if (produced > maxSamples) {
+            tooLong = true;
+            break;
+        }
+        if (packets % 64 == 0 && keepGoing && !keepGoing(announced > 0 ? std::min(1.0, done / announced) : 0))
+            return failed("cancelled");
+    }
+    if (tooLong)
+        return failed("the song lasts more than " + FormatDuration(limits.maxSeconds) + "; songs of up to " +
+                      FormatDuration(limits.maxSeconds) + " can be charted");
+    avcodec_send_packet(f.codec, nullptr);
+    receive();
+    drain(nullptr);
+
+    result.seconds = double(produced) / limits.sampleRate;
+    if (produced == 0)
+        return failed("no sound could be decoded from the file: it is damaged or holds no audio");
+    if (packets > 0 && badPackets > DamagedShare * packets)
+        return failed("the audio data is damaged: " + std::to_string(badPackets) + " of " +
+                      std::to_string(packets) + " blocks cannot be decoded");
+    if (headerLength && announced > 0 && result.seconds < announced - CutShortSeconds)
+        return failed("the file is cut short: its sound stops at " + FormatDuration(result.seconds) +
+                      " of the " + FormatDuration(announced) + " its header announces");
+    if (keepGoing)
+        keepGoing(1);
+    result.ok = true;
+    return result;
+}
+
+} // namespace Charting

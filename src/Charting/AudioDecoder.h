@@ -1,0 +1,33 @@
+// AudioDecoder: reads a song file with FFmpeg (libavformat demuxes, libavcodec decodes,
+// libswresample mixes down to mono float at the analysis rate) and hands the samples on in blocks,
+// so a song of any length is charted in bounded memory.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace Charting {
+
+struct DecodeLimits {
+    int sampleRate = 22050;
+    double maxSeconds = 20 * 60; // longer files are refused, see AudioDecoder.cpp
+};
+
+struct DecodeResult {
+    bool ok = false;
+    std::string error;
+    double seconds = 0;          // decoded
+    double announcedSeconds = 0; // what the file's header says, 0 when it says nothing
+};
+
+// sink receives mono samples in order; keepGoing receives the fraction decoded so far (0..1) and
+// returns false to stop, which ends the decode with error "cancelled".
+DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
+                         const std::function<void(const float* samples, size_t count)>& sink,
+                         const std::function<bool(double fraction)>& keepGoing);
+
+// "3:07" or "2:00:00".
+std::string FormatDuration(double seconds);
+
+} // namespace Charting

@@ -1,0 +1,88 @@
+// ChartWorker: the game's one worker thread. It charts the player's own audio files one at a time,
+// away from the frame loop: it reads and digests a file, skips the charting when the song cache
+// already holds a chart for that content, and otherwise runs the charter. It touches no game state:
+// everything it learns goes into a small locked queue that the main thread drains each frame.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ChartWorker {
+public:
+    // What charting one file gave: the chart MIDI's bytes, or the language key of the reason it
+    // failed (with a detail for the log). Cancelled when the cancel flag stopped it.
+    struct ChartResult {
+        std::vector<uint8_t> midi;
+        std::string errorKey;
+        std::string detail;
+        bool cancelled = false;
+    };
+    // Charts the audio file at path; reports progress from 0 to 1 and gives up once cancel is set.
+    // Runs on the worker thread, so it may use nothing but its arguments.
+    using Charter =
+        std::function<ChartResult(const std::string& path, const std::function<void(float)>& progress,
+                                  const std::atomic<bool>& cancel)>;
+
+    // The game's charter: the charting library (ChartWithLibrary.cpp).
+    static ChartResult ChartWithLibrary(const std::string& path, const std::function<void(float)>& progress,
+                                        const std::atomic<bool>& cancel);
+
+    struct Job {
+        std::string file;     // the name the player's file has in the folder
+        std::string path;     // its full path
+        std::string cacheDir; // the song cache folder
+    };
+
+    struct Message {
+        enum class Kind { Started, Progress, Charted, Cached, Failed };
+        Kind kind = Kind::Progress;
+        std::string file;
+        std::string hash; // MD5 of the file's content (known from Started on)
+        float progress = 0;
+        std::vector<uint8_t> midi; // Charted only
+        std::string errorKey;      // Failed only
+        std::string detail;
+    };
+
+    // The cached chart's file name for a content digest: the MD5 name of "<hash>.mid", the rule the
+    // song cache applies to a downloaded chart's name.
+    static std::string ChartFileName(const std::string& hash);
+    // Files beyond this size are refused before they are read whole.
+    static constexpr uintmax_t kMaxFileBytes = 400u * 1024u * 1024u;
+
+    explicit ChartWorker(Charter charter);
+    // Stops the chart in progress and waits for the thread.
+    ~ChartWorker();
+    ChartWorker(const ChartWorker&) = delete;
+    ChartWorker& operator=(const ChartWorker&) = delete;
+
+    void Queue(Job job);
+    // Everything the worker reported since the last call, in order. Main thread.
+    std::vector<Message> Drain();
+    // No job waiting or running and nothing left to drain.
+    bool Idle();
+    // Messages waiting for the main thread.
+    size_t Undrained();
+
+private:
+    void run();
+    void post(Message message);
+    Message work(const Job& job);
+
+    Charter charter;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::vector<Message> outbox;
+    bool busy = false;
+    std::atomic<bool> cancel{false};
+    bool stopping = false;
+    std::thread thread;
+};

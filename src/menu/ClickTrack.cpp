@@ -1,0 +1,119 @@
+// ClickTrack: the ticks are short sine bursts that start at full strength on the beat's first sample
+// and die away within a few milliseconds, so the ear places them exactly.
+#include "menu/ClickTrack.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
+#include "platform/device/Device.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <unistd.h>
+
+namespace {
+
+constexpr double kClickSeconds = 0.03;
+constexpr double kDecaySeconds = 0.006;
+constexpr double kBarHz = 1760, kBeatHz = 1320;
+constexpr double kLoudness = 0.8;
+constexpr int kBeatsPerBar = 4;
+
+void put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void tag(std::vector<uint8_t>& out, const char* four)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(four[i]));
+}
+
+} // namespace
+
+std::vector<int16_t> ClickTrack::Samples()
+{
+    const auto beatSamples = static_cast<size_t>(std::lround(kPeriodSeconds * kSampleRate));
+    const auto clickSamples = static_cast<size_t>(kClickSeconds * kSampleRate);
+    std::vector<int16_t> samples(beatSamples * kBeats, 0);
+    for (int beat = 0; beat < kBeats; ++beat) {
+        const double hz = beat % kBeatsPerBar == 0 ? kBarHz : kBeatHz;
+        for (size_t i = 0; i < clickSamples; ++i) {
+            const double t = static_cast<double>(i) / kSampleRate;
+            const double v =
+                kLoudness * std::exp(-t / kDecaySeconds) * std::cos(2 * std::numbers::pi * hz * t);
+            samples[beat * beatSamples + i] = static_cast<int16_t>(std::lround(v * 32767));
+        }
+    }
+    return samples;
+}
+
+std::vector<uint8_t> ClickTrack::WavFile()
+{
+    const std::vector<int16_t> samples = Samples();
+    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::vector<uint8_t> out;
+    out.reserve(44 + dataBytes);
+    tag(out, "RIFF");
+    put32(out, 36 + dataBytes);
+    tag(out, "WAVE");
+    tag(out, "fmt ");
+    put32(out, 16);
+    put16(out, 1); // PCM
+    put16(out, 1); // mono
+    put32(out, kSampleRate);
+    put32(out, kSampleRate * 2);
+    put16(out, 2);
+    put16(out, 16);
+    tag(out, "data");
+    put32(out, dataBytes);
+    for (int16_t s : samples)
+        put16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+std::string ClickTrack::Path()
+{
+    return (std::filesystem::path(platform::Device::CachePath()) / "calibration-clicks.wav").string();
+}
+
+std::shared_ptr<platform::AudioClip> ClickTrack::Load()
+{
+    const std::string path = Path();
+    const std::vector<uint8_t> wav = WavFile();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (kept != wav) {
+        // Written beside it and renamed, so a second game starting at the same time never reads half
+        // a file.
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        const std::string part = path + "." + std::to_string(::getpid()) + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+            if (!out) {
+                platform::Log::Write("ClickTrack: cannot write " + path);
+                return nullptr;
+            }
+        }
+        std::filesystem::rename(part, path, ec);
+        if (ec) {
+            std::filesystem::remove(part, ec);
+            platform::Log::Write("ClickTrack: cannot write " + path);
+            return nullptr;
+        }
+    }
+    return platform::AudioClip::Load(path, platform::AudioClip::LoadType::Streaming);
+}

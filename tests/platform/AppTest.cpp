@@ -1,0 +1,76 @@
+// App::Frame: frames of any length advance the game in the same fixed steps, catch up after a long
+// frame only so far, and hand each step the input that happened by its time.
+#include "platform/App.h"
+
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class AppFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Time::Reset();
+        Input::Reset();
+        // Whatever an earlier frame left over is run off first.
+        App::Frame(Time::fixedDeltaTime);
+        Time::Reset();
+    }
+    void TearDown() override { Input::Reset(); }
+};
+
+} // namespace
+
+TEST_F(AppFrame, EveryFrameRateRunsTheSameStepsOverASecond)
+{
+    for (int fps : {30, 60, 144, 45}) {
+        SCOPED_TRACE(fps);
+        Time::Reset();
+        int steps = 0;
+        std::vector<int> perFrame;
+        for (int i = 0; i < fps; ++i)
+            perFrame.push_back(App::Frame(1.0 / fps)), steps += perFrame.back();
+        // One second is 120 steps whatever the frame length, give or take the one still owed.
+        EXPECT_NEAR(steps, 120, 1);
+        EXPECT_EQ(Time::frameCount, steps);
+        EXPECT_NEAR(Time::timeAsDouble, steps * Time::fixedDeltaTime, 1e-9);
+        EXPECT_FLOAT_EQ(Time::deltaTime, static_cast<float>(Time::fixedDeltaTime));
+        if (fps == 30)
+            EXPECT_EQ(perFrame.front(), 4);
+        if (fps == 60)
+            EXPECT_EQ(perFrame, std::vector<int>(60, 2)); // no frame of one step and then one of three
+    }
+}
+
+TEST_F(AppFrame, ALongFrameCatchesUpAQuarterSecondAtMost)
+{
+    EXPECT_EQ(App::Frame(2.0), static_cast<int>(std::lround(App::MaxCatchUp / Time::fixedDeltaTime)));
+    EXPECT_NEAR(Time::timeAsDouble, App::MaxCatchUp, 1e-9);
+    // The rest of the stall is dropped, not owed to the next frames.
+    EXPECT_EQ(App::Frame(1.0 / 60), 2);
+}
+
+TEST_F(AppFrame, AStampedTapReachesTheFirstStepThatHasReachedItsTime)
+{
+    // A tap stamped 20 ms into a 1/30 s frame: the steps before that time do not see it.
+    Input::QueuePointer(0, Vector2(10, 10), true, 0.02);
+    std::vector<double> seenAt;
+    for (int i = 0; i < 4; ++i) {
+        App::Step(Time::fixedDeltaTime);
+        if (Input::touchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began)
+            seenAt.push_back(Time::timeAsDouble);
+    }
+    ASSERT_EQ(seenAt.size(), 1u);
+    // Steps start at 0, 1/120, 2/120 and 3/120 s: the one that starts at 3/120 (25 ms) takes it.
+    EXPECT_NEAR(seenAt[0], 4 * Time::fixedDeltaTime, 1e-9);
+    EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 0.02);
+}
