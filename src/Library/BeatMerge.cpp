@@ -54,6 +54,8 @@ public:
             min[i] = std::min(min[2 * i], min[2 * i + 1]);
     }
 
+    double time(size_t stage) const { return next[stage]; }
+
     // The first stage >= from that stops t, or SIZE_MAX.
     size_t firstStop(size_t from, double t) const
     {
@@ -197,13 +199,15 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
 
     // A beat on its way down the stages. When a stage lets its own beat go ahead, the moving beat
     // waits at that stage while the other runs down to the end first; then the beat that waited
-    // last resumes where it stopped.
+    // last resumes where it stopped. Waiting beats stand at ever later stages up the stack, so
+    // it never holds more than one a stage.
     struct Moving {
         double time;
         uint32_t head;
         size_t stage;
     };
-    std::vector<Moving> waiting;
+    std::unique_ptr<Moving[]> waiting(new Moving[stages + 1]);
+    size_t waitingCount = 0;
     auto flow = [&](uint32_t beat, size_t stage) {
         Moving m{msPerTick * beats[beat].tick, beat, stage};
         for (;;) {
@@ -212,21 +216,20 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
                 ticks[out] = beats[m.head].tick;
                 heads[out] = m.head;
                 ++out;
-                if (waiting.empty())
+                if (waitingCount == 0)
                     return;
-                m = waiting.back();
-                waiting.pop_back();
+                m = waiting[--waitingCount];
                 continue;
             }
+            const double bt = tree.time(j);
             const uint32_t b = takeHead(j);
-            const double bt = msPerTick * beats[b].tick;
-            if (std::abs(m.time - bt) <= MergeWindowMs) {
-                beats[b].next = m.head;
-                m = {bt, b, j + 1};
-            } else {
-                waiting.push_back({m.time, m.head, j});
-                m = {bt, b, j + 1};
-            }
+            // Merged into the stage's beat, or waiting while that beat goes ahead: which one
+            // follows from the times, so it is written without a branch.
+            const bool together = std::abs(m.time - bt) <= MergeWindowMs;
+            beats[b].next = m.head | (uint32_t(together) - 1); // EndOfChain unless together
+            waiting[waitingCount] = {m.time, m.head, j};
+            waitingCount += !together;
+            m = {bt, b, j + 1};
         }
     };
 
