@@ -1,7 +1,7 @@
 // MidiParser: one tempo for the whole song, note-ons grouped into beats per track (less than 15 ms
 // apart is one beat), then all tracks folded into one time-ordered list (within 50 ms is one beat).
-// The constructors read the bytes straight into note-ons and merge in log time per beat;
-// getTracks and mergeTracks are the same rules step by step, which the tests hold them to.
+// The constructors read the bytes straight into note-ons and merge the tracks' beats as BeatMerge
+// does; getTracks and mergeTracks are the same rules step by step, which the tests hold them to.
 #include "Library/MidiParser.h"
 
 #include "Library/BeatMerge.h"
