@@ -3,12 +3,11 @@
 // A song's few tracks are folded as the rule says, one two-list merge after the other over compact
 // records, each step taken without a branch on the beats' times, which no predictor can guess.
 // Each merge walks the whole list so far, so with more tracks (and with thousands, quadratically)
-// the fold runs as a pipeline instead: a beat
-// entering a stage passes unchanged while the stage's next beat is more than 50 ms later, so a
-// min-tree over the stages' next beat times finds in log time the first stage that touches it:
-// there it is merged into that beat (which keeps its own time) or lets that beat go ahead of it. A
-// stage whose input has ended passes its remaining beats on, in stage order, as the fold appends
-// them.
+// the fold runs as a pipeline instead: a beat entering a stage passes unchanged while the stage's
+// next beat is more than 50 ms later, so a min-tree over the stages' next beat times finds in log
+// time the first stage that touches it: there it is merged into that beat (which keeps its own
+// time) or lets that beat go ahead of it. A stage whose input has ended passes its remaining beats
+// on, in stage order, as the fold appends them.
 #include "Library/BeatMerge.h"
 
 #include <algorithm>
