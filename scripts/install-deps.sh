@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri
   dpkg-dev desktop-file-utils appstream
   midicsv  # the measuring stick for tambrel-tool's start-up (bench/midi)
+  pulseaudio pulseaudio-utils stress-ng  # the song clock's drift on a sound server, idle and loaded (tools/drift)
 )
 
 missing=()

@@ -1,5 +1,7 @@
-// AudioAnalysis: aubio's tempo ("specflux" onsets feeding its beat tracker), onset and yinfast pitch
-// objects, with the parameters tuned on the generated test songs (tools/charting).
+// AudioAnalysis: aubio's tempo ("complex" onsets feeding its beat tracker), onset and yinfast pitch
+// objects, with the parameters tuned on the generated test songs (tools/charting): "complex" tracked
+// them best of "specflux", "hfc", "energy" and "complex" (the others lost the slow ballad), and
+// yinfast was the one pitch method confident on a full mix.
 #include "Charting/AudioAnalysis.h"
 
 #include <aubio/aubio.h>
@@ -26,7 +28,6 @@ struct AudioAnalyzer::Aubio {
     fvec_t* in = nullptr;
     fvec_t* pitchIn = nullptr;
     fvec_t* out = nullptr;
-    double sampleRate = 0;
     long steps = 0;
     ~Aubio()
     {
@@ -48,8 +49,7 @@ struct AudioAnalyzer::Aubio {
 AudioAnalyzer::AudioAnalyzer(int sampleRate) : aubio(std::make_unique<Aubio>())
 {
     const unsigned rate = unsigned(sampleRate);
-    aubio->sampleRate = sampleRate;
-    aubio->tempo = new_aubio_tempo("specflux", Window, Hop, rate);
+    aubio->tempo = new_aubio_tempo("complex", Window, Hop, rate);
     aubio->onset = new_aubio_onset("specflux", Window, Hop, rate);
     aubio->pitch = new_aubio_pitch("yinfast", PitchWindow, PitchHop, rate);
     aubio_pitch_set_unit(aubio->pitch, "midi");
@@ -82,10 +82,8 @@ void AudioAnalyzer::step()
     Aubio& a = *aubio;
     std::copy(pending.begin(), pending.end(), a.in->data);
     aubio_tempo_do(a.tempo, a.in, a.out);
-    if (a.out->data[0] != 0) {
+    if (a.out->data[0] != 0)
         features.beats.push_back(aubio_tempo_get_last_s(a.tempo));
-        features.beatConfidence.push_back(aubio_tempo_get_confidence(a.tempo));
-    }
     aubio_onset_do(a.onset, a.in, a.out);
     features.onset.push_back(aubio_onset_get_descriptor(a.onset));
     features.level.push_back(float(std::max(-100.0, double(aubio_db_spl(a.in)))));

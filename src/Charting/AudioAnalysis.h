@@ -11,11 +11,10 @@ namespace Charting {
 
 struct AudioFeatures {
     double hopSeconds = 0;
-    std::vector<double> beats;          // seconds, from aubio's tracker
-    std::vector<double> beatConfidence; // aubio's tempo confidence at each beat
-    std::vector<float> onset;           // onset detection value per step
-    std::vector<float> level;           // loudness per step, dB (-100 for silence)
-    std::vector<float> pitch;           // MIDI key per step, 0 where no pitch is clear
+    std::vector<double> beats; // seconds, from aubio's tracker
+    std::vector<float> onset;  // onset detection value per step
+    std::vector<float> level;  // loudness per step, dB (-100 for silence)
+    std::vector<float> pitch;  // MIDI key per step, 0 where no pitch is clear
 };
 
 class AudioAnalyzer {

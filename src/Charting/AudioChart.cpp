@@ -65,6 +65,7 @@ AudioChartResult ChartAudioFile(const std::string& path, const std::function<voi
             return true;
         });
     if (!decoded.ok) {
+        result.errorKind = decoded.errorKind;
         result.error = decoded.error;
         return result;
     }
@@ -74,10 +75,12 @@ AudioChartResult ChartAudioFile(const std::string& path, const std::function<voi
     result.report.beats = int(plan.beats.size());
     result.report.confidence = std::round(plan.confidence * 100) / 100;
     if (cancel && cancel->load()) {
+        result.errorKind = AudioChartError::Cancelled;
         result.error = "cancelled";
         return result;
     }
     if (!plan.ok) {
+        result.errorKind = plan.errorKind;
         result.error = plan.error;
         return result;
     }
@@ -85,6 +88,7 @@ AudioChartResult ChartAudioFile(const std::string& path, const std::function<voi
     try {
         countCourse(result.midi, result.report);
     } catch (const std::exception& e) {
+        result.errorKind = AudioChartError::Damaged;
         result.error = std::string("the chart written cannot be read back: ") + e.what();
         result.midi.clear();
         return result;

@@ -19,11 +19,26 @@ struct AudioChartReport {
     double seconds = 0;    // length of the decoded audio
 };
 
+// Why a file makes no chart, for a caller that shows its own (translated) text.
+enum class AudioChartError {
+    None,
+    Cancelled,
+    Unreadable,   // missing, or no permission
+    Empty,        // 0 bytes
+    NotAudio,     // no audio stream FFmpeg can decode
+    Damaged,      // many blocks cannot be decoded, or none could
+    CutShort,     // its sound ends before the length its header announces
+    TooLong,      // over DecodeLimits::maxSeconds (20 minutes)
+    TooShort,     // under 10 seconds, or too few landings for a course
+    NoSteadyBeat, // speech, ambient music: report.confidence says how steady
+};
+
 struct AudioChartResult {
     bool ok = false;
     std::string error; // a sentence for the player when !ok; "cancelled" after a cancel
     std::vector<unsigned char> midi;
     AudioChartReport report;
+    AudioChartError errorKind = AudioChartError::None;
 };
 
 // Decodes and charts a song file. Pure: touches no global or game state, so it may run on a worker

@@ -40,9 +40,10 @@ struct Ffmpeg {
     }
 };
 
-DecodeResult failed(std::string why)
+DecodeResult failed(AudioChartError kind, std::string why)
 {
     DecodeResult r;
+    r.errorKind = kind;
     r.error = std::move(why);
     return r;
 }
@@ -68,35 +69,37 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        return failed("the file " + path + " cannot be read");
+        return failed(AudioChartError::Unreadable, "the file " + path + " cannot be read");
     if (std::filesystem::file_size(path, ec) == 0)
-        return failed("the file is empty (0 bytes)");
+        return failed(AudioChartError::Empty, "the file is empty (0 bytes)");
 
     Ffmpeg f;
     if (avformat_open_input(&f.format, path.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(f.format, nullptr) < 0)
-        return failed(NotAudio);
+        return failed(AudioChartError::NotAudio, NotAudio);
     const AVCodec* decoder = nullptr;
     const int stream = av_find_best_stream(f.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream < 0 || !decoder)
-        return failed(NotAudio);
+        return failed(AudioChartError::NotAudio, NotAudio);
     AVStream* s = f.format->streams[stream];
     f.codec = avcodec_alloc_context3(decoder);
     if (!f.codec || avcodec_parameters_to_context(f.codec, s->codecpar) < 0 ||
         avcodec_open2(f.codec, decoder, nullptr) < 0 || f.codec->sample_rate <= 0)
-        return failed(NotAudio);
+        return failed(AudioChartError::NotAudio, NotAudio);
 
     DecodeResult result;
-    // A length estimated from the bit rate and the file size says nothing about a cut; a length
-    // from the stream's own header (an MP3's Xing/Info frame, a WAV's data size, Ogg's last page) does.
+    // A length from an MP3's Xing/Info frame tells a cut file; one estimated from the bit rate and
+    // the file size (an MP3 without that frame, a WAV) or read off an Ogg file's last page does not,
+    // so such a file cut short charts as the shorter song it now is.
     const bool headerLength = f.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE;
     if (f.format->duration > 0)
         result.announcedSeconds = double(f.format->duration) / AV_TIME_BASE;
     // A song longer than the limit is refused before a sample is decoded: a course of hours is no
     // song to play in one go, and the player learns it at once instead of after a long wait.
     if (result.announcedSeconds > limits.maxSeconds)
-        return failed("the song lasts " + FormatDuration(result.announcedSeconds) + "; songs of up to " +
-                      FormatDuration(limits.maxSeconds) + " can be charted");
+        return failed(AudioChartError::TooLong, "the song lasts " + FormatDuration(result.announcedSeconds) +
+                                                    "; songs of up to " + FormatDuration(limits.maxSeconds) +
+                                                    " can be charted");
 
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     AVChannelLayout in = f.codec->ch_layout;
@@ -105,7 +108,7 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
     if (swr_alloc_set_opts2(&f.resampler, &mono, AV_SAMPLE_FMT_FLT, limits.sampleRate, &in,
                             f.codec->sample_fmt, f.codec->sample_rate, 0, nullptr) < 0 ||
         swr_init(f.resampler) < 0)
-        return failed(NotAudio);
+        return failed(AudioChartError::NotAudio, NotAudio);
     f.packet = av_packet_alloc();
     f.frame = av_frame_alloc();
 
@@ -149,24 +152,28 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
             break;
         }
         if (packets % 64 == 0 && keepGoing && !keepGoing(announced > 0 ? std::min(1.0, done / announced) : 0))
-            return failed("cancelled");
+            return failed(AudioChartError::Cancelled, "cancelled");
     }
     if (tooLong)
-        return failed("the song lasts more than " + FormatDuration(limits.maxSeconds) + "; songs of up to " +
-                      FormatDuration(limits.maxSeconds) + " can be charted");
+        return failed(AudioChartError::TooLong, "the song lasts more than " +
+                                                    FormatDuration(limits.maxSeconds) + "; songs of up to " +
+                                                    FormatDuration(limits.maxSeconds) + " can be charted");
     avcodec_send_packet(f.codec, nullptr);
     receive();
     drain(nullptr);
 
     result.seconds = double(produced) / limits.sampleRate;
     if (produced == 0)
-        return failed("no sound could be decoded from the file: it is damaged or holds no audio");
+        return failed(AudioChartError::Damaged,
+                      "no sound could be decoded from the file: it is damaged or holds no audio");
     if (packets > 0 && badPackets > DamagedShare * packets)
-        return failed("the audio data is damaged: " + std::to_string(badPackets) + " of " +
-                      std::to_string(packets) + " blocks cannot be decoded");
+        return failed(AudioChartError::Damaged, "the audio data is damaged: " + std::to_string(badPackets) +
+                                                    " of " + std::to_string(packets) +
+                                                    " blocks cannot be decoded");
     if (headerLength && announced > 0 && result.seconds < announced - CutShortSeconds)
-        return failed("the file is cut short: its sound stops at " + FormatDuration(result.seconds) +
-                      " of the " + FormatDuration(announced) + " its header announces");
+        return failed(AudioChartError::CutShort, "the file is cut short: its sound stops at " +
+                                                     FormatDuration(result.seconds) + " of the " +
+                                                     FormatDuration(announced) + " its header announces");
     if (keepGoing)
         keepGoing(1);
     result.ok = true;

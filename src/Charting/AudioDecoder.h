@@ -3,6 +3,8 @@
 // so a song of any length is charted in bounded memory.
 #pragma once
 
+#include "Charting/AudioChart.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,6 +19,7 @@ struct DecodeLimits {
 struct DecodeResult {
     bool ok = false;
     std::string error;
+    AudioChartError errorKind = AudioChartError::None;
     double seconds = 0;          // decoded
     double announcedSeconds = 0; // what the file's header says, 0 when it says nothing
 };

@@ -1,21 +1,35 @@
-// ChartPlan: landings on the beats aubio found, picked by onset strength; hold tiles over
-// sustained notes; camera changes where the loudness or the density of onsets turns.
+// ChartPlan: landings on the beats aubio found, set on their attacks and picked by onset strength;
+// hold tiles over notes held across soft beats and over breaks; camera changes where the loudness
+// or the density of onsets turns.
 #include "Charting/ChartPlan.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 namespace Charting {
 namespace {
 
-constexpr float SilentDb = -55;         // a beat this quiet is a pause, not a landing
-constexpr double SteadyShare = 0.1;     // an interval within 10 % of the typical one is steady
-constexpr double FastPeriod = 0.42;     // above about 143 BPM the course lands on every other beat
-constexpr double WeakShare = 0.25;      // a beat whose onset is below this share of the typical is skipped
+constexpr float SilentDb = -55;     // a beat this quiet is a pause, not a landing
+constexpr double SteadyShare = 0.1; // an interval within 10 % of the typical one is steady
+constexpr double FastPeriod = 0.42; // above about 143 BPM the course lands on every other beat
+// Shares of the typical onset strength on a beat: below WeakShare a beat is skipped; beats under a
+// held note weaker than HeldBeatShare give way to a hold tile.
+constexpr double WeakShare = 0.25;
+constexpr double HeldBeatShare = 0.7;
 constexpr double LongestEmptyGap = 3.0; // a longer gap over sound gets its strongest beat back
-constexpr size_t PhaseWindow = 8;       // beats on either side that decide which beats a fast course lands on
-constexpr double SideChange = 1.5;      // how much stronger the other side's beats must be to change to it
+// Beats on either side that decide the side a fast course lands on, and how much stronger the
+// other side's beats must be to change to it.
+constexpr size_t PhaseWindow = 8;
+constexpr double SideChange = 1.5;
+// Beats on either side that tell whether the tracker follows the off-beat, and by how much the
+// off-beat onsets must be stronger.
+constexpr size_t OffBeatWindow = 4;
+constexpr double OffBeatShare = 1.2;
+// How far a beat may move to the attack it belongs to, and how much stronger that attack must be.
+constexpr double SnapSeconds = 0.07;
+constexpr double SnapShare = 1.5;
 constexpr int BarBeats = 4;
 constexpr int CameraMinBars = 8, CameraMaxBars = 16;
 constexpr double CameraNovelty = 2.0; // dB of loudness change (or its onset equivalent) between sections
@@ -112,6 +126,55 @@ std::vector<double> regularBeats(const std::vector<double>& beats, double period
         out.push_back(b);
     }
     return out;
+}
+
+// Where the tracker follows the off-beat for a while (a hi-hat louder than the kick, the first
+// bars after a break, a half-time feel counted on the "and"), the onsets a quarter, half or three
+// quarters of the way to the next beat are clearly stronger than on the beats: those beats move there.
+std::vector<double> onTheBeat(const AudioFeatures& f, const std::vector<double>& beats)
+{
+    if (beats.size() < 3)
+        return beats;
+    const double radius = 3 * f.hopSeconds;
+    constexpr int Offsets = 4; // on the beat, and a quarter, half and three quarters past it
+    std::vector<std::array<double, Offsets>> strength(beats.size() - 1);
+    for (size_t i = 0; i + 1 < beats.size(); ++i)
+        for (int k = 0; k < Offsets; ++k)
+            strength[i][size_t(k)] = onsetAt(f, beats[i] + (beats[i + 1] - beats[i]) * k / Offsets, radius);
+    std::vector<double> out = beats;
+    for (size_t i = 0; i + 1 < beats.size(); ++i) {
+        std::array<double, Offsets> sum{};
+        for (size_t j = i >= OffBeatWindow ? i - OffBeatWindow : 0;
+             j < std::min(beats.size() - 1, i + OffBeatWindow + 1); ++j)
+            for (int k = 0; k < Offsets; ++k)
+                sum[size_t(k)] += strength[j][size_t(k)];
+        const int best = int(std::max_element(sum.begin(), sum.end()) - sum.begin());
+        if (best > 0 && sum[size_t(best)] > OffBeatShare * sum[0])
+            out[i] = beats[i] + (beats[i + 1] - beats[i]) * best / Offsets;
+    }
+    return out;
+}
+
+// aubio's tracker follows a tempo change a few beats late, and the beats it fills in by the
+// period land off the attacks: each beat moves to the strongest onset near it, when there is a
+// clearly stronger one.
+std::vector<double> snappedToOnsets(const AudioFeatures& f, std::vector<double> beats)
+{
+    const double radius = 3 * f.hopSeconds;
+    for (size_t i = 0; i < beats.size(); ++i) {
+        const double here = onsetAt(f, beats[i], radius);
+        size_t best = stepAt(f, beats[i]);
+        for (size_t k = stepAt(f, beats[i] - SnapSeconds), end = stepAt(f, beats[i] + SnapSeconds); k <= end;
+             ++k)
+            if (f.onset[k] > f.onset[best])
+                best = k;
+        const double t = double(best) * f.hopSeconds;
+        const bool inOrder =
+            (i == 0 || t > beats[i - 1] + 0.1) && (i + 1 == beats.size() || t < beats[i + 1] - 0.1);
+        if (f.onset[best] > SnapShare * here && inOrder)
+            beats[i] = t;
+    }
+    return beats;
 }
 
 std::vector<MelodyNote> melodyNotes(const AudioFeatures& f, const std::vector<double>& grid, double seconds)
@@ -256,6 +319,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         std::snprintf(text, sizeof text,
                       "the song is too short for a course: %.1f s long, a course needs %.0f s", seconds,
                       MinimumSongSeconds);
+        plan.errorKind = AudioChartError::TooShort;
         plan.error = text;
         return plan;
     }
@@ -270,6 +334,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
                       "no steady beat was found (confidence %.2f, at least %.2f is needed): speech and "
                       "free-flowing music make no fair course",
                       plan.confidence, MinimumConfidence);
+        plan.errorKind = AudioChartError::NoSteadyBeat;
         plan.error = text;
         return plan;
     }
@@ -279,7 +344,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         if (std::abs(d - period) <= SteadyShare * period)
             sum += d, ++steady;
     plan.tempo = 60.0 / (sum / steady);
-    plan.beats = regularBeats(f.beats, 60.0 / plan.tempo);
+    plan.beats = snappedToOnsets(f, onTheBeat(f, regularBeats(f.beats, 60.0 / plan.tempo)));
     const std::vector<double>& beats = plan.beats;
 
     // The landing grid: every beat, or every other one when beats come fast, on the side whose
@@ -350,7 +415,8 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         seconds);
 
     // A landing that starts a note held longer than a beat (and long enough for a hold tile)
-    // rides it: the landings under the note go.
+    // rides it, unless the beats under the note are struck as hard as anywhere: then the player
+    // hears the beat more than the note, and the landings under it stay.
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (!candidates[i].kept)
             continue;
@@ -361,8 +427,13 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
             const double held = std::min(n.end - n.start, 4 * period * (everyOther ? 2 : 1));
             if (held < std::max(1.75 * period, HoldGapSeconds + 0.05))
                 break;
-            for (size_t j = i + 1; j < candidates.size() && candidates[j].t < t + held - 0.25 * period; ++j)
-                candidates[j].kept = false;
+            size_t end = i + 1;
+            double under = 0;
+            while (end < candidates.size() && candidates[end].t < t + held - 0.25 * period)
+                under += candidates[end++].strength;
+            if (end > i + 1 && under / double(end - i - 1) < HeldBeatShare * typical)
+                for (size_t j = i + 1; j < end; ++j)
+                    candidates[j].kept = false;
             break;
         }
     }
@@ -402,6 +473,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
     for (size_t i = 2; i < plan.landings.size(); ++i)
         plan.holds += plan.landings[i] - plan.landings[i - 1] >= HoldGapSeconds;
     if (int(plan.landings.size()) < MinimumLandings) {
+        plan.errorKind = AudioChartError::TooShort;
         plan.error = "the song is too short for a course: " + std::to_string(plan.landings.size()) +
                      " landings found, a course needs at least " + std::to_string(MinimumLandings);
         return plan;

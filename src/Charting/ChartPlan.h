@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Charting/AudioAnalysis.h"
+#include "Charting/AudioChart.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct MelodyNote {
 struct ChartPlan {
     bool ok = false;
     std::string error;
+    AudioChartError errorKind = AudioChartError::None;
     double tempo = 0;             // beats per minute
     double confidence = 0;        // 0..1
     std::vector<double> beats;    // the beat grid the landings are chosen from, seconds
@@ -32,7 +34,8 @@ struct ChartPlan {
 constexpr double LeadInSeconds = 2.4;     // the first hop after the start lands this late or later
 constexpr double MinimumGapSeconds = 0.3; // no two landings closer than this
 constexpr double HoldGapSeconds = 1.0;    // a gap this long makes a hold tile at the game's speed
-constexpr double MinimumConfidence = 0.5;
+constexpr double MinimumConfidence =
+    0.3; // the test songs score 0.54 and more, speech and rubato piano 0.17 and less
 constexpr int MinimumLandings = 12; // the course's tile pool of 10 plus the two it looks ahead
 constexpr double MinimumSongSeconds = 10;
 

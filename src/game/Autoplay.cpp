@@ -12,6 +12,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace automation {
@@ -21,6 +23,7 @@ namespace {
 // How far past a landing its beat still counts (the game's judgement), and how far past it a late
 // tap still hops off the tile.
 constexpr float beatReach = 0.6f;
+
 constexpr float lateReach = 1.5f;
 
 } // namespace
@@ -36,10 +39,10 @@ void Autoplay::press()
     press(fingerPoint());
 }
 
-void Autoplay::press(Vector2 at)
+void Autoplay::press(Vector2 at, double time)
 {
     touchAt = at;
-    Input::QueuePointer(0, at, true);
+    Input::QueuePointer(0, at, true, time);
     fingerDown = true;
 }
 
@@ -75,7 +78,7 @@ bool Autoplay::takeContinueOffer()
     return true;
 }
 
-void Autoplay::Poll(double)
+void Autoplay::Poll(double gameTime)
 {
     GameManager* game = GameManager::Instance;
     PoolObject* pool = PoolObject::Instance;
@@ -117,25 +120,21 @@ void Autoplay::Poll(double)
     }
     release();
 
-    // The hop starts in this frame's update, before the rig moves again: tap in the frame whose
-    // position lies nearest the landing. This frame's length is not known yet: the mean of the last
-    // frames is the best guess when frame times vary (the last one alone can be far off).
-    if (Time::deltaTime > 0)
-        meanStep = meanStep > 0 ? meanStep + (Time::deltaTime - meanStep) * 0.2f : Time::deltaTime;
-    const float dt = meanStep > 0 ? meanStep : 1.0f / 60.0f;
-    const float halfStep = rig->_moveSpeed * dt * 0.5f;
-    // A frame longer than guessed can carry the rig past a landing before its tap: that tap still
-    // goes, late (off the beat but still a hop, as the tile runs on 2 units past its marker).
+    // A tap is judged at its own time: the press is stamped with the moment the song reaches the
+    // landing and queued in the step before, so it reaches the step that comes to that moment.
     while (nextLanding < landings && location[nextLanding] < z - lateReach)
         ++nextLanding;
-    if (nextLanding >= landings || z + halfStep < location[nextLanding])
+    if (nextLanding >= landings || rig->_moveSpeed <= 0)
+        return;
+    const double untilLanding = (location[nextLanding] - rig->startZ()) / rig->_moveSpeed - rig->PlayTime();
+    if (untilLanding > Time::fixedDeltaTime)
         return;
     // The landing that ends a hold tile is reached by the automatic hop, not by a tap.
     const int from = nextLanding - 1;
     const bool fromHold = pool->IsHoldTile(from);
     ++nextLanding;
     if (!fromHold && !fingerDown)
-        press();
+        press(fingerPoint(), gameTime + std::max(0.0, untilLanding));
 }
 
 } // namespace automation

@@ -21,9 +21,8 @@ private:
     bool offerTapped = false;     // the continue offer on screen has had its tap
     int nextLanding = 1;          // next landing index to tap at
     const void* course = nullptr; // the pool the landing index belongs to
-    float meanStep = 0;           // recent frame length, seconds
     void press();
-    void press(platform::Vector2 at);
+    void press(platform::Vector2 at, double time = platform::Input::Unstamped);
     void release();
     bool takeContinueOffer();
     platform::Vector2 fingerPoint() const;

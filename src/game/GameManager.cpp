@@ -12,6 +12,7 @@
 #include "game/MovePlayer.h"
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
+#include "game/RunAutomation.h"
 #include "game/RunReport.h"
 #include "game/UIManager.h"
 #include "platform/audio/AudioClip.h"
@@ -91,8 +92,8 @@ void GameManager::Start()
 
 void GameManager::DownloadFile()
 {
-    Library::Download::downloadSong(this, dataSong,
-                                    [this](const Library::DownloadReport& report) { OnDownloadReport(report); });
+    Library::Download::downloadSong(
+        this, dataSong, [this](const Library::DownloadReport& report) { OnDownloadReport(report); });
 }
 
 void GameManager::OnDownloadReport(const std::map<std::string, std::string>& report)
@@ -115,6 +116,9 @@ void GameManager::OnDownloadReport(const std::map<std::string, std::string>& rep
     };
     midipath = get("MidiPath");
     mp3path = get("Mp3Path");
+    // A replay plays only on the very files it was recorded on.
+    if (!automation::AcceptSongFiles(midipath, mp3path))
+        return;
     CreateGame();
 }
 
@@ -134,7 +138,8 @@ void GameManager::CreateGame()
             StartCoroutine(LoadAudioClip([this](const std::string&) {
                 PoolObject* pool = PoolObject::Instance;
                 if (!pool || !pool->createObject(midipath)) {
-                    FailToMenu("the course could not be built: " + (pool ? pool->errorText : std::string("no pool")));
+                    FailToMenu("the course could not be built: " +
+                               (pool ? pool->errorText : std::string("no pool")));
                     return;
                 }
                 if (percentText)
@@ -167,7 +172,7 @@ void GameManager::CreateGame()
 // clip over asynchronously, as a real media request would.
 Routine GameManager::LoadAudioClip(std::function<void(const std::string&)> callback)
 {
-    co_await NextFrame {};
+    co_await NextFrame{};
     std::shared_ptr<AudioClip> clip = AudioClip::Load(mp3path, AudioClip::LoadType::Streaming);
     if (!clip) {
         FailToMenu("the song's MP3 file cannot be loaded: " + mp3path);
@@ -187,8 +192,8 @@ void GameManager::ShowTapToStart()
         return;
     GameObject* label = &_playgame->transform().GetChild(0)->gameObject();
     Tween::Cancel(label);
-    label->transform().localScale = { 1, 1, 1 };
-    Tween::Scale(label, { 1.2f, 1.2f, 1 }, 0.7f).SetEase(Ease::InQuad).SetLoopPingPong();
+    label->transform().localScale = {1, 1, 1};
+    Tween::Scale(label, {1.2f, 1.2f, 1}, 0.7f).SetEase(Ease::InQuad).SetLoopPingPong();
 }
 
 void GameManager::StartGame()
@@ -203,8 +208,7 @@ void GameManager::StartGame()
             FollowPlayer::Instance->StartPlay();
         if (MovePlayer::Instance)
             MovePlayer::Instance->Move();
-        // A tween first advances on the frame after it is made, so the song starts on that frame
-        // too and the rig's distance stays in step with the music.
+        // The song starts on the next frame, and the rig moves with the song's clock from then on.
         StartCoroutine(playOnNextFrame());
         Timer::PerformWithDelay(
             controlDelay(),
@@ -309,9 +313,12 @@ void GameManager::SaveMe()
 
 Routine GameManager::playOnNextFrame()
 {
-    co_await NextFrame {};
-    if (!isGameOver && !isPause)
-        PlayAudio();
+    co_await NextFrame{};
+    if (isGameOver || isPause)
+        co_return;
+    PlayAudio();
+    if (MovePlayer::Instance)
+        MovePlayer::Instance->SongStarted(audioSource.get());
 }
 
 // A paused song resumes where it stopped; a stopped one starts from the top.

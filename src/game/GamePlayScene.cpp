@@ -13,6 +13,7 @@
 #include "game/MovePlayer.h"
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
+#include "game/ReplayRecorder.h"
 #include "game/RunRandom.h"
 #include "game/SceneColliders.h"
 #include "game/UIManager.h"
@@ -57,7 +58,7 @@ constexpr float tileColliderCentreY = -1.55f;
 constexpr float tileColliderTop = tileColliderCentreY + tileDepth * 0.5f;
 constexpr float holdLineTop = 0.12f;
 constexpr float markerWidth = 0.05f;   // the landing marker's trigger, world units
-constexpr float markerReach = 0.55f;   // half its length along the course
+constexpr float markerReach = 1.5f;    // half its length along the course (75 ms either way)
 constexpr float bodyWidth = 0.1f;      // the piece's collider across and along the course
 constexpr float finishBarLength = 12;  // the finish bar; the run ends 15 units past it
 constexpr float finishSlabLength = 34; // the platform the piece rides on to the end
@@ -148,11 +149,10 @@ Template tileDesign(const GameMaterials& materials, TileLook look, bool bombShow
         marker->tag = "Pentagon";
         marker->transform().localPosition = {0, 0.015f, 15};
         marker->transform().localScale = {1.2f, 1, 1.2f};
-        // Narrow across the course: a hop leaves it in its first frame (at up to 185 frames a
-        // second), so the landing is judged where the tap was. Along the course it reaches 0.55 each
-        // way, which with the piece's collider makes every hop that starts over it one within the
-        // beat's 0.6: the automatic hop at the end of a hold line starts 0.6 to 0.9 before the
-        // marker plus up to a frame, and must never count as a miss because of the frame rate.
+        // Narrow across the course: a hop leaves it in its first step, and the landing is judged by
+        // the tap's own time. Along the course it reaches 1.5 each way, so a tap up to 75 ms early
+        // or late is still judged (off the beat beyond 30 ms) rather than passing unseen; the
+        // automatic hop at the end of a hold line hides its marker first and is never judged.
         // Inside the tile's collider, level with its middle, so the ground probe never meets it.
         scene::AddBox(marker, {0, tileColliderCentreY - 0.015f, 0},
                       {markerWidth / 1.2f, 0.2f, markerReach * 2 / 1.2f}, true);
@@ -365,6 +365,8 @@ void buildScene()
     manager->_displayGame = hud.displayGame;
     manager->_playgame = hud.playgame;
     managerObject->SetActive(true);
+
+    GameObject::Create("ReplayRecorder")->AddComponent<ReplayRecorder>();
 }
 
 } // namespace

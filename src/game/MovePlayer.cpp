@@ -1,6 +1,7 @@
 // MovePlayer: the rig's forward run at the song's pace and the camera changes at their markers.
 #include "game/MovePlayer.h"
 
+#include "app/AudioOffset.h"
 #include "game/FollowPlayer.h"
 #include "game/GameManager.h"
 #include "game/PoolObject.h"
@@ -8,9 +9,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
-#include "platform/tween/Tween.h"
 
-#include <cmath>
+#include <algorithm>
 
 using namespace platform;
 
@@ -29,74 +29,55 @@ void MovePlayer::Move()
 {
     PoolObject* pool = PoolObject::Instance;
     playgame = true;
+    pastLastLanding = false;
     if (Camera* camera = Camera::main())
         camera->transform().SetParent(&transform(), true);
     returnPos = static_cast<float>(pool->lastPosition) - 70;
-    // The chart's last beat is a landing, so this runs at exactly _moveSpeed: the rig passes each
-    // landing as its beat sounds.
-    startForward(false, transform().position().z, pool->lastTime / 1000.0);
+    songStartZ = transform().position().z;
+    offsetSeconds = AudioOffset::Seconds();
+}
+
+void MovePlayer::SongStarted(AudioSource* song)
+{
+    songClock.Start(song);
+}
+
+double MovePlayer::PlayTime()
+{
+    return songClock.Now() - offsetSeconds;
+}
+
+double MovePlayer::PlayTimeAt(double gameTime)
+{
+    return songClock.At(gameTime) - offsetSeconds;
 }
 
 void MovePlayer::onCompleteMove()
 {
-    PoolObject* pool = PoolObject::Instance;
-    const float rest = static_cast<float>(pool->lastTilesPos / _moveSpeed - pool->lastTime / 1000.0);
-    startForward(true, transform().position().z, rest);
+    pastLastLanding = true;
     if (FollowPlayer::Instance && transform().childCount() > 1)
         FollowPlayer::Instance->CameraEndMove(transform().GetChild(1)->localPosition.x, 1);
-    // The first run ended somewhere inside this frame and the rest of the frame is lost to it.
-    followSong(true);
 }
 
-// One forward run of the rig: to the last landing, then (`toFinish`) on to the end of the course.
-void MovePlayer::startForward(bool toFinish, float fromZ, double seconds)
+// The rig does not run on a tween of its own: a tween adds up frame times while the sound device
+// plays on its own clock, and the two part. It stands each step where the song clock says, at
+// `_moveSpeed` units a second from the start (the chart's beats were laid at that speed), so each
+// landing passes as its beat sounds; past the last landing it runs on at the same pace to the end
+// of the course.
+void MovePlayer::followSong()
 {
     PoolObject* pool = PoolObject::Instance;
+    if (!pool || !songClock.running() || _moveSpeed <= 0)
+        return;
+    const double end = pool->lastTilesPos;
+    const double z = std::clamp(songStartZ + std::max(0.0, PlayTime()) * _moveSpeed, double(songStartZ), end);
     Vector3 p = transform().position();
-    p.z = fromZ;
+    p.z = static_cast<float>(z);
     transform().SetPosition(p);
-    forwardToFinish = toFinish;
-    const double to = toFinish ? pool->lastTilesPos : pool->lastPosition;
-    forwardTween = Tween::MoveZ(&gameObject(), static_cast<float>(to), static_cast<float>(seconds))
-                       .SetEase(Ease::Linear)
-                       .OnComplete([this, toFinish] {
-                           if (toFinish)
-                               EndGame();
-                           else
-                               onCompleteMove();
-                       })
-                       .id();
-}
-
-// The rig's tween and the song keep separate clocks: the tween adds up frame times in single
-// precision (a few milliseconds a minute), a sound device plays on its own clock, and after a stall
-// the game clock is cut to Time::maximumDeltaTime while the music plays on. Landings are judged
-// where the rig is and heard where the song is, so while both run, a rig more than half a frame
-// away from the song's position is put back on it and its tween restarted from there, to the same
-// end at the same pace. `stepped`: the rig has already moved this frame and the song not yet.
-void MovePlayer::followSong(bool stepped)
-{
-    GameManager* game = GameManager::Instance;
-    PoolObject* pool = PoolObject::Instance;
-    AudioSource* song = game ? game->audioSource.get() : nullptr;
-    const float dt = Time::deltaTime;
-    if (!song || !song->isPlaying() || song->isPaused() || _moveSpeed <= 0 || dt <= 0)
-        return;
-    Tween forward = Tween::FromId(forwardTween);
-    if (!forward.IsRunning() || forward.IsPaused())
-        return;
-    const double songTime = song->time();
-    const double rigTime = transform().position().z / _moveSpeed;
-    if (std::abs(rigTime - (stepped ? songTime + dt : songTime)) <= dt * 0.5)
-        return;
-    // A new tween first moves on the next frame, while the song plays on through this one: the rig
-    // starts where the song will be at the end of this frame.
-    const double at = songTime + dt;
-    const double end = forwardToFinish ? pool->lastTilesPos / _moveSpeed : pool->lastTime / 1000.0;
-    if (at >= end)
-        return;
-    forward.Cancel();
-    startForward(forwardToFinish, static_cast<float>(at * _moveSpeed), end - at);
+    if (!pastLastLanding && z >= pool->lastPosition)
+        onCompleteMove();
+    if (pastLastLanding && z >= end && !isEndGame)
+        EndGame();
 }
 
 void MovePlayer::EndGame()
@@ -110,7 +91,7 @@ void MovePlayer::Update()
 {
     if (!playgame || !PoolObject::Instance)
         return;
-    followSong(false);
+    followSong();
     if (stopMoveCam)
         return;
     PoolObject* pool = PoolObject::Instance;
@@ -130,17 +111,17 @@ void MovePlayer::Update()
 void MovePlayer::Pause()
 {
     playgame = false;
-    Tween::Pause(&gameObject());
+    songClock.Pause();
 }
 
 void MovePlayer::Resume()
 {
     playgame = true;
-    Tween::Resume(&gameObject());
+    songClock.Resume();
 }
 
 void MovePlayer::Stop()
 {
     playgame = false;
-    Tween::Cancel(&gameObject());
+    songClock.Stop();
 }

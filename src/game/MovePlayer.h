@@ -2,9 +2,8 @@
 // song's pace, and fires the camera changes at their markers.
 #pragma once
 
+#include "game/SongClock.h"
 #include "platform/core/Component.h"
-
-#include <cstdint>
 
 class MovePlayer : public platform::Behaviour {
 public:
@@ -16,6 +15,17 @@ public:
     int index = 0;
     bool stopMoveCam = false;
     float returnPos = 0;
+
+    // The song's clock: the rig stands where the song is, less the player's audio offset.
+    SongClock songClock;
+    // The song started playing (the frame after Move, Part of the start of a run).
+    void SongStarted(platform::AudioSource* song);
+    // Seconds into the song that the course shows now, and that a tap at `gameTime` meant: the song
+    // clock less the audio offset (a late speaker makes the player see and tap late by as much).
+    double PlayTime();
+    double PlayTimeAt(double gameTime);
+    // Where the rig stood at the song's start.
+    float startZ() const { return songStartZ; }
 
     void Move();
     void Pause();
@@ -29,8 +39,8 @@ public:
     void OnDestroy() override;
 
 private:
-    uint64_t forwardTween = 0;    // the rig's run, which follows the song
-    bool forwardToFinish = false; // that run goes past the last landing to the end of the course
-    void startForward(bool toFinish, float fromZ, double seconds);
-    void followSong(bool stepped);
+    bool pastLastLanding = false; // onCompleteMove has run
+    double offsetSeconds = 0;     // the audio offset, read at the start of the run
+    float songStartZ = 0;         // where the rig stood when the run started
+    void followSong();
 };

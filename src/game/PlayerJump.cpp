@@ -64,7 +64,7 @@ float PlayerJump::pauseButtonScreenY() const
     if (!rect)
         return std::numeric_limits<float>::infinity();
     const auto corners = rect->GetWorldCorners();
-    const Vector2 centre = { (corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f };
+    const Vector2 centre = {(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
     Canvas* canvas = Canvas::RootOf(*btnPause);
     return canvas ? canvas->CanvasToScreen(centre).y : Canvas::CanvasToScreenPoint(centre).y;
 }
@@ -87,8 +87,10 @@ void PlayerJump::Update()
                         isHolding = true;
                     else if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled)
                         isHolding = false;
-                } else if (touch.phase == TouchPhase::Began) {
+                } else if (touch.phase == TouchPhase::Began && !isJumping) {
                     isJumping = true;
+                    hopFromTap = true;
+                    hopTapTime = rig->PlayTimeAt(touch.time);
                 }
             }
         }
@@ -124,8 +126,8 @@ void PlayerJump::hopStep()
     const float fraction = span != 0 ? (x - x0) / span : 1.0f;
     const float baseY = Lerp(startPos.y, target.y, fraction);
     const float arc = span != 0 ? arcHeight * (x - x0) * (x - xt) / (-0.25f * span * span) : 0.0f;
-    t.localPosition = { x, baseY + arc, t.localPosition.z };
-    t.SetLocalEulerAngles({ 0, 0, -180.0f * x });
+    t.localPosition = {x, baseY + arc, t.localPosition.z};
+    t.SetLocalEulerAngles({0, 0, -180.0f * x});
     if (x == xt)
         endHop();
     isHolding = false;
@@ -144,7 +146,7 @@ void PlayerJump::endHop()
     Transform& t = transform();
     isJumping = false;
     Transform& target = targetPos->transform();
-    target.localPosition = { -target.localPosition.x, t.localPosition.y, 0 };
+    target.localPosition = {-target.localPosition.x, t.localPosition.y, 0};
     startPos = t.localPosition;
 }
 
@@ -212,6 +214,7 @@ void PlayerJump::endHold(Transform& holdLine)
     if (tile && tile->childCount() > 1 && tile->GetChild(1)->gameObject().CompareTag("Pentagon"))
         tile->GetChild(1)->gameObject().SetActive(false);
     isJumping = true;
+    hopFromTap = false;
     if (UIManager::Instance)
         UIManager::Instance->addTotalScore();
     holdLine.localScale.z = 0;
@@ -226,7 +229,7 @@ void PlayerJump::noHoldTrail()
         create = true;
         GameObject* trail = Instantiate(linePre);
         Vector3 own = trail->transform().position();
-        trail->transform().SetPosition({ t.localPosition.x, own.y, t.position().z });
+        trail->transform().SetPosition({t.localPosition.x, own.y, t.position().z});
         linewithouthold = trail;
     } else if (linewithouthold) {
         Transform& trail = linewithouthold->transform();
@@ -239,7 +242,7 @@ void PlayerJump::fallStep()
     Transform& t = transform();
     t.localPosition.y -= gravity * Time::deltaTime;
     const Vector3 angles = t.localEulerAngles();
-    t.SetLocalEulerAngles({ angles.x + 15, 0, 0 });
+    t.SetLocalEulerAngles({angles.x + 15, 0, 0});
 }
 
 void PlayerJump::OnTriggerExit(Collider& other)
@@ -249,8 +252,14 @@ void PlayerJump::OnTriggerExit(Collider& other)
     GameObject& marker = other.gameObject();
     const float markerZ = marker.transform().position().z;
     marker.SetActive(false);
-    const bool onBeat = std::abs(posJump.z - markerZ) <= 0.6f;
-    automation::NoteLanding(onBeat);
+    // A tapped hop is judged where the rig stood at the tap's own time, not where the step that read
+    // the tap found it: a 30 fps frame would move a tap by up to 33 ms. 0.6 units are 30 ms at 20
+    // units a second.
+    MovePlayer* rig = MovePlayer::Instance;
+    const float speed = rig ? rig->_moveSpeed : 0.0f;
+    const double tapZ = hopFromTap && rig ? rig->startZ() + hopTapTime * speed : posJump.z;
+    const bool onBeat = std::abs(tapZ - markerZ) <= 0.6;
+    automation::NoteLanding(onBeat, speed > 0 ? (tapZ - markerZ) / speed * 1000.0 : 0.0);
     UIManager* ui = UIManager::Instance;
     if (onBeat) {
         if (ui)
@@ -306,7 +315,7 @@ void PlayerJump::onRevive()
 void PlayerJump::PlayerPos(float tilespos)
 {
     Transform& t = transform();
-    t.localPosition = { tilespos, targetPos->transform().localPosition.y, t.localPosition.z };
+    t.localPosition = {tilespos, targetPos->transform().localPosition.y, t.localPosition.z};
     t.localRotation = IdentityRotation();
     keepBodyLevel();
     if (t.localPosition.x == targetPos->transform().localPosition.x)
@@ -327,5 +336,5 @@ bool PlayerJump::BombHit(bool hit)
 Vector3 PlayerJump::EffectPos(GameObject* effect) const
 {
     const Vector3 p = transform().position();
-    return { p.x, effect ? effect->transform().position().y : 0.0f, p.z };
+    return {p.x, effect ? effect->transform().position().y : 0.0f, p.z};
 }

@@ -38,6 +38,10 @@ public:
     platform::Ref<platform::GameObject> heldLine; // the hold line the probe last found held
     platform::Touch touchScreen;
     bool isBoom = false;
+    // The hop in progress was started by a tap at this song time (what the course showed then, the
+    // audio offset taken off); false for the hop at the end of a hold.
+    bool hopFromTap = false;
+    double hopTapTime = 0;
 
     void onRevive();
     void PlayerPos(float tilespos);

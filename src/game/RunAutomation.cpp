@@ -3,6 +3,7 @@
 // whole app it counts while a game is open and reports where the app stood when it quit.
 #include "game/RunAutomation.h"
 
+#include "app/AudioOffset.h"
 #include "app/Global.h"
 #include "app/TopScreen.h"
 #include "game/Autoplay.h"
@@ -11,6 +12,8 @@
 #include "game/LeaderboardTableView.h"
 #include "game/MovePlayer.h"
 #include "game/PoolObject.h"
+#include "game/Replay.h"
+#include "game/ReplayInput.h"
 #include "game/RunRandom.h"
 #include "game/RunReport.h"
 #include "game/StarDiamondActive.h"
@@ -60,6 +63,29 @@ Watch& watch()
 {
     static Watch w;
     return w;
+}
+
+// The replay being played (--replay), if any.
+struct Playback {
+    bool active = false;
+    Replay replay;
+};
+
+Playback& playback()
+{
+    static Playback p;
+    return p;
+}
+
+// Options that cannot be used: the reason goes to the log and, with --report, into the report.
+bool refuse(const std::string& why)
+{
+    Log::Write("Error: " + why);
+    if (!options().reportPath.empty()) {
+        CurrentReport().error = why;
+        WriteReport(options().reportPath, CurrentReport());
+    }
+    return false;
 }
 
 // How long a run may take beyond its song before the watcher gives up (game seconds).
@@ -131,6 +157,9 @@ void finish(bool quit, int code)
     r.seconds = Time::timeAsDouble - w.sceneStartedAt;
     r.scene = World::ActiveSceneName();
     r.screen = TopScreen::Current();
+    if (const Playback& p = playback(); p.active && r.error.empty())
+        r.replayMatched = r.completed == p.replay.completed && r.score == p.replay.score &&
+                          r.stars == p.replay.stars && r.landings == p.replay.landings;
     if (!options().reportPath.empty())
         WriteReport(options().reportPath, r);
     Log::Write("Run report: " + r.ToJson());
@@ -153,9 +182,12 @@ void observeGame(RunReport& r, Watch& w)
     // Sync: the rig's distance over its speed against the song's position, while both run.
     if (game && rig && pool && game->audioSource && rig->playgame && game->audioSource->isPlaying() &&
         !game->audioSource->isPaused()) {
+        // The course shows the song less the audio offset: the offset is no drift.
         const double z = rig->transform().position().z;
-        if (z > 0 && z < pool->lastPosition) {
-            const double drift = std::abs(z / rig->_moveSpeed - game->audioSource->time()) * 1000.0;
+        if (z > rig->startZ() && z < pool->lastPosition) {
+            const double shown = (z - rig->startZ()) / rig->_moveSpeed + AudioOffset::Seconds();
+            const double heard = game->audioSource->time() - App::WallLead();
+            const double drift = std::abs(shown - heard) * 1000.0;
             r.worstDriftMs = std::max(r.worstDriftMs, drift);
         }
     }
@@ -262,6 +294,25 @@ const RunOptions& Options()
     return options();
 }
 
+bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
+{
+    const Playback& p = playback();
+    if (!p.active)
+        return true;
+    const std::string chart = Replay::ChartMd5(midiPath, true);
+    const std::string audio = Replay::FileMd5(mp3Path);
+    if (chart == p.replay.chartMd5 && audio == p.replay.audioMd5)
+        return true;
+    const std::string why = "the replay was recorded on another song: its chart and audio have MD5 " +
+                            p.replay.chartMd5 + " and " + p.replay.audioMd5 + ", the song's files " +
+                            (chart.empty() ? "(unreadable)" : chart) + " and " +
+                            (audio.empty() ? "(unreadable)" : audio);
+    Log::Write("Error: " + why);
+    CurrentReport().error = why;
+    finish(true, 2);
+    return false;
+}
+
 } // namespace automation
 
 bool ConfigureRunAutomation(const std::vector<std::string>& args)
@@ -269,6 +320,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
     using namespace automation;
     RunOptions& o = options();
     o = RunOptions{};
+    bool badSeed = false, fixedSeed = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -280,6 +332,8 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
             o.reportPath = args[++i];
         else if (a == "--script" && hasValue)
             o.scriptPath = args[++i];
+        else if (a == "--replay" && hasValue)
+            o.replayPath = args[++i];
         else if (a == "--autoplay")
             o.autoplay = true;
         else if (a == "--withhold-input")
@@ -288,21 +342,33 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
             char* end = nullptr;
             const std::string& value = args[++i];
             const unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || value[0] == '-' || seed > 0xFFFFFFFFull) {
-                Log::Write("Error: --seed takes a whole number from 0 to 4294967295");
-                return false;
-            }
-            RunRandom::SetFixedSeed(static_cast<uint32_t>(seed));
+            if (value.empty() || *end != '\0' || value[0] == '-' || seed > 0xFFFFFFFFull)
+                badSeed = true;
+            else
+                RunRandom::SetFixedSeed(static_cast<uint32_t>(seed));
+            fixedSeed = true;
         }
     }
     ResetReport();
     watch() = Watch{};
+    playback() = Playback{};
+    if (badSeed)
+        return refuse("--seed takes a whole number from 0 to 4294967295");
+    if (!o.replayPath.empty()) {
+        if (!o.songId.empty() || !o.songRecordPath.empty() || !o.scriptPath.empty() || o.autoplay ||
+            o.withholdInput || fixedSeed)
+            return refuse("--replay plays the song, seed and touches it recorded; it takes no --song, "
+                          "--song-record, --script, --autoplay, --withhold-input or --seed");
+        Playback& p = playback();
+        if (std::string why; !Replay::Load(o.replayPath, p.replay, why))
+            return refuse(why);
+        p.active = true;
+        RunRandom::SetFixedSeed(p.replay.seed);
+    }
     if (!o.scriptPath.empty()) {
         std::unique_ptr<ScriptedInput> script = ScriptedInput::FromFile(o.scriptPath);
-        if (!script) {
-            Log::Write("Error: the input script " + o.scriptPath + " cannot be read");
-            return false;
-        }
+        if (!script)
+            return refuse("the input script " + o.scriptPath + " cannot be read");
         script->SetTapResolver(TapPointOfPath);
         script->onFailure = onScriptFailure;
         if (!o.playsSong() && o.autoplay)
@@ -322,17 +388,23 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
     }
 
     JSONNode song;
-    if (!o.songRecordPath.empty()) {
-        if (!readRecord(o.songRecordPath, song)) {
-            Log::Write("Error: the song record " + o.songRecordPath + " cannot be read as a JSON object");
-            return false;
-        }
+    if (playback().active) {
+        // A catalogue song plays from this game's own catalogue, as --song would; the record kept in
+        // the replay serves for any other. The content hashes decide whether the files match.
+        const Replay& replay = playback().replay;
+        song = replay.songId.empty() ? JSONNode() : findSong(replay.songId);
+        if (song.IsNone())
+            song = replay.song.Clone();
+        else
+            preferShippedFiles(song);
+        Input::SetSource(std::make_unique<ReplayInput>(replay.events));
+    } else if (!o.songRecordPath.empty()) {
+        if (!readRecord(o.songRecordPath, song))
+            return refuse("the song record " + o.songRecordPath + " cannot be read as a JSON object");
     } else {
         song = findSong(o.songId);
-        if (song.IsNone()) {
-            Log::Write("Error: no catalogue song has IdMusic " + o.songId);
-            return false;
-        }
+        if (song.IsNone())
+            return refuse("no catalogue song has IdMusic " + o.songId);
         preferShippedFiles(song);
     }
     if (o.scriptPath.empty() && (o.autoplay || o.withholdInput))
@@ -342,6 +414,9 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
     watch().song = song.Get("Name").Value();
     App::SetFrameHook(onFrame);
     App::SetExitHook([] { finish(false, 0); });
-    Log::Write("Playing " + song.Get("Name").Value() + (o.autoplay ? " with autoplay" : ""));
+    Log::Write("Playing " + song.Get("Name").Value() +
+               (o.autoplay          ? " with autoplay"
+                : playback().active ? " from the replay " + o.replayPath
+                                    : ""));
     return true;
 }

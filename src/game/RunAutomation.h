@@ -1,7 +1,7 @@
 // RunAutomation: the command line's automation. A song played at once (--song ID, --song-record
-// FILE) by the built-in player (--autoplay), by nobody (--withhold-input) or by a script; or the
-// whole app from start-up driven by a script (--script FILE); and the result file (--report FILE)
-// written when the run ends or the app quits.
+// FILE) by the built-in player (--autoplay), by nobody (--withhold-input) or by a script; a
+// recorded run played again (--replay FILE); or the whole app from start-up driven by a script
+// (--script FILE); and the result file (--report FILE) written when the run ends or the app quits.
 #pragma once
 
 #include <string>
@@ -9,8 +9,14 @@
 
 // Reads the options above from the command line. With a song chosen, GameManager's dataSong is set
 // and the caller opens the scene "GamePlay"; without one the caller starts the app as usual. False
-// when the options cannot be used (the reason is logged).
+// when the options cannot be used (the reason is logged, and goes into the report's "error").
 bool ConfigureRunAutomation(const std::vector<std::string>& args);
+
+namespace automation {
+// Called with the song's local files before its course is built: false when a replay is playing
+// and the files differ from the ones it was recorded on (the run then ends with exit code 2).
+bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path);
+} // namespace automation
 
 namespace automation {
 // The options last configured (empty values when none).
@@ -19,9 +25,10 @@ struct RunOptions {
     std::string songRecordPath;
     std::string reportPath;
     std::string scriptPath;
+    std::string replayPath;
     bool autoplay = false;
     bool withholdInput = false;
-    bool playsSong() const { return !songId.empty() || !songRecordPath.empty(); }
+    bool playsSong() const { return !songId.empty() || !songRecordPath.empty() || !replayPath.empty(); }
 };
 const RunOptions& Options();
 } // namespace automation

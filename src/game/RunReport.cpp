@@ -4,7 +4,9 @@
 #include "platform/core/Log.h"
 #include "platform/json/JSONNode.h"
 
+#include <cmath>
 #include <fstream>
+#include <numeric>
 
 namespace automation {
 
@@ -19,12 +21,31 @@ void ResetReport()
     CurrentReport() = RunReport{};
 }
 
-void NoteLanding(bool onBeat)
+void NoteLanding(bool onBeat, double errorMs)
 {
     RunReport& r = CurrentReport();
     ++r.landings;
     if (onBeat)
         ++r.onBeat;
+    r.judgementMs.push_back(errorMs);
+}
+
+double RunReport::judgementMeanMs() const
+{
+    if (judgementMs.empty())
+        return 0;
+    return std::accumulate(judgementMs.begin(), judgementMs.end(), 0.0) / judgementMs.size();
+}
+
+double RunReport::judgementSpreadMs() const
+{
+    if (judgementMs.empty())
+        return 0;
+    const double mean = judgementMeanMs();
+    double sum = 0;
+    for (double e : judgementMs)
+        sum += (e - mean) * (e - mean);
+    return std::sqrt(sum / judgementMs.size());
 }
 
 void NoteHoldTick()
@@ -51,12 +72,22 @@ std::string RunReport::ToJson() const
     o.Add("frames", platform::JSONNode(frames));
     o.Add("seconds", platform::JSONNode(seconds));
     o.Add("worstDriftMs", platform::JSONNode(worstDriftMs));
+    platform::JSONNode errors = platform::JSONNode::NewArray();
+    // Whole tenths of a millisecond: finer is below what a step of the game can tell apart.
+    auto tenths = [](double ms) { return std::round(ms * 10.0) / 10.0; };
+    for (double e : judgementMs)
+        errors.Add(platform::JSONNode(tenths(e)));
+    o.Add("judgementMs", errors);
+    o.Add("judgementMeanMs", platform::JSONNode(tenths(judgementMeanMs())));
+    o.Add("judgementSpreadMs", platform::JSONNode(tenths(judgementSpreadMs())));
     o.Add("scene", platform::JSONNode(scene));
     o.Add("screen", platform::JSONNode(screen));
     if (seed >= 0)
         o.Add("seed", platform::JSONNode(seed));
     if (!rank.empty())
         o.Add("rank", platform::JSONNode(rank));
+    if (replayMatched >= 0)
+        o.Add("replayMatched", platform::JSONNode(replayMatched == 1));
     if (!error.empty())
         o.Add("error", platform::JSONNode(error));
     return o.ToString();

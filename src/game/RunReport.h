@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace automation {
 
@@ -19,11 +20,19 @@ struct RunReport {
     long long frames = 0;
     double seconds = 0;
     double worstDriftMs = 0; // |rig z / speed - song position| at its worst, while the song plays
-    std::string scene;       // the scene open at the end ("Menu", "GamePlay", "Loading")
-    std::string screen;      // what was on top of it ("songs", "pause", "result", "alert", ...)
-    long long seed = -1;     // the random seed of the last run played (none before a run)
-    std::string rank;        // the player's rank the result screen's ranking showed last ("#3"), if any
+    // How far from its beat each judged landing's tap came, ms (negative: early), and their mean and
+    // standard deviation.
+    std::vector<double> judgementMs;
+    double judgementMeanMs() const;
+    double judgementSpreadMs() const;
+    std::string scene;   // the scene open at the end ("Menu", "GamePlay", "Loading")
+    std::string screen;  // what was on top of it ("songs", "pause", "result", "alert", ...)
+    long long seed = -1; // the random seed of the last run played (none before a run)
+    std::string rank;    // the player's rank the result screen's ranking showed last ("#3"), if any
     std::string error;
+    // A replay's run against its recording: 1 when it came to the same completion, score, stars and
+    // landings, 0 when not, -1 for a run that plays no replay.
+    int replayMatched = -1;
 
     std::string ToJson() const;
 };
@@ -31,8 +40,8 @@ struct RunReport {
 // The report of the run in progress; counters are fed by the game's behaviours.
 RunReport& CurrentReport();
 void ResetReport();
-// Notes one landing (on the beat or not), one hold tick, one fall.
-void NoteLanding(bool onBeat);
+// Notes one landing (on the beat or not, `errorMs` from its beat), one hold tick, one fall.
+void NoteLanding(bool onBeat, double errorMs);
 void NoteHoldTick();
 void NoteFall();
 // Writes the report to `path` (logged on failure).

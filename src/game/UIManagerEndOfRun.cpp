@@ -21,6 +21,7 @@
 #include "game/CountScoreComplete.h"
 #include "game/CountText.h"
 #include "game/GameManager.h"
+#include "game/ReplayRecorder.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <filesystem>
 #include <string>
 
 using namespace platform;
@@ -118,10 +120,15 @@ void UIManager::ShowUIComplete()
         FadeCanvas::FadeOut(buttons, 0, {}, this);
 
     JSONNode song = GameManager::dataSong;
+    std::string newBestOf;
     if (song.HasKey("IdMusic")) {
         const std::string id = song["IdMusic"].Value();
+        const bool adventure = song["isAdventure"].AsBool();
+        const int before = adventure ? LevelDataAdventure::getScore(id) : LevelData::getScore(id);
+        if (totalScore > before || (totalScore == before && !std::filesystem::exists(Replay::BestPath(id))))
+            newBestOf = id;
         int best = 0;
-        if (song["isAdventure"].AsBool()) {
+        if (adventure) {
             LevelDataAdventure::setScoreStar(id, numStars, totalScore);
             LevelDataAdventure::advanceLevelUnlock(song, totalScore);
             dataSongNext = LevelDataAdventure::getSongNext(id);
@@ -146,6 +153,9 @@ void UIManager::ShowUIComplete()
             }
         }
     }
+
+    if (ReplayRecorder::Instance)
+        ReplayRecorder::Instance->EndRun(totalScore, numStars, newBestOf);
 
     if (totalScoreTxt)
         totalScoreTxt->text = "0";

@@ -2,6 +2,7 @@
 // the main loop, windowed or headless.
 #include "Library/WebService.h"
 #include "app/AdsController.h"
+#include "app/AudioOffset.h"
 #include "app/ConfigApp.h"
 #include "app/Init.h"
 #include "app/LoadingScene.h"
@@ -55,17 +56,20 @@ void printUsage()
            "  --autoplay              the built-in player taps and holds\n"
            "  --withhold-input        start the run, then touch only a continue offer's diamond button\n"
            "  --seed N                the random seed of every run (default: a new one each run)\n"
+           "  --replay FILE           play a recorded run again (replays/ in the data folder)\n"
            "  --script FILE           replay timed touches, keys and taps on UI paths from FILE\n"
            "  --report FILE           write the run's result, scene and screen as JSON when it ends\n"
+           "  --audio-offset MS       how late the sound is heard, -300 to 300 ms (this run only;\n"
+           "                          default: the setting audioOffsetMs)\n"
            "  --version\n";
 }
 
 bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
-        "--quit-after",   "--screenshot",  "--at",     "--window",   "--frame-rate",
-        "--frame-jitter", "--assets",      "--config", "--data-dir", "--log",
-        "--song",         "--song-record", "--script", "--report",   "--seed"};
+        "--quit-after", "--screenshot", "--at",       "--window",      "--frame-rate", "--frame-jitter",
+        "--assets",     "--config",     "--data-dir", "--log",         "--song",       "--song-record",
+        "--script",     "--report",     "--seed",     "--audio-offset"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -124,6 +128,13 @@ int main(int argc, char** argv)
                 std::cerr << "tambrel: --frame-jitter takes a fraction from 0 to 0.9, e.g. 0.5\n";
                 return 2;
             }
+        } else if (a == "--audio-offset") {
+            int ms = 0;
+            if (!AudioOffset::Parse(args[++i], ms)) {
+                std::cerr << "tambrel: --audio-offset takes whole milliseconds from -300 to 300, e.g. 40\n";
+                return 2;
+            }
+            AudioOffset::SetOverride(ms);
         } else if (a == "--assets") {
             assetsPath = args[++i];
         } else if (a == "--config") {
@@ -165,7 +176,7 @@ int main(int argc, char** argv)
 
     bool songChosen = false;
     for (const auto& a : args)
-        songChosen = songChosen || a == "--song" || a == "--song-record";
+        songChosen = songChosen || a == "--song" || a == "--song-record" || a == "--replay";
     if (demo) {
         options.firstScene = "Demo";
     } else if (songChosen) {

@@ -38,6 +38,7 @@ struct AppState {
     bool inRun = false;
     double pending = 0; // game time that frames have brought and no step has run yet
     long long frames = 0;
+    double frameEnd = 0; // windowed: the game time the wall clock stands for in this frame
 };
 
 AppState& S()
@@ -83,6 +84,14 @@ int App::Frame(double frameSeconds)
     }
     ++s.frames;
     return steps;
+}
+
+double App::WallLead()
+{
+    const AppState& s = S();
+    if (!s.inRun || s.options.headless)
+        return 0;
+    return std::max(0.0, s.frameEnd - Time::timeAsDouble);
 }
 
 long long App::FrameCount()
@@ -137,7 +146,8 @@ int App::Run(const AppOptions& options)
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
             // Events read now happened by now: on the game clock, after the steps this frame brings.
-            Input::SetEventClock(Time::timeAsDouble + s.pending + std::clamp(dt, 0.0, MaxCatchUp));
+            s.frameEnd = Time::timeAsDouble + s.pending + std::clamp(dt, 0.0, MaxCatchUp);
+            Input::SetEventClock(s.frameEnd);
             if (!Renderer::PumpEvents())
                 break;
             // The window may have been resized; input scripts and device queries follow it.

@@ -114,6 +114,7 @@ TEST(AudioChart, CancelStopsTheCharting)
     Charting::AudioChartResult result = Charting::ChartAudioFile(path, {}, &cancel);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "cancelled");
+    EXPECT_EQ(result.errorKind, Charting::AudioChartError::Cancelled);
     EXPECT_TRUE(result.midi.empty());
 }
 
@@ -124,16 +125,19 @@ TEST(AudioChart, FilesThatMakeNoCourseSayWhy)
     const std::string mp3((std::istreambuf_iterator<char>(in)), {});
     ASSERT_GT(mp3.size(), 4000u);
 
+    using Charting::AudioChartError;
     struct Case {
         std::string name;
         std::string bytes; // written as the file; empty writes nothing but the file
         std::string expected;
+        AudioChartError kind;
     };
     const std::vector<Case> cases = {
-        {"empty.mp3", "", "the file is empty (0 bytes)"},
-        {"notes.mp3", std::string(4000, 'x') + "\nshopping list: milk, bread\n", "this is not a song file"},
-        {"cut.mp3", mp3.substr(0, mp3.size() / 3), "the file is cut short"},
-        {"short.mp3", mp3, "the song is too short for a course"},
+        {"empty.mp3", "", "the file is empty (0 bytes)", AudioChartError::Empty},
+        {"notes.mp3", std::string(4000, 'x') + "\nshopping list: milk, bread\n", "this is not a song file",
+         AudioChartError::NotAudio},
+        {"cut.mp3", mp3.substr(0, mp3.size() / 3), "the file is cut short", AudioChartError::CutShort},
+        {"short.mp3", mp3, "the song is too short for a course", AudioChartError::TooShort},
     };
     for (const Case& c : cases) {
         const std::string path = scratch(c.name);
@@ -141,10 +145,12 @@ TEST(AudioChart, FilesThatMakeNoCourseSayWhy)
         Charting::AudioChartResult result = Charting::ChartAudioFile(path);
         EXPECT_FALSE(result.ok) << c.name;
         EXPECT_NE(result.error.find(c.expected), std::string::npos) << c.name << ": " << result.error;
+        EXPECT_EQ(result.errorKind, c.kind) << c.name;
         EXPECT_TRUE(result.midi.empty()) << c.name;
     }
     Charting::AudioChartResult missing = Charting::ChartAudioFile(scratch("no-such-song.mp3"));
     EXPECT_NE(missing.error.find("cannot be read"), std::string::npos) << missing.error;
+    EXPECT_EQ(missing.errorKind, AudioChartError::Unreadable);
 }
 
 TEST(AudioChart, RefusesASongLongerThanTheLimitBeforeDecodingIt)
@@ -160,6 +166,7 @@ TEST(AudioChart, RefusesASongLongerThanTheLimitBeforeDecodingIt)
         Charting::DecodeAudio(path, limits, [&](const float*, size_t n) { decoded += n; }, {});
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "the song lasts 0:12; songs of up to 0:10 can be charted");
+    EXPECT_EQ(result.errorKind, Charting::AudioChartError::TooLong);
     EXPECT_EQ(decoded, 0u);
     EXPECT_EQ(Charting::FormatDuration(2 * 3600), "2:00:00");
     EXPECT_EQ(Charting::FormatDuration(Charting::DecodeLimits{}.maxSeconds), "20:00");

@@ -39,7 +39,6 @@ AudioFeatures pulse(const Pulse& p)
     }
     for (double t = 0; t < p.seconds; t += 60.0 / p.bpm) {
         f.beats.push_back(t);
-        f.beatConfidence.push_back(0.9);
         const size_t i = size_t(std::lround(t / Hop));
         if (i < steps && f.level[i] > -100)
             f.onset[i] = t >= p.louderFrom ? 150 : 50;
@@ -81,25 +80,36 @@ TEST(ChartPlan, LandsOnTheBeatsAfterTheLeadIn)
     }
 }
 
-TEST(ChartPlan, AHeldNoteMakesAHoldTile)
+TEST(ChartPlan, AHeldNoteOverSoftBeatsMakesAHoldTile)
 {
     Pulse p;
     p.bpm = 100; // 0.6 s a beat
-    AudioFeatures f = pulse(p);
-    // A note from the beat at 12 s held for 2.4 s (four beats).
-    for (size_t i = size_t(12.0 / Hop); i < size_t(14.4 / Hop); ++i)
-        f.pitch[i] = 69;
-    const ChartPlan plan = Charting::PlanChart(f, p.seconds);
-    ASSERT_TRUE(plan.ok) << plan.error;
-    EXPECT_EQ(plan.holds, 1);
-    const auto at = std::find_if(plan.landings.begin(), plan.landings.end(),
-                                 [](double t) { return std::abs(t - 12) < 0.02; });
-    ASSERT_NE(at, plan.landings.end());
-    ASSERT_NE(at + 1, plan.landings.end());
-    EXPECT_NEAR(*(at + 1) - *at, 2.4, 0.05);
-    ASSERT_FALSE(plan.melody.empty());
-    EXPECT_EQ(plan.melody[0].key, 69);
-    EXPECT_NEAR(plan.melody[0].start, 12, 0.02);
+    for (bool softBeats : {true, false}) {
+        AudioFeatures f = pulse(p);
+        // A note from the beat at 12 s held for 2.4 s (four beats).
+        for (size_t i = size_t(12.0 / Hop); i < size_t(14.4 / Hop); ++i) {
+            f.pitch[i] = 69;
+            if (softBeats && i > size_t(12.1 / Hop))
+                f.onset[i] = std::min(f.onset[i], 10.0f);
+        }
+        const ChartPlan plan = Charting::PlanChart(f, p.seconds);
+        ASSERT_TRUE(plan.ok) << plan.error;
+        const auto at = std::find_if(plan.landings.begin(), plan.landings.end(),
+                                     [](double t) { return std::abs(t - 12) < 0.02; });
+        ASSERT_NE(at, plan.landings.end());
+        ASSERT_NE(at + 1, plan.landings.end());
+        ASSERT_FALSE(plan.melody.empty());
+        EXPECT_EQ(plan.melody[0].key, 69);
+        EXPECT_NEAR(plan.melody[0].start, 12, 0.02);
+        if (softBeats) {
+            EXPECT_EQ(plan.holds, 1);
+            EXPECT_NEAR(*(at + 1) - *at, 2.4, 0.05);
+        } else {
+            // Beats struck as hard as anywhere keep their landings under the note.
+            EXPECT_EQ(plan.holds, 0);
+            EXPECT_NEAR(*(at + 1) - *at, 0.6, 0.05);
+        }
+    }
 }
 
 TEST(ChartPlan, NoLandingInAPause)
@@ -147,6 +157,7 @@ TEST(ChartPlan, RefusesSongsWithoutASteadyBeat)
     const ChartPlan plan = Charting::PlanChart(f, 60);
     EXPECT_FALSE(plan.ok);
     EXPECT_LT(plan.confidence, Charting::MinimumConfidence);
+    EXPECT_EQ(plan.errorKind, Charting::AudioChartError::NoSteadyBeat);
     EXPECT_NE(plan.error.find("no steady beat was found (confidence 0."), std::string::npos) << plan.error;
 }
 

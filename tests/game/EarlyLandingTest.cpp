@@ -10,15 +10,6 @@ using namespace platform;
 
 namespace {
 
-// 120 BPM from the first landing on: 30 landings 500 ms apart after beat 0.
-std::vector<int> beatsFrom(int firstMs)
-{
-    std::vector<int> ms{0};
-    for (int i = 0; i < 30; ++i)
-        ms.push_back(firstMs + i * 500);
-    return ms;
-}
-
 bool runOver()
 {
     GameManager* game = GameManager::Instance;

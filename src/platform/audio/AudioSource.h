@@ -29,7 +29,8 @@ public:
 
     bool isPlaying() const;
     bool isPaused() const { return state.playing && state.paused; }
-    // Seconds into the clip.
+    // Seconds into the clip. On a sound device: what the speaker plays now, the decoder's position
+    // less what waits in the device's buffer.
     double time() const;
     void SetTime(double seconds);
 
@@ -55,7 +56,9 @@ public:
         double position = 0; // silent clock, or the last position known on the device
         int channel = -1;    // mixer channel of an effect clip
         bool ownsMusic = false;
-        double clockStart = 0; // device clock at which position was last taken
+        double clockStart = 0; // device clock at which position was last taken (silent: the frame it started)
+        double decoded = -1;   // the music decoder's last position, and when it was first seen
+        double decodedAt = 0;
     };
     Voice& voice() { return state; }
 

@@ -17,6 +17,9 @@ namespace platform {
 namespace {
 
 int gSession = 0;
+// The device buffer asked for at opening, in sample frames, and its length at the device's rate.
+constexpr int bufferFrames = 1024;
+double bufferSeconds = bufferFrames / 44100.0;
 
 double now()
 {
@@ -103,6 +106,7 @@ public:
         v.paused = false;
         v.position = from;
         v.clockStart = now() - from;
+        v.decoded = -1;
         applyVolume(source);
     }
 
@@ -122,6 +126,9 @@ public:
         auto& v = source.voice();
         v.paused = false;
         v.clockStart = now() - v.position;
+        // The decoder resumes where it stopped: the speaker's position moves on from where it held.
+        if (v.decoded >= 0)
+            v.decodedAt = now() - std::clamp(v.position - (v.decoded - bufferSeconds), 0.0, bufferSeconds);
         if (v.ownsMusic)
             Mix_ResumeMusic();
         else if (ownsChannel(source))
@@ -155,14 +162,18 @@ public:
         double p = now() - v.clockStart;
 #if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
         if (v.ownsMusic && source.clip && source.clip->music) {
-            // The decoder's position moves in whole MP3 frames (about 26 ms) and runs ahead of the
-            // speaker by the device buffer, so a smooth clock follows it and is re-anchored only when
-            // the two part by more than the decoder's own steps (a seek, a stall).
+            // The decoder moves a whole device buffer at a time, when the device asks for the next
+            // one, and that buffer sounds only after the one already queued: the speaker plays the
+            // decoder's position less a buffer, moving on in real time until the next fill (never
+            // further than a buffer, so a device that stops asking holds the position too).
             const double decoded = Mix_GetMusicPosition(static_cast<Mix_Music*>(source.clip->music));
-            constexpr double tolerance = 0.05;
-            if (decoded >= 0 && std::abs(decoded - p) > tolerance) {
-                v.clockStart = now() - decoded;
-                p = decoded;
+            if (decoded >= 0) {
+                const double t = now();
+                if (decoded != v.decoded) {
+                    v.decoded = decoded;
+                    v.decodedAt = t;
+                }
+                p = std::max(0.0, decoded + std::min(t - v.decodedAt, bufferSeconds) - bufferSeconds);
             }
         }
 #endif
@@ -180,6 +191,7 @@ public:
         // FIXME: effect clips cannot jump on a mixer channel; only their clock moves.
         v.position = seconds;
         v.clockStart = now() - seconds;
+        v.decoded = -1;
     }
 
     void applyVolume(AudioSource& source) override
@@ -247,13 +259,17 @@ AudioBackend* OpenMixerBackend()
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, bufferFrames) != 0) {
         Log::Write(std::string("Audio: no sound device: ") + Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     Mix_AllocateChannels(32);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && frequency > 0)
+        bufferSeconds = static_cast<double>(bufferFrames) / frequency;
     ++gSession;
     gMixer = new MixerBackend();
     return gMixer;

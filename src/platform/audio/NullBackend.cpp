@@ -4,6 +4,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,14 @@ public:
         v.playing = true;
         v.paused = false;
         v.position = std::clamp(from, 0.0, std::max(0.0, clip.length));
+        v.clockStart = static_cast<double>(Time::frameCount);
     }
     void pause(AudioSource& source) override { source.voice().paused = true; }
-    void unpause(AudioSource& source) override { source.voice().paused = false; }
+    void unpause(AudioSource& source) override
+    {
+        source.voice().paused = false;
+        source.voice().clockStart = static_cast<double>(Time::frameCount);
+    }
     void stop(AudioSource& source) override
     {
         auto& v = source.voice();
@@ -45,7 +51,8 @@ public:
     {
         for (AudioSource* s : sources) {
             auto& v = s->voice();
-            if (!v.playing || v.paused || !s->clip)
+            // A sound started or resumed during this frame has not played for the frame yet.
+            if (!v.playing || v.paused || !s->clip || v.clockStart == static_cast<double>(Time::frameCount))
                 continue;
             v.position += static_cast<double>(dt) * std::max(0.0f, s->pitch);
             const double length = s->clip->length;

@@ -33,6 +33,7 @@ struct InputState {
     Vector2 screen{720, 1280};
     Vector2 scrollPending{0, 0}, scroll{0, 0}, scrollAt{0, 0};
     std::unique_ptr<InputSource> source;
+    std::function<void(const InputEvent&)> observer;
     double frameTime = 0; // the time of the last BeginFrame
     double eventClock = 0;
 };
@@ -244,6 +245,11 @@ const std::string& Input::inputString()
     return I().text;
 }
 
+void Input::SetObserver(std::function<void(const InputEvent&)> observer)
+{
+    I().observer = std::move(observer);
+}
+
 void Input::QueuePointer(int fingerId, Vector2 position, bool down, double time)
 {
     Event e;
@@ -325,6 +331,27 @@ InputSource* Input::Source()
     return I().source.get();
 }
 
+namespace {
+// Passes an event that took effect to the observer (typed text is not passed on).
+void observe(const Event& e)
+{
+    const auto& observer = I().observer;
+    if (!observer || e.type == Event::Type::Text)
+        return;
+    InputEvent out;
+    out.type = e.type == Event::Type::Pointer ? InputEvent::Type::Pointer
+               : e.type == Event::Type::Move  ? InputEvent::Type::Move
+               : e.type == Event::Type::Key   ? InputEvent::Type::Key
+                                              : InputEvent::Type::Cancel;
+    out.fingerId = e.finger;
+    out.position = e.position;
+    out.down = e.down;
+    out.key = e.key;
+    out.time = e.time;
+    observer(out);
+}
+} // namespace
+
 void Input::BeginFrame(double gameTime)
 {
     InputState& s = I();
@@ -363,8 +390,10 @@ void Input::BeginFrame(double gameTime)
             wait = !waiting.empty();
         if (!wait && e.time > gameTime + slack)
             wait = true;
-        if (!wait && apply(e))
+        if (!wait && apply(e)) {
+            observe(e);
             continue;
+        }
         if (e.type == Event::Type::Pointer || e.type == Event::Type::Move)
             heldFingers.insert(e.finger);
         else if (e.type == Event::Type::Key)

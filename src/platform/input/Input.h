@@ -7,6 +7,7 @@
 
 #include "platform/core/Math.h"
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -31,6 +32,18 @@ enum class Key { Escape, Space, Return, Backspace, Delete, Left, Right, Up, Down
 // Key names as scripts spell them ("Escape", "Space", ...); false for an unknown name.
 bool KeyFromName(std::string_view name, Key& out);
 const char* KeyName(Key key);
+
+// One pointer, key or cancel event as it takes effect, whoever queued it (the window, a script,
+// the autoplay player): what a replay records.
+struct InputEvent {
+    enum class Type { Pointer, Move, Key, Cancel } type = Type::Pointer;
+    int fingerId = 0;
+    Vector2 position{0, 0};
+    bool down = false;
+    Key key = Key::Escape;
+    // A pointer event's own game-clock time; minus infinity (Input::Unstamped) when it has none.
+    double time = -std::numeric_limits<double>::infinity();
+};
 
 // Something that produces input each frame (a script of timed touches, the autoplay player).
 class InputSource {
@@ -86,6 +99,10 @@ public:
 
     static void SetSource(std::unique_ptr<InputSource> source);
     static InputSource* Source();
+
+    // Sees every pointer, key and cancel event as BeginFrame applies it, in the order they take
+    // effect (typed text and scrolling are not passed on); an empty function stops it.
+    static void SetObserver(std::function<void(const InputEvent&)> observer);
 
     // Called by the main loop first thing every frame with the game time of that frame (before the
     // clock advances): polls the source, applies the queue up to that time, sets phases.

@@ -141,11 +141,12 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path)
 
 void ScriptedInput::Poll(double gameTime)
 {
-    // As in a window, Space is also the finger it holds down.
-    auto key = [](Key k, bool down) {
+    // As in a window, Space is also the finger it holds down. Fingers keep the entry's own time, so
+    // a tap is judged when the script says it happened, whatever the frame that reads it.
+    auto key = [](Key k, bool down, double time) {
         Input::QueueKey(k, down);
         if (k == Key::Space)
-            Input::QueuePointer(Input::SpaceFingerId, Input::SpaceTouchPosition(), down);
+            Input::QueuePointer(Input::SpaceFingerId, Input::SpaceTouchPosition(), down, time);
     };
     // A small tolerance, so an event at 1.5 s is not a frame late because the clock summed 1/60 steps.
     constexpr double slack = 1e-6;
@@ -159,19 +160,20 @@ void ScriptedInput::Poll(double gameTime)
             }
         }
         const Entry& e = script[next++];
+        const double at = std::min(e.t + shift, gameTime);
         switch (e.kind) {
         case Entry::Kind::Pointer:
-            Input::QueuePointer(e.finger, e.position, e.down);
+            Input::QueuePointer(e.finger, e.position, e.down, at);
             break;
         case Entry::Kind::Move:
-            Input::QueuePointerMove(e.finger, e.position);
+            Input::QueuePointerMove(e.finger, e.position, at);
             break;
         case Entry::Kind::Key:
-            key(e.key, e.down);
+            key(e.key, e.down, at);
             break;
         case Entry::Kind::KeyPress:
-            key(e.key, true);
-            key(e.key, false);
+            key(e.key, true, at);
+            key(e.key, false, at);
             break;
         case Entry::Kind::Text:
             Input::QueueText(e.text);

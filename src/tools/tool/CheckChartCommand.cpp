@@ -1,10 +1,13 @@
 // check-chart: tells a chart author whether a MIDI file makes a course, by the same rules the
 // course builder lays tiles with: beat 0 and every beat holding key 45 is a landing position,
-// every key-39 note a camera marker, and the gap before each landing sizes one tile.
+// every key-39 note a camera marker, and the gap before each landing sizes one tile. With --runs N
+// it also plays the chart with the game's built-in player under N seeds (ChartRuns).
 #include "Library/MidiParser.h"
+#include "tools/tool/ChartRuns.h"
 #include "tools/tool/Commands.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace tool {
 namespace {
@@ -79,8 +82,23 @@ int CheckChart(Options& options)
     double speed = options.Number("--speed", DefaultSpeed);
     double poolValue = options.Number("--pool", DefaultPool);
     double limitLength = options.Number("--limit", -1);
+    const double runs = options.Number("--runs", 0);
+    const double jobs = options.Number("--jobs", 1);
+    std::optional<std::string> audio = options.Value("--audio");
     std::string path = options.Positional("FILE");
     options.Done();
+    if (runs < 0 || runs != int(runs) || runs > 100000)
+        throw UsageError("--runs must be a whole number of runs");
+    if (jobs < 1 || jobs != int(jobs) || jobs > 256)
+        throw UsageError("--jobs must be a whole number from 1 to 256");
+    // The runs play the song's own recording: beside the chart under the same name unless given.
+    if (runs > 0 && !audio) {
+        std::filesystem::path beside = std::filesystem::path(path).replace_extension(".mp3");
+        if (!std::filesystem::is_regular_file(beside))
+            throw UsageError("--runs plays the chart with its audio: pass --audio FILE.mp3 (" +
+                             beside.string() + " does not exist)");
+        audio = beside.string();
+    }
     if (speed <= 0)
         throw UsageError("--speed must be above 0");
     if (poolValue < 1 || poolValue != int(poolValue) || poolValue > 100000)
@@ -89,7 +107,8 @@ int CheckChart(Options& options)
     if (limitLength < 0)
         limitLength = speed * HoldGapSeconds + 1;
 
-    Library::MidiParser parser(ReadMidiBytes(path, encrypted));
+    const std::vector<uint8_t> midi = ReadMidiBytes(path, encrypted);
+    Library::MidiParser parser(midi);
     Course course = layOut(parser.Beats, float(speed));
     const int landings = int(course.location.size());
 
@@ -140,6 +159,37 @@ int CheckChart(Options& options)
         out.Add("LongestGapLength", number(*longest * speed / 1000));
     }
     out.Add("HoldTiles", JSONNode(holdTiles));
+    if (runs > 0) {
+        ChartRunsRequest request;
+        request.midi = midi;
+        request.audioPath = *audio;
+        request.name = std::filesystem::path(path).stem().string();
+        request.runs = int(runs);
+        request.jobs = int(jobs);
+        const ChartRunsResult result = PlayChartRuns(request);
+        JSONNode failed = JSONNode::NewArray();
+        JSONNode failures = JSONNode::NewArray();
+        std::string seeds;
+        for (const ChartRunFailure& f : result.failures) {
+            failed.Add(JSONNode(static_cast<long long>(f.seed)));
+            seeds += (seeds.empty() ? "" : ", ") + std::to_string(f.seed);
+            JSONNode one = JSONNode::NewObject();
+            one.Add("Seed", JSONNode(static_cast<long long>(f.seed)));
+            one.Add("Landings", JSONNode(f.landings));
+            one.Add("Falls", JSONNode(f.falls));
+            one.Add("Why", JSONNode(f.why));
+            failures.Add(one);
+        }
+        out.Add("Runs", JSONNode(int(runs)));
+        out.Add("RunsCompleted", JSONNode(result.completed));
+        out.Add("FailedSeeds", failed);
+        out.Add("RunFailures", failures);
+        if (!result.failures.empty())
+            problems.Add(JSONNode(std::to_string(result.failures.size()) + " of " +
+                                  std::to_string(int(runs)) +
+                                  " runs with the built-in player did not complete (seeds " + seeds + ")"));
+        out.Set("Playable", JSONNode(problems.Count() == 0));
+    }
     out.Add("Problems", problems);
     PrintJson(out);
     return 0;

@@ -11,7 +11,9 @@ namespace {
 const tool::Command commands[] = {
     {"midi-dump", "FILE", "the tracks and events of a MIDI file", tool::MidiDump},
     {"chart", "FILE [--encrypted]", "the note chart built from a MIDI file", tool::Chart},
-    {"check-chart", "FILE [--encrypted] [--speed S] [--pool N] [--limit L]", "whether a chart makes a course",
+    {"check-chart",
+     "FILE [--encrypted] [--speed S] [--pool N] [--limit L] [--runs N [--jobs J] [--audio MP3]]",
+     "whether a chart makes a course; with --runs, how many of N seeded autoplay runs complete",
      tool::CheckChart},
     {"encrypt", "--in FILE --out FILE [--key TEXT]", "encipher a file as the game stores it", tool::Encrypt},
     {"decrypt", "--in FILE --out FILE [--key TEXT]", "decipher a file the game stored", tool::Decrypt},

@@ -170,6 +170,48 @@ TEST_F(InputTest, KeyNamesReadBothWays)
 
 } // namespace
 
+TEST_F(InputTest, TheObserverSeesEveryEventAsItTakesEffectWhoeverQueuedIt)
+{
+    std::vector<InputEvent> seen;
+    Input::SetObserver([&](const InputEvent& e) { seen.push_back(e); });
+    // A source's events (as the autoplay player and scripts queue them) and the window's, alike.
+    struct Source : InputSource {
+        void Poll(double) override { Input::QueuePointer(0, Vector2(360, 192), true); }
+    };
+    Input::SetSource(std::make_unique<Source>());
+    Input::BeginFrame(1.0);
+    Input::SetSource(nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    Input::QueuePointerMove(0, Vector2(370, 190), 1.25);
+    Input::QueueKey(Key::Escape, true);
+    Input::QueueText("ignored");
+    // The move waits for its own time; the key does not wait behind it.
+    Input::BeginFrame(1.2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].type, InputEvent::Type::Key);
+    Input::BeginFrame(1.3);
+    Input::CancelAll();
+    Input::QueuePointer(1, Vector2(5, 6), true);
+    Input::BeginFrame(1.4);
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].type, InputEvent::Type::Pointer);
+    EXPECT_TRUE(seen[0].down);
+    EXPECT_EQ(seen[0].position, Vector2(360, 192));
+    EXPECT_EQ(seen[0].time, Input::Unstamped);
+    EXPECT_EQ(seen[1].key, Key::Escape);
+    EXPECT_TRUE(seen[1].down);
+    EXPECT_EQ(seen[2].type, InputEvent::Type::Move);
+    EXPECT_EQ(seen[2].position, Vector2(370, 190));
+    EXPECT_EQ(seen[2].time, 1.25);
+    EXPECT_EQ(seen[3].type, InputEvent::Type::Cancel);
+    EXPECT_EQ(seen[4].fingerId, 1);
+    // Stopped, it sees nothing more.
+    Input::SetObserver({});
+    Input::QueuePointer(1, Vector2(5, 6), false);
+    Input::BeginFrame(1.5);
+    EXPECT_EQ(seen.size(), 5u);
+}
+
 TEST_F(InputTest, ATouchKeepsTheTimeOfItsEventAndWaitsForItsFrame)
 {
     Input::QueuePointer(0, Vector2(360, 200), true, 1.25);

@@ -1,0 +1,259 @@
+// Replay: the replay file's JSON form, its checks, and the content hashes of a song's files.
+#include "game/Replay.h"
+
+#include "Library/Crypto.h"
+#include "Library/Md5.h"
+#include "platform/device/Device.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* FormatName = "tambrel-replay";
+
+// Touch phases as the file names them, in the order of InputEvent's pointer types and ups.
+constexpr const char* Began = "began";
+constexpr const char* Moved = "moved";
+constexpr const char* Ended = "ended";
+
+bool readBytes(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+JSONNode eventJson(const ReplayEvent& e)
+{
+    JSONNode o = JSONNode::NewObject();
+    o.Add("t", JSONNode(e.t));
+    o.Add("screen", JSONNode(e.screen));
+    o.Add("wait", JSONNode(e.wait));
+    if (e.playing)
+        o.Add("playing", JSONNode(true));
+    const InputEvent& in = e.input;
+    switch (in.type) {
+    case InputEvent::Type::Pointer:
+    case InputEvent::Type::Move:
+        o.Add("touch", JSONNode(in.type == InputEvent::Type::Move ? Moved : in.down ? Began : Ended));
+        o.Add("finger", JSONNode(in.fingerId));
+        o.Add("x", JSONNode(in.position.x));
+        o.Add("y", JSONNode(in.position.y));
+        break;
+    case InputEvent::Type::Key:
+        o.Add("key", JSONNode(KeyName(in.key)));
+        o.Add("down", JSONNode(in.down));
+        break;
+    case InputEvent::Type::Cancel:
+        o.Add("cancel", JSONNode(true));
+        break;
+    }
+    return o;
+}
+
+bool finiteNumber(const JSONNode& node)
+{
+    return node.IsNumber() && std::isfinite(node.AsDouble());
+}
+
+bool parseEvent(const JSONNode& o, ReplayEvent& e, std::string& why)
+{
+    if (!o.IsObject() || !finiteNumber(o.Get("t")) || !finiteNumber(o.Get("wait")) ||
+        !o.Get("screen").IsString()) {
+        why = "needs a number \"t\", a number \"wait\" and a \"screen\"";
+        return false;
+    }
+    e.t = o.Get("t").AsDouble();
+    e.wait = o.Get("wait").AsDouble();
+    e.screen = o.Get("screen").Value();
+    e.playing = o.Get("playing").AsBool();
+    InputEvent& in = e.input;
+    if (o.HasKey("touch")) {
+        const std::string phase = o.Get("touch").Value();
+        if (phase == Began || phase == Ended) {
+            in.type = InputEvent::Type::Pointer;
+            in.down = phase == Began;
+        } else if (phase == Moved) {
+            in.type = InputEvent::Type::Move;
+        } else {
+            why = "has the touch phase \"" + phase + "\" (began, moved or ended)";
+            return false;
+        }
+        if (!o.Get("finger").IsNumber() || !finiteNumber(o.Get("x")) || !finiteNumber(o.Get("y"))) {
+            why = "is a touch without a number \"finger\", \"x\" and \"y\"";
+            return false;
+        }
+        in.fingerId = o.Get("finger").AsInt();
+        in.position = Vector2(o.Get("x").AsFloat(), o.Get("y").AsFloat());
+        return true;
+    }
+    if (o.HasKey("key")) {
+        if (!KeyFromName(o.Get("key").Value(), in.key) || !o.Get("down").IsBool()) {
+            why = "is a key without a known \"key\" name and a bool \"down\"";
+            return false;
+        }
+        in.type = InputEvent::Type::Key;
+        in.down = o.Get("down").AsBool();
+        return true;
+    }
+    if (o.Get("cancel").AsBool()) {
+        in.type = InputEvent::Type::Cancel;
+        return true;
+    }
+    why = "is neither a touch, a key nor a cancel";
+    return false;
+}
+
+} // namespace
+
+std::string Replay::ToJson() const
+{
+    JSONNode o = JSONNode::NewObject();
+    o.Add("format", JSONNode(FormatName));
+    o.Add("version", JSONNode(version));
+    o.Add("seed", JSONNode(static_cast<long long>(seed)));
+    o.Add("songId", JSONNode(songId));
+    o.Add("chartMd5", JSONNode(chartMd5));
+    o.Add("audioMd5", JSONNode(audioMd5));
+    o.Add("song", song.IsObject() ? song : JSONNode::NewObject());
+    JSONNode result = JSONNode::NewObject();
+    result.Add("completed", JSONNode(completed));
+    result.Add("score", JSONNode(score));
+    result.Add("stars", JSONNode(stars));
+    result.Add("landings", JSONNode(landings));
+    o.Add("result", result);
+    JSONNode list = JSONNode::NewArray();
+    for (const ReplayEvent& e : events)
+        list.Add(eventJson(e));
+    o.Add("events", list);
+    return o.ToString();
+}
+
+bool Replay::Parse(std::string_view text, Replay& out, std::string& error)
+{
+    const JSONNode o = JSONNode::Parse(text);
+    if (!o.IsObject()) {
+        // A replay is written whole in one go; a start that reads as one but no end is a cut-short copy.
+        const bool begun = text.find(std::string("\"") + FormatName + "\"") != std::string_view::npos;
+        error =
+            begun ? "the replay file is cut short (truncated)" : "the file is not a replay (no JSON object)";
+        return false;
+    }
+    if (o.Get("format").Value() != FormatName) {
+        error = "the file is not a replay (\"format\" is not \"" + std::string(FormatName) + "\")";
+        return false;
+    }
+    if (!o.Get("version").IsNumber() || o.Get("version").AsInt() < 1) {
+        error = "the replay has no format version";
+        return false;
+    }
+    Replay r;
+    r.version = o.Get("version").AsInt();
+    if (r.version > FormatVersion) {
+        error = "the replay is of format version " + std::to_string(r.version) +
+                ", newer than this game reads (" + std::to_string(FormatVersion) + ")";
+        return false;
+    }
+    const JSONNode seed = o.Get("seed");
+    if (!seed.IsNumber() || seed.AsDouble() < 0 || seed.AsDouble() > 4294967295.0 ||
+        seed.AsDouble() != std::floor(seed.AsDouble())) {
+        error = "the replay has no seed from 0 to 4294967295";
+        return false;
+    }
+    r.seed = static_cast<uint32_t>(seed.AsLong());
+    r.songId = o.Get("songId").Value();
+    r.chartMd5 = o.Get("chartMd5").Value();
+    r.audioMd5 = o.Get("audioMd5").Value();
+    r.song = o.Get("song").Clone();
+    if (!r.song.IsObject() || r.chartMd5.empty() || r.audioMd5.empty() || !o.Get("events").IsArray()) {
+        error = "the replay lacks its song record, content hashes or events";
+        return false;
+    }
+    const JSONNode result = o.Get("result");
+    r.completed = result.Get("completed").AsBool();
+    r.score = result.Get("score").AsInt();
+    r.stars = result.Get("stars").AsInt();
+    r.landings = result.Get("landings").AsInt();
+    const JSONNode events = o.Get("events");
+    for (int i = 0; i < events.Count(); ++i) {
+        ReplayEvent e;
+        std::string why;
+        if (!parseEvent(events.At(i), e, why)) {
+            error = "the replay's event " + std::to_string(i) + " " + why;
+            return false;
+        }
+        r.events.push_back(std::move(e));
+    }
+    out = std::move(r);
+    return true;
+}
+
+bool Replay::Load(const std::string& path, Replay& out, std::string& error)
+{
+    std::string text;
+    if (!readBytes(path, text)) {
+        error = "the replay file " + path + " cannot be read";
+        return false;
+    }
+    if (!Parse(text, out, error)) {
+        error += ": " + path;
+        return false;
+    }
+    return true;
+}
+
+bool Replay::Save(const std::string& path) const
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string partial = path + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << ToJson() << "\n";
+        if (!out)
+            return false;
+    }
+    fs::rename(partial, path, ec);
+    return !ec;
+}
+
+std::string Replay::ChartMd5(const std::string& midiPath, bool encrypted)
+{
+    std::string bytes;
+    if (!readBytes(midiPath, bytes))
+        return {};
+    if (!encrypted)
+        return Library::Md5::Hash(bytes);
+    const auto plain = Library::Crypto::DecryptToBytes(
+        Library::ByteView(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (!plain)
+        return {};
+    return Library::Md5::Hash(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+}
+
+std::string Replay::FileMd5(const std::string& path)
+{
+    std::string bytes;
+    return readBytes(path, bytes) ? Library::Md5::Hash(bytes) : std::string();
+}
+
+std::string Replay::LastPath()
+{
+    return (fs::path(Device::DataPath()) / "replays" / "last.json").string();
+}
+
+std::string Replay::BestPath(const std::string& songId)
+{
+    return (fs::path(Device::DataPath()) / "replays" / ("best-" + Library::Md5::Hash(songId) + ".json"))
+        .string();
+}

@@ -1,0 +1,28 @@
+// ReplayInput: plays a replay's events back into the input queue, the path every touch takes.
+// An event recorded while the song played goes when the song clock reaches its time; one recorded
+// while the song stood still (the tap to start, a pause, the continue offer) goes once its screen
+// is on top and has been there as long as when it was recorded. Either way its screen must be on
+// top. Events go in order, so one waits behind the other.
+#pragma once
+
+#include "game/Replay.h"
+#include "platform/input/Input.h"
+
+#include <vector>
+
+namespace automation {
+
+class ReplayInput : public platform::InputSource {
+public:
+    explicit ReplayInput(std::vector<ReplayEvent> events) : events(std::move(events)) {}
+    void Poll(double gameTime) override;
+    bool finished() const { return next >= events.size(); }
+
+private:
+    bool due(const ReplayEvent& e, double gameTime) const;
+
+    std::vector<ReplayEvent> events;
+    size_t next = 0;
+};
+
+} // namespace automation

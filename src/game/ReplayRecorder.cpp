@@ -1,0 +1,143 @@
+// ReplayRecorder: the input observer of the game scene and the writing of replays/last.json.
+#include "game/ReplayRecorder.h"
+
+#include "game/GameManager.h"
+#include "game/GamePlayTopScreen.h"
+#include "game/MovePlayer.h"
+#include "game/RunRandom.h"
+#include "game/RunReport.h"
+#include "game/UIManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+void ReplayClock::Observe(double now)
+{
+    std::string screen = GamePlayTopScreen();
+    if (screen != current) {
+        current = std::move(screen);
+        changedAt = now;
+    }
+}
+
+// The rig's clock: the song's time as the run judges taps and places the rig (the player's audio
+// offset applied), so a playback reproduces the judgement whatever the device or offset.
+double ReplayClock::songTime()
+{
+    MovePlayer* rig = MovePlayer::Instance;
+    return rig ? rig->PlayTime() : 0.0;
+}
+
+double ReplayClock::songTimeAt(double gameTime)
+{
+    MovePlayer* rig = MovePlayer::Instance;
+    return rig ? rig->PlayTimeAt(gameTime) : 0.0;
+}
+
+bool ReplayClock::songPlaying()
+{
+    MovePlayer* rig = MovePlayer::Instance;
+    return rig && rig->songClock.running();
+}
+
+void ReplayRecorder::Awake()
+{
+    Instance = this;
+    replay.seed = RunRandom::Seed();
+    replay.song = GameManager::dataSong.Clone();
+    replay.songId = replay.song.Get("IdMusic").Value();
+    landingsBefore = automation::CurrentReport().landings;
+    runClock.Observe(Time::timeAsDouble);
+    Input::SetObserver([this](const InputEvent& e) { record(e); });
+}
+
+void ReplayRecorder::LateUpdate()
+{
+    placeOnSongClock();
+    runClock.Observe(Time::timeAsDouble);
+    // The song's files, once downloaded: the scene may take the run controller down first.
+    if (midiPath.empty())
+        if (GameManager* game = GameManager::Instance; game && !game->midipath.empty()) {
+            midiPath = game->midipath;
+            mp3Path = game->mp3path;
+        }
+}
+
+void ReplayRecorder::OnDestroy()
+{
+    Input::SetObserver({});
+    // A run left before its end (home from the pause screen) is still the run played last.
+    if (!ended && !replay.events.empty()) {
+        ended = true;
+        save();
+    }
+    if (Instance == this)
+        Instance = nullptr;
+}
+
+void ReplayRecorder::record(const InputEvent& event)
+{
+    if (ended)
+        return;
+    // An event with its own time (the window's, the player's) is placed there.
+    const double now = Time::timeAsDouble;
+    const double at = event.time == Input::Unstamped ? now : std::min(event.time, now);
+    ReplayEvent e;
+    e.playing = ReplayClock::songPlaying();
+    e.t = e.playing ? ReplayClock::songTimeAt(at) : ReplayClock::songTime();
+    if (e.playing)
+        unplaced.push_back({replay.events.size(), at});
+    e.screen = runClock.screen();
+    e.wait = at - runClock.since();
+    e.input = event;
+    e.input.time = Input::Unstamped;
+    replay.events.push_back(std::move(e));
+}
+
+// The song clock reads the step's own position once the step has begun (on a sound device it
+// converges on the device then): a touch is judged by that reading, so it is kept by it too.
+void ReplayRecorder::placeOnSongClock()
+{
+    for (const Unplaced& u : unplaced)
+        if (u.index < replay.events.size())
+            replay.events[u.index].t = ReplayClock::songTimeAt(u.at);
+    unplaced.clear();
+}
+
+void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
+{
+    if (ended)
+        return;
+    ended = true;
+    replay.score = score;
+    replay.stars = stars;
+    if (GameManager* game = GameManager::Instance)
+        replay.completed = game->isComplete;
+    if (!save() || newBestOf.empty())
+        return;
+    std::error_code ec;
+    fs::copy_file(Replay::LastPath(), Replay::BestPath(newBestOf), fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        Log::Write("Error: the best replay cannot be kept at " + Replay::BestPath(newBestOf));
+}
+
+bool ReplayRecorder::save()
+{
+    placeOnSongClock();
+    // Without the song's files there was no run to play again.
+    if (midiPath.empty() || mp3Path.empty())
+        return false;
+    replay.chartMd5 = Replay::ChartMd5(midiPath, true);
+    replay.audioMd5 = Replay::FileMd5(mp3Path);
+    replay.landings = automation::CurrentReport().landings - landingsBefore;
+    if (replay.chartMd5.empty() || replay.audioMd5.empty() || !replay.Save(Replay::LastPath())) {
+        Log::Write("Error: the replay cannot be written to " + Replay::LastPath());
+        return false;
+    }
+    return true;
+}

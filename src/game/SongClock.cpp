@@ -1,0 +1,95 @@
+// SongClock: the run's song time, taken from the sound device where there is one.
+#include "game/SongClock.h"
+
+#include "platform/App.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+
+void SongClock::Start(AudioSource* song, double from)
+{
+    source = song;
+    value = device = std::max(0.0, from);
+    isRunning = true;
+    // The song starts within this step: it first moves on the next one.
+    syncedStep = Time::frameCount;
+    syncedAt = Time::timeAsDouble;
+}
+
+void SongClock::Pause()
+{
+    sync();
+    isRunning = false;
+}
+
+void SongClock::Resume()
+{
+    sync();
+    isRunning = true;
+    syncedStep = Time::frameCount;
+    syncedAt = Time::timeAsDouble;
+}
+
+void SongClock::Stop()
+{
+    sync();
+    isRunning = false;
+    source = nullptr;
+}
+
+double SongClock::Now()
+{
+    sync();
+    return value;
+}
+
+double SongClock::At(double gameTime)
+{
+    sync();
+    if (!isRunning)
+        return value;
+    return std::max(0.0, value - (Time::timeAsDouble - gameTime));
+}
+
+double SongClock::DevicePosition()
+{
+    sync();
+    return device;
+}
+
+void SongClock::sync()
+{
+    if (syncedStep == Time::frameCount)
+        return;
+    syncedStep = Time::frameCount;
+    const double dt = Time::timeAsDouble - syncedAt;
+    syncedAt = Time::timeAsDouble;
+    if (!isRunning)
+        return;
+    const bool followDevice = Audio::UsingDevice() && source && source->isPlaying();
+    if (!followDevice) {
+        // The game clock: headless, or the song's file has ended while the course runs on.
+        value = device = value + dt;
+        return;
+    }
+    // The device is read now, while this step may be catching up on a long frame: its position at
+    // the step's own time is that much less.
+    device = source->time() - App::WallLead();
+    value = Follow(value, dt, device);
+}
+
+double SongClock::Follow(double clock, double dt, double device)
+{
+    const double predicted = clock + dt;
+    const double gap = device - predicted;
+    if (gap > snapSeconds)
+        return device;
+    if (gap < -snapSeconds)
+        return std::max(clock, device); // ahead: wait for the music rather than run back
+    return std::max(clock, predicted + gap * (1.0 - std::exp(-dt / convergeSeconds)));
+}

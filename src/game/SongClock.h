@@ -1,0 +1,49 @@
+// SongClock: where the run stands in its song, in seconds, step by step. On a sound device it
+// follows the device's playback position (what the speaker plays now), smoothed: it runs on the game
+// clock, converges on the device's position, jumps forward when it has fallen more than two frames
+// behind, waits when it has run more than two frames ahead, and never runs backwards. Without a
+// device (headless, no sound card) it is the game clock itself. It holds while the run is paused
+// and runs on after the song's file has ended.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+class AudioSource;
+}
+
+class SongClock {
+public:
+    // Two frames at 60 fps: past that the clock stops converging and jumps (or waits).
+    static constexpr double snapSeconds = 2.0 / 60.0;
+    // How fast the clock closes a smaller gap: about a fifth of a second to halve it.
+    static constexpr double convergeSeconds = 0.3;
+
+    // The song starts playing from `from` seconds on `song` (null: no song, the game clock only).
+    void Start(platform::AudioSource* song, double from = 0);
+    void Pause();
+    void Resume();
+    void Stop();
+    bool running() const { return isRunning; }
+
+    // Song seconds at this step of the game.
+    double Now();
+    // Song seconds at another moment of the game clock near this step (a tap's time), as the clock
+    // ran between the two.
+    double At(double gameTime);
+    // The device's own reading at this step (the clock's value when there is no device).
+    double DevicePosition();
+
+    // One step of the smoothing: the clock at `clock` runs `dt` on and meets the device's `device`.
+    static double Follow(double clock, double dt, double device);
+
+private:
+    void sync();
+
+    platform::AudioSource* source = nullptr;
+    bool isRunning = false;
+    double value = 0;
+    double device = 0;
+    int64_t syncedStep = -1;
+    double syncedAt = 0; // the game clock at the last sync
+};

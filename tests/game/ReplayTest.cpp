@@ -1,0 +1,109 @@
+// The replay file: what a recording writes reads back the same, and what cannot be played again is
+// refused with why.
+#include "game/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+Replay sample()
+{
+    Replay r;
+    r.seed = 4294967295u;
+    r.songId = "3";
+    r.song = JSONNode::Parse(R"({"IdMusic":"3","Name":"Neon Tide","Data":"songs/neon-tide.mid"})");
+    r.chartMd5 = "0123456789abcdef0123456789abcdef";
+    r.audioMd5 = "fedcba9876543210fedcba9876543210";
+    r.completed = true;
+    r.score = 4321;
+    r.stars = 3;
+    r.landings = 77;
+    auto event = [](double t, const char* screen, double wait, InputEvent in) {
+        return ReplayEvent{t, screen, wait, std::string(screen) == "game", in};
+    };
+    r.events = {
+        event(0, "tap_to_start", 1.35, {InputEvent::Type::Pointer, 0, {360, 192}, true, Key::Escape}),
+        event(2.400000125169754, "game", 2.4,
+              {InputEvent::Type::Move, 0, {361.5f, 190.25f}, false, Key::Escape}),
+        event(2.5, "game", 2.5, {InputEvent::Type::Pointer, 1, {360, 192}, false, Key::Escape}),
+        event(3.1, "game", 3.1, {InputEvent::Type::Key, 0, {0, 0}, true, Key::Escape}),
+        event(3.1, "pause", 0.75, {InputEvent::Type::Cancel, 0, {0, 0}, false, Key::Escape}),
+    };
+    return r;
+}
+
+} // namespace
+
+TEST(Replay, WhatIsWrittenReadsBackTheSame)
+{
+    const Replay original = sample();
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::Parse(original.ToJson(), back, error)) << error;
+    EXPECT_EQ(back.ToJson(), original.ToJson());
+    EXPECT_EQ(back.seed, original.seed);
+    EXPECT_EQ(back.song.Get("Name").Value(), "Neon Tide");
+    ASSERT_EQ(back.events.size(), original.events.size());
+    for (size_t i = 0; i < back.events.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ReplayEvent &a = back.events[i], &b = original.events[i];
+        // Times to the last bit: a playback compares them with the song clock.
+        EXPECT_EQ(a.t, b.t);
+        EXPECT_EQ(a.wait, b.wait);
+        EXPECT_EQ(a.screen, b.screen);
+        EXPECT_EQ(a.playing, b.playing);
+        EXPECT_EQ(a.input.type, b.input.type);
+        EXPECT_EQ(a.input.fingerId, b.input.fingerId);
+        EXPECT_EQ(a.input.position, b.input.position);
+        EXPECT_EQ(a.input.down, b.input.down);
+        EXPECT_EQ(a.input.key, b.input.key);
+    }
+}
+
+TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
+{
+    const std::string good = sample().ToJson();
+    auto swap = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? s : s.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {good.substr(0, good.size() - 1), "the replay file is cut short (truncated)"},
+             {good.substr(0, 40), "the replay file is cut short (truncated)"},
+             {"", "the file is not a replay (no JSON object)"},
+             {R"([{"t":1,"x":1,"y":2,"down":true}])", "the file is not a replay (no JSON object)"},
+             {swap(R"("format":"tambrel-replay")", R"("format":"other")"),
+              R"(the file is not a replay ("format" is not "tambrel-replay"))"},
+             {swap(R"("version":1)", R"("version":2)"),
+              "the replay is of format version 2, newer than this game reads (1)"},
+             {swap(R"("version":1)", R"("version":"one")"), "the replay has no format version"},
+             {swap(R"("seed":4294967295)", R"("seed":4294967296)"),
+              "the replay has no seed from 0 to 4294967295"},
+             {swap(R"("chartMd5":"0123456789abcdef0123456789abcdef")", R"("chartMd5":"")"),
+              "the replay lacks its song record, content hashes or events"},
+             {swap(R"("touch":"began")", R"("touch":"pressed")"),
+              R"(the replay's event 0 has the touch phase "pressed" (began, moved or ended))"},
+             {swap(R"("key":"Escape")", R"("key":"Meta")"),
+              R"(the replay's event 3 is a key without a known "key" name and a bool "down")"},
+             {swap(R"("screen":"game","wait":2.4,"playing":true,)", R"("wait":2.4,)"),
+              R"(the replay's event 1 needs a number "t", a number "wait" and a "screen")"},
+             {swap(R"("cancel":true)", R"("nothing":true)"),
+              "the replay's event 4 is neither a touch, a key nor a cancel"},
+         }) {
+        SCOPED_TRACE(c.text.substr(0, 120));
+        Replay out;
+        std::string error;
+        EXPECT_FALSE(Replay::Parse(c.text, out, error));
+        EXPECT_EQ(error, c.error);
+    }
+}

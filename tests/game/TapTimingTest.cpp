@@ -1,0 +1,119 @@
+// Taps judged at their own time: a finger tapping on every beat lands every landing on the beat at
+// any frame rate, 40 ms late it lands none on it (the window is ±30 ms), and an audio offset of
+// +40 ms (a speaker heard that late) puts the same late taps back on the beat.
+#include "GameSceneFixture.h"
+
+#include "app/AudioOffset.h"
+#include "game/RunReport.h"
+#include "platform/input/ScriptedInput.h"
+
+#include <cmath>
+#include <numeric>
+
+using namespace gametest;
+using namespace platform;
+
+namespace {
+
+// 120 BPM: 30 landings 500 ms apart from 2 s on.
+std::vector<int> beats()
+{
+    std::vector<int> ms{0};
+    for (int i = 0; i < 30; ++i)
+        ms.push_back(2000 + i * 500);
+    return ms;
+}
+
+struct Case {
+    int fps;
+    int lateMs;   // how late the finger taps after each beat
+    int offsetMs; // the player's audio offset
+    bool onBeat;  // every landing on the beat (else none)
+};
+
+class TapTiming : public GameScene {
+protected:
+    void TearDown() override
+    {
+        AudioOffset::ClearOverride();
+        GameScene::TearDown();
+    }
+
+    // Frames of 1/fps s, as the main loop runs them.
+    static bool frameUntil(int fps, const std::function<bool()>& done, double seconds)
+    {
+        for (int i = 0; i < seconds * fps; ++i) {
+            if (done())
+                return true;
+            App::Frame(1.0 / fps);
+        }
+        return done();
+    }
+
+    void play(const Case& c)
+    {
+        automation::ResetReport();
+        AudioOffset::SetOverride(c.offsetMs);
+        const std::vector<int> ms = beats();
+        open(landings(ms));
+        ASSERT_TRUE(frameUntil(c.fps, courseReady, 10));
+        GameManager::Instance->StartGame();
+        MovePlayer& rig = *MovePlayer::Instance;
+        ASSERT_TRUE(frameUntil(
+            c.fps, [&] { return rig.songClock.running(); }, 1));
+        // The song's 0 on the game clock.
+        const double songStart = Time::timeAsDouble - rig.songClock.Now();
+        const Vector2 finger = Input::screenSize() * Vector2(0.5f, 0.15f);
+        std::vector<ScriptedInput::Entry> taps;
+        for (size_t i = 1; i < ms.size(); ++i) {
+            ScriptedInput::Entry down;
+            down.t = songStart + (ms[i] + c.lateMs) / 1000.0;
+            down.position = finger;
+            down.down = true;
+            ScriptedInput::Entry up = down;
+            up.t += 0.1;
+            up.down = false;
+            taps.push_back(down);
+            taps.push_back(up);
+        }
+        Input::SetSource(std::make_unique<ScriptedInput>(taps));
+        auto over = [] {
+            GameManager* game = GameManager::Instance;
+            return game && (game->isComplete || game->isGameOver || game->isPause);
+        };
+        ASSERT_TRUE(frameUntil(c.fps, over, 25));
+        Input::SetSource(nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(TapTiming, LandingsAreJudgedAtTheTapsOwnTimeWhateverTheFrameRate)
+{
+    for (const Case& c : std::vector<Case>{{30, 0, 0, true},
+                                           {60, 0, 0, true},
+                                           {144, 0, 0, true},
+                                           {30, 40, 0, false},
+                                           {60, 40, 0, false},
+                                           {144, 40, 0, false},
+                                           {30, 40, 40, true},
+                                           {144, 40, 40, true},
+                                           {60, -40, -40, true}}) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps, taps " + std::to_string(c.lateMs) + " ms late, offset " +
+                     std::to_string(c.offsetMs) + " ms");
+        play(c);
+        const automation::RunReport& r = automation::CurrentReport();
+        EXPECT_TRUE(GameManager::Instance->isComplete);
+        // Every marker but the last one's and the two the star takes is landed on.
+        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 3;
+        EXPECT_EQ(r.landings, markers);
+        EXPECT_EQ(r.onBeat, c.onBeat ? markers : 0);
+        // Each landing's error is the tap's own lateness less the offset, not a frame's worth of it.
+        ASSERT_EQ(static_cast<int>(r.judgementMs.size()), r.landings);
+        const double expected = c.lateMs - c.offsetMs;
+        for (double e : r.judgementMs)
+            EXPECT_NEAR(e, expected, 0.5);
+        EXPECT_NEAR(r.judgementMeanMs(), expected, 0.5);
+        EXPECT_LT(r.judgementSpreadMs(), 0.5);
+    }
+}
