@@ -4,31 +4,33 @@
 
 #include "Charting/AudioChart.h"
 
-#include <string_view>
-
 namespace {
 
-// The library explains a failure in a sentence for the log; the row says it in the player's language.
-std::string errorKeyOf(const std::string& error)
+// The library explains a failure in a sentence for the log and names its kind; the row says it in the
+// player's language.
+std::string errorKeyOf(Charting::AudioChartError kind)
 {
-    struct Rule {
-        std::string_view words;
-        const char* key;
-    };
-    static constexpr Rule rules[] = {
-        {"is empty", "mysong_error_empty"},
-        {"not a song file", "mysong_error_not_audio"},
-        {"no sound could be decoded", "mysong_error_not_audio"},
-        {"cut short", "mysong_error_truncated"},
-        {"damaged", "mysong_error_truncated"},
-        {"songs of up to", "mysong_error_too_long"},
-        {"no steady beat", "mysong_error_no_beat"},
-        {"too short", "mysong_error_too_short"},
-        {"cannot be read", "mysong_error_unreadable"},
-    };
-    for (const Rule& rule : rules)
-        if (error.find(rule.words) != std::string::npos)
-            return rule.key;
+    using Charting::AudioChartError;
+    switch (kind) {
+    case AudioChartError::Unreadable:
+        return "mysong_error_unreadable";
+    case AudioChartError::Empty:
+        return "mysong_error_empty";
+    case AudioChartError::NotAudio:
+        return "mysong_error_not_audio";
+    case AudioChartError::Damaged:
+    case AudioChartError::CutShort:
+        return "mysong_error_truncated";
+    case AudioChartError::TooLong:
+        return "mysong_error_too_long";
+    case AudioChartError::TooShort:
+        return "mysong_error_too_short";
+    case AudioChartError::NoSteadyBeat:
+        return "mysong_error_no_beat";
+    case AudioChartError::None:
+    case AudioChartError::Cancelled:
+        break;
+    }
     return "mysong_error";
 }
 
@@ -44,8 +46,8 @@ ChartWorker::ChartResult ChartWorker::ChartWithLibrary(const std::string& path,
         result.midi.assign(chart.midi.begin(), chart.midi.end());
         return result;
     }
-    result.cancelled = chart.error == "cancelled" || cancel;
-    result.errorKey = errorKeyOf(chart.error);
+    result.cancelled = chart.errorKind == Charting::AudioChartError::Cancelled || cancel;
+    result.errorKey = errorKeyOf(chart.errorKind);
     result.detail = chart.error;
     return result;
 }

@@ -64,6 +64,10 @@ void ensureHost()
     go->AddComponent<MySongsHost>();
     s.host = go;
     platform::App::SetFileDropHandler([](const std::string& path) { MySongs::AddFile(path); });
+    platform::App::SetWallTimeWork([] {
+        State& state = S();
+        return state.worker && !state.worker->Idle();
+    });
 }
 
 ChartWorker& worker()

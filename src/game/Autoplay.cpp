@@ -23,7 +23,6 @@ namespace {
 // How far past a landing its beat still counts (the game's judgement), and how far past it a late
 // tap still hops off the tile.
 constexpr float beatReach = 0.6f;
-
 constexpr float lateReach = 1.5f;
 
 } // namespace

@@ -186,7 +186,7 @@ void observeGame(RunReport& r, Watch& w)
         const double z = rig->transform().position().z;
         if (z > rig->startZ() && z < pool->lastPosition) {
             const double shown = (z - rig->startZ()) / rig->_moveSpeed + AudioOffset::Seconds();
-            const double heard = game->audioSource->time() - App::WallLead();
+            const double heard = std::max(0.0, game->audioSource->time() - App::WallLead());
             const double drift = std::abs(shown - heard) * 1000.0;
             r.worstDriftMs = std::max(r.worstDriftMs, drift);
         }

@@ -79,7 +79,7 @@ void SongClock::sync()
     }
     // The device is read now, while this step may be catching up on a long frame: its position at
     // the step's own time is that much less.
-    device = source->time() - App::WallLead();
+    device = std::max(0.0, source->time() - App::WallLead());
     value = Follow(value, dt, device);
 }
 

@@ -34,6 +34,7 @@ struct AppState {
     std::function<void(bool)> pauseHandler;
     std::function<void()> quitHandler;
     std::function<void(const std::string&)> dropHandler;
+    std::function<bool()> wallTimeWork;
     bool paused = false;
     bool inRun = false;
     double pending = 0; // game time that frames have brought and no step has run yet
@@ -155,10 +156,10 @@ int App::Run(const AppOptions& options)
             Device::SetScreenSize(Renderer::width(), Renderer::height());
         }
         Frame(dt);
-        // Headless frames run far ahead of the wall clock, but a server answers in wall time: while a
-        // transfer is in flight the game clock keeps to the wall clock, so a request's time-out on the
-        // game clock means what it says however busy the machine or the server is.
-        if (!windowed && Http::ActiveCount() > 0)
+        // Headless frames run far ahead of the wall clock, but a server answers and a worker charts in
+        // wall time: while either is at work the game clock keeps to the wall clock, so a time-out or a
+        // wait on the game clock means what it says however busy the machine or the server is.
+        if (!windowed && (Http::ActiveCount() > 0 || (s.wallTimeWork && s.wallTimeWork())))
             std::this_thread::sleep_for(std::chrono::duration<double>(dt));
         if (windowed) {
             Renderer::RenderFrame();
@@ -229,6 +230,11 @@ void App::SetApplicationQuitHandler(std::function<void()> handler)
 void App::SetFileDropHandler(std::function<void(const std::string&)> handler)
 {
     S().dropHandler = std::move(handler);
+}
+
+void App::SetWallTimeWork(std::function<bool()> busy)
+{
+    S().wallTimeWork = std::move(busy);
 }
 
 void App::NotifyFileDropped(const std::string& path)

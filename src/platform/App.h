@@ -63,6 +63,9 @@ public:
     // A file dropped onto the window, by its full path (one handler: the player's songs take it).
     static void SetFileDropHandler(std::function<void(const std::string& path)> handler);
     static void NotifyFileDropped(const std::string& path);
+    // Whether work of the game's own runs in wall time (a worker thread): headless frames then keep
+    // to the wall clock as they do while an HTTP transfer is in flight. One check (the player's songs).
+    static void SetWallTimeWork(std::function<bool()> busy);
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -87,6 +88,9 @@ TEST(CommandLineRun, EveryFrameRatePlaysTheSameRun)
         platform::JSONNode played = run.report.Clone();
         played.Remove("frames"); // frames shown, which the frame rate decides
         EXPECT_EQ(run.report.Get("onBeat").AsInt(), run.report.Get("landings").AsInt()) << rate;
+        // Every judged landing has its error in the report; the built-in player taps on the beat.
+        EXPECT_EQ(run.report.Get("judgementMs").Count(), run.report.Get("landings").AsInt()) << rate;
+        EXPECT_LE(std::abs(run.report.Get("judgementMeanMs").AsDouble()), 1.0) << rate;
         if (first.empty())
             first = played.ToString();
         EXPECT_EQ(played.ToString(), first) << rate;
@@ -134,6 +138,17 @@ TEST(CommandLineRun, TheSameSongAndSeedGiveTheSameRun)
     const RunResult drawn = play("5", "--autoplay");
     ASSERT_EQ(drawn.exitCode, 0) << drawn.log;
     EXPECT_TRUE(drawn.report.HasKey("seed")) << drawn.log;
+}
+
+TEST(CommandLineRun, AnAudioOffsetOutsideItsRangeIsRefused)
+{
+    for (const char* offset : {"301", "-301", "40.5", "late"})
+        EXPECT_EQ(play("1", std::string("--autoplay --audio-offset ") + offset).exitCode, 2) << offset;
+    // Within it, the built-in player hears the same late sound and still taps on the beat.
+    const RunResult run = play("1", "--autoplay --audio-offset 120");
+    ASSERT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_TRUE(run.report.Get("completed").AsBool());
+    EXPECT_EQ(run.report.Get("onBeat").AsInt(), run.report.Get("landings").AsInt());
 }
 
 TEST(CommandLineRun, ASeedThatIsNoWholeNumberIsRefused)

@@ -5,7 +5,8 @@
 #
 #   tools/drift/measure.sh DRIVER LOAD [SONG...]
 #     DRIVER  dummy (SDL's dummy audio device) or pulse (a PulseAudio null sink, started if needed)
-#     LOAD    idle, or loaded (stress-ng keeps every core busy while the songs play)
+#     LOAD    idle, or loaded (stress-ng keeps every core busy while the songs play; STRESS_WORKERS
+#             sets how many workers, default one a core, e.g. half each for two measurements at once)
 #     SONG    catalogue ids, default 1 to 6
 set -euo pipefail
 
@@ -38,7 +39,7 @@ pulse)
 esac
 
 if [ "$load" = loaded ]; then
-    stress-ng --cpu "$(nproc)" --timeout 3600s >/dev/null 2>&1 &
+    stress-ng --cpu "${STRESS_WORKERS:-$(nproc)}" --timeout 3600s >/dev/null 2>&1 &
     stress_pid=$!
 elif [ "$load" != idle ]; then
     echo "load: idle or loaded" >&2

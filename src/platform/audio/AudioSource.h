@@ -59,6 +59,7 @@ public:
         double clockStart = 0; // device clock at which position was last taken (silent: the frame it started)
         double decoded = -1;   // the music decoder's last position, and when it was first seen
         double decodedAt = 0;
+        double decodedStep = 0; // how far the decoder moves at a fill: the device's buffer
     };
     Voice& voice() { return state; }
 

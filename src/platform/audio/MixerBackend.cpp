@@ -32,6 +32,11 @@ int mixVolume(float v)
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+double deviceBuffer(const AudioSource::Voice& v)
+{
+    return std::max(v.decodedStep, bufferSeconds);
+}
+
 class MixerBackend final : public AudioBackend {
 public:
     AudioSource* musicOwner = nullptr;
@@ -128,7 +133,8 @@ public:
         v.clockStart = now() - v.position;
         // The decoder resumes where it stopped: the speaker's position moves on from where it held.
         if (v.decoded >= 0)
-            v.decodedAt = now() - std::clamp(v.position - (v.decoded - bufferSeconds), 0.0, bufferSeconds);
+            v.decodedAt =
+                now() - std::clamp(v.position - (v.decoded - deviceBuffer(v)), 0.0, deviceBuffer(v));
         if (v.ownsMusic)
             Mix_ResumeMusic();
         else if (ownsChannel(source))
@@ -165,15 +171,22 @@ public:
             // The decoder moves a whole device buffer at a time, when the device asks for the next
             // one, and that buffer sounds only after the one already queued: the speaker plays the
             // decoder's position less a buffer, moving on in real time until the next fill (never
-            // further than a buffer, so a device that stops asking holds the position too).
+            // further than a buffer, so a device that stops asking holds the position too). The
+            // buffer is what the device asked for, which a sound server may make larger than the
+            // size requested at opening: the decoder's own steps tell.
             const double decoded = Mix_GetMusicPosition(static_cast<Mix_Music*>(source.clip->music));
             if (decoded >= 0) {
                 const double t = now();
                 if (decoded != v.decoded) {
+                    const double moved = decoded - v.decoded;
+                    if (v.decoded >= 0 && moved > 0 && moved < 0.25)
+                        v.decodedStep =
+                            v.decodedStep > 0 ? v.decodedStep + (moved - v.decodedStep) * 0.25 : moved;
                     v.decoded = decoded;
                     v.decodedAt = t;
                 }
-                p = std::max(0.0, decoded + std::min(t - v.decodedAt, bufferSeconds) - bufferSeconds);
+                const double buffer = deviceBuffer(v);
+                p = std::max(0.0, decoded + std::min(t - v.decodedAt, buffer) - buffer);
             }
         }
 #endif

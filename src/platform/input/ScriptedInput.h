@@ -1,6 +1,7 @@
 // ScriptedInput: an input source that plays a JSON list of timed events, for headless runs and
-// scene tests. Times are game seconds; an event is fed at the first frame whose game time has
-// reached it. Each entry is an object with "t" and one of:
+// scene tests. Times are game seconds; an event is fed at the first step whose game time has
+// reached it, and a finger's event keeps the entry's own time (Touch::time), so the game judges a
+// tap when the script says it happened. Each entry is an object with "t" and one of:
 //   {"t": 1.5, "finger": 0, "x": 360, "y": 200, "down": true}   a finger goes down (false: up)
 //   {"t": 1.55, "finger": 0, "x": 380, "y": 210}                a finger moves
 //   {"t": 3.2, "tap": "Canvas/Tabs/TabBar/1"}                   a finger goes down on the centre of
