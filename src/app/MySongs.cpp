@@ -137,13 +137,29 @@ void queue(MySongs::Entry& entry)
     worker().Queue({entry.file, entry.path, Library::Download::pathDownloadFile()});
 }
 
+bool isDigest(const JSONNode& node)
+{
+    const std::string text = node.IsString() ? node.Value() : std::string();
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+           });
+}
+
+bool isErrorKey(const JSONNode& node)
+{
+    return node.IsString() && node.Value().rfind("mysong_error", 0) == 0;
+}
+
 // What the index knows of a file that has not changed since: ready, failed, or to be charted (true).
 bool settle(MySongs::Entry& entry)
 {
     const JSONNode known = index().Get(entry.file);
-    const bool same = known.IsObject() && known.Get("Size").AsDouble() == static_cast<double>(entry.size) &&
+    // A damaged index may hold anything: only a record of the shape remember() writes is trusted.
+    const bool same = known.IsObject() && known.Get("Size").IsNumber() &&
+                      known.Get("Size").AsDouble() == static_cast<double>(entry.size) &&
                       known.Get("Time").Value() == std::to_string(entry.time) &&
-                      !known.Get("Hash").Value().empty();
+                      isDigest(known.Get("Hash")) &&
+                      (known.Get("Error").IsNone() || isErrorKey(known.Get("Error")));
     if (same) {
         entry.hash = known.Get("Hash").Value();
         if (!known.Get("Error").IsNone()) {
@@ -232,13 +248,27 @@ void MySongs::Scan()
     fs::create_directories(folder, error);
 
     std::vector<Entry> found;
-    for (const fs::directory_entry& item : fs::directory_iterator(folder, error)) {
+    fs::directory_iterator items(folder, error);
+    if (error)
+        platform::Log::Write("Error: the song folder " + folder.string() +
+                             " cannot be read: " + error.message());
+    // Stepped without exceptions: a folder changed or taken away during the scan ends it, no more.
+    for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+        const fs::directory_entry& item = *items;
         std::error_code itemError;
-        if (!item.is_regular_file(itemError) || !IsSupported(item.path().filename().string()))
+        if (!IsSupported(item.path().filename().string()) || item.is_directory(itemError))
             continue;
         Entry entry;
         entry.file = item.path().filename().string();
         entry.path = item.path().string();
+        if (!item.is_regular_file(itemError)) {
+            // A symlink that leads nowhere or round in a loop, a pipe: its row says it cannot be
+            // read, and the worker never opens it (a pipe would hold it forever).
+            entry.state = Entry::State::Failed;
+            entry.errorKey = "mysong_error_unreadable";
+            found.push_back(std::move(entry));
+            continue;
+        }
         entry.size = item.file_size(itemError);
         entry.time = writeTime(item.path());
         found.push_back(std::move(entry));
@@ -252,6 +282,10 @@ void MySongs::Scan()
     std::vector<Entry*> toChart;
     for (Entry& entry : found) {
         const Entry* before = find(entry.file);
+        if (entry.state == Entry::State::Failed) {
+            changed = changed || !before || before->state != Entry::State::Failed;
+            continue;
+        }
         if (before && before->size == entry.size && before->time == entry.time) {
             entry = *before;
             continue;
@@ -365,6 +399,7 @@ void MySongs::Shutdown()
     s.worker.reset();
     // Nothing is queued any more: the next scan settles every file afresh.
     s.entries.clear();
+    s.indexLoaded = false;
     ++version;
 }
 

@@ -52,7 +52,8 @@ public:
     static inline std::string dropped;
     // Applies what the worker reported. Main thread, each frame (the persistent host calls it).
     static void Update();
-    // Cancels the chart in progress and joins the worker (the host does it when the app ends).
+    // Cancels the chart in progress and joins the worker (the host does it when the app ends); the
+    // next scan reads the index from its file again.
     static void Shutdown();
 
     // The folder's songs sorted by name; a second file with content already listed is left out.
