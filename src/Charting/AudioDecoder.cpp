@@ -71,7 +71,13 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
                          const std::function<bool(double)>& keepGoing)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status))
+        return failed(AudioChartError::Unreadable, path + " is a folder, not a song file");
+    // A pipe or a device never ends: it is refused before a byte is read.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return failed(AudioChartError::Unreadable, path + " is no file of its own (a pipe or a device)");
+    if (!std::filesystem::is_regular_file(status))
         return failed(AudioChartError::Unreadable, "the file " + path + " cannot be read");
     if (std::filesystem::file_size(path, ec) == 0)
         return failed(AudioChartError::Empty, "the file is empty (0 bytes)");

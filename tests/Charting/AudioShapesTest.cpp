@@ -163,8 +163,6 @@ TEST(AudioShapes, ASongExactlyAtTheLengthLimitsDecodes)
 TEST(AudioShapes, FilesThatHoldNoSongSayWhyAndNeverWait)
 {
     const fs::path dir = scratchDir();
-    std::ifstream in(baseSong(), std::ios::binary);
-    const std::string wav((std::istreambuf_iterator<char>(in)), {});
 
     // A WAV header that announces twice the data present: the song is the audio that is there.
     const std::string overAnnounced = (dir / "over-announced.wav").string();
@@ -193,22 +191,28 @@ TEST(AudioShapes, FilesThatHoldNoSongSayWhyAndNeverWait)
     fs::remove(fifo);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
+    const fs::path device = dir / "zero.wav";
+    fs::remove(device);
+    fs::create_symlink("/dev/zero", device);
+
     struct Case {
         std::string path;
         std::vector<AudioChartError> kinds;
+        std::string says;
     };
     const std::vector<Case> cases = {
-        {randomMp3, {AudioChartError::NotAudio, AudioChartError::Damaged}},
-        {folder.string(), {AudioChartError::Unreadable}},
-        {fifo.string(), {AudioChartError::Unreadable}},
-        {(dir / "gone.mp3").string(), {AudioChartError::Unreadable}},
+        {randomMp3, {AudioChartError::NotAudio, AudioChartError::Damaged}, "not a song file"},
+        {folder.string(), {AudioChartError::Unreadable}, "is a folder, not a song file"},
+        {fifo.string(), {AudioChartError::Unreadable}, "is no file of its own (a pipe or a device)"},
+        {device.string(), {AudioChartError::Unreadable}, "is no file of its own (a pipe or a device)"},
+        {(dir / "gone.mp3").string(), {AudioChartError::Unreadable}, "cannot be read"},
     };
     for (const Case& c : cases) {
         const Charting::AudioChartResult result = Charting::ChartAudioFile(c.path);
         EXPECT_FALSE(result.ok) << c.path;
         EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), result.errorKind), c.kinds.end())
             << c.path << ": " << result.error;
-        EXPECT_FALSE(result.error.empty()) << c.path;
+        EXPECT_NE(result.error.find(c.says), std::string::npos) << c.path << ": " << result.error;
         EXPECT_TRUE(result.midi.empty()) << c.path;
     }
 }
