@@ -22,6 +22,8 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+
 using platform::JSONNode;
 
 namespace {
@@ -105,6 +107,14 @@ int64_t writeTime(const fs::path& path)
     return error ? 0 : static_cast<int64_t>(time.time_since_epoch().count());
 }
 
+int64_t changeTime(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
 std::string chartPath(const std::string& hash)
 {
     return Library::Download::pathDownloadFile() + "/" + ChartWorker::ChartFileName(hash);
@@ -122,6 +132,7 @@ void remember(const MySongs::Entry& entry)
     JSONNode record = JSONNode::NewObject();
     record.Set("Size", JSONNode(static_cast<double>(entry.size)));
     record.Set("Time", JSONNode(std::to_string(entry.time)));
+    record.Set("Change", JSONNode(std::to_string(entry.change)));
     record.Set("Hash", JSONNode(entry.hash));
     if (entry.state == MySongs::Entry::State::Failed)
         record.Set("Error", JSONNode(entry.errorKey));
@@ -158,6 +169,7 @@ bool settle(MySongs::Entry& entry)
     const bool same = known.IsObject() && known.Get("Size").IsNumber() &&
                       known.Get("Size").AsDouble() == static_cast<double>(entry.size) &&
                       known.Get("Time").Value() == std::to_string(entry.time) &&
+                      known.Get("Change").Value() == std::to_string(entry.change) &&
                       isDigest(known.Get("Hash")) &&
                       (known.Get("Error").IsNone() || isErrorKey(known.Get("Error")));
     if (same) {
@@ -271,6 +283,7 @@ void MySongs::Scan()
         }
         entry.size = item.file_size(itemError);
         entry.time = writeTime(item.path());
+        entry.change = changeTime(item.path());
         found.push_back(std::move(entry));
     }
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
@@ -286,7 +299,8 @@ void MySongs::Scan()
             changed = changed || !before || before->state != Entry::State::Failed;
             continue;
         }
-        if (before && before->size == entry.size && before->time == entry.time) {
+        if (before && before->size == entry.size && before->time == entry.time &&
+            before->change == entry.change) {
             entry = *before;
             continue;
         }

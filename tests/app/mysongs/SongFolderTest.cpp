@@ -5,6 +5,7 @@
 
 #include "Library/Md5.h"
 #include "Library/libFile.h"
+#include "app/LevelData.h"
 
 #include <sys/stat.h>
 
@@ -93,6 +94,7 @@ TEST_F(MySongsFixture, AFileReplacedBetweenStartsIsANewSongAndTheOldProgressStay
     MySongs::Scan();
     ASSERT_TRUE(settle());
     const std::string first = entry("song.mp3")->IdMusic();
+    LevelData::setScoreStar(first, 2, 900);
     const fs::file_time_type when = fs::last_write_time(folder() / "song.mp3");
 
     MySongs::Shutdown();
@@ -104,13 +106,25 @@ TEST_F(MySongsFixture, AFileReplacedBetweenStartsIsANewSongAndTheOldProgressStay
     EXPECT_EQ(charted, 2);
     EXPECT_EQ(entry("song.mp3")->IdMusic(), "my-" + Library::Md5::Hash("a second, longer recording"));
     EXPECT_NE(entry("song.mp3")->IdMusic(), first);
+    // Other content of the same length and time: only the file's change time tells it.
+    const std::string second = entry("song.mp3")->IdMusic();
+    MySongs::Shutdown();
+    putSong("song.mp3", "a second, longer recordinG");
+    fs::last_write_time(folder() / "song.mp3", when);
+    MySongs::Scan();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(charted, 3);
+    EXPECT_EQ(entry("song.mp3")->IdMusic(), "my-" + Library::Md5::Hash("a second, longer recordinG"));
+    EXPECT_NE(entry("song.mp3")->IdMusic(), second);
     // The first recording's chart is still in the cache: putting it back needs no new chart.
     MySongs::Shutdown();
     putSong("song.mp3", "the first recording");
     MySongs::Scan();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(charted, 2);
+    EXPECT_EQ(charted, 3);
     EXPECT_EQ(entry("song.mp3")->IdMusic(), first);
+    EXPECT_EQ(LevelData::getScore(first), 900);
+    EXPECT_EQ(LevelData::getStar(first), 2);
 }
 
 TEST_F(MySongsFixture, AMissingOrBlockedFolderLosesNothing)
@@ -149,14 +163,13 @@ TEST_F(MySongsFixture, ADamagedIndexIsReadAgainFromTheFiles)
     const std::string good = readAll(indexPath);
     ASSERT_FALSE(good.empty());
 
-    // Records of the right size and time whose other fields are damaged.
-    auto stamp = [&](const char* name) {
-        return std::to_string(fs::last_write_time(folder() / name).time_since_epoch().count());
-    };
-    const platform::JSONNode wrongTypes =
-        platform::JSONNode::Parse(R"({"a.mp3":{"Size":6,"Time":")" + stamp("a.mp3") +
-                                  R"(","Hash":{"x":1}},"b.wav":{"Size":6,"Time":")" + stamp("b.wav") +
-                                  R"(","Hash":")" + std::string(32, 'f') + R"(","Error":"quit"}})");
+    // Records of the file's own size and times whose other fields are damaged.
+    platform::JSONNode wrongTypes = Library::libFile::LoadFileJson(MySongs::filenameIndex);
+    ASSERT_TRUE(wrongTypes.Get("a.mp3").IsObject());
+    ASSERT_TRUE(wrongTypes.Get("b.wav").IsObject());
+    wrongTypes.Get("a.mp3").Set("Hash", platform::JSONNode::Parse(R"({"x":1})"));
+    wrongTypes.Get("b.wav").Set("Hash", platform::JSONNode(std::string(32, 'f')));
+    wrongTypes.Get("b.wav").Set("Error", platform::JSONNode("quit"));
     ASSERT_TRUE(wrongTypes.IsObject());
     struct Case {
         std::string name;
