@@ -181,6 +181,8 @@ Template tileDesign(const GameMaterials& materials, TileLook look, bool bombShow
         colorBar->SetActive(false);
         (void)variant;
 
+        // Tiles rise, drop and give under a landing in tweens: drawn between the steps too.
+        root->AddComponent<InterpolatedTransform>();
         auto* tile = root->AddComponent<ActiveObject>();
         tile->_time = tilePunchTime;
         return root;

@@ -1,6 +1,7 @@
 // The run drawn between the steps: while the piece runs straight, the piece and the camera are drawn
 // the same distance further every frame at 144, 50 and 165 fps, exactly where a step left them at
-// 60 and 120 fps, and the continue's rebuild is drawn at once, not slid into.
+// 60 and 120 fps, and what jumps (a tile recycled far ahead, the continue's rebuild) is drawn at
+// once at its new place, not slid there.
 #include "GameSceneFixture.h"
 
 #include "game/FollowPlayer.h"
@@ -131,4 +132,40 @@ TEST_F(SmoothMotion, TheContinuePutsThePieceBackAtOnce)
         App::Frame(1.0 / 144);
         EXPECT_EQ(drawn().piece, piece->transform().position()) << "frame " << i;
     }
+}
+
+TEST_F(SmoothMotion, RecycledTilesAreDrawnAtTheirNewPlace)
+{
+    open(steadyLandings(40));
+    Input::SetSource(std::make_unique<automation::Autoplay>());
+    ASSERT_TRUE(frameUntil(144, courseReady, 10));
+    GameManager::Instance->StartGame();
+    PoolObject* pool = PoolObject::Instance;
+    std::vector<float> lastZ;
+    int recycled = 0;
+    float farthest = 0; // the farthest anything is drawn from where its step put it
+    for (int i = 0; i < 144 * 8; ++i) {
+        App::Frame(1.0 / 144);
+        std::vector<Vector3> step, drawnAt;
+        for (auto& t : pool->tiles)
+            step.push_back(t ? t->transform().position() : Vector3(0));
+        step.push_back(PlayerJump::Instance->transform().position());
+        {
+            const InterpolatedTransform::DrawScope scope;
+            for (auto& t : pool->tiles)
+                drawnAt.push_back(t ? t->transform().position() : Vector3(0));
+            drawnAt.push_back(PlayerJump::Instance->transform().position());
+        }
+        for (size_t k = 0; k < step.size(); ++k)
+            farthest = std::max(farthest, glm::length(drawnAt[k] - step[k]));
+        for (size_t k = 0; k < lastZ.size() && k + 1 < step.size(); ++k)
+            if (step[k].z - lastZ[k] > 20)
+                ++recycled;
+        lastZ.clear();
+        for (const Vector3& p : step)
+            lastZ.push_back(p.z);
+    }
+    EXPECT_GT(recycled, 3);
+    // A step of the fastest tween (a tile's rise) is well under a unit; a recycle is tens of units.
+    EXPECT_LT(farthest, 1.0f);
 }
