@@ -1,4 +1,4 @@
-// BeatList: the merged chart of a song held flat (beat times, where each beat's notes start, and
+// BeatList: the merged chart of a song held flat (beat ticks, where each beat's notes start, and
 // every note as a 3-byte record in one array), so a chart of a million notes costs three
 // allocations. Reading it looks like a list of Beat: beats[i].CurrentTime, beats[i].Notes[n].Number.
 #pragma once
@@ -8,16 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace Library {
 
-// One note of the chart as it is stored; Note() gives the full record.
+// One note of the chart as it is stored; Note() gives the full record. It has no default values,
+// so an array of them is allocated without writing memory that the chart overwrites anyway.
 struct ChartNote {
-    uint8_t Number = 0;
-    uint8_t Velocity = 0;
-    MidiTrackType TrackType = MidiTrackType::HandLeft;
+    uint8_t Number;
+    uint8_t Velocity;
+    MidiTrackType TrackType;
 
     Library::Note Note() const
     {
@@ -114,37 +115,40 @@ public:
         size_t index = 0;
     };
 
-    size_t size() const { return times.size(); }
-    bool empty() const { return times.empty(); }
+    size_t size() const { return beatCount; }
+    bool empty() const { return beatCount == 0; }
     BeatRef operator[](size_t i) const
     {
-        return BeatRef{int(i), times[i], NoteRange(notes.data() + starts[i], notes.data() + starts[i + 1])};
+        return BeatRef{int(i), msPerTick * ticks[i],
+                       NoteRange(notes.get() + starts[i], notes.get() + starts[i + 1])};
     }
     BeatRef front() const { return (*this)[0]; }
     BeatRef back() const { return (*this)[size() - 1]; }
     iterator begin() const { return iterator(this, 0); }
     iterator end() const { return iterator(this, size()); }
-    size_t noteCount() const { return notes.size(); }
+    size_t noteCount() const { return beatCount == 0 ? 0 : starts[beatCount]; }
 
-    // Takes the arrays as they are: beat i at times[i] holds notes[starts[i] .. starts[i + 1]).
-    void assign(std::vector<double> beatTimes, std::vector<uint32_t> noteStarts,
-                std::vector<ChartNote> allNotes)
+    // Takes the arrays as they are: beat i at msPerTick × beatTicks[i] ms holds
+    // allNotes[noteStarts[i] .. noteStarts[i + 1]), for count beats.
+    void assign(size_t count, double millisecondsPerTick, std::unique_ptr<int32_t[]> beatTicks,
+                std::unique_ptr<uint32_t[]> noteStarts, std::unique_ptr<ChartNote[]> allNotes)
     {
-        times = std::move(beatTimes);
+        beatCount = count;
+        msPerTick = millisecondsPerTick;
+        ticks = std::move(beatTicks);
         starts = std::move(noteStarts);
         notes = std::move(allNotes);
     }
-    void clear()
-    {
-        times.clear();
-        starts.clear();
-        notes.clear();
-    }
+    void clear() { assign(0, 0, nullptr, nullptr, nullptr); }
 
 private:
-    std::vector<double> times;
-    std::vector<uint32_t> starts; // beat i holds notes[starts[i] .. starts[i + 1])
-    std::vector<ChartNote> notes;
+    // A beat's time is computed from its tick as the chart rules compute it, so it is the same
+    // double; the chart stores four bytes a beat instead of eight.
+    size_t beatCount = 0;
+    double msPerTick = 0;
+    std::unique_ptr<int32_t[]> ticks;
+    std::unique_ptr<uint32_t[]> starts; // beat i holds notes[starts[i] .. starts[i + 1])
+    std::unique_ptr<ChartNote[]> notes;
 };
 
 } // namespace Library

@@ -1,14 +1,20 @@
-// BeatMerge: the left fold of the tracks seen as a pipeline. Stage k merges the stream coming out
-// of stage k-1 (as merge2Track's first) with track k (as its second). A beat entering a stage
-// passes unchanged while the stage's next beat is more than 50 ms later, so a min-tree over the
-// stages' next beat times finds in log time the first stage that touches it: there it is merged
-// into that beat (which keeps its own time) or lets that beat go ahead of it. A stage whose input
-// has ended passes its remaining beats on, in stage order, as the fold appends them.
+// BeatMerge: the left fold of the tracks. Stage k merges the list coming out of stage k-1 (as
+// merge2Track's first) with track k (as its second).
+// A song's few tracks are folded as the rule says, one two-list merge after the other over compact
+// records, each step taken without a branch on the beats' times, which no predictor can guess.
+// Each merge walks the whole list so far, so with more tracks (and with thousands, quadratically)
+// the fold runs as a pipeline instead: a beat entering a stage passes unchanged while the stage's
+// next beat is more than 50 ms later, so a min-tree over the stages' next beat times finds in log
+// time the first stage that touches it: there it is merged into that beat (which keeps its own
+// time) or lets that beat go ahead of it. A stage whose input has ended passes its remaining beats
+// on, in stage order, as the fold appends them.
 #include "Library/BeatMerge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Library {
 namespace {
@@ -48,6 +54,8 @@ public:
             min[i] = std::min(min[2 * i], min[2 * i + 1]);
     }
 
+    double time(size_t stage) const { return next[stage]; }
+
     // The first stage >= from that stops t, or SIZE_MAX.
     size_t firstStop(size_t from, double t) const
     {
@@ -80,17 +88,102 @@ private:
     std::vector<double> min;
 };
 
-} // namespace
-
-std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
-                                        const std::vector<uint32_t>& trackStarts, double msPerTick)
+// yes ? x : y through the bits, which compilers keep free of branches, as they may not for a
+// plain choice between doubles.
+inline double pick(bool yes, double x, double y)
 {
-    std::vector<MergedBeat> out;
-    const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
-    if (stages == 0)
-        return out;
-    out.reserve(beats.size());
+    const uint64_t mask = 0 - uint64_t(yes);
+    return std::bit_cast<double>((std::bit_cast<uint64_t>(x) & mask) | (std::bit_cast<uint64_t>(y) & ~mask));
+}
 
+// Folds few tracks one by one: the list so far and track k make the next list, in place of
+// merge2Track. Each list holds a beat as its tick and the head of its chain, and ends in two
+// entries that are read ahead but never taken.
+size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
+                  int32_t* ticks, uint32_t* heads)
+{
+    const size_t stages = trackStarts.size() - 1;
+    const size_t room = trackStarts.back() + 2;
+    std::unique_ptr<int32_t[]> otherTicks(new int32_t[room]);
+    std::unique_ptr<uint32_t[]> otherHeads(new uint32_t[room]);
+    // The lists go back and forth between the two buffers so that the last one lands in the chart.
+    int32_t* inTicks = stages % 2 == 1 ? ticks : otherTicks.get();
+    uint32_t* inHeads = stages % 2 == 1 ? heads : otherHeads.get();
+    int32_t* outTicks = stages % 2 == 1 ? otherTicks.get() : ticks;
+    uint32_t* outHeads = stages % 2 == 1 ? otherHeads.get() : heads;
+
+    size_t n = 0;
+    for (uint32_t b = trackStarts[0]; b < trackStarts[1]; ++b, ++n) {
+        beats[b].next = EndOfChain;
+        inTicks[n] = beats[b].tick;
+        inHeads[n] = b;
+    }
+    for (size_t k = 1; k < stages; ++k) {
+        inTicks[n] = inTicks[n + 1] = 0;
+        inHeads[n] = inHeads[n + 1] = EndOfChain;
+        size_t i = 0, out = 0;
+        uint32_t j = trackStarts[k];
+        const uint32_t end = trackStarts[k + 1];
+        // Each step compares the current beat of either list; the beat after each is loaded and
+        // timed a step ahead, so moving on is a select between values already at hand rather than
+        // a load and a multiplication that the next comparison would wait for. The selects are
+        // masks rather than branches: which way a step goes depends on the beats' times, which
+        // no predictor can guess.
+        int32_t firstTick = inTicks[0], nextFirstTick = inTicks[1];
+        uint32_t firstHead = inHeads[0], nextFirstHead = inHeads[1];
+        int32_t secondTick = beats[j].tick, nextSecondTick = beats[j + 1].tick;
+        double a = msPerTick * firstTick, nextA = msPerTick * nextFirstTick;
+        double b = msPerTick * secondTick, nextB = msPerTick * nextSecondTick;
+        while ((i < n) & (j < end)) {
+            // Within 50 ms the track's beat survives with its own time and the list's notes after
+            // its own; otherwise the earlier goes first, the track's beat on a tie.
+            const bool together = std::abs(a - b) <= MergeWindowMs;
+            const bool firstGoes = !together & (a < b);
+            const uint32_t firstMask = 0 - uint32_t(firstGoes);
+            beats[j].next = firstHead | (uint32_t(together) - 1); // EndOfChain unless together
+            outTicks[out] =
+                int32_t(uint32_t(secondTick) ^ ((uint32_t(firstTick) ^ uint32_t(secondTick)) & firstMask));
+            outHeads[out] = j ^ ((firstHead ^ j) & firstMask);
+            ++out;
+            const bool firstMoves = together | firstGoes, secondMoves = !firstGoes;
+            i += firstMoves;
+            j += secondMoves;
+            a = pick(firstMoves, nextA, a);
+            firstTick = firstMoves ? nextFirstTick : firstTick;
+            firstHead = firstMoves ? nextFirstHead : firstHead;
+            b = pick(secondMoves, nextB, b);
+            secondTick = secondMoves ? nextSecondTick : secondTick;
+            nextFirstTick = inTicks[i + 1];
+            nextFirstHead = inHeads[i + 1];
+            nextSecondTick = beats[j + 1].tick;
+            nextA = msPerTick * nextFirstTick;
+            nextB = msPerTick * nextSecondTick;
+        }
+        // One list has ended: the rest of the other follows as it is.
+        for (; i < n; ++i, ++out) {
+            outTicks[out] = inTicks[i];
+            outHeads[out] = inHeads[i];
+        }
+        for (; j < end; ++j, ++out) {
+            beats[j].next = EndOfChain;
+            outTicks[out] = beats[j].tick;
+            outHeads[out] = j;
+        }
+        n = out;
+        std::swap(inTicks, outTicks);
+        std::swap(inHeads, outHeads);
+    }
+    return n;
+}
+
+// The pipeline over many tracks; see the top of the file.
+size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
+                  int32_t* ticks, uint32_t* heads)
+{
+    const size_t stages = trackStarts.size() - 1;
+    for (uint32_t b = 0; b < trackStarts.back(); ++b)
+        beats[b].next = EndOfChain;
+    size_t out = 0;
     std::vector<uint32_t> head(trackStarts.begin(), trackStarts.end() - 1);
     StageTimes tree(stages);
     auto headTime = [&](size_t stage) {
@@ -106,34 +199,37 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
 
     // A beat on its way down the stages. When a stage lets its own beat go ahead, the moving beat
     // waits at that stage while the other runs down to the end first; then the beat that waited
-    // last resumes where it stopped.
+    // last resumes where it stopped. Waiting beats stand at ever later stages up the stack, so
+    // it never holds more than one a stage.
     struct Moving {
         double time;
         uint32_t head;
         size_t stage;
     };
-    std::vector<Moving> waiting;
+    std::unique_ptr<Moving[]> waiting(new Moving[stages + 1]);
+    size_t waitingCount = 0;
     auto flow = [&](uint32_t beat, size_t stage) {
         Moving m{msPerTick * beats[beat].tick, beat, stage};
         for (;;) {
             const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.time) : SIZE_MAX;
             if (j == SIZE_MAX) {
-                out.push_back({beats[m.head].tick, m.head});
-                if (waiting.empty())
+                ticks[out] = beats[m.head].tick;
+                heads[out] = m.head;
+                ++out;
+                if (waitingCount == 0)
                     return;
-                m = waiting.back();
-                waiting.pop_back();
+                m = waiting[--waitingCount];
                 continue;
             }
+            const double bt = tree.time(j);
             const uint32_t b = takeHead(j);
-            const double bt = msPerTick * beats[b].tick;
-            if (std::abs(m.time - bt) <= MergeWindowMs) {
-                beats[b].next = m.head;
-                m = {bt, b, j + 1};
-            } else {
-                waiting.push_back({m.time, m.head, j});
-                m = {bt, b, j + 1};
-            }
+            // Merged into the stage's beat, or waiting while that beat goes ahead: which one
+            // follows from the times, so it is written without a branch.
+            const bool together = std::abs(m.time - bt) <= MergeWindowMs;
+            beats[b].next = m.head | (uint32_t(together) - 1); // EndOfChain unless together
+            waiting[waitingCount] = {m.time, m.head, j};
+            waitingCount += !together;
+            m = {bt, b, j + 1};
         }
     };
 
@@ -143,6 +239,21 @@ std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
         while (head[k] < trackStarts[k + 1])
             flow(takeHead(k), k + 1);
     return out;
+}
+
+// Up to this many tracks the plain fold costs less than the pipeline's bookkeeping.
+constexpr size_t FoldLimit = 8;
+
+} // namespace
+
+size_t mergeTrackBeats(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
+                       int32_t* ticks, uint32_t* heads)
+{
+    const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
+    if (stages == 0)
+        return 0;
+    return stages <= FoldLimit ? foldTracks(beats, trackStarts, msPerTick, ticks, heads)
+                               : flowTracks(beats, trackStarts, msPerTick, ticks, heads);
 }
 
 } // namespace Library

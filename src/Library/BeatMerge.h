@@ -2,6 +2,7 @@
 // exactly the list that folding merge2Track over the tracks one by one gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,15 +19,11 @@ struct TrackBeat {
     uint32_t next;
 };
 
-// A beat of the chart: the first track beat of its chain, whose tick it has.
-struct MergedBeat {
-    int32_t tick;
-    uint32_t head;
-};
-
 // beats holds the tracks' beats back to back, track k at [trackStarts[k], trackStarts[k + 1]),
-// and one closing entry; merging links their chains. The result is in chart order.
-std::vector<MergedBeat> mergeTrackBeats(std::vector<TrackBeat>& beats,
-                                        const std::vector<uint32_t>& trackStarts, double msPerTick);
+// and two closing entries; merging sets their chain links. The chart goes, in its order, into ticks (each
+// beat's tick) and heads (the first track beat of its chain), which have room for two more entries
+// than there are track beats; returns the number of chart beats.
+size_t mergeTrackBeats(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
+                       int32_t* ticks, uint32_t* heads);
 
 } // namespace Library

@@ -1,7 +1,7 @@
 // MidiParser: one tempo for the whole song, note-ons grouped into beats per track (less than 15 ms
 // apart is one beat), then all tracks folded into one time-ordered list (within 50 ms is one beat).
-// The constructors read the bytes straight into note-ons and merge in log time per beat;
-// getTracks and mergeTracks are the same rules step by step, which the tests hold them to.
+// The constructors read the bytes straight into note-ons and merge the tracks' beats as BeatMerge
+// does; getTracks and mergeTracks are the same rules step by step, which the tests hold them to.
 #include "Library/MidiParser.h"
 
 #include "Library/BeatMerge.h"
@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <istream>
+#include <limits>
+#include <memory>
 #include <utility>
 
 namespace Library {
@@ -70,76 +72,104 @@ Note makeNote(const MidiEvent& e, MidiTrackType hand)
 } // namespace
 
 // What the chart needs of a file: the tempo, the division and every note-on of the note tracks,
-// track by track, as its key and velocity and either its tick or, grouped already, its track's
-// beats. The tempo is the first one in file order, so once it is known it is final: when it is
-// known before the first note-on (the usual tempo track), every note is grouped into its track's
-// beats as it is read; otherwise the ticks are kept and grouped once the whole file is read.
+// track by track, as its key and velocity, grouped into its track's beats. The tempo is the first
+// one in file order, so once it is known it is final: when it is known before the first note-on
+// (the usual tempo track), every note is grouped into its track's beats as it is read; otherwise
+// each note is kept as a beat of its own and they are grouped once the whole file is read.
+// The arrays are sized once for the most notes the data can hold and are written only as far as
+// notes are read, so the pages past the end are never touched.
 struct MidiParser::NoteOns {
-    struct Key {
-        uint8_t number, velocity;
-    };
+    // A note's key number in the low byte and its velocity in the high one, stored as one word.
+    using Key = uint16_t;
     int tempoBPM = 0;
     bool tempoFound = false;
     int ticksPerQuarterNote = 0;
-    std::vector<Key> keys;
-    std::vector<uint32_t> trackEnds; // note track k holds notes [trackEnds[k-1], trackEnds[k])
-
-    bool started = false; // a note-on has been read
-    bool grouped = false; // notes go straight into beats
-    double msPerTick = 0;
-    std::vector<int32_t> ticks;   // while not grouped
-    std::vector<TrackBeat> beats; // when grouped: every track's beats back to back
+    std::unique_ptr<Key[]> keys;
+    std::unique_ptr<TrackBeat[]> beats; // every track's beats back to back; merging links them
+    std::vector<uint32_t> trackEnds;    // note track k holds notes [trackEnds[k-1], trackEnds[k])
     std::vector<uint32_t> trackStarts{0};
-    double previous = 0; // time of the track's previous note-on
+    bool grouped = false; // the notes were grouped into beats as they were read
+    double msPerTick = 0;
+    uint32_t notes = 0;
+    uint32_t beatCount = 0;
 
-    // At the first note-on: whether notes are grouped as they come, and room for what is kept.
-    void start()
+    // Where the next note and beat go while the file is read, kept apart from the rest so that the
+    // compiler can hold it in registers: nothing else points at it.
+    struct Writer {
+        Key* keys = nullptr;
+        TrackBeat* beats = nullptr;
+        double msPerTick = 0;
+        double window = 0; // a note this much or more after the previous one opens a beat
+        int previous = 0;  // tick of the track's previous note-on
+        uint32_t notes = 0;
+        uint32_t beatCount = 0;
+        uint32_t trackStart = 0; // the current track's first beat
+        bool started = false;    // a note-on has been read
+
+        // An event that is a note-on when on is set. Each event writes its slots whether it is a
+        // note-on or not and only a note-on moves on, which spares a branch no predictor can guess.
+        // The chain links of the beats are left to the merge.
+        [[gnu::always_inline]] void add(NoteOns& to, int tick, uint8_t number, uint8_t velocity, bool on)
+        {
+            if (!started) [[unlikely]] {
+                if (!on)
+                    return;
+                to.start();
+                started = true;
+                msPerTick = to.msPerTick;
+                // Until the tempo is known every note is a beat of its own.
+                window = to.grouped ? ChordWindowMs : -std::numeric_limits<double>::infinity();
+            }
+            keys[notes] = Key(number | velocity << 8);
+            const double t = msPerTick * tick;
+            const bool opens = on & ((beatCount == trackStart) | (t - msPerTick * previous >= window));
+            beats[beatCount].tick = tick;
+            beats[beatCount].firstNote = notes;
+            beatCount += opens;
+            previous = on ? tick : previous; // a tick rather than a time: an integer select
+            notes += on;
+        }
+        // Closes a track: a note track when it added notes.
+        [[gnu::always_inline]] void endTrack(NoteOns& to, uint32_t notesBefore)
+        {
+            if (notes == notesBefore)
+                return;
+            to.trackEnds.push_back(notes);
+            to.trackStarts.push_back(beatCount);
+            trackStart = beatCount;
+        }
+    };
+
+    // Room for maxNotes notes and one slot that an event which is no note-on may write; the
+    // beats also get their two closing entries.
+    Writer reserve(size_t maxNotes)
     {
-        started = true;
+        keys.reset(new Key[maxNotes + 1]);
+        beats.reset(new TrackBeat[maxNotes + 2]);
+        Writer w;
+        w.keys = keys.get();
+        w.beats = beats.get();
+        return w;
+    }
+    // At the first note-on: whether notes are grouped as they come.
+    [[gnu::noinline]] void start()
+    {
         grouped = tempoFound;
         msPerTick = millisecondsPerTick(ticksPerQuarterNote, tempoBPM);
-        if (grouped)
-            beats.reserve(keys.capacity() + 1);
-        else
-            ticks.reserve(keys.capacity());
     }
-    [[gnu::always_inline]] void add(int tick, uint8_t number, uint8_t velocity)
+    void finish(const Writer& w)
     {
-        if (!started) [[unlikely]]
-            start();
-        if (grouped) {
-            const double t = msPerTick * tick;
-            if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
-                beats.push_back({tick, uint32_t(keys.size()), EndOfChain});
-            previous = t;
-        } else {
-            ticks.push_back(tick);
-        }
-        keys.push_back({number, velocity});
-    }
-    size_t size() const { return keys.size(); }
-    // Closes a track: a note track when it added notes.
-    void endTrack(size_t notesBefore)
-    {
-        if (keys.size() == notesBefore)
-            return;
-        trackEnds.push_back(uint32_t(keys.size()));
-        if (grouped)
-            trackStarts.push_back(uint32_t(beats.size()));
+        notes = w.notes;
+        beatCount = w.beatCount;
     }
 };
 
 namespace {
 
-// Keeps only the note-ons and the first tempo at delta time 0; text bytes are skipped unread.
-struct NoteOnSink {
+// Keeps the first tempo at delta time 0; text bytes are skipped unread.
+struct TempoSink {
     scan::Data data;
     MidiParser::NoteOns& out;
-    void channel(int now, int, uint8_t type, uint8_t, uint8_t arg2, uint8_t arg3)
-    {
-        if (type == uint8_t(MidiEventType::NoteOn))
-            out.add(now, arg2, arg3);
-    }
     void meta(int, int delta, uint8_t metaType, uint8_t data1, uint8_t)
     {
         if (metaType == uint8_t(MetaEventType::Tempo) && delta == 0 && !out.tempoFound) {
@@ -183,16 +213,23 @@ void MidiParser::read(std::span<const uint8_t> data)
     NoteOns noteOns;
     int position = 0, format = 0, tracksCount = 0;
     scan::readHeader(data, position, format, tracksCount, noteOns.ticksPerQuarterNote);
-    // A note-on takes at least three bytes (delta, key, velocity under running status), so this
-    // is room for every one the data can hold; pages that stay unused are never touched.
-    noteOns.keys.reserve((data.size() - size_t(position)) / 3);
-    NoteOnSink sink{data, noteOns};
+    // A note-on takes at least three bytes (delta, key, velocity under running status).
+    NoteOns::Writer writer = noteOns.reserve((data.size() - size_t(position)) / 3);
+    TempoSink tempo{data, noteOns};
     for (int i = 0; i < tracksCount; ++i) {
-        const size_t before = noteOns.size();
+        const uint32_t before = writer.notes;
         const long long chunkEnd = scan::readTrackHeader(data, position);
-        scan::scanEvents(data, position, chunkEnd, sink);
-        noteOns.endTrack(before);
+        scan::walkEvents(
+            data, position, chunkEnd,
+            [&](int now, int, uint8_t type, uint8_t, uint8_t arg2, uint8_t arg3) {
+                // A velocity-0 note-on is a note-off, and velocities come in no order a
+                // predictor could learn: the test is computed, not branched on.
+                writer.add(noteOns, now, arg2, arg3, (type == uint8_t(MidiEventType::NoteOn)) & (arg3 != 0));
+            },
+            tempo);
+        writer.endTrack(noteOns, before);
     }
+    noteOns.finish(writer);
     build(noteOns);
 }
 
@@ -202,13 +239,18 @@ void MidiParser::detectTrack(const MidiFile& file)
     noteOns.tempoBPM = getTempo(file);
     noteOns.ticksPerQuarterNote = file.TicksPerQuarterNote;
     noteOns.tempoFound = true; // the tempo is known before the notes: they are grouped as they come
+    size_t events = 0;
+    for (const MidiTrack& track : file.Tracks)
+        events += track.MidiEvents.size();
+    NoteOns::Writer writer = noteOns.reserve(events);
     for (const MidiTrack& track : file.Tracks) {
-        const size_t before = noteOns.size();
+        const uint32_t before = writer.notes;
         for (const MidiEvent& e : track.MidiEvents)
             if (e.Type == uint8_t(MidiEventType::NoteOn))
-                noteOns.add(e.CurrentTime, e.Arg2, e.Arg3);
-        noteOns.endTrack(before);
+                writer.add(noteOns, e.CurrentTime, e.Arg2, e.Arg3, true);
+        writer.endTrack(noteOns, before);
     }
+    noteOns.finish(writer);
     build(noteOns);
 }
 
@@ -217,54 +259,64 @@ void MidiParser::build(NoteOns& noteOns)
     TempoBPM = noteOns.tempoBPM;
     const double msPerTick = millisecondsPerTick(noteOns.ticksPerQuarterNote, TempoBPM);
     const size_t trackCount = noteOns.trackEnds.size();
+    const uint32_t noteCount = noteOns.notes;
 
     // Every note track has a note-on, so each makes a track of at least one beat; the tracks keep
     // their hands while their beats live in Beats.
     Tracks.assign(trackCount, Track());
     for (size_t k = 0; k < trackCount; ++k)
         Tracks[k].TrackType = handOf(k, trackCount);
+    if (noteCount == 0) {
+        Beats.clear();
+        return;
+    }
 
-    // Each track's beats, back to back; a beat's notes run to the next beat's first note, so
-    // one closing entry ends the last beat's notes.
-    std::vector<TrackBeat> beats = std::move(noteOns.beats);
-    std::vector<uint32_t> trackStarts = std::move(noteOns.trackStarts);
+    // Each track's beats, back to back; a beat's notes run to the next beat's first note, so a
+    // closing entry ends the last beat's notes (the merge reads one more ahead). Notes read
+    // before the tempo was known are a
+    // beat each: grouped now, in place, as the beats only ever get fewer.
+    TrackBeat* beats = noteOns.beats.get();
+    std::vector<uint32_t>& trackStarts = noteOns.trackStarts;
+    uint32_t beatCount = noteOns.beatCount;
     if (!noteOns.grouped) {
-        beats.reserve(noteOns.size() + 1);
-        trackStarts.reserve(trackCount + 1);
-        uint32_t n = 0;
+        beatCount = 0;
         for (size_t k = 0; k < trackCount; ++k) {
             double previous = 0;
-            for (const uint32_t end = noteOns.trackEnds[k]; n < end; ++n) {
-                const int32_t tick = noteOns.ticks[n];
+            const uint32_t first = beatCount;
+            for (uint32_t n = trackStarts[k], end = trackStarts[k + 1]; n < end; ++n) {
+                const int32_t tick = beats[n].tick;
                 const double t = msPerTick * tick;
-                if (uint32_t(beats.size()) == trackStarts.back() || t - previous >= ChordWindowMs)
-                    beats.push_back({tick, n, EndOfChain});
+                if (beatCount == first || t - previous >= ChordWindowMs)
+                    beats[beatCount++] = {tick, beats[n].firstNote, EndOfChain};
                 previous = t;
             }
-            trackStarts.push_back(uint32_t(beats.size()));
+            trackStarts[k] = first;
         }
-        noteOns.ticks = {};
+        trackStarts[trackCount] = beatCount;
     }
-    beats.push_back({0, uint32_t(noteOns.size()), EndOfChain});
+    beats[beatCount] = beats[beatCount + 1] = {0, noteCount, EndOfChain};
 
-    const std::vector<MergedBeat> merged = mergeTrackBeats(beats, trackStarts, msPerTick);
+    std::unique_ptr<int32_t[]> ticks(new int32_t[beatCount + 2]);
+    std::unique_ptr<uint32_t[]> heads(new uint32_t[beatCount + 2]);
+    const size_t chartBeats = mergeTrackBeats(beats, trackStarts, msPerTick, ticks.get(), heads.get());
+
     // With two tracks the second plays the right hand; otherwise every note has the one hand.
     const uint32_t rightFrom = trackCount == 2 ? trackStarts[1] : trackCount == 1 ? 0 : UINT32_MAX;
-    std::vector<double> times(merged.size());
-    std::vector<uint32_t> starts(merged.size() + 1);
-    std::vector<ChartNote> notes(noteOns.size());
-    ChartNote* out = notes.data();
-    for (size_t i = 0; i < merged.size(); ++i) {
-        times[i] = msPerTick * merged[i].tick;
-        starts[i] = uint32_t(out - notes.data());
-        for (uint32_t b = merged[i].head; b != EndOfChain; b = beats[b].next) {
+    std::unique_ptr<uint32_t[]> starts(new uint32_t[chartBeats + 1]);
+    std::unique_ptr<ChartNote[]> notes(new ChartNote[noteCount]);
+    const NoteOns::Key* keys = noteOns.keys.get();
+    const TrackBeat* trackBeats = beats;
+    ChartNote* out = notes.get();
+    for (size_t i = 0; i < chartBeats; ++i) {
+        starts[i] = uint32_t(out - notes.get());
+        for (uint32_t b = heads[i]; b != EndOfChain; b = trackBeats[b].next) {
             const MidiTrackType hand = b >= rightFrom ? MidiTrackType::HandRight : MidiTrackType::HandLeft;
-            for (uint32_t r = beats[b].firstNote, end = beats[b + 1].firstNote; r < end; ++r)
-                *out++ = {noteOns.keys[r].number, noteOns.keys[r].velocity, hand};
+            for (uint32_t r = trackBeats[b].firstNote, end = trackBeats[b + 1].firstNote; r < end; ++r)
+                *out++ = {uint8_t(keys[r]), uint8_t(keys[r] >> 8), hand};
         }
     }
-    starts[merged.size()] = uint32_t(out - notes.data());
-    Beats.assign(std::move(times), std::move(starts), std::move(notes));
+    starts[chartBeats] = uint32_t(out - notes.get());
+    Beats.assign(chartBeats, msPerTick, std::move(ticks), std::move(starts), std::move(notes));
 }
 
 int MidiParser::getTempo(const MidiFile& file)

@@ -192,3 +192,81 @@ TEST(ChartEquivalence, DemoSongsAndFuzzInputs)
     }
     EXPECT_GE(files, 6);
 }
+
+namespace {
+
+// What reading the bytes gives: the error's message, or "chart" when they read.
+template <class Reader> std::string outcome(const Bytes& data)
+{
+    try {
+        Reader read(data);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "chart";
+}
+
+} // namespace
+
+TEST(ChartEquivalence, EveryCutOfAFileEndsAlikeOnBothPaths)
+{
+    // Events of every kind and length, so cuts fall inside deltas of one to four bytes, running
+    // status, program changes, text, tempo and system-exclusive data, both where the scanner
+    // reads unchecked and within the last bytes, where it checks every read.
+    const Bytes full = smf::file({TrackBody().tempoBpm(0, 60).text(0, 3, "tempo track").noteOn(200, 45),
+                                  TrackBody()
+                                      .noteOn(0, 60)
+                                      .raw({0x81, 0x00, 0x3E, 0x40}) // two-byte delta under running status
+                                      .raw({0x81, 0x80, 0x00, 0xC1, 0x10}) // three-byte delta, program change
+                                      .raw({0x00, 0xF0, 0x03, 0x01, 0x02, 0xF7}) // system exclusive
+                                      .raw({0xFF, 0xFF, 0xFF, 0x7F, 0x91, 0x30, 0x50})
+                                      .raw({0x00, 0xFF, 0x01, 0x02, 'h', 'i'})
+                                      .raw({0x05, 0x91, 0x31, 0x00, 0x05, 0x32, 0x51})},
+                                 1000);
+    ASSERT_EQ(outcome<MidiFile>(full), "chart");
+    for (size_t n = 0; n <= full.size(); ++n) {
+        const Bytes cut(full.begin(), full.begin() + long(n));
+        const std::string expected = outcome<MidiFile>(cut);
+        EXPECT_EQ(outcome<MidiParser>(cut), expected) << "cut to " << n << " bytes";
+        if (expected == "chart")
+            expectEveryPathAgrees(cut, "cut to " + std::to_string(n) + " bytes");
+    }
+}
+
+TEST(ChartEquivalence, DeltaTimesOfEveryLengthReadAlikeAtAnyPlace)
+{
+    struct Case {
+        Bytes delta;
+        int ticks;
+    };
+    const std::vector<Case> cases{
+        {{0x00}, 0},
+        {{0x7F}, 127},
+        {{0x81, 0x00}, 128},
+        {{0xFF, 0x7F}, 16383},
+        {{0x81, 0x80, 0x00}, 16384},
+        {{0xFF, 0xFF, 0x7F}, 2097151},
+        {{0x81, 0x80, 0x80, 0x00}, 2097152},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF},
+        {{0x81, 0x81, 0x81, 0x81}, 0x00204081}, // four bytes end the number even with bit 7 set
+    };
+    for (const Case& c : cases) {
+        // The same event opens the track, far from the end of the data, and closes it, within its
+        // last bytes; notes in between keep the two apart.
+        Bytes body = c.delta;
+        body.insert(body.end(), {0x90, 0x3C, 0x40});
+        for (int i = 0; i < 6; ++i)
+            body.insert(body.end(), {0x10, 0x3D, 0x41});
+        body.insert(body.end(), c.delta.begin(), c.delta.end());
+        body.insert(body.end(), {0x3E, 0x42});
+        const Bytes data = smf::file({TrackBody().tempoBpm(0, 60), body}, 1000);
+
+        const MidiFile file(data);
+        const std::vector<MidiEvent>& events = file.Tracks[1].MidiEvents;
+        ASSERT_EQ(events.size(), 8u);
+        EXPECT_EQ(events.front().Time, c.ticks) << c.ticks;
+        EXPECT_EQ(events.back().Time, c.ticks) << c.ticks;
+        EXPECT_EQ(events.back().CurrentTime, 2 * c.ticks + 6 * 16) << c.ticks;
+        expectEveryPathAgrees(data, "delta of " + std::to_string(c.ticks) + " ticks");
+    }
+}
