@@ -93,6 +93,8 @@ TEST_F(SmoothMotion, FramesOfWholeStepsDrawAStepsOwnState)
     for (int fps : {60, 120}) {
         SCOPED_TRACE(fps);
         startAt(fps);
+        // Frames start on a step boundary, as the main loop's first one does, whatever ran before.
+        App::Frame((1 - InterpolatedTransform::Fraction()) * Time::fixedDeltaTime);
         std::vector<Drawn> steps;
         App::SetFrameHook([&] {
             steps.push_back({PlayerJump::Instance->transform().position(),
