@@ -33,6 +33,8 @@ public:
     double At(double gameTime);
     // The device's own reading at this step (the clock's value when there is no device).
     double DevicePosition();
+    // The clock jumped forward to the device's position at this step instead of running on to it.
+    bool JumpedThisStep();
 
     // One step of the smoothing: the clock at `clock` runs `dt` on and meets the device's `device`.
     static double Follow(double clock, double dt, double device);
@@ -45,5 +47,6 @@ private:
     double value = 0;
     double device = 0;
     int64_t syncedStep = -1;
+    int64_t jumpedStep = -1;
     double syncedAt = 0; // the game clock at the last sync
 };
