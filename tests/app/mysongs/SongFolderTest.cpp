@@ -76,7 +76,10 @@ TEST_F(MySongsFixture, LinksUnreadableAndDuplicateFilesEachSayWhatTheyAre)
     ASSERT_NE(entry("loop-a.mp3"), nullptr);
     EXPECT_EQ(entry("loop-a.mp3")->state, State::Failed);
     EXPECT_TRUE(fs::is_symlink(folder() / "loop-a.mp3"));
+}
 
+TEST_F(MySongsFixture, AFileNobodyMayReadSaysSo)
+{
     if (runsAsRoot())
         GTEST_SKIP() << "root reads a file of mode 000: the unreadable file cannot be made";
     putSong("locked.mp3", "a song nobody may read");
