@@ -384,13 +384,15 @@ void MySongs::Update()
             entry->hash = message.hash;
             if (writeChart(message.hash, message.midi)) {
                 entry->state = Entry::State::Charted;
+                remember(*entry);
             } else {
+                // The data folder's fault (full, read-only), not the song's: not kept in the index,
+                // so the next start charts the file again.
                 platform::Log::Write("Error: the chart of " + entry->file +
                                      " could not be written to the song cache");
                 entry->state = Entry::State::Failed;
-                entry->errorKey = "mysong_error";
+                entry->errorKey = "mysong_error_save";
             }
-            remember(*entry);
             break;
         case Kind::Failed:
             if (message.errorKey.empty()) // cancelled: the file is charted again next time

@@ -206,3 +206,29 @@ TEST_F(MySongsFixture, ADamagedIndexIsReadAgainFromTheFiles)
         fs::remove_all(indexPath);
     }
 }
+
+// A data folder that takes no file (full, read-only) is no fault of the song: the row says what
+// is wrong, and once the folder takes files again the next start charts the song.
+TEST_F(MySongsFixture, AChartThatCannotBeSavedSaysSoAndIsChartedAtTheNextStart)
+{
+    putSong("song.mp3", "a song for a full disk");
+    const std::string hash = Library::Md5::Hash("a song for a full disk");
+    const fs::path cached = root / "data" / ChartWorker::ChartFileName(hash);
+    // The chart is written beside its place first; a folder there refuses the write, whoever runs.
+    fs::create_directories(cached.string() + ".write");
+    MySongs::Scan();
+    ASSERT_TRUE(settle());
+    ASSERT_NE(entry("song.mp3"), nullptr);
+    EXPECT_EQ(entry("song.mp3")->state, State::Failed);
+    EXPECT_EQ(entry("song.mp3")->errorKey, "mysong_error_save");
+    EXPECT_NE(Language::Get("mysong_error_save"), "mysong_error_save");
+    EXPECT_FALSE(fs::exists(cached));
+
+    fs::remove_all(cached.string() + ".write");
+    MySongs::Shutdown();
+    MySongs::Scan();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(entry("song.mp3")->state, State::Charted);
+    EXPECT_TRUE(fs::is_regular_file(cached));
+    EXPECT_EQ(readAll(folder() / "song.mp3"), "a song for a full disk");
+}
