@@ -47,20 +47,7 @@ TEST_F(GameScene, AFingerTappingOnEveryBeatFinishesChartsThatLandEarly)
         // The song's 0 ms on the game clock, read off the rig once it moves.
         ASSERT_TRUE(stepUntil([] { return rigZ() > 0; }, 10));
         const double songStart = Time::timeAsDouble - rigZ() / MovePlayer::Instance->_moveSpeed;
-        const Vector2 finger = Input::screenSize() * Vector2(0.5f, 0.15f);
-        std::vector<ScriptedInput::Entry> taps;
-        for (size_t i = 1; i < beats.size(); ++i) {
-            ScriptedInput::Entry down;
-            down.t = songStart + beats[i] / 1000.0;
-            down.position = finger;
-            down.down = true;
-            ScriptedInput::Entry up = down;
-            up.t += 0.1;
-            up.down = false;
-            taps.push_back(down);
-            taps.push_back(up);
-        }
-        Input::SetSource(std::make_unique<ScriptedInput>(taps));
+        Input::SetSource(std::make_unique<ScriptedInput>(tapsOnBeats(songStart, beats)));
         ASSERT_TRUE(stepUntil(runOver, 60 * 40));
         EXPECT_TRUE(GameManager::Instance->isComplete);
         const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 3;

@@ -19,12 +19,13 @@
 #include "platform/device/Device.h"
 #include "platform/device/Resources.h"
 #include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
@@ -78,12 +79,14 @@ public:
         if (encipher)
             bytes = *Library::Crypto::EncryptFromBytes(midi);
         const auto path = dir / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path.string();
     }
 
     void openFile(const std::string& midiPath, const std::function<void()>& beforeFirstFrame = {},
-                  const std::string& mp3Path = std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3")
+                  const std::string& mp3Path = std::string(TAMBREL_SOURCE_DIR) +
+                                               "/assets/songs/copper-road.mp3")
     {
         // The song cache only serves files inside the data folder.
         const auto mp3 = dir / ("song-" + std::filesystem::path(mp3Path).filename().string());
@@ -116,6 +119,38 @@ public:
             step();
         }
         return done();
+    }
+
+    // Frames of 1/fps s, as the main loop runs them, until `done` holds, at most `seconds` of them.
+    static bool frameUntil(int fps, const std::function<bool()>& done, double seconds)
+    {
+        for (int i = 0; i < seconds * fps; ++i) {
+            if (done())
+                return true;
+            platform::App::Frame(1.0 / fps);
+        }
+        return done();
+    }
+
+    // A finger down `lateMs` after each beat but the first (in ms from the song's 0, which the game
+    // clock reaches at `songStart`) and up 0.1 s later, low in the middle of the screen.
+    static std::vector<platform::ScriptedInput::Entry>
+    tapsOnBeats(double songStart, const std::vector<int>& beats, int lateMs = 0)
+    {
+        const platform::Vector2 finger = platform::Input::screenSize() * platform::Vector2(0.5f, 0.15f);
+        std::vector<platform::ScriptedInput::Entry> taps;
+        for (size_t i = 1; i < beats.size(); ++i) {
+            platform::ScriptedInput::Entry down;
+            down.t = songStart + (beats[i] + lateMs) / 1000.0;
+            down.position = finger;
+            down.down = true;
+            platform::ScriptedInput::Entry up = down;
+            up.t += 0.1;
+            up.down = false;
+            taps.push_back(down);
+            taps.push_back(up);
+        }
+        return taps;
     }
 
     static bool courseReady()

@@ -27,16 +27,6 @@ protected:
         GameScene::TearDown();
     }
 
-    static bool frameUntil(int fps, const std::function<bool()>& done, double seconds)
-    {
-        for (int i = 0; i < seconds * fps; ++i) {
-            if (done())
-                return true;
-            App::Frame(1.0 / fps);
-        }
-        return done();
-    }
-
     static void clearScene()
     {
         World::Clear();

@@ -39,17 +39,6 @@ protected:
         GameScene::TearDown();
     }
 
-    // Frames of 1/fps s, as the main loop runs them.
-    static bool frameUntil(int fps, const std::function<bool()>& done, double seconds)
-    {
-        for (int i = 0; i < seconds * fps; ++i) {
-            if (done())
-                return true;
-            App::Frame(1.0 / fps);
-        }
-        return done();
-    }
-
     void play(const Case& c)
     {
         automation::ResetReport();
@@ -63,20 +52,7 @@ protected:
             c.fps, [&] { return rig.songClock.running(); }, 1));
         // The song's 0 on the game clock.
         const double songStart = Time::timeAsDouble - rig.songClock.Now();
-        const Vector2 finger = Input::screenSize() * Vector2(0.5f, 0.15f);
-        std::vector<ScriptedInput::Entry> taps;
-        for (size_t i = 1; i < ms.size(); ++i) {
-            ScriptedInput::Entry down;
-            down.t = songStart + (ms[i] + c.lateMs) / 1000.0;
-            down.position = finger;
-            down.down = true;
-            ScriptedInput::Entry up = down;
-            up.t += 0.1;
-            up.down = false;
-            taps.push_back(down);
-            taps.push_back(up);
-        }
-        Input::SetSource(std::make_unique<ScriptedInput>(taps));
+        Input::SetSource(std::make_unique<ScriptedInput>(tapsOnBeats(songStart, ms, c.lateMs)));
         auto over = [] {
             GameManager* game = GameManager::Instance;
             return game && (game->isComplete || game->isGameOver || game->isPause);
