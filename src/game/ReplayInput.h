@@ -14,14 +14,20 @@ namespace automation {
 
 class ReplayInput : public platform::InputSource {
 public:
-    explicit ReplayInput(std::vector<ReplayEvent> events) : events(std::move(events)) {}
+    ReplayInput(std::vector<ReplayEvent> events, std::vector<double> clock = {})
+        : events(std::move(events)), clock(std::move(clock))
+    {
+    }
     void Poll(double gameTime) override;
     bool finished() const { return next >= events.size(); }
 
 private:
     bool due(const ReplayEvent& e, double gameTime) const;
+    void driveSongClock();
 
     std::vector<ReplayEvent> events;
+    std::vector<double> clock; // the recorded song clock's steps; empty in an older replay
+    bool drove = false;        // the clock of the replay's one run
     size_t next = 0;
 };
 

@@ -163,7 +163,7 @@ TEST(ReplayRun, AReplayThatDoesNotFitStartsNothing)
          "recorded on another song"},
         {"cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "cut short"},
         {"newer format",
-         [&](const std::string& s) { return replaced(s, R"("version":1,)", R"("version":2,)"); },
+         [&](const std::string& s) { return replaced(s, R"("version":2,)", R"("version":3,)"); },
          "newer than this game reads"},
     };
     for (const BadReplay& c : cases) {
