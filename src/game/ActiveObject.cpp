@@ -8,6 +8,7 @@
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
 #include "game/SmokeEffect.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
@@ -224,6 +225,9 @@ void ActiveObject::SaveMeIsFalling()
     // ahead of it with no hop left to clear it.
     ArmBomb(false);
 
+    // The rebuild moves the tile at once: drawn there, not slid there.
+    if (auto* smooth = gameObject().GetComponent<InterpolatedTransform>())
+        smooth->Teleport();
     float extension = 0;
     if (pool->lastPos) {
         if (t.position().y >= 0)

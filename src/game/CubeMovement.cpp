@@ -5,6 +5,7 @@
 #include "game/BackgroundController.h"
 #include "game/RunRandom.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -53,6 +54,8 @@ void CubeMovement::Update()
     if (distance <= step) {
         transform().localPosition = endPos;
         transform().localPosition = RePos();
+        if (auto* smooth = gameObject().GetComponent<InterpolatedTransform>())
+            smooth->Teleport();
     } else if (distance > 0) {
         transform().localPosition = at + gap * (step / distance);
     }

@@ -16,6 +16,7 @@
 #include "game/StarDiamondActive.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Resources.h"
@@ -301,6 +302,7 @@ Template cubeTemplate(const GameMaterials& m)
                   kPillarSize, m.backdrop);
         }
         node("End", r, Vector3(0, 0, kCubeSpacing));
+        root->AddComponent<InterpolatedTransform>();
         auto* move = root->AddComponent<CubeMovement>();
         move->_speed = kCubeSpeed;
         move->_posZ = kCubeEndZ;
@@ -507,6 +509,8 @@ Template TrailTemplate(const GameMaterials& m)
         // The mesh runs from the root forward, so the root's z scale is the trail's length.
         shape(PrimitiveType::Cube, "Mesh", &root->transform(), Vector3(0, 0, 0.5f),
               Vector3(kTrailWidth, 0.03f, 1), m.trail);
+        // Its length follows the piece step by step, so it is drawn between the steps as the piece is.
+        root->AddComponent<InterpolatedTransform>();
         root->AddComponent<LineWithoutHold>();
         return root;
     };

@@ -19,6 +19,7 @@
 #include "game/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -180,6 +181,8 @@ Template tileDesign(const GameMaterials& materials, TileLook look, bool bombShow
         colorBar->SetActive(false);
         (void)variant;
 
+        // Tiles rise, drop and give under a landing in tweens: drawn between the steps too.
+        root->AddComponent<InterpolatedTransform>();
         auto* tile = root->AddComponent<ActiveObject>();
         tile->_time = tilePunchTime;
         return root;
@@ -287,6 +290,9 @@ void buildScene()
     cameraObject->transform().localPosition = cameraStartPos;
     cameraObject->transform().SetLocalEulerAngles(cameraStartRot);
     DressCamera(cameraObject, materials);
+    // What moves every step is drawn between the steps: the camera, the rig and the piece it
+    // carries, the follower and its cubes.
+    cameraObject->AddComponent<InterpolatedTransform>();
     auto* follow = cameraObject->AddComponent<FollowPlayer>();
     follow->endPos = endPos;
     follow->endRot = endRot;
@@ -300,6 +306,7 @@ void buildScene()
     GameObject* rigObject = GameObject::Create("Rig");
     auto* rig = rigObject->AddComponent<MovePlayer>();
     rig->_moveSpeed = moveSpeed;
+    rigObject->AddComponent<InterpolatedTransform>();
     GameObject* target =
         child("Target", &rigObject->transform(), {static_cast<float>(valuePosX), pieceHeight, 0});
     target->tag = "Target";
@@ -310,6 +317,7 @@ void buildScene()
 
     // The follower beside the piece, with the background cubes drifting in its space.
     GameObject* followerObject = GameObject::Create("Follower");
+    followerObject->AddComponent<InterpolatedTransform>();
     auto* follower = followerObject->AddComponent<FollowCamera>();
     follower->MainCamera = cameraObject;
     follower->Player = piece;
@@ -329,6 +337,7 @@ void buildScene()
 
     // The piece's behaviour, once its references exist; it stays inactive until the course is laid.
     piece->SetActive(false);
+    piece->AddComponent<InterpolatedTransform>();
     auto* jump = piece->AddComponent<PlayerJump>();
     jump->targetPos = target;
     jump->speedJump = speedJump;

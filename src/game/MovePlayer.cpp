@@ -7,6 +7,7 @@
 #include "game/PoolObject.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 
@@ -74,6 +75,10 @@ void MovePlayer::followSong()
     Vector3 p = transform().position();
     p.z = static_cast<float>(z);
     transform().SetPosition(p);
+    // A jump of the clock is a jump of the rig: drawn at its new place at once, not slid there.
+    if (songClock.JumpedThisStep())
+        if (auto* smooth = gameObject().GetComponent<InterpolatedTransform>())
+            smooth->Teleport();
     if (!pastLastLanding && z >= pool->lastPosition)
         onCompleteMove();
     if (pastLastLanding && z >= end && !isEndGame)

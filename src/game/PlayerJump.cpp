@@ -8,6 +8,7 @@
 #include "game/SmokeEffect.h"
 #include "game/StarDiamondActive.h"
 #include "game/UIManager.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -299,8 +300,10 @@ void PlayerJump::WhenDead()
         game->ContinueGame();
 }
 
+// The continue puts the piece back on its tile at once: nothing is drawn on the way there.
 void PlayerJump::onRevive()
 {
+    InterpolatedTransform::TeleportAll();
     isDead = false;
     heldLine = {};
     if (isFalling) {

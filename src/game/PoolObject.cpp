@@ -8,6 +8,7 @@
 #include "game/MovePlayer.h"
 #include "game/RunRandom.h"
 #include "game/SceneSpawn.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Image.h"
 
@@ -16,6 +17,13 @@
 using namespace platform;
 
 namespace {
+
+// A tile laid out or recycled far ahead is drawn at its new place at once, not slid there.
+void placedAtOnce(GameObject* tile)
+{
+    if (auto* smooth = tile->GetComponent<InterpolatedTransform>())
+        smooth->Teleport();
+}
 
 constexpr int keyLanding = 45;
 constexpr int keyCamera = 39;
@@ -166,6 +174,7 @@ bool PoolObject::layOut(const Library::BeatList& beats)
 
 void PoolObject::TilesTransform(GameObject* tile, int i)
 {
+    placedAtOnce(tile);
     Transform& t = tile->transform();
     const float x = static_cast<float>(valuePosX);
     if (i % 2 == 1)
@@ -188,6 +197,7 @@ void PoolObject::TilesTransform(GameObject* tile, Transform* TilesScaleGroup, Tr
 {
     const int c = currentColumn;
     const int landings = static_cast<int>(location.size());
+    placedAtOnce(tile);
     tile->transform().SetPosition(
         TilesPosition(c, 0, static_cast<float>(valuePosX), static_cast<float>(location[c]) + 1));
     tilesScale(TilesScaleGroup, static_cast<float>(objectScaleList[c] / 100.0) + 1.0f);

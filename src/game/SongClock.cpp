@@ -62,6 +62,12 @@ double SongClock::DevicePosition()
     return device;
 }
 
+bool SongClock::JumpedThisStep()
+{
+    sync();
+    return jumpedStep == Time::frameCount;
+}
+
 void SongClock::sync()
 {
     if (syncedStep == Time::frameCount)
@@ -91,7 +97,10 @@ void SongClock::advance(double dt)
     // The device is read now, while this step may be catching up on a long frame: its position at
     // the step's own time is that much less.
     device = std::max(0.0, source->time() - App::WallLead());
+    const double ranOn = value + dt;
     value = Follow(value, dt, device);
+    if (value - ranOn > snapSeconds)
+        jumpedStep = Time::frameCount;
 }
 
 void SongClock::PlayBack(std::vector<double> recorded)

@@ -35,6 +35,8 @@ public:
     double At(double gameTime);
     // The device's own reading at this step (the clock's value when there is no device).
     double DevicePosition();
+    // The clock jumped forward to the device's position at this step instead of running on to it.
+    bool JumpedThisStep();
 
     // How far the clock moved at each step it ran, in order: a replay keeps them, so its playback
     // moves the song exactly as the run did whatever the device did then.
@@ -58,6 +60,7 @@ private:
     double value = 0;
     double device = 0;
     int64_t syncedStep = -1;
+    int64_t jumpedStep = -1;
     double syncedAt = 0; // the game clock at the last sync
     std::vector<double> stepAdvances;
     std::vector<double> playback;

@@ -2,6 +2,7 @@
 #include "platform/App.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/core/InterpolatedTransform.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
@@ -52,6 +53,7 @@ AppState& S()
 
 void App::Step(double unscaledSeconds)
 {
+    InterpolatedTransform::BeginStep();
     Input::BeginFrame(Time::timeAsDouble);
     Time::Advance(unscaledSeconds);
     EventSystem::Process();
@@ -68,6 +70,7 @@ void App::Step(double unscaledSeconds)
     Audio::Update();
     if (S().frameHook)
         S().frameHook();
+    InterpolatedTransform::EndStep();
 }
 
 int App::Frame(double frameSeconds)
@@ -83,6 +86,9 @@ int App::Frame(double frameSeconds)
         Step(Time::fixedDeltaTime);
         ++steps;
     }
+    // What is left over is how far into the next step this frame stands: moving objects are drawn
+    // that far from the previous step's pose to the last one's.
+    InterpolatedTransform::SetFraction(s.pending < rounding ? 0.0 : s.pending / Time::fixedDeltaTime);
     ++s.frames;
     return steps;
 }
@@ -165,7 +171,10 @@ int App::Run(const AppOptions& options)
         if (!windowed && (Http::ActiveCount() > 0 || (s.wallTimeWork && s.wallTimeWork())))
             std::this_thread::sleep_for(std::chrono::duration<double>(dt));
         if (windowed) {
-            Renderer::RenderFrame();
+            {
+                const InterpolatedTransform::DrawScope drawn;
+                Renderer::RenderFrame();
+            }
             if (!options.screenshotPath.empty() && !screenshotTaken &&
                 Time::timeAsDouble >= options.screenshotAt) {
                 screenshotTaken = true;
