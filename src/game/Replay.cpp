@@ -187,6 +187,7 @@ std::string Replay::ToJson() const
     for (const ReplayEvent& e : events)
         list.Add(eventJson(e));
     o.Add("events", list);
+    o.Add("clockStep", JSONNode(clockStep));
     o.Add("clock", clockJson(clock));
     return o.ToString();
 }
@@ -238,6 +239,13 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error)
     r.landings = result.Get("landings").AsInt();
     if (o.HasKey("clock") && !parseClock(o.Get("clock"), r.clock, error))
         return false;
+    if (o.HasKey("clockStep")) {
+        if (!finiteNumber(o.Get("clockStep")) || o.Get("clockStep").AsDouble() < 0) {
+            error = "the replay's \"clockStep\" is no length of a step";
+            return false;
+        }
+        r.clockStep = o.Get("clockStep").AsDouble();
+    }
     const JSONNode events = o.Get("events");
     for (int i = 0; i < events.Count(); ++i) {
         ReplayEvent e;

@@ -46,6 +46,9 @@ struct Replay {
     // How far the song clock moved at each of its steps (SongClock::advances): on a sound device the
     // clock follows the music's smoothed position, which a playback elsewhere cannot read again.
     std::vector<double> clock;
+    // The game's step while the clock was recorded (0: steps of more than one length). A playback
+    // goes by the clock's steps and the events' steps only with steps of that length.
+    double clockStep = 0;
 
     std::string ToJson() const;
     // False with why for text that is no replay, a cut-short file, a newer format or a bad event.

@@ -5,6 +5,8 @@
 #include "game/ReplayRecorder.h"
 #include "platform/core/Time.h"
 
+#include <cmath>
+
 using namespace platform;
 
 namespace automation {
@@ -14,6 +16,11 @@ namespace {
 // Times are read back from text; a difference of rounding must not hold an event a frame.
 constexpr double slack = 1e-6;
 
+bool bySteps(const ReplayEvent& e)
+{
+    return e.playing && e.step >= 0;
+}
+
 // A touch goes with its own time: while the song plays, the moment the song clock stood at its
 // time, so it is judged there whatever the steps; otherwise the step's own time. With the recorded
 // clock's steps the touch takes effect in the step about to run, and the clock's reading then is known.
@@ -22,7 +29,7 @@ double stamp(const ReplayEvent& e, double gameTime)
     if (!e.playing)
         return Input::Unstamped;
     MovePlayer* rig = MovePlayer::Instance;
-    if (e.step < 0 || !rig)
+    if (!bySteps(e) || !rig)
         return gameTime - (ReplayClock::songTime() - e.t);
     const double step = Time::fixedDeltaTime;
     return gameTime + step - (ReplayClock::songTime() + rig->songClock.NextAdvance(step) - e.t);
@@ -50,6 +57,17 @@ void queue(const ReplayEvent& e, double gameTime)
 
 } // namespace
 
+ReplayInput::ReplayInput(std::vector<ReplayEvent> recorded, std::vector<double> steps, double clockStep)
+    : events(std::move(recorded))
+{
+    if (!steps.empty() && std::abs(clockStep - Time::fixedDeltaTime) < 1e-9) {
+        clock = std::move(steps);
+        return;
+    }
+    for (ReplayEvent& e : events)
+        e.step = -1;
+}
+
 bool ReplayInput::due(const ReplayEvent& e, double gameTime) const
 {
     const ReplayRecorder* recorder = ReplayRecorder::Instance;
@@ -58,7 +76,7 @@ bool ReplayInput::due(const ReplayEvent& e, double gameTime) const
     const ReplayClock& clock = recorder->clock();
     if (clock.screen() != e.screen)
         return false;
-    if (e.playing && e.step >= 0)
+    if (bySteps(e))
         return ReplayClock::songPlaying() && ReplayClock::songSteps() >= e.step;
     if (e.playing)
         return ReplayClock::songPlaying() && ReplayClock::songTime() >= e.t - slack;

@@ -14,10 +14,10 @@ namespace automation {
 
 class ReplayInput : public platform::InputSource {
 public:
-    ReplayInput(std::vector<ReplayEvent> events, std::vector<double> clock = {})
-        : events(std::move(events)), clock(std::move(clock))
-    {
-    }
+    // With the recorded clock's steps, taken at steps as long as this game's, the song clock moves
+    // as it did and each event goes at its step; otherwise the events go by their song time.
+    explicit ReplayInput(std::vector<ReplayEvent> events, std::vector<double> clock = {},
+                         double clockStep = 0);
     void Poll(double gameTime) override;
     bool finished() const { return next >= events.size(); }
 
@@ -26,7 +26,7 @@ private:
     void driveSongClock();
 
     std::vector<ReplayEvent> events;
-    std::vector<double> clock; // the recorded song clock's steps; empty in an older replay
+    std::vector<double> clock; // the recorded song clock's steps; empty when they cannot be used
     bool drove = false;        // the clock of the replay's one run
     size_t next = 0;
 };

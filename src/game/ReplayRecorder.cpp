@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using namespace platform;
@@ -68,6 +69,14 @@ void ReplayRecorder::LateUpdate()
 {
     placeOnSongClock();
     keepClockSteps();
+    // The app's fixed steps let a playback repeat the clock step by step; a step of another length
+    // (a test that steps the game itself) does not.
+    const bool fixedStep = std::abs(Time::unscaledDeltaTime - Time::fixedDeltaTime) < 1e-6;
+    if (firstStep)
+        replay.clockStep = fixedStep ? Time::fixedDeltaTime : 0;
+    else if (!fixedStep)
+        replay.clockStep = 0;
+    firstStep = false;
     runClock.Observe(Time::timeAsDouble);
     // The song's files, once downloaded: the scene may take the run controller down first.
     if (midiPath.empty())

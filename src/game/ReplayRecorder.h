@@ -61,6 +61,7 @@ private:
     Replay replay;
     ReplayClock runClock;
     bool ended = false;
+    bool firstStep = true;
     bool watchOnly = false; // a watched replay records nothing of its own
     int landingsBefore = 0; // the landings counter counts every run of a session
     std::string midiPath, mp3Path;

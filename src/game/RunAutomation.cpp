@@ -414,7 +414,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
             song = replay.song.Clone();
         else
             preferShippedFiles(song);
-        Input::SetSource(std::make_unique<ReplayInput>(replay.events, replay.clock));
+        Input::SetSource(std::make_unique<ReplayInput>(replay.events, replay.clock, replay.clockStep));
     } else if (!o.songRecordPath.empty()) {
         if (!readRecord(o.songRecordPath, song))
             return refuse("the song record " + o.songRecordPath + " cannot be read as a JSON object");

@@ -36,6 +36,7 @@ Replay sample()
     r.events[1].step = 288;
     r.events[2].step = 300;
     // A device's uneven steps between runs of the game clock's own.
+    r.clockStep = 1.0 / 120;
     r.clock = {1.0 / 120, 1.0 / 120, 1.0 / 120, 0.0071234567891234, 0, 0.0412, 1.0 / 120};
     return r;
 }
@@ -68,6 +69,7 @@ TEST(Replay, WhatIsWrittenReadsBackTheSame)
         EXPECT_EQ(a.input.key, b.input.key);
     }
     EXPECT_EQ(back.clock, original.clock);
+    EXPECT_EQ(back.clockStep, original.clockStep);
     EXPECT_NE(original.ToJson().find(R"("clock":[[0.008333333333333333,3],)"), std::string::npos);
 }
 
@@ -118,6 +120,8 @@ TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
               R"(the replay's event 1 has a "step" that is no whole number from 0 on)"},
              {swap(R"("step":300)", R"("step":3.5)"),
               R"(the replay's event 2 has a "step" that is no whole number from 0 on)"},
+             {swap(R"("clockStep":0.008333333333333333)", R"("clockStep":-1)"),
+              R"(the replay's "clockStep" is no length of a step)"},
              {swap(R"("clock":[[)", R"("clock":[7,[)"), "the replay's clock run 0 is not [advance, count]"},
              {swap(R"(0.0412,1])", R"(0.0412,0])"), "the replay's clock run 3 is not [advance, count]"},
              {swap(R"(0.0412,1])", R"(0.0412,1e12])"), "the replay's clock run 3 is not [advance, count]"},
