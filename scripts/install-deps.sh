@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   libaubio-dev  # tempo, beats, onsets and pitch for charting a player's own songs (src/Charting)
+  ffmpeg  # the test songs in every audio shape a player may drop (tests/Charting)
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri

@@ -21,6 +21,9 @@ namespace {
 // A file whose header announces a length is taken as cut short when its audio ends this much
 // earlier; encoders pad the last frame, so a few hundred milliseconds are normal.
 constexpr double CutShortSeconds = 1.0;
+// An encoder pads a song to whole frames, so a file of exactly the longest length announces and
+// decodes a little more: that much over the limit is still the same song.
+constexpr double LengthSlackSeconds = 1.0;
 // A damaged stream that still yields some frames: beyond this share of bad packets it is refused.
 constexpr double DamagedShare = 0.05;
 
@@ -68,13 +71,21 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
                          const std::function<bool(double)>& keepGoing)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status))
+        return failed(AudioChartError::Unreadable, path + " is a folder, not a song file");
+    // A pipe or a device never ends: it is refused before a byte is read.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return failed(AudioChartError::Unreadable, path + " is no file of its own (a pipe or a device)");
+    if (!std::filesystem::is_regular_file(status))
         return failed(AudioChartError::Unreadable, "the file " + path + " cannot be read");
     if (std::filesystem::file_size(path, ec) == 0)
         return failed(AudioChartError::Empty, "the file is empty (0 bytes)");
 
     Ffmpeg f;
-    if (avformat_open_input(&f.format, path.c_str(), nullptr, nullptr) < 0 ||
+    // FFmpeg reads "name:rest" as a protocol; a song file called "Live:Tokyo.mp3" is a file all the same.
+    const std::string url = "file:" + path;
+    if (avformat_open_input(&f.format, url.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(f.format, nullptr) < 0)
         return failed(AudioChartError::NotAudio, NotAudio);
     const AVCodec* decoder = nullptr;
@@ -96,7 +107,7 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
         result.announcedSeconds = double(f.format->duration) / AV_TIME_BASE;
     // A song longer than the limit is refused before a sample is decoded: a course of hours is no
     // song to play in one go, and the player learns it at once instead of after a long wait.
-    if (result.announcedSeconds > limits.maxSeconds)
+    if (result.announcedSeconds > limits.maxSeconds + LengthSlackSeconds)
         return failed(AudioChartError::TooLong, "the song lasts " + FormatDuration(result.announcedSeconds) +
                                                     "; songs of up to " + FormatDuration(limits.maxSeconds) +
                                                     " can be charted");
@@ -114,7 +125,7 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
 
     std::vector<float> block;
     long long produced = 0;
-    const long long maxSamples = (long long)(limits.maxSeconds * limits.sampleRate);
+    const long long maxSamples = (long long)((limits.maxSeconds + LengthSlackSeconds) * limits.sampleRate);
     int packets = 0, badPackets = 0;
     bool tooLong = false;
     auto drain = [&](AVFrame* frame) {

@@ -5,17 +5,31 @@
 
 namespace Library {
 
-std::string Md5::Hash(std::string_view input)
+namespace {
+
+std::string hex(const platform::Md5Digest& digest)
 {
     static constexpr char digits[] = "0123456789abcdef";
-    platform::Md5Digest digest = platform::Md5(input);
-    std::string hex;
-    hex.reserve(digest.size() * 2);
+    std::string text;
+    text.reserve(digest.size() * 2);
     for (uint8_t b : digest) {
-        hex.push_back(digits[b >> 4]);
-        hex.push_back(digits[b & 0x0F]);
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 0x0F]);
     }
-    return hex;
+    return text;
+}
+
+} // namespace
+
+std::string Md5::Hash(std::string_view input)
+{
+    return hex(platform::Md5(input));
+}
+
+std::string Md5::HashFile(const std::string& path)
+{
+    platform::Md5Digest digest{};
+    return platform::Md5File(path, digest) ? hex(digest) : std::string();
 }
 
 } // namespace Library

@@ -9,6 +9,8 @@ namespace Library {
 class Md5 {
 public:
     static std::string Hash(std::string_view input); // MD5 of the UTF-8 bytes of input
+    // MD5 of a file's bytes, read in blocks; empty when the file cannot be read.
+    static std::string HashFile(const std::string& path);
 };
 
 } // namespace Library

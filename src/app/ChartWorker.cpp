@@ -5,8 +5,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #ifdef __linux__
@@ -15,20 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
 namespace fs = std::filesystem;
-
-bool readWhole(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-} // namespace
 
 std::string ChartWorker::ChartFileName(const std::string& hash)
 {
@@ -145,15 +130,12 @@ ChartWorker::Message ChartWorker::work(const Job& job)
         result.detail = std::to_string(size) + " bytes";
         return result;
     }
-    std::string bytes;
-    if (!readWhole(job.path, bytes)) {
+    result.hash = Library::Md5::HashFile(job.path);
+    if (result.hash.empty()) {
         result.errorKey = "mysong_error_unreadable";
         result.detail = "cannot read " + job.path;
         return result;
     }
-    result.hash = Library::Md5::Hash(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
 
     const fs::path cached = fs::path(job.cacheDir) / ChartFileName(result.hash);
     if (fs::is_regular_file(cached, error) && fs::file_size(cached, error) > 0 && !error) {

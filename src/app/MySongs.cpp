@@ -22,6 +22,8 @@
 #include <memory>
 #include <set>
 
+#include <sys/stat.h>
+
 using platform::JSONNode;
 
 namespace {
@@ -105,6 +107,14 @@ int64_t writeTime(const fs::path& path)
     return error ? 0 : static_cast<int64_t>(time.time_since_epoch().count());
 }
 
+int64_t changeTime(const fs::path& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 0;
+    return static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
 std::string chartPath(const std::string& hash)
 {
     return Library::Download::pathDownloadFile() + "/" + ChartWorker::ChartFileName(hash);
@@ -122,6 +132,7 @@ void remember(const MySongs::Entry& entry)
     JSONNode record = JSONNode::NewObject();
     record.Set("Size", JSONNode(static_cast<double>(entry.size)));
     record.Set("Time", JSONNode(std::to_string(entry.time)));
+    record.Set("Change", JSONNode(std::to_string(entry.change)));
     record.Set("Hash", JSONNode(entry.hash));
     if (entry.state == MySongs::Entry::State::Failed)
         record.Set("Error", JSONNode(entry.errorKey));
@@ -137,13 +148,30 @@ void queue(MySongs::Entry& entry)
     worker().Queue({entry.file, entry.path, Library::Download::pathDownloadFile()});
 }
 
+bool isDigest(const JSONNode& node)
+{
+    const std::string text = node.IsString() ? node.Value() : std::string();
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+           });
+}
+
+bool isErrorKey(const JSONNode& node)
+{
+    return node.IsString() && node.Value().rfind("mysong_error", 0) == 0;
+}
+
 // What the index knows of a file that has not changed since: ready, failed, or to be charted (true).
 bool settle(MySongs::Entry& entry)
 {
     const JSONNode known = index().Get(entry.file);
-    const bool same = known.IsObject() && known.Get("Size").AsDouble() == static_cast<double>(entry.size) &&
+    // A damaged index may hold anything: only a record of the shape remember() writes is trusted.
+    const bool same = known.IsObject() && known.Get("Size").IsNumber() &&
+                      known.Get("Size").AsDouble() == static_cast<double>(entry.size) &&
                       known.Get("Time").Value() == std::to_string(entry.time) &&
-                      !known.Get("Hash").Value().empty();
+                      known.Get("Change").Value() == std::to_string(entry.change) &&
+                      isDigest(known.Get("Hash")) &&
+                      (known.Get("Error").IsNone() || isErrorKey(known.Get("Error")));
     if (same) {
         entry.hash = known.Get("Hash").Value();
         if (!known.Get("Error").IsNone()) {
@@ -232,15 +260,30 @@ void MySongs::Scan()
     fs::create_directories(folder, error);
 
     std::vector<Entry> found;
-    for (const fs::directory_entry& item : fs::directory_iterator(folder, error)) {
+    fs::directory_iterator items(folder, error);
+    if (error)
+        platform::Log::Write("Error: the song folder " + folder.string() +
+                             " cannot be read: " + error.message());
+    // Stepped without exceptions: a folder changed or taken away during the scan ends it, no more.
+    for (; !error && items != fs::directory_iterator(); items.increment(error)) {
+        const fs::directory_entry& item = *items;
         std::error_code itemError;
-        if (!item.is_regular_file(itemError) || !IsSupported(item.path().filename().string()))
+        if (!IsSupported(item.path().filename().string()) || item.is_directory(itemError))
             continue;
         Entry entry;
         entry.file = item.path().filename().string();
         entry.path = item.path().string();
+        if (!item.is_regular_file(itemError)) {
+            // A symlink that leads nowhere or round in a loop, a pipe: its row says it cannot be
+            // read, and the worker never opens it (a pipe would hold it forever).
+            entry.state = Entry::State::Failed;
+            entry.errorKey = "mysong_error_unreadable";
+            found.push_back(std::move(entry));
+            continue;
+        }
         entry.size = item.file_size(itemError);
         entry.time = writeTime(item.path());
+        entry.change = changeTime(item.path());
         found.push_back(std::move(entry));
     }
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
@@ -252,7 +295,12 @@ void MySongs::Scan()
     std::vector<Entry*> toChart;
     for (Entry& entry : found) {
         const Entry* before = find(entry.file);
-        if (before && before->size == entry.size && before->time == entry.time) {
+        if (entry.state == Entry::State::Failed) {
+            changed = changed || !before || before->state != Entry::State::Failed;
+            continue;
+        }
+        if (before && before->size == entry.size && before->time == entry.time &&
+            before->change == entry.change) {
             entry = *before;
             continue;
         }
@@ -336,13 +384,15 @@ void MySongs::Update()
             entry->hash = message.hash;
             if (writeChart(message.hash, message.midi)) {
                 entry->state = Entry::State::Charted;
+                remember(*entry);
             } else {
+                // The data folder's fault (full, read-only), not the song's: not kept in the index,
+                // so the next start charts the file again.
                 platform::Log::Write("Error: the chart of " + entry->file +
                                      " could not be written to the song cache");
                 entry->state = Entry::State::Failed;
-                entry->errorKey = "mysong_error";
+                entry->errorKey = "mysong_error_save";
             }
-            remember(*entry);
             break;
         case Kind::Failed:
             if (message.errorKey.empty()) // cancelled: the file is charted again next time
@@ -365,6 +415,7 @@ void MySongs::Shutdown()
     s.worker.reset();
     // Nothing is queued any more: the next scan settles every file afresh.
     s.entries.clear();
+    s.indexLoaded = false;
     ++version;
 }
 

@@ -30,6 +30,8 @@ public:
         std::string path;
         uintmax_t size = 0;
         int64_t time = 0; // last write, as the file system counts it
+        // Last change of the file's inode, in ns: a copy that keeps the old write time still moves it.
+        int64_t change = 0;
         std::string hash; // MD5 of the content, once known
         State state = State::Waiting;
         float progress = 0;   // 0..1 while charting
@@ -52,7 +54,8 @@ public:
     static inline std::string dropped;
     // Applies what the worker reported. Main thread, each frame (the persistent host calls it).
     static void Update();
-    // Cancels the chart in progress and joins the worker (the host does it when the app ends).
+    // Cancels the chart in progress and joins the worker (the host does it when the app ends); the
+    // next scan reads the index from its file again.
     static void Shutdown();
 
     // The folder's songs sorted by name; a second file with content already listed is left out.

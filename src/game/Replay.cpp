@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace platform;
@@ -68,6 +69,20 @@ bool finiteNumber(const JSONNode& node)
     return node.IsNumber() && std::isfinite(node.AsDouble());
 }
 
+// A touch point is kept as a float: a number beyond its range would reach the game as infinity.
+bool screenCoordinate(const JSONNode& node)
+{
+    return finiteNumber(node) && std::abs(node.AsDouble()) <= std::numeric_limits<float>::max();
+}
+
+bool wholeInt(const JSONNode& node)
+{
+    if (!finiteNumber(node))
+        return false;
+    const double v = node.AsDouble();
+    return v == std::floor(v) && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
 bool parseEvent(const JSONNode& o, ReplayEvent& e, std::string& why)
 {
     if (!o.IsObject() || !finiteNumber(o.Get("t")) || !finiteNumber(o.Get("wait")) ||
@@ -99,8 +114,8 @@ bool parseEvent(const JSONNode& o, ReplayEvent& e, std::string& why)
             why = "has the touch phase \"" + phase + "\" (began, moved or ended)";
             return false;
         }
-        if (!o.Get("finger").IsNumber() || !finiteNumber(o.Get("x")) || !finiteNumber(o.Get("y"))) {
-            why = "is a touch without a number \"finger\", \"x\" and \"y\"";
+        if (!wholeInt(o.Get("finger")) || !screenCoordinate(o.Get("x")) || !screenCoordinate(o.Get("y"))) {
+            why = "is a touch without a whole number \"finger\" and a screen point \"x\", \"y\"";
             return false;
         }
         in.fingerId = o.Get("finger").AsInt();

@@ -32,6 +32,9 @@ ByteVector AesCbcDecrypt(ByteSpan cipher, ByteSpan key, ByteSpan iv);
 using Md5Digest = std::array<uint8_t, 16>;
 Md5Digest Md5(ByteSpan data);
 Md5Digest Md5(std::string_view text);
+// MD5 of a file's bytes, read a block at a time so a song file of hundreds of MB is never held
+// whole; false when the file cannot be opened or read to its end.
+bool Md5File(const std::string& path, Md5Digest& out);
 
 // Standard Base64 with "=" padding. Decoding ignores no characters: anything outside the alphabet,
 // or a length that is not a multiple of four, makes it return false.

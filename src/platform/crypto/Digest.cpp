@@ -3,6 +3,9 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
+#include <memory>
+
 namespace platform {
 
 Md5Digest Md5(ByteSpan data)
@@ -20,6 +23,27 @@ Md5Digest Md5(ByteSpan data)
 Md5Digest Md5(std::string_view text)
 {
     return Md5(AsBytes(text));
+}
+
+bool Md5File(const std::string& path, Md5Digest& out)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
+        throw CipherError("MD5 digest failed");
+    std::vector<uint8_t> block(1 << 20);
+    size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0)
+        if (EVP_DigestUpdate(context.get(), block.data(), got) != 1)
+            throw CipherError("MD5 digest failed");
+    if (std::ferror(file.get()))
+        return false;
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(context.get(), out.data(), &size) != 1 || size != out.size())
+        throw CipherError("MD5 digest failed");
+    return true;
 }
 
 } // namespace platform

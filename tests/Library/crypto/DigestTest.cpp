@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 using namespace Library;
 
 TEST(Md5, KnownTexts)
@@ -35,6 +40,26 @@ TEST(Md5, AlwaysThirtyTwoLowerCaseHexDigits)
         for (char c : h)
             ASSERT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << h;
     }
+}
+
+// A file is hashed a block at a time: the digest is the one of its whole bytes across block edges.
+TEST(Md5, AFileHashesAsItsBytes)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tambrel-md5-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const size_t block = 1 << 20;
+    for (size_t size : {size_t(0), size_t(1), block - 1, block, block + 1, 3 * block + 17}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = char((i * 131 + i / 7) & 0xFF);
+        const fs::path file = dir / ("f" + std::to_string(size));
+        std::ofstream(file, std::ios::binary) << bytes;
+        EXPECT_EQ(Md5::HashFile(file.string()), Md5::Hash(bytes)) << size;
+    }
+    EXPECT_EQ(Md5::HashFile((dir / "missing").string()), "");
+    EXPECT_EQ(Md5::HashFile(dir.string()), ""); // a folder has no bytes to hash
+    fs::remove_all(dir);
 }
 
 TEST(libString, Base64KnownTexts)
