@@ -401,7 +401,9 @@ void UIManager::onSaveMeByAds()
 
 void UIManager::onSaveMeByDiamond()
 {
-    if (!UserController::UpdateDiamonds(static_cast<int>(numDiamondSaveMe), false)) {
+    // A watched replay takes the continue its run paid for and spends nothing of the watcher's.
+    if (!automation::WatchingReplay() &&
+        !UserController::UpdateDiamonds(static_cast<int>(numDiamondSaveMe), false)) {
         // Short of diamonds: the offer stays open and its countdown keeps running.
         Toast::Show(Language::Get("txt_not_enough_diamonds"), kToastMs);
         return;
