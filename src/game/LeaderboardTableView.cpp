@@ -10,6 +10,7 @@
 #include "app/RankingWidgets.h"
 #include "app/UserController.h"
 #include "game/GameManager.h"
+#include "game/RunAutomation.h"
 #include "game/UIManager.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
@@ -248,6 +249,12 @@ bool LeaderboardTableView::loadDataFromServer(bool isRefresh)
         if (buttonSend)
             buttonSend->SetActive(false);
         showFirstSendScore();
+        return false;
+    }
+    // A watched replay is no run of the player's: its score is not theirs to send.
+    if (automation::WatchingReplay()) {
+        if (buttonSend)
+            buttonSend->SetActive(false);
         return false;
     }
     if (isRefresh)

@@ -42,6 +42,8 @@ JSONNode eventJson(const ReplayEvent& e)
     o.Add("wait", JSONNode(e.wait));
     if (e.playing)
         o.Add("playing", JSONNode(true));
+    if (e.playing && e.step >= 0)
+        o.Add("step", JSONNode(e.step));
     const InputEvent& in = e.input;
     switch (in.type) {
     case InputEvent::Type::Pointer:
@@ -92,6 +94,14 @@ bool parseEvent(const JSONNode& o, ReplayEvent& e, std::string& why)
     e.wait = o.Get("wait").AsDouble();
     e.screen = o.Get("screen").Value();
     e.playing = o.Get("playing").AsBool();
+    if (o.HasKey("step")) {
+        const JSONNode step = o.Get("step");
+        if (!step.IsNumber() || step.AsDouble() < 0 || step.AsDouble() != std::floor(step.AsDouble())) {
+            why = "has a \"step\" that is no whole number from 0 on";
+            return false;
+        }
+        e.step = step.AsLong();
+    }
     InputEvent& in = e.input;
     if (o.HasKey("touch")) {
         const std::string phase = o.Get("touch").Value();
@@ -129,6 +139,47 @@ bool parseEvent(const JSONNode& o, ReplayEvent& e, std::string& why)
     return false;
 }
 
+// The clock's steps as runs of equal advances, [advance, count]: headless every step is the same.
+JSONNode clockJson(const std::vector<double>& advances)
+{
+    JSONNode list = JSONNode::NewArray();
+    for (size_t i = 0; i < advances.size();) {
+        size_t n = 1;
+        while (i + n < advances.size() && advances[i + n] == advances[i])
+            ++n;
+        JSONNode run = JSONNode::NewArray();
+        run.Add(JSONNode(advances[i]));
+        run.Add(JSONNode(static_cast<long long>(n)));
+        list.Add(run);
+        i += n;
+    }
+    return list;
+}
+
+// A replay of three hours at 120 steps a second is far below this; more is no replay of a run.
+constexpr double maxClockSteps = 3 * 3600 * 120;
+
+bool parseClock(const JSONNode& list, std::vector<double>& out, std::string& why)
+{
+    out.clear();
+    if (!list.IsArray()) {
+        why = "the replay's \"clock\" is not a list";
+        return false;
+    }
+    for (int i = 0; i < list.Count(); ++i) {
+        const JSONNode run = list.At(i);
+        const JSONNode count = run.At(1);
+        if (!run.IsArray() || run.Count() != 2 || !finiteNumber(run.At(0)) || !count.IsNumber() ||
+            count.AsDouble() < 1 || count.AsDouble() != std::floor(count.AsDouble()) ||
+            out.size() + count.AsDouble() > maxClockSteps) {
+            why = "the replay's clock run " + std::to_string(i) + " is not [advance, count]";
+            return false;
+        }
+        out.insert(out.end(), static_cast<size_t>(count.AsLong()), run.At(0).AsDouble());
+    }
+    return true;
+}
+
 } // namespace
 
 std::string Replay::ToJson() const
@@ -151,6 +202,8 @@ std::string Replay::ToJson() const
     for (const ReplayEvent& e : events)
         list.Add(eventJson(e));
     o.Add("events", list);
+    o.Add("clockStep", JSONNode(clockStep));
+    o.Add("clock", clockJson(clock));
     return o.ToString();
 }
 
@@ -199,6 +252,15 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error)
     r.score = result.Get("score").AsInt();
     r.stars = result.Get("stars").AsInt();
     r.landings = result.Get("landings").AsInt();
+    if (o.HasKey("clock") && !parseClock(o.Get("clock"), r.clock, error))
+        return false;
+    if (o.HasKey("clockStep")) {
+        if (!finiteNumber(o.Get("clockStep")) || o.Get("clockStep").AsDouble() < 0) {
+            error = "the replay's \"clockStep\" is no length of a step";
+            return false;
+        }
+        r.clockStep = o.Get("clockStep").AsDouble();
+    }
     const JSONNode events = o.Get("events");
     for (int i = 0; i < events.Count(); ++i) {
         ReplayEvent e;

@@ -21,11 +21,15 @@ struct ReplayEvent {
     double wait = 0;      // game seconds since that screen came on top
     bool playing = false; // the song clock was running: the event goes by "t", otherwise by "wait"
     platform::InputEvent input;
+    // While playing: how many steps the song clock had run when the event took effect (-1 in a
+    // replay without the clock's steps), so a playback applies it at that very step.
+    long long step = -1;
 };
 
 struct Replay {
-    // Raised whenever a change to the file would make an older game play it differently.
-    static constexpr int FormatVersion = 1;
+    // Raised whenever a change to the file would make an older game play it differently. Version 2
+    // adds the song clock's steps; a version 1 file plays on the game clock, as it always did.
+    static constexpr int FormatVersion = 2;
 
     int version = FormatVersion;
     uint32_t seed = 0;
@@ -39,6 +43,12 @@ struct Replay {
     int stars = 0;
     int landings = 0;
     std::vector<ReplayEvent> events;
+    // How far the song clock moved at each of its steps (SongClock::advances): on a sound device the
+    // clock follows the music's smoothed position, which a playback elsewhere cannot read again.
+    std::vector<double> clock;
+    // The game's step while the clock was recorded (0: steps of more than one length). A playback
+    // goes by the clock's steps and the events' steps only with steps of that length.
+    double clockStep = 0;
 
     std::string ToJson() const;
     // False with why for text that is no replay, a cut-short file, a newer format or a bad event.

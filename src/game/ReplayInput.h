@@ -14,14 +14,20 @@ namespace automation {
 
 class ReplayInput : public platform::InputSource {
 public:
-    explicit ReplayInput(std::vector<ReplayEvent> events) : events(std::move(events)) {}
+    // With the recorded clock's steps, taken at steps as long as this game's, the song clock moves
+    // as it did and each event goes at its step; otherwise the events go by their song time.
+    explicit ReplayInput(std::vector<ReplayEvent> events, std::vector<double> clock = {},
+                         double clockStep = 0);
     void Poll(double gameTime) override;
     bool finished() const { return next >= events.size(); }
 
 private:
     bool due(const ReplayEvent& e, double gameTime) const;
+    void driveSongClock();
 
     std::vector<ReplayEvent> events;
+    std::vector<double> clock; // the recorded song clock's steps; empty when they cannot be used
+    bool drove = false;        // the clock of the replay's one run
     size_t next = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "game/GameManager.h"
 #include "game/GamePlayTopScreen.h"
 #include "game/MovePlayer.h"
+#include "game/RunAutomation.h"
 #include "game/RunRandom.h"
 #include "game/RunReport.h"
 #include "game/UIManager.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 using namespace platform;
@@ -45,9 +47,16 @@ bool ReplayClock::songPlaying()
     return rig && rig->songClock.running();
 }
 
+long long ReplayClock::songSteps()
+{
+    MovePlayer* rig = MovePlayer::Instance;
+    return rig ? static_cast<long long>(rig->songClock.steps()) : 0;
+}
+
 void ReplayRecorder::Awake()
 {
     Instance = this;
+    watchOnly = automation::WatchingReplay();
     replay.seed = RunRandom::Seed();
     replay.song = GameManager::dataSong.Clone();
     replay.songId = replay.song.Get("IdMusic").Value();
@@ -59,6 +68,15 @@ void ReplayRecorder::Awake()
 void ReplayRecorder::LateUpdate()
 {
     placeOnSongClock();
+    keepClockSteps();
+    // The app's fixed steps let a playback repeat the clock step by step; a step of another length
+    // (a test that steps the game itself) does not.
+    const bool fixedStep = std::abs(Time::unscaledDeltaTime - Time::fixedDeltaTime) < 1e-6;
+    if (firstStep)
+        replay.clockStep = fixedStep ? Time::fixedDeltaTime : 0;
+    else if (!fixedStep)
+        replay.clockStep = 0;
+    firstStep = false;
     runClock.Observe(Time::timeAsDouble);
     // The song's files, once downloaded: the scene may take the run controller down first.
     if (midiPath.empty())
@@ -71,6 +89,8 @@ void ReplayRecorder::LateUpdate()
 void ReplayRecorder::OnDestroy()
 {
     Input::SetObserver({});
+    if (watchOnly)
+        automation::EndReplayWatch();
     // A run left before its end (home from the pause screen) is still the run played last.
     if (!ended && !replay.events.empty()) {
         ended = true;
@@ -90,13 +110,25 @@ void ReplayRecorder::record(const InputEvent& event)
     ReplayEvent e;
     e.playing = ReplayClock::songPlaying();
     e.t = e.playing ? ReplayClock::songTimeAt(at) : ReplayClock::songTime();
-    if (e.playing)
+    if (e.playing) {
+        e.step = ReplayClock::songSteps();
         unplaced.push_back({replay.events.size(), at});
+    }
     e.screen = runClock.screen();
     e.wait = at - runClock.since();
     e.input = event;
     e.input.time = Input::Unstamped;
     replay.events.push_back(std::move(e));
+}
+
+// Taken each step, as the rig may go before the recorder does.
+void ReplayRecorder::keepClockSteps()
+{
+    if (MovePlayer* rig = MovePlayer::Instance; rig && rig->songClock.steps() > replay.clock.size()) {
+        const std::vector<double>& all = rig->songClock.advances();
+        replay.clock.insert(replay.clock.end(), all.begin() + static_cast<long>(replay.clock.size()),
+                            all.end());
+    }
 }
 
 // The song clock reads the step's own position once the step has begun (on a sound device it
@@ -129,6 +161,9 @@ void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
 bool ReplayRecorder::save()
 {
     placeOnSongClock();
+    keepClockSteps();
+    if (watchOnly)
+        return false;
     // Without the song's files there was no run to play again.
     if (midiPath.empty() || mp3Path.empty())
         return false;

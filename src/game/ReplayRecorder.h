@@ -22,6 +22,8 @@ public:
     static double songTimeAt(double gameTime);
     // True while the song clock runs (started, not paused or stopped).
     static bool songPlaying();
+    // How many steps the song clock has run (SongClock::steps).
+    static long long songSteps();
 
 private:
     std::string current;
@@ -45,6 +47,7 @@ public:
 private:
     void record(const platform::InputEvent& event);
     void placeOnSongClock();
+    void keepClockSteps();
     bool save();
 
     // Events of this step taken while the song played, with their own game time: their song time
@@ -58,6 +61,8 @@ private:
     Replay replay;
     ReplayClock runClock;
     bool ended = false;
+    bool firstStep = true;
+    bool watchOnly = false; // a watched replay records nothing of its own
     int landingsBefore = 0; // the landings counter counts every run of a session
     std::string midiPath, mp3Path;
 };

@@ -68,6 +68,7 @@ Watch& watch()
 // The replay being played (--replay), if any.
 struct Playback {
     bool active = false;
+    bool watching = false; // until the player leaves the replay's scene
     Replay replay;
 };
 
@@ -297,7 +298,7 @@ const RunOptions& Options()
 bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
 {
     const Playback& p = playback();
-    if (!p.active)
+    if (!p.watching)
         return true;
     const std::string chart = Replay::ChartMd5(midiPath, true);
     const std::string audio = Replay::FileMd5(mp3Path);
@@ -311,6 +312,22 @@ bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
     CurrentReport().error = why;
     finish(true, 2);
     return false;
+}
+
+bool WatchingReplay()
+{
+    return playback().watching;
+}
+
+void EndReplayWatch()
+{
+    Playback& p = playback();
+    if (!p.watching)
+        return;
+    p.watching = false;
+    // The next run draws its own course and is played by the player.
+    RunRandom::SetFixedSeed(std::nullopt);
+    Input::SetSource(nullptr);
 }
 
 } // namespace automation
@@ -362,7 +379,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
         Playback& p = playback();
         if (std::string why; !Replay::Load(o.replayPath, p.replay, why))
             return refuse(why);
-        p.active = true;
+        p.active = p.watching = true;
         RunRandom::SetFixedSeed(p.replay.seed);
     }
     if (!o.scriptPath.empty()) {
@@ -397,7 +414,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
             song = replay.song.Clone();
         else
             preferShippedFiles(song);
-        Input::SetSource(std::make_unique<ReplayInput>(replay.events));
+        Input::SetSource(std::make_unique<ReplayInput>(replay.events, replay.clock, replay.clockStep));
     } else if (!o.songRecordPath.empty()) {
         if (!readRecord(o.songRecordPath, song))
             return refuse("the song record " + o.songRecordPath + " cannot be read as a JSON object");

@@ -77,6 +77,17 @@ void SongClock::sync()
     syncedAt = Time::timeAsDouble;
     if (!isRunning)
         return;
+    const double before = value;
+    advance(dt);
+    stepAdvances.push_back(value - before);
+}
+
+void SongClock::advance(double dt)
+{
+    if (stepAdvances.size() < playback.size()) {
+        value = device = value + playback[stepAdvances.size()];
+        return;
+    }
     const bool followDevice = Audio::UsingDevice() && source && source->isPlaying();
     if (!followDevice) {
         // The game clock: headless, or the song's file has ended while the course runs on.
@@ -90,6 +101,16 @@ void SongClock::sync()
     value = Follow(value, dt, device);
     if (value - ranOn > snapSeconds)
         jumpedStep = Time::frameCount;
+}
+
+void SongClock::PlayBack(std::vector<double> recorded)
+{
+    playback = std::move(recorded);
+}
+
+double SongClock::NextAdvance(double step) const
+{
+    return stepAdvances.size() < playback.size() ? playback[stepAdvances.size()] : step;
 }
 
 double SongClock::Follow(double clock, double dt, double device)

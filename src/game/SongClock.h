@@ -6,7 +6,9 @@
 // and runs on after the song's file has ended.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 class AudioSource;
@@ -36,11 +38,22 @@ public:
     // The clock jumped forward to the device's position at this step instead of running on to it.
     bool JumpedThisStep();
 
+    // How far the clock moved at each step it ran, in order: a replay keeps them, so its playback
+    // moves the song exactly as the run did whatever the device did then.
+    const std::vector<double>& advances() const { return stepAdvances; }
+    size_t steps() const { return stepAdvances.size(); }
+    // From now on each step the clock runs moves it by the next of `recorded` instead of following
+    // the device or the game clock; past their end it runs on the game clock.
+    void PlayBack(std::vector<double> recorded);
+    // How far the next step will move the clock while it plays recorded advances back, else `step`.
+    double NextAdvance(double step) const;
+
     // One step of the smoothing: the clock at `clock` runs `dt` on and meets the device's `device`.
     static double Follow(double clock, double dt, double device);
 
 private:
     void sync();
+    void advance(double dt);
 
     platform::AudioSource* source = nullptr;
     bool isRunning = false;
@@ -49,4 +62,6 @@ private:
     int64_t syncedStep = -1;
     int64_t jumpedStep = -1;
     double syncedAt = 0; // the game clock at the last sync
+    std::vector<double> stepAdvances;
+    std::vector<double> playback;
 };

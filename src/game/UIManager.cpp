@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/HoldScreenText.h"
 #include "game/PoolObject.h"
+#include "game/RunAutomation.h"
 #include "game/ScoreText.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -86,7 +87,8 @@ void UIManager::Start()
     }
 
     JSONNode song = GameManager::dataSong;
-    if (song.HasKey("IdMusic")) {
+    // Watching a replay is no play of the song.
+    if (song.HasKey("IdMusic") && !automation::WatchingReplay()) {
         const JSONNode id = song["IdMusic"];
         if (song["isAdventure"].AsBool()) {
             LevelDataAdventure::setIsPlay(id.Value());

@@ -22,6 +22,7 @@
 #include "game/CountText.h"
 #include "game/GameManager.h"
 #include "game/ReplayRecorder.h"
+#include "game/RunAutomation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
@@ -125,16 +126,22 @@ void UIManager::ShowUIComplete()
         const std::string id = song["IdMusic"].Value();
         const bool adventure = song["isAdventure"].AsBool();
         const int before = adventure ? LevelDataAdventure::getScore(id) : LevelData::getScore(id);
-        if (totalScore > before || (totalScore == before && !std::filesystem::exists(Replay::BestPath(id))))
+        // A watched replay shows its result and keeps none of it: no score, stars or unlock.
+        const bool watching = automation::WatchingReplay();
+        if (!watching &&
+            (totalScore > before || (totalScore == before && !std::filesystem::exists(Replay::BestPath(id)))))
             newBestOf = id;
         int best = 0;
         if (adventure) {
-            LevelDataAdventure::setScoreStar(id, numStars, totalScore);
-            LevelDataAdventure::advanceLevelUnlock(song, totalScore);
+            if (!watching) {
+                LevelDataAdventure::setScoreStar(id, numStars, totalScore);
+                LevelDataAdventure::advanceLevelUnlock(song, totalScore);
+            }
             dataSongNext = LevelDataAdventure::getSongNext(id);
             best = LevelDataAdventure::getScore(id);
         } else {
-            LevelData::setScoreStar(id, numStars, totalScore);
+            if (!watching)
+                LevelData::setScoreStar(id, numStars, totalScore);
             dataSongNext = LevelData::getSongNext(id);
             best = LevelData::getScore(id);
         }
@@ -250,7 +257,7 @@ void UIManager::onCountComplete()
 
 void UIManager::ShowRateApp(std::function<void(bool)> callback)
 {
-    const bool allowed = NetworkController::CheckApproval() &&
+    const bool allowed = !automation::WatchingReplay() && NetworkController::CheckApproval() &&
                          Library::WebService::getDataState("showRateApp").AsBool() &&
                          !Stored::GetDataApp("isShowRateApp").AsBool();
     if (!allowed) {
@@ -324,9 +331,9 @@ void UIManager::ShowUIContinue()
         if (GameObject* above = child(uiContinue, video ? "AdButton" : "DiamondButton")) {
             RectTransform* aboveRect = RectTransform::Of(*above);
             RectTransform* declineRect = RectTransform::Of(*decline);
-            declineRect->SetAnchoredPosition(
-                {declineRect->anchoredPosition().x, aboveRect->anchoredPosition().y - aboveRect->sizeDelta().y / 2 -
-                                                         declineRect->sizeDelta().y / 2 - 20});
+            declineRect->SetAnchoredPosition({declineRect->anchoredPosition().x,
+                                              aboveRect->anchoredPosition().y - aboveRect->sizeDelta().y / 2 -
+                                                  declineRect->sizeDelta().y / 2 - 20});
         }
 
     setActive(_displayGame, false);
@@ -394,7 +401,9 @@ void UIManager::onSaveMeByAds()
 
 void UIManager::onSaveMeByDiamond()
 {
-    if (!UserController::UpdateDiamonds(static_cast<int>(numDiamondSaveMe), false)) {
+    // A watched replay takes the continue its run paid for and spends nothing of the watcher's.
+    if (!automation::WatchingReplay() &&
+        !UserController::UpdateDiamonds(static_cast<int>(numDiamondSaveMe), false)) {
         // Short of diamonds: the offer stays open and its countdown keeps running.
         Toast::Show(Language::Get("txt_not_enough_diamonds"), kToastMs);
         return;

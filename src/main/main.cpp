@@ -45,6 +45,8 @@ void printUsage()
            "  --frame-rate N          frames a second (headless: each frame is 1/N s of game time; default "
            "60)\n"
            "  --frame-jitter F        headless: each frame varies by up to F of its length (0 to 0.9)\n"
+           "  --simulated-device SEED headless: the song plays on a silent device that moves in 46 ms\n"
+           "                          fills, their times drawn from SEED (tests of the device clock)\n"
            "  --hidden                open the window hidden (tests)\n"
            "  --demo                  the engine showcase scene\n"
            "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
@@ -67,9 +69,10 @@ void printUsage()
 bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
-        "--quit-after", "--screenshot", "--at",       "--window",      "--frame-rate", "--frame-jitter",
-        "--assets",     "--config",     "--data-dir", "--log",         "--song",       "--song-record",
-        "--script",     "--report",     "--seed",     "--audio-offset"};
+        "--quit-after",   "--screenshot",      "--at",     "--window",   "--frame-rate",
+        "--frame-jitter", "--assets",          "--config", "--data-dir", "--log",
+        "--song",         "--song-record",     "--script", "--report",   "--seed",
+        "--audio-offset", "--simulated-device"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -126,6 +129,14 @@ int main(int argc, char** argv)
             if (end == args[i].c_str() || *end != '\0' ||
                 !(options.frameJitter >= 0 && options.frameJitter <= 0.9)) {
                 std::cerr << "tambrel: --frame-jitter takes a fraction from 0 to 0.9, e.g. 0.5\n";
+                return 2;
+            }
+        } else if (a == "--simulated-device") {
+            char* end = nullptr;
+            options.simulatedDeviceSeed = std::strtoll(args[++i].c_str(), &end, 10);
+            if (end == args[i].c_str() || *end != '\0' || options.simulatedDeviceSeed < 0 ||
+                options.simulatedDeviceSeed > 4294967295LL) {
+                std::cerr << "tambrel: --simulated-device takes a whole number from 0 to 4294967295\n";
                 return 2;
             }
         } else if (a == "--audio-offset") {

@@ -134,7 +134,10 @@ int App::Run(const AppOptions& options)
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
         Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });
     }
-    Audio::Init(windowed);
+    if (!windowed && options.simulatedDeviceSeed >= 0)
+        Audio::InitSimulatedDevice(static_cast<uint32_t>(options.simulatedDeviceSeed));
+    else
+        Audio::Init(windowed);
     if (!options.firstScene.empty())
         World::LoadSceneNow(options.firstScene);
 

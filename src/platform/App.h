@@ -25,6 +25,9 @@ struct AppOptions {
     // [1 - frameJitter, 1 + frameJitter] (a fixed seed, so runs repeat), like a machine whose
     // frame times vary. 0 keeps the steps fixed; at most 0.9.
     double frameJitter = 0;
+    // Headless only, from 0 on: the song plays on a simulated sound device (Audio::InitSimulatedDevice)
+    // with this seed instead of the silent clock.
+    long long simulatedDeviceSeed = -1;
     std::string title = "Tambrel";
     std::string firstScene;
 };

@@ -79,4 +79,22 @@ TEST(ContinueWithServices, TheThirdFallEndsTheRunAfterTwoPaidContinues)
     EXPECT_EQ(song.Get("star").AsInt(), run.Get("stars").AsInt());
     EXPECT_EQ(song.Get("score").AsInt(), run.Get("score").AsInt());
     EXPECT_EQ(song.Get("IsPlay").AsInt(), 1);
+
+    // Watched again, the run takes both continues it paid for and spends nothing of the watcher's.
+    const std::string watch = std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel --headless --data-dir " +
+                              data.string() + " --config " + (dir / "config.json").string() + " --replay " +
+                              (data / "replays" / "last.json").string() + " --report " + report.string() +
+                              " > " + (dir / "log.txt").string() + " 2>&1";
+    const int watched = std::system(watch.c_str());
+    ASSERT_TRUE(WIFEXITED(watched));
+    ASSERT_EQ(WEXITSTATUS(watched), 0) << e2e::readFile(dir / "log.txt");
+    const JSONNode again = JSONNode::Parse(e2e::readFile(report));
+    EXPECT_TRUE(again.Get("replayMatched").AsBool()) << again.ToString();
+    EXPECT_EQ(again.Get("falls").AsInt(), 3) << again.ToString();
+    EXPECT_EQ(e2e::showSave(data).Get("app data").Get("content").Get("numDiamonds").Value(),
+              Library::libString::Base64Encode("7"));
+    int jewelRequests = 0;
+    for (const JSONNode& entry : JSONNode::Parse(services.get("/__admin/requests").body).Children())
+        jewelRequests += entry.Get("action").Value() == "update_jewel";
+    EXPECT_EQ(jewelRequests, 2);
 }

@@ -4,6 +4,7 @@
 #include "AppRun.h"
 
 #include "Library/Md5.h"
+#include "tools/services/ServicesHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::JSONNode;
+using services::test::ServicesHarness;
 
 fs::path keptDir(const std::string& name)
 {
@@ -27,13 +29,29 @@ fs::path keptDir(const std::string& name)
 }
 
 // Plays song `id` with autoplay and seed `seed`, and keeps the replay it wrote at `replay`.
-e2e::AppRun recordRun(const std::string& id, int seed, const fs::path& replay)
+e2e::AppRun recordRun(const std::string& id, int seed, const fs::path& replay, const std::string& extra = "")
 {
-    return e2e::runApp("record-" + id, "--song " + id + " --autoplay --seed " + std::to_string(seed), "",
-                       false, [&](const fs::path& data) {
+    return e2e::runApp("record-" + id,
+                       "--song " + id + " --autoplay --seed " + std::to_string(seed) + " " + extra, "", false,
+                       [&](const fs::path& data) {
                            std::error_code ec;
                            fs::copy_file(data / "replays" / "last.json", replay, ec);
                        });
+}
+
+// What a run keeps in a data folder: the save as the tool reads it, less what counts app starts (a
+// replay is watched in an app that was started), the server's switches and the song files cached,
+// and the replays' bytes.
+std::string keptState(const fs::path& data)
+{
+    JSONNode save = e2e::showSave(data);
+    save.Remove("unknown");
+    save.Remove("data state");
+    save.Get("app data").Get("content").Remove("countPlayApp");
+    std::string state = save.ToString();
+    for (const auto& entry : fs::directory_iterator(data / "replays"))
+        state += "\n" + entry.path().filename().string() + ": " + e2e::readFile(entry.path());
+    return state;
 }
 
 // The report without the count of frames shown, which follows the frame rate, not the run.
@@ -71,6 +89,83 @@ TEST(ReplayRun, ARecordedRunReplaysToTheSameScoreAndStarsAtAnyFrameRate)
         EXPECT_EQ(played.report.Get("seed").AsInt(), 11);
         EXPECT_TRUE(played.report.Get("replayMatched").AsBool());
     }
+    fs::remove_all(dir);
+}
+
+// On a sound device the song clock follows the device's smoothed position, not the game clock: a
+// replay keeps the clock's every step, so a run recorded there replays headless to the same score.
+TEST(ReplayRun, ARunOnASoundDeviceReplaysHeadlessToTheSameScoreAndStars)
+{
+    const fs::path dir = keptDir("device");
+    const fs::path replay = dir / "song6.json";
+    const e2e::AppRun recorded = recordRun("6", 7, replay, "--simulated-device 42");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    ASSERT_TRUE(recorded.report.Get("completed").AsBool()) << recorded.report.ToString();
+    // The device moved the clock by uneven steps: no single run of equal advances.
+    const JSONNode clock = JSONNode::Parse(e2e::readFile(replay)).Get("clock");
+    ASSERT_GT(clock.Count(), 100);
+    for (int fps : {30, 60, 144}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        const e2e::AppRun played =
+            e2e::runApp("device-" + std::to_string(fps),
+                        "--replay " + replay.string() + " --frame-rate " + std::to_string(fps));
+        ASSERT_EQ(played.exitCode, 0) << played.log;
+        EXPECT_EQ(played.report.Get("score").AsInt(), recorded.report.Get("score").AsInt());
+        EXPECT_EQ(played.report.Get("stars").AsInt(), recorded.report.Get("stars").AsInt());
+        EXPECT_EQ(played.report.Get("landings").AsInt(), recorded.report.Get("landings").AsInt());
+        EXPECT_TRUE(played.report.Get("replayMatched").AsBool()) << played.report.ToString();
+    }
+    fs::remove_all(dir);
+}
+
+// Watching a replay is not playing: the save and the replays of another song's run stay as they
+// were (no score, stars, song played, last or best replay), and the result screen asks the server
+// nothing, so no score leaves the game.
+TEST(ReplayRun, WatchingAReplayKeepsAndSendsNothing)
+{
+    const fs::path dir = keptDir("watch");
+    const fs::path replay = dir / "song3.json";
+    ASSERT_EQ(recordRun("3", 8, replay).exitCode, 0);
+    const fs::path kept = dir / "data";
+    const e2e::AppRun own =
+        e2e::runApp("watch-own", "--song 2 --autoplay --seed 5", "", false,
+                    [&](const fs::path& data) { fs::copy(data, kept, fs::copy_options::recursive); });
+    ASSERT_EQ(own.exitCode, 0) << own.log;
+    const std::string before = keptState(kept);
+    ASSERT_NE(before.find("last.json"), std::string::npos) << before;
+    ASSERT_NE(before.find("\"IdMusicPlayLast\":\"2\""), std::string::npos) << before;
+
+    const std::string assets = std::string(TAMBREL_SOURCE_DIR) + "/assets";
+    ServicesHarness services{{"--catalogue", assets + "/Data", "--media", assets}};
+    const std::string base = "http://127.0.0.1:" + std::to_string(services.port());
+    const fs::path config = dir / "config.json";
+    std::ofstream(config) << R"({"UrlServers": [{"index": 0, "name": "sv2", "server": ")" << base
+                          << R"(/sv2/api/"}], "X_API_KEY": ")" << services::test::kTestApiKey
+                          << R"(", "MediaBaseUrl": ")" << base << R"(/api/"})";
+    auto boardRequests = [&] {
+        int count = 0;
+        const JSONNode requests = JSONNode::Parse(services.get("/__admin/requests").body);
+        for (const JSONNode& request : requests.Children())
+            count += request.Get("action").Value().rfind("get_scores_by_music", 0) == 0;
+        return count;
+    };
+
+    std::string after;
+    const e2e::AppRun watched = e2e::runApp(
+        "watch", "--replay " + replay.string() + " --config " + config.string(), "", false,
+        [&](const fs::path& data) { after = keptState(data); },
+        [&](const fs::path& data) { fs::copy(kept, data, fs::copy_options::recursive); });
+    ASSERT_EQ(watched.exitCode, 0) << watched.log;
+    EXPECT_TRUE(watched.report.Get("replayMatched").AsBool()) << watched.report.ToString();
+    EXPECT_EQ(after, before);
+
+    EXPECT_EQ(boardRequests(), 0);
+
+    // The same song played, not watched, does ask the board with its score.
+    const e2e::AppRun played =
+        e2e::runApp("watch-played", "--song 3 --autoplay --seed 8 --config " + config.string());
+    ASSERT_EQ(played.exitCode, 0) << played.log;
+    EXPECT_GT(boardRequests(), 0);
     fs::remove_all(dir);
 }
 
@@ -163,7 +258,7 @@ TEST(ReplayRun, AReplayThatDoesNotFitStartsNothing)
          "recorded on another song"},
         {"cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "cut short"},
         {"newer format",
-         [&](const std::string& s) { return replaced(s, R"("version":1,)", R"("version":2,)"); },
+         [&](const std::string& s) { return replaced(s, R"("version":2,)", R"("version":3,)"); },
          "newer than this game reads"},
     };
     for (const BadReplay& c : cases) {

@@ -33,6 +33,11 @@ Replay sample()
         event(3.1, "game", 3.1, {InputEvent::Type::Key, 0, {0, 0}, true, Key::Escape}),
         event(3.1, "pause", 0.75, {InputEvent::Type::Cancel, 0, {0, 0}, false, Key::Escape}),
     };
+    r.events[1].step = 288;
+    r.events[2].step = 300;
+    // A device's uneven steps between runs of the game clock's own.
+    r.clockStep = 1.0 / 120;
+    r.clock = {1.0 / 120, 1.0 / 120, 1.0 / 120, 0.0071234567891234, 0, 0.0412, 1.0 / 120};
     return r;
 }
 
@@ -56,12 +61,36 @@ TEST(Replay, WhatIsWrittenReadsBackTheSame)
         EXPECT_EQ(a.wait, b.wait);
         EXPECT_EQ(a.screen, b.screen);
         EXPECT_EQ(a.playing, b.playing);
+        EXPECT_EQ(a.step, b.step);
         EXPECT_EQ(a.input.type, b.input.type);
         EXPECT_EQ(a.input.fingerId, b.input.fingerId);
         EXPECT_EQ(a.input.position, b.input.position);
         EXPECT_EQ(a.input.down, b.input.down);
         EXPECT_EQ(a.input.key, b.input.key);
     }
+    EXPECT_EQ(back.clock, original.clock);
+    EXPECT_EQ(back.clockStep, original.clockStep);
+    EXPECT_NE(original.ToJson().find(R"("clock":[[0.008333333333333333,3],)"), std::string::npos);
+}
+
+// A file of the first version has neither the clock's steps nor the events' steps: it plays on the
+// game clock, its events going by their song time.
+TEST(Replay, AFileOfTheFirstVersionReadsWithoutTheClocksSteps)
+{
+    Replay old = sample();
+    old.version = 1;
+    old.clock.clear();
+    for (ReplayEvent& e : old.events)
+        e.step = -1;
+    const std::string text = old.ToJson();
+    Replay back;
+    std::string error;
+    ASSERT_TRUE(Replay::Parse(text.substr(0, text.find(R"(,"clock")")) + "}", back, error)) << error;
+    EXPECT_EQ(back.version, 1);
+    EXPECT_TRUE(back.clock.empty());
+    for (const ReplayEvent& e : back.events)
+        EXPECT_EQ(e.step, -1);
+    EXPECT_EQ(back.events[1].t, 2.400000125169754);
 }
 
 TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
@@ -84,9 +113,20 @@ TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
              {R"([{"t":1,"x":1,"y":2,"down":true}])", "the file is not a replay (no JSON object)"},
              {swap(R"("format":"tambrel-replay")", R"("format":"other")"),
               R"(the file is not a replay ("format" is not "tambrel-replay"))"},
-             {swap(R"("version":1)", R"("version":2)"),
-              "the replay is of format version 2, newer than this game reads (1)"},
-             {swap(R"("version":1)", R"("version":"one")"), "the replay has no format version"},
+             {swap(R"("version":2)", R"("version":3)"),
+              "the replay is of format version 3, newer than this game reads (2)"},
+             {swap(R"("version":2)", R"("version":"one")"), "the replay has no format version"},
+             {swap(R"("step":288)", R"("step":-1)"),
+              R"(the replay's event 1 has a "step" that is no whole number from 0 on)"},
+             {swap(R"("step":300)", R"("step":3.5)"),
+              R"(the replay's event 2 has a "step" that is no whole number from 0 on)"},
+             {swap(R"("clockStep":0.008333333333333333)", R"("clockStep":-1)"),
+              R"(the replay's "clockStep" is no length of a step)"},
+             {swap(R"("clock":[[)", R"("clock":[7,[)"), "the replay's clock run 0 is not [advance, count]"},
+             {swap(R"(0.0412,1])", R"(0.0412,0])"), "the replay's clock run 3 is not [advance, count]"},
+             {swap(R"(0.0412,1])", R"(0.0412,1e12])"), "the replay's clock run 3 is not [advance, count]"},
+             {swap(R"("clock":[[)", R"("clock":"steps","steps":[[)"),
+              R"(the replay's "clock" is not a list)"},
              {swap(R"("seed":4294967295)", R"("seed":4294967296)"),
               "the replay has no seed from 0 to 4294967295"},
              {swap(R"("chartMd5":"0123456789abcdef0123456789abcdef")", R"("chartMd5":"")"),

@@ -2,6 +2,8 @@
 // small gap, jumps forward over a large one, waits when ahead, and never runs backwards.
 #include "game/SongClock.h"
 
+#include "platform/core/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,4 +68,41 @@ TEST(SongClock, ADeviceThatMovesInBuffersGivesASteadyClock)
     }
     // Once settled, within half a buffer of the buffers' middle.
     EXPECT_LT(worst, buffer / 2);
+}
+
+// A replay keeps how far the clock moved at each step it ran and plays them back in place of the
+// device: the same readings step by step, then the game clock once they run out.
+TEST(SongClock, RecordedStepsPlayBackReadingForReading)
+{
+    platform::Time::Reset();
+    SongClock recorded;
+    recorded.Start(nullptr, 1.0);
+    recorded.Now();
+    for (int i = 0; i < 3; ++i) {
+        platform::Time::Advance(step);
+        recorded.Now();
+    }
+    recorded.Pause();
+    platform::Time::Advance(step); // paused: no step of the clock
+    recorded.Now();
+    EXPECT_EQ(recorded.steps(), 3u);
+    EXPECT_EQ(recorded.advances(), std::vector<double>(3, recorded.advances().front()));
+
+    SongClock played;
+    const std::vector<double> device{0.004, 0, 0.05};
+    played.PlayBack(device);
+    played.Start(nullptr, 2.0);
+    EXPECT_EQ(played.NextAdvance(step), 0.004);
+    std::vector<double> readings;
+    for (int i = 0; i < 4; ++i) {
+        platform::Time::Advance(step);
+        // Read twice a step: the clock moves once.
+        played.Now();
+        readings.push_back(played.Now());
+    }
+    EXPECT_EQ(readings, (std::vector<double>{2.004, 2.004, 2.054, 2.054 + step}));
+    EXPECT_EQ(played.steps(), 4u);
+    EXPECT_EQ(played.NextAdvance(step), step);
+    // A tap between two steps is placed on the played-back reading.
+    EXPECT_DOUBLE_EQ(played.At(platform::Time::timeAsDouble - step / 2), 2.054 + step / 2);
 }

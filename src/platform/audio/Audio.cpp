@@ -11,6 +11,7 @@ namespace {
 
 AudioBackend* gBackend = nullptr;
 bool gInitialized = false;
+bool gSimulated = false;
 
 } // namespace
 
@@ -28,6 +29,14 @@ bool Audio::Init(bool useDevice)
     return !useDevice || gBackend != nullptr;
 }
 
+void Audio::InitSimulatedDevice(uint32_t seed)
+{
+    if (gInitialized)
+        Shutdown();
+    gInitialized = gSimulated = true;
+    gBackend = &OpenSimulatedDeviceBackend(seed);
+}
+
 void Audio::Update()
 {
     CurrentAudioBackend().update(AudioSource::all(), Time::unscaledDeltaTime);
@@ -37,10 +46,10 @@ void Audio::Shutdown()
 {
     for (AudioSource* s : AudioSource::all())
         CurrentAudioBackend().stop(*s);
-    if (gBackend)
+    if (gBackend && !gSimulated)
         CloseMixerBackend();
     gBackend = nullptr;
-    gInitialized = false;
+    gInitialized = gSimulated = false;
 }
 
 bool Audio::UsingDevice()

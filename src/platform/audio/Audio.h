@@ -3,12 +3,17 @@
 // time on the game clock, so songs start, pause and end exactly as they would with sound.
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 class Audio {
 public:
     // False only matters for the log: the silent backend is always there to fall back on.
     static bool Init(bool useDevice);
+    // A silent device whose position moves in fills as a sound server's does, the fills' times
+    // drawn from `seed`: headless runs on a device clock, the same every time.
+    static void InitSimulatedDevice(uint32_t seed);
     // Once a frame: advances the silent clocks and notices sounds that finished on the device.
     static void Update();
     static void Shutdown();

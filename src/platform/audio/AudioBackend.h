@@ -2,6 +2,7 @@
 // sources and clips. Internal to the audio module.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,8 @@ AudioBackend& NullAudioBackend();
 // Opens the device; null when there is none.
 AudioBackend* OpenMixerBackend();
 void CloseMixerBackend();
+// A device without sound whose position moves in jittered fills (tests of the device clock).
+AudioBackend& OpenSimulatedDeviceBackend(uint32_t seed);
 // Length of a file the device can decode but whose headers were not understood (0 if unknown).
 double MixerClipLength(AudioClip& clip);
 
