@@ -318,12 +318,6 @@ std::string Replay::ChartMd5(const std::string& midiPath, bool encrypted)
     return Library::Md5::Hash(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
 }
 
-std::string Replay::FileMd5(const std::string& path)
-{
-    std::string bytes;
-    return readBytes(path, bytes) ? Library::Md5::Hash(bytes) : std::string();
-}
-
 std::string Replay::LastPath()
 {
     return (fs::path(Device::DataPath()) / "replays" / "last.json").string();

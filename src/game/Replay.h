@@ -57,10 +57,9 @@ struct Replay {
     // Writes beside the target and renames, so a reader never sees half a file.
     bool Save(const std::string& path) const;
 
-    // Lower-case hex MD5 of a chart (deciphered first when it is kept enciphered) and of a file's
-    // bytes; empty when the file cannot be read.
+    // Lower-case hex MD5 of a chart (deciphered first when it is kept enciphered); empty when the
+    // file cannot be read. A song's audio is digested a block at a time by Library::Md5::HashFile.
     static std::string ChartMd5(const std::string& midiPath, bool encrypted);
-    static std::string FileMd5(const std::string& path);
 
     // <data folder>/replays/last.json: the run played last.
     static std::string LastPath();

@@ -1,6 +1,7 @@
 // ReplayRecorder: the input observer of the game scene and the writing of replays/last.json.
 #include "game/ReplayRecorder.h"
 
+#include "Library/Md5.h"
 #include "game/GameManager.h"
 #include "game/GamePlayTopScreen.h"
 #include "game/MovePlayer.h"
@@ -168,7 +169,7 @@ bool ReplayRecorder::save()
     if (midiPath.empty() || mp3Path.empty())
         return false;
     replay.chartMd5 = Replay::ChartMd5(midiPath, true);
-    replay.audioMd5 = Replay::FileMd5(mp3Path);
+    replay.audioMd5 = Library::Md5::HashFile(mp3Path);
     replay.landings = automation::CurrentReport().landings - landingsBefore;
     if (replay.chartMd5.empty() || replay.audioMd5.empty() || !replay.Save(Replay::LastPath())) {
         Log::Write("Error: the replay cannot be written to " + Replay::LastPath());

@@ -3,6 +3,7 @@
 // whole app it counts while a game is open and reports where the app stood when it quit.
 #include "game/RunAutomation.h"
 
+#include "Library/Md5.h"
 #include "app/AudioOffset.h"
 #include "app/Global.h"
 #include "app/TopScreen.h"
@@ -301,7 +302,7 @@ bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
     if (!p.watching)
         return true;
     const std::string chart = Replay::ChartMd5(midiPath, true);
-    const std::string audio = Replay::FileMd5(mp3Path);
+    const std::string audio = Library::Md5::HashFile(mp3Path);
     if (chart == p.replay.chartMd5 && audio == p.replay.audioMd5)
         return true;
     const std::string why = "the replay was recorded on another song: its chart and audio have MD5 " +
