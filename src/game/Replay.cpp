@@ -211,10 +211,17 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error)
 {
     const JSONNode o = JSONNode::Parse(text);
     if (!o.IsObject()) {
-        // A replay is written whole in one go; a start that reads as one but no end is a cut-short copy.
+        // A replay is written whole in one go: a start that reads as one but no closing brace is a
+        // cut-short copy; one that ends but does not read is damaged inside.
         const bool begun = text.find(std::string("\"") + FormatName + "\"") != std::string_view::npos;
-        error =
-            begun ? "the replay file is cut short (truncated)" : "the file is not a replay (no JSON object)";
+        const size_t last = text.find_last_not_of(" \t\r\n");
+        const bool ended = last != std::string_view::npos && text[last] == '}';
+        if (!begun)
+            error = "the file is not a replay (no JSON object)";
+        else if (!ended)
+            error = "the replay file is cut short (truncated)";
+        else
+            error = "the replay file is damaged (it does not read as JSON)";
         return false;
     }
     if (o.Get("format").Value() != FormatName) {

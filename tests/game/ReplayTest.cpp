@@ -109,6 +109,8 @@ TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
     for (const Case& c : std::vector<Case>{
              {good.substr(0, good.size() - 1), "the replay file is cut short (truncated)"},
              {good.substr(0, 40), "the replay file is cut short (truncated)"},
+             {swap(R"("seed":)", R"("seed":1e999,"x":)"),
+              "the replay file is damaged (it does not read as JSON)"},
              {"", "the file is not a replay (no JSON object)"},
              {R"([{"t":1,"x":1,"y":2,"down":true}])", "the file is not a replay (no JSON object)"},
              {swap(R"("format":"tambrel-replay")", R"("format":"other")"),
