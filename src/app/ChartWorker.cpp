@@ -143,6 +143,14 @@ ChartWorker::Message ChartWorker::work(const Job& job)
         return result;
     }
 
+    // The same content under a second name in one scan: the first chart may not be in the cache yet
+    // (the main thread stores it), so the copy takes the chart made for it instead of a second one.
+    if (auto made = madeCharts.find(result.hash); made != madeCharts.end()) {
+        result.kind = Message::Kind::Charted;
+        result.midi = made->second;
+        return result;
+    }
+
     Message started;
     started.kind = Message::Kind::Started;
     started.file = job.file;
@@ -172,5 +180,6 @@ ChartWorker::Message ChartWorker::work(const Job& job)
     }
     result.kind = Message::Kind::Charted;
     result.midi = std::move(chart.midi);
+    madeCharts[result.hash] = result.midi;
     return result;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -85,4 +86,5 @@ private:
     std::atomic<bool> cancel{false};
     bool stopping = false;
     std::thread thread;
+    std::map<std::string, std::vector<uint8_t>> madeCharts; // by content digest; the worker's own
 };

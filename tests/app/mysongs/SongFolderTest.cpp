@@ -63,7 +63,9 @@ TEST_F(MySongsFixture, LinksUnreadableAndDuplicateFilesEachSayWhatTheyAre)
         EXPECT_EQ(row->errorKey, "mysong_error_unreadable") << name;
     }
     ASSERT_NE(entry("first.mp3"), nullptr);
+    EXPECT_EQ(entry("first.mp3")->state, State::Charted);
     EXPECT_EQ(entry("second.mp3"), nullptr); // the same song is listed once
+    EXPECT_EQ(charted, 2) << "the link's song and the twice-kept song, each charted once";
     EXPECT_EQ(readAll(folder() / "second.mp3"), "one song twice");
     EXPECT_EQ(readAll(root / "elsewhere" / "real.mp3"), "a song kept elsewhere");
 
