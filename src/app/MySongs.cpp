@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 
 #include <algorithm>
@@ -217,20 +218,8 @@ bool writeChart(const std::string& hash, const std::vector<uint8_t>& midi)
     std::optional<Library::Bytes> sealed = Library::Crypto::EncryptFromBytes(midi, "");
     if (!sealed)
         return false;
-    const std::string path = chartPath(hash);
-    const std::string temp = path + ".write";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(sealed->data()),
-                  static_cast<std::streamsize>(sealed->size()));
-        if (!out.flush())
-            return false;
-    }
-    std::error_code error;
-    fs::rename(temp, path, error);
-    if (error)
-        fs::remove(temp, error);
-    return !error;
+    return platform::WriteWholeFile(
+        chartPath(hash), std::string_view(reinterpret_cast<const char*>(sealed->data()), sealed->size()));
 }
 
 } // namespace

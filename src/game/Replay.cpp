@@ -3,6 +3,7 @@
 
 #include "Library/Crypto.h"
 #include "Library/Md5.h"
+#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 
 #include <cmath>
@@ -298,17 +299,7 @@ bool Replay::Load(const std::string& path, Replay& out, std::string& error)
 
 bool Replay::Save(const std::string& path) const
 {
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << ToJson() << "\n";
-        if (!out)
-            return false;
-    }
-    fs::rename(partial, path, ec);
-    return !ec;
+    return platform::WriteWholeFile(path, ToJson() + "\n");
 }
 
 std::string Replay::ChartMd5(const std::string& midiPath, bool encrypted)

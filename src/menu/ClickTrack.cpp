@@ -4,6 +4,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
-#include <unistd.h>
 
 namespace {
 
@@ -95,22 +95,9 @@ std::shared_ptr<platform::AudioClip> ClickTrack::Load()
     const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
     if (kept != wav) {
-        // Written beside it and renamed, so a second game starting at the same time never reads half
-        // a file.
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        const std::string part = path + "." + std::to_string(::getpid()) + ".part";
-        {
-            std::ofstream out(part, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-            if (!out) {
-                platform::Log::Write("ClickTrack: cannot write " + path);
-                return nullptr;
-            }
-        }
-        std::filesystem::rename(part, path, ec);
-        if (ec) {
-            std::filesystem::remove(part, ec);
+        // Written whole, so a second game starting at the same time never reads half a file.
+        if (!platform::WriteWholeFile(
+                path, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()))) {
             platform::Log::Write("ClickTrack: cannot write " + path);
             return nullptr;
         }

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 #include "platform/json/JSONNode.h"
 
@@ -69,17 +70,7 @@ JSONNode load()
 void save(const JSONNode& store)
 {
     cache() = {storePath(), store.Clone()};
-    std::error_code ignored;
-    std::filesystem::create_directories(Device::DataPath(), ignored);
-    const std::string path = storePath();
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << store.ToString();
-        if (!out)
-            return;
-    }
-    std::filesystem::rename(temp, path, ignored);
+    WriteWholeFile(storePath(), store.ToString());
 }
 
 // The notifier on the PATH, or empty when the desktop has none.

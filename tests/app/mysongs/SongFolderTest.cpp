@@ -8,6 +8,7 @@
 #include "app/LevelData.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using State = MySongs::Entry::State;
 namespace fs = std::filesystem;
@@ -216,8 +217,10 @@ TEST_F(MySongsFixture, AChartThatCannotBeSavedSaysSoAndIsChartedAtTheNextStart)
     putSong("song.mp3", "a song for a full disk");
     const std::string hash = Library::Md5::Hash("a song for a full disk");
     const fs::path cached = root / "data" / ChartWorker::ChartFileName(hash);
-    // The chart is written beside its place first; a folder there refuses the write, whoever runs.
-    fs::create_directories(cached.string() + ".write");
+    // The chart is written beside its place first, under this process's name; a folder there
+    // refuses the write, whoever runs.
+    const std::string beside = cached.string() + "." + std::to_string(::getpid()) + ".part";
+    fs::create_directories(beside);
     MySongs::Scan();
     ASSERT_TRUE(settle());
     ASSERT_NE(entry("song.mp3"), nullptr);
@@ -226,7 +229,7 @@ TEST_F(MySongsFixture, AChartThatCannotBeSavedSaysSoAndIsChartedAtTheNextStart)
     EXPECT_NE(Language::Get("mysong_error_save"), "mysong_error_save");
     EXPECT_FALSE(fs::exists(cached));
 
-    fs::remove_all(cached.string() + ".write");
+    fs::remove_all(beside);
     MySongs::Shutdown();
     MySongs::Scan();
     ASSERT_TRUE(settle());
