@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Tambrel needs. Idempotent and quiet.
+# With --tools also what the measuring scripts run by hand need (tools/charting renders test songs).
 set -euo pipefail
 
 PACKAGES=(
@@ -18,6 +19,9 @@ PACKAGES=(
   midicsv  # the measuring stick for tambrel-tool's start-up (bench/midi)
   pulseaudio pulseaudio-utils stress-ng  # the song clock's drift on a sound server, idle and loaded (tools/drift)
 )
+if [ "${1:-}" = "--tools" ]; then
+  PACKAGES+=(fluidsynth fluid-soundfont-gm lame)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
