@@ -10,6 +10,8 @@
 // on, in stage order, as the fold appends them.
 #include "Library/BeatMerge.h"
 
+#include "Library/ChartScratch.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -20,21 +22,41 @@ namespace Library {
 namespace {
 
 constexpr double MergeWindowMs = 50;
-constexpr double Never = std::numeric_limits<double>::infinity();
+// The next beat of a stage whose input has ended: later than any tick.
+constexpr int64_t Never = int64_t(1) << 62;
 
-// A beat at t passes a stage whose next beat is at b when t - b < -50; that holds for every b
-// above some bound, so a group of stages whose earliest next beat lets t pass lets it pass all.
-inline bool stops(double t, double b)
-{
-    return !(t - b < -MergeWindowMs);
-}
+// A beat at tick t passes a stage whose next beat is at tick b when its time is more than 50 ms
+// before that beat's; that holds for every b above some bound, so a group of stages whose
+// earliest next beat lets t pass lets it pass all.
+class StopRule {
+public:
+    explicit StopRule(double msPerTick) : window(msPerTick, MergeWindowMs), msPerTick(msPerTick) {}
+    bool operator()(int64_t t, int64_t b) const
+    {
+        const int64_t ahead = b - t;
+        if (window.uncertainAhead(ahead)) [[unlikely]]
+            return !(msPerTick * double(t) - msPerTick * double(b) < -MergeWindowMs);
+        return ahead <= window.surelyWithin;
+    }
+    // Whether beats at ticks t and b merge: their times at most 50 ms apart.
+    bool together(int64_t t, int64_t b) const
+    {
+        if (window.uncertain(t - b)) [[unlikely]]
+            return std::abs(msPerTick * double(t) - msPerTick * double(b)) <= MergeWindowMs;
+        return window.within(t - b);
+    }
 
-// The next beat time of every stage, with a query for the first stage from a given one that
-// stops a beat at time t. A song's few tracks are scanned in a row; thousands go through a
+private:
+    TickWindow window;
+    double msPerTick;
+};
+
+// The next beat's tick of every stage, with a query for the first stage from a given one that
+// stops a beat at tick t. A song's few tracks are scanned in a row; thousands go through a
 // min-tree over the stages.
 class StageTimes {
 public:
-    explicit StageTimes(size_t stages) : next(stages, Never)
+    StageTimes(size_t stages, const StopRule& stops) : stops(stops), next(stages, Never)
     {
         if (stages <= ScanLimit)
             return;
@@ -43,21 +65,21 @@ public:
         min.assign(2 * leaves, Never);
     }
 
-    void set(size_t stage, double time)
+    void set(size_t stage, int64_t tick)
     {
-        next[stage] = time;
+        next[stage] = tick;
         if (min.empty())
             return;
         size_t i = leaves + stage;
-        min[i] = time;
+        min[i] = tick;
         for (i /= 2; i > 0; i /= 2)
             min[i] = std::min(min[2 * i], min[2 * i + 1]);
     }
 
-    double time(size_t stage) const { return next[stage]; }
+    int64_t tick(size_t stage) const { return next[stage]; }
 
     // The first stage >= from that stops t, or SIZE_MAX.
-    size_t firstStop(size_t from, double t) const
+    size_t firstStop(size_t from, int64_t t) const
     {
         const size_t scanEnd = std::min(next.size(), from + ScanLimit);
         for (size_t k = from; k < scanEnd; ++k)
@@ -83,34 +105,28 @@ public:
 
 private:
     static constexpr size_t ScanLimit = 16;
-    std::vector<double> next;
+    const StopRule& stops;
+    std::vector<int64_t> next;
     size_t leaves = 1;
-    std::vector<double> min;
+    std::vector<int64_t> min;
 };
-
-// yes ? x : y through the bits, which compilers keep free of branches, as they may not for a
-// plain choice between doubles.
-inline double pick(bool yes, double x, double y)
-{
-    const uint64_t mask = 0 - uint64_t(yes);
-    return std::bit_cast<double>((std::bit_cast<uint64_t>(x) & mask) | (std::bit_cast<uint64_t>(y) & ~mask));
-}
 
 // Folds few tracks one by one: the list so far and track k make the next list, in place of
 // merge2Track. Each list holds a beat as its tick and the head of its chain, and ends in two
 // entries that are read ahead but never taken.
 size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
-                  int32_t* ticks, uint32_t* heads)
+                  int32_t* ticks, uint32_t* heads, ChartScratch& scratch)
 {
     const size_t stages = trackStarts.size() - 1;
     const size_t room = trackStarts.back() + 2;
-    std::unique_ptr<int32_t[]> otherTicks(new int32_t[room]);
-    std::unique_ptr<uint32_t[]> otherHeads(new uint32_t[room]);
+    const TickWindow window(msPerTick, MergeWindowMs);
+    int32_t* otherTicks = scratch.foldTicks.take(room);
+    uint32_t* otherHeads = scratch.foldHeads.take(room);
     // The lists go back and forth between the two buffers so that the last one lands in the chart.
-    int32_t* inTicks = stages % 2 == 1 ? ticks : otherTicks.get();
-    uint32_t* inHeads = stages % 2 == 1 ? heads : otherHeads.get();
-    int32_t* outTicks = stages % 2 == 1 ? otherTicks.get() : ticks;
-    uint32_t* outHeads = stages % 2 == 1 ? otherHeads.get() : heads;
+    int32_t* inTicks = stages % 2 == 1 ? ticks : otherTicks;
+    uint32_t* inHeads = stages % 2 == 1 ? heads : otherHeads;
+    int32_t* outTicks = stages % 2 == 1 ? otherTicks : ticks;
+    uint32_t* outHeads = stages % 2 == 1 ? otherHeads : heads;
 
     size_t n = 0;
     for (uint32_t b = trackStarts[0]; b < trackStarts[1]; ++b, ++n) {
@@ -124,21 +140,23 @@ size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
         size_t i = 0, out = 0;
         uint32_t j = trackStarts[k];
         const uint32_t end = trackStarts[k + 1];
-        // Each step compares the current beat of either list; the beat after each is loaded and
-        // timed a step ahead, so moving on is a select between values already at hand rather than
-        // a load and a multiplication that the next comparison would wait for. The selects are
-        // masks rather than branches: which way a step goes depends on the beats' times, which
-        // no predictor can guess.
+        // Each step compares the current beat of either list by their ticks; the beat after
+        // each is loaded a step ahead, so moving on is a select between values already at hand
+        // rather than a load that the next comparison would wait for. The selects are masks
+        // rather than branches: which way a step goes depends on the beats' times, which no
+        // predictor can guess.
         int32_t firstTick = inTicks[0], nextFirstTick = inTicks[1];
         uint32_t firstHead = inHeads[0], nextFirstHead = inHeads[1];
         int32_t secondTick = beats[j].tick, nextSecondTick = beats[j + 1].tick;
-        double a = msPerTick * firstTick, nextA = msPerTick * nextFirstTick;
-        double b = msPerTick * secondTick, nextB = msPerTick * nextSecondTick;
         while ((i < n) & (j < end)) {
             // Within 50 ms the track's beat survives with its own time and the list's notes after
-            // its own; otherwise the earlier goes first, the track's beat on a tie.
-            const bool together = std::abs(a - b) <= MergeWindowMs;
-            const bool firstGoes = !together & (a < b);
+            // its own; otherwise the earlier goes first, the track's beat on a tie. Ticks keep
+            // the times' order.
+            const int64_t apart = int64_t(firstTick) - secondTick;
+            bool together = window.within(apart);
+            if (window.uncertain(apart)) [[unlikely]]
+                together = std::abs(msPerTick * firstTick - msPerTick * secondTick) <= MergeWindowMs;
+            const bool firstGoes = !together & (firstTick < secondTick);
             const uint32_t firstMask = 0 - uint32_t(firstGoes);
             beats[j].next = firstHead | (uint32_t(together) - 1); // EndOfChain unless together
             outTicks[out] =
@@ -148,16 +166,12 @@ size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
             const bool firstMoves = together | firstGoes, secondMoves = !firstGoes;
             i += firstMoves;
             j += secondMoves;
-            a = pick(firstMoves, nextA, a);
             firstTick = firstMoves ? nextFirstTick : firstTick;
             firstHead = firstMoves ? nextFirstHead : firstHead;
-            b = pick(secondMoves, nextB, b);
             secondTick = secondMoves ? nextSecondTick : secondTick;
             nextFirstTick = inTicks[i + 1];
             nextFirstHead = inHeads[i + 1];
             nextSecondTick = beats[j + 1].tick;
-            nextA = msPerTick * nextFirstTick;
-            nextB = msPerTick * nextSecondTick;
         }
         // One list has ended: the rest of the other follows as it is.
         for (; i < n; ++i, ++out) {
@@ -185,15 +199,16 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
         beats[b].next = EndOfChain;
     size_t out = 0;
     std::vector<uint32_t> head(trackStarts.begin(), trackStarts.end() - 1);
-    StageTimes tree(stages);
-    auto headTime = [&](size_t stage) {
-        return head[stage] < trackStarts[stage + 1] ? msPerTick * beats[head[stage]].tick : Never;
+    const StopRule rule(msPerTick);
+    StageTimes tree(stages, rule);
+    auto headTick = [&](size_t stage) {
+        return head[stage] < trackStarts[stage + 1] ? int64_t(beats[head[stage]].tick) : Never;
     };
     for (size_t k = 1; k < stages; ++k)
-        tree.set(k, headTime(k));
+        tree.set(k, headTick(k));
     auto takeHead = [&](size_t stage) {
         const uint32_t b = head[stage]++;
-        tree.set(stage, headTime(stage));
+        tree.set(stage, headTick(stage));
         return b;
     };
 
@@ -202,16 +217,16 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
     // last resumes where it stopped. Waiting beats stand at ever later stages up the stack, so
     // it never holds more than one a stage.
     struct Moving {
-        double time;
+        int64_t tick;
         uint32_t head;
         size_t stage;
     };
     std::unique_ptr<Moving[]> waiting(new Moving[stages + 1]);
     size_t waitingCount = 0;
     auto flow = [&](uint32_t beat, size_t stage) {
-        Moving m{msPerTick * beats[beat].tick, beat, stage};
+        Moving m{beats[beat].tick, beat, stage};
         for (;;) {
-            const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.time) : SIZE_MAX;
+            const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.tick) : SIZE_MAX;
             if (j == SIZE_MAX) {
                 ticks[out] = beats[m.head].tick;
                 heads[out] = m.head;
@@ -221,13 +236,13 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
                 m = waiting[--waitingCount];
                 continue;
             }
-            const double bt = tree.time(j);
+            const int64_t bt = tree.tick(j);
             const uint32_t b = takeHead(j);
             // Merged into the stage's beat, or waiting while that beat goes ahead: which one
             // follows from the times, so it is written without a branch.
-            const bool together = std::abs(m.time - bt) <= MergeWindowMs;
+            const bool together = rule.together(m.tick, bt);
             beats[b].next = m.head | (uint32_t(together) - 1); // EndOfChain unless together
-            waiting[waitingCount] = {m.time, m.head, j};
+            waiting[waitingCount] = {m.tick, m.head, j};
             waitingCount += !together;
             m = {bt, b, j + 1};
         }
@@ -242,17 +257,37 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
 }
 
 // Up to this many tracks the plain fold costs less than the pipeline's bookkeeping.
-constexpr size_t FoldLimit = 8;
+constexpr size_t FoldLimit = 16;
 
 } // namespace
 
+TickWindow::TickWindow(double msPerTick, double windowMs)
+{
+    // Beyond any two ticks' distance: ticks are 32-bit counts.
+    constexpr double Far = 1e12;
+    if (!(msPerTick > 0)) {
+        // Every time is 0 ms: all are within.
+        surelyWithin = int64_t(Far);
+        surelyBeyond = int64_t(Far) + 1;
+        return;
+    }
+    // A tick's time is below msPerTick × 2^31 and two ticks lie less than 2^32 apart: the two
+    // products and their difference are each rounded by at most 2^-53 of that, which adds up to
+    // less than this.
+    const double error = msPerTick * 0x1p-18;
+    // One tick more either way makes up for the rounding of these two divisions.
+    // Equal ticks have equal times, 0 ms apart.
+    surelyWithin = int64_t(std::clamp(std::floor((windowMs - error) / msPerTick) - 1, 0.0, Far));
+    surelyBeyond = int64_t(std::clamp(std::ceil((windowMs + error) / msPerTick) + 1, 0.0, Far));
+}
+
 size_t mergeTrackBeats(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
-                       int32_t* ticks, uint32_t* heads)
+                       int32_t* ticks, uint32_t* heads, ChartScratch& scratch)
 {
     const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
     if (stages == 0)
         return 0;
-    return stages <= FoldLimit ? foldTracks(beats, trackStarts, msPerTick, ticks, heads)
+    return stages <= FoldLimit ? foldTracks(beats, trackStarts, msPerTick, ticks, heads, scratch)
                                : flowTracks(beats, trackStarts, msPerTick, ticks, heads);
 }
 
