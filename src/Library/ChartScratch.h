@@ -18,7 +18,8 @@ public:
     T* take(size_t count)
     {
         if (count > capacity) {
-            values.reset();
+            // The old array goes first, so the two are never held at once.
+            release();
             values.reset(new T[count]);
             capacity = count;
         }
