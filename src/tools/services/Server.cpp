@@ -329,10 +329,17 @@ void ServicesServer::Impl::routes()
     http.Post(index, [this](const httplib::Request& req, httplib::Response& res,
                             const httplib::ContentReader& content) {
         std::string body;
-        content([&body](const char* data, size_t length) {
+        const bool whole = content([&body](const char* data, size_t length) {
             body.append(data, length);
             return body.size() <= kPayloadLimit;
         });
+        // A body cut short, past the limit or in broken chunks is no request: answering what part of
+        // it arrived would act on a form the client never sent.
+        if (!whole) {
+            const bool tooLarge = body.size() > kPayloadLimit || res.status == 413;
+            sendJson(res, tooLarge ? 413 : 400, errorBody(tooLarge ? "body_too_large" : "bad_body"));
+            return;
+        }
         serveIndex(req, body, res);
     });
 

@@ -347,3 +347,36 @@ TEST(ServicesAccess, RepliesOnAKeptAliveConnectionAreNotHeldBack)
     close(fd);
     EXPECT_GE(connected, 1);
 }
+
+TEST(ServicesAccess, ABodyThatCannotBeReadWholeIsRefusedAndNotAnswered)
+{
+    ServicesHarness services;
+    const std::string head =
+        "POST " + kIndex + ServicesHarness::deviceQuery() +
+        "&action=get_data_state HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(services.port()) +
+        "\r\nx-api-key: " + kTestApiKey +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n";
+    const size_t overLimit = 9 * 1024 * 1024;
+    struct Case {
+        const char* what;
+        std::string request;
+        const char* status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a body past the limit",
+              head + "Content-Length: " + std::to_string(overLimit) + "\r\n\r\n" +
+                  std::string(overLimit, 'a'),
+              "HTTP/1.1 413"},
+             {"a chunk size that is no number",
+              head + "Transfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n", "HTTP/1.1 400"},
+             {"a chunk size past any length",
+              head + "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\nabc\r\n0\r\n\r\n",
+              "HTTP/1.1 4"},
+         }) {
+        std::vector<std::string> answers = rawExchange(services.port(), {c.request});
+        ASSERT_EQ(answers.size(), 1u) << c.what;
+        EXPECT_EQ(answers[0].rfind(c.status, 0), 0u) << c.what << ": " << answers[0].substr(0, 80);
+        EXPECT_EQ(answers[0].find("\"data\""), std::string::npos) << c.what << " was answered as a request";
+    }
+    EXPECT_EQ(services.api("get_data_state").status, 200);
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Points the game and tambrel-tool-app at tools/probe/hostile_server.py in each of its modes and
+# says, per mode, how each client ended: exit code, wall time, the headless frames shown, the
+# report's error, and whether the player's save came through unchanged.
+# usage: tools/probe/clients_probe.sh BUILD_DIR [MODE...]
+set -u
+build=$(cd "$1" && pwd)
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+modes=("$@")
+[ ${#modes[@]} -eq 0 ] && modes=(wrongtypes notobject truncated endless silent slowdrip redirectloop huge notasong html status500)
+work=$(mktemp -d /tmp/tambrel-clients-probe.XXXXXX)
+port=$((20000 + RANDOM % 20000))
+base="http://127.0.0.1:$port"
+cat >"$work/config.json" <<EOF
+{"UrlServers": [{"index": 0, "name": "sv2", "server": "$base/sv2/api/"},
+                {"index": 1, "name": "sv1", "server": "$base/sv1/api/"}],
+ "MediaBaseUrl": "$base/api/", "AdsUrlServer": "$base/adsmanager", "ZelvaneAdsUrlServer": "$base/zelvaneads",
+ "FacebookGraphUrl": "$base/graph/"}
+EOF
+echo '{"IdMusic":"probe-1","Name":"Probe","Data":"songs/x.mid","Background":"songs/x.mp3","Level":"1","StarRequired":"0","isReward":"0"}' >"$work/song.json"
+
+# A data folder with real progress in it: one autoplayed song, offline (file:// media).
+seed="$work/seed"
+echo "{\"MediaBaseUrl\": \"file://$(cd "$build" && cmake -LA -N . 2>/dev/null | sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p')/assets/\", \"UrlServers\": [{\"index\":0,\"name\":\"sv2\",\"server\":\"http://127.0.0.1:9/\"},{\"index\":1,\"name\":\"sv1\",\"server\":\"http://127.0.0.1:9/\"}]}" >"$work/offline.json"
+"$build/bin/tambrel" --headless --autoplay --song 1 --config "$work/offline.json" --data-dir "$seed" \
+    --report "$work/seed.json" >/dev/null 2>&1
+"$build/bin/tambrel-tool-app" show-save "$seed" >"$work/seed-save.json" 2>/dev/null
+echo "seed run: $(cat "$work/seed.json" 2>/dev/null | head -c 200)"
+
+for mode in "${modes[@]}"; do
+    python3 "$here/hostile_server.py" "$port" "$mode" 2>"$work/server-$mode.log" &
+    server=$!
+    sleep 0.5
+    echo "== $mode"
+    for command in "api get_data_state" "api get_list_songs" "fetch-song $work/song.json"; do
+        start=$(date +%s.%N)
+        timeout 120 "$build/bin/tambrel-tool-app" --config "$work/config.json" $command --timeout 15 \
+            --data-dir "$work/tool-$mode" >"$work/out" 2>"$work/err"
+        rc=$?
+        printf '  tool %-22s rc=%-3s %5.1fs  %s | %s\n' "${command%% /*}" "$rc" \
+            "$(echo "$(date +%s.%N) - $start" | bc)" "$(head -c 150 "$work/out" | tr '\n' ' ')" \
+            "$(tail -c 200 "$work/err" | tr '\r\n' '  ')"
+    done
+    for run in "--quit-after 20" "--song 1 --autoplay --quit-after 40"; do
+        data="$work/game-$mode"
+        rm -rf "$data" && cp -a "$seed" "$data"
+        start=$(date +%s.%N)
+        timeout 180 "$build/bin/tambrel" --headless $run --config "$work/config.json" --data-dir "$data" \
+            --report "$work/r.json" --log "$work/game-$mode.log" >/dev/null 2>&1
+        rc=$?
+        "$build/bin/tambrel-tool-app" show-save "$data" >"$work/after.json" 2>/dev/null
+        saved=$(python3 - "$work/seed-save.json" "$work/after.json" <<'EOF'
+import json, sys
+a, b = (json.load(open(p)) for p in sys.argv[1:3])
+def progress(d):
+    return json.dumps({k: v for k, v in d.items() if "progress" in k}, sort_keys=True)
+print("save kept" if progress(a) == progress(b) else "SAVE CHANGED")
+EOF
+)
+        printf '  game %-32s rc=%-3s %5.1fs  %s  %s\n' "$run" "$rc" "$(echo "$(date +%s.%N) - $start" | bc)" \
+            "$saved" "$(python3 -c "import json;r=json.load(open('$work/r.json'));print({k:r.get(k) for k in ('frames','seconds','scene','screen','error','completed')})" 2>&1 | tail -1)"
+        rm -f "$work/r.json"
+    done
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+done
+echo "work folder: $work"
