@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,30 @@ libFile::FileRead libFile::ReadFileJson(const std::string& filename, const std::
     }
     read.data = data;
     return read;
+}
+
+bool libFile::KeepBadCopy(const std::string& filename, const std::string& baseDir)
+{
+    namespace fs = std::filesystem;
+    const std::string path = PathOf(filename, baseDir);
+    std::error_code error;
+    if (fs::is_regular_file(path, error) && fs::file_size(path, error) == 0 && !error)
+        return true;
+    constexpr int MaxCopies = 100;
+    for (int i = 1; i <= MaxCopies; ++i) {
+        const std::string copy = path + ".bad" + (i == 1 ? std::string() : std::to_string(i));
+        if (fs::exists(fs::symlink_status(copy, error)))
+            continue;
+        if (!fs::copy_file(path, copy, error)) {
+            platform::Log::Write("Error: cannot keep a copy of " + path + ": " + error.message());
+            return false;
+        }
+        platform::Log::Write("Error: " + path + " could not be read; its bytes are kept in " + copy);
+        return true;
+    }
+    platform::Log::Write("Error: cannot keep a copy of " + path + ": " + std::to_string(MaxCopies) +
+                         " copies are there already");
+    return false;
 }
 
 } // namespace Library

@@ -34,6 +34,12 @@ public:
     // Never throws and never blocks; a file that cannot be read is logged as "Error: ...".
     static FileRead ReadFileJson(const std::string& filename, const std::string& baseDir = "");
 
+    // Copies a file that was read and found corrupt (or holding the wrong kind of value) to the first
+    // free name beside it, filename + ".bad", ".bad2", ...: a store may then start afresh without the
+    // player's bytes being lost. An empty file holds nothing to keep. False when no copy was made;
+    // the caller must then leave the file alone.
+    static bool KeepBadCopy(const std::string& filename, const std::string& baseDir = "");
+
     // The full path a file name stands for, by the rule above.
     static std::string PathOf(const std::string& filename, const std::string& baseDir = "");
 };

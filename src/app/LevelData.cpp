@@ -51,9 +51,18 @@ void Load(const Store& store, bool& isLoad)
                              " is kept as it is; this run keeps its progress in memory");
         return;
     }
-    // The progress file holds an array; anything else is treated like a missing file.
-    if (read.data.IsArray())
+    // The progress file holds an array; anything else is treated like a missing file, and is replaced
+    // only once its bytes are kept beside it.
+    if (read.data.IsArray()) {
         store.data = read.data;
+        return;
+    }
+    if (read.status != Library::libFile::FileRead::Status::Missing &&
+        !Library::libFile::KeepBadCopy(store.filename)) {
+        keptFiles().insert(store.filename);
+        platform::Log::Write("Error: " + store.filename +
+                             " is kept as it is; this run keeps its progress in memory");
+    }
 }
 
 void SaveFile(const Store& store, const JSONNode& data)

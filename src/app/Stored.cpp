@@ -43,10 +43,17 @@ bool loadInto(const std::string& filename, JSONNode& target)
         platform::Log::Write("Error: " + filename + " is kept as it is; this run uses the defaults");
         return false;
     }
-    // Only an object is store data; a corrupt file or any other value counts as no stored data.
-    if (read.data.IsObject())
+    // Only an object is store data; a corrupt file or any other value counts as no stored data, and
+    // is replaced only once its bytes are kept beside it.
+    if (read.data.IsObject()) {
         copyKeys(read.data, target);
-    return true;
+        return true;
+    }
+    if (read.status == FileRead::Status::Missing || Library::libFile::KeepBadCopy(filename))
+        return true;
+    keptFiles().insert(filename);
+    platform::Log::Write("Error: " + filename + " is kept as it is; this run uses the defaults");
+    return false;
 }
 
 void loadCatalogue(const char* resource, const std::string& cacheFile, JSONNode& target)

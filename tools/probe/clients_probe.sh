@@ -53,9 +53,12 @@ for mode in "${modes[@]}"; do
         saved=$(python3 - "$work/seed-save.json" "$work/after.json" <<'EOF'
 import json, sys
 a, b = (json.load(open(p)) for p in sys.argv[1:3])
-def progress(d):
-    return json.dumps({k: v for k, v in d.items() if "progress" in k}, sort_keys=True)
-print("save kept" if progress(a) == progress(b) else "SAVE CHANGED")
+def best(d):
+    rows = d.get("song progress", {}).get("content") or []
+    return {r.get("IdMusic"): (r.get("star", 0), r.get("score", 0)) for r in rows}
+before, after = best(a), best(b)
+lost = [k for k, v in before.items() if k not in after or after[k] < v]
+print("save kept" if not lost else "PROGRESS LOST " + ",".join(lost))
 EOF
 )
         printf '  game %-32s rc=%-3s %5.1fs  %s  %s\n' "$run" "$rc" "$(echo "$(date +%s.%N) - $start" | bc)" \

@@ -6,6 +6,8 @@
 #include "app/LevelData.h"
 #include "app/Stored.h"
 
+#include <functional>
+
 using platform::JSONNode;
 
 namespace {
@@ -185,6 +187,30 @@ TEST_F(LevelDataTest, UnreadableProgressStartsAfresh)
     EXPECT_TRUE(platform::Log::Contains("Error: "));
     LevelData::setScoreStar("1", 1, 1);
     EXPECT_EQ(fileRecords().Count(), 1);
+}
+
+TEST_F(LevelDataTest, CorruptProgressIsCopiedBesideItBeforeANewRecordReplacesIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"garbage bytes", [&] { writeRaw(LevelData::filenameDataLevel, "0123456789abcdef"); }},
+             {"an object, not a list",
+              [&] { writeFile(LevelData::filenameDataLevel, R"({"IdMusic":"1"})"); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dataFile(LevelData::filenameDataLevel + ".bad"));
+        c.write();
+        const std::string before = readRaw(LevelData::filenameDataLevel);
+        LevelData::isLoad = false;
+        LevelData::_data = JSONNode::NewArray();
+        LevelData::Load();
+        LevelData::setScoreStar("2", 1, 10);
+        EXPECT_EQ(readRaw(LevelData::filenameDataLevel + ".bad"), before);
+        EXPECT_EQ(fileRecords().Count(), 1);
+    }
 }
 
 TEST_F(LevelDataTest, AddNeedsAnIdAndTakesGivenValues)

@@ -109,6 +109,55 @@ TEST_F(StoredTest, CorruptAppDataCountsAsAbsentAndIsRewritten)
     }
 }
 
+TEST_F(StoredTest, ACorruptFileIsCopiedBesideItBeforeTheDefaultsReplaceIt)
+{
+    const std::string whole = cipherText(R"({"countPlayApp":7,"numDiamonds":"NTA="})");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", whole.substr(0, whole.size() - 5)},
+        {"wrong key", cipherText(R"({"countPlayApp":7})", "00000000000000000000000000000000")},
+        {"not JSON", cipherText("this is no json")},
+        {"an array, not an object", cipherText(R"([{"countPlayApp":7}])")},
+    };
+    // Each launch keeps its own copy: a later bad file never replaces an earlier one's bytes.
+    const std::vector<std::string> copies = {".bad", ".bad2", ".bad3", ".bad4"};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Stored::isLoad = false;
+        Stored::DataApp = JSONNode::NewObject();
+        writeRaw(Stored::filenameDataApp, cases[i].bytes);
+        Stored::Load();
+        EXPECT_EQ(readRaw(Stored::filenameDataApp + copies[i]), cases[i].bytes);
+        EXPECT_TRUE(platform::Log::Contains("its bytes are kept in"));
+        EXPECT_EQ(readFile(Stored::filenameDataApp).Get("countPlayApp").AsInt(), 1);
+    }
+    // A zero-length file holds nothing to keep.
+    Stored::isLoad = false;
+    writeRaw(Stored::filenameDataSetting, "");
+    Stored::Load();
+    EXPECT_FALSE(exists(Stored::filenameDataSetting + ".bad"));
+    EXPECT_EQ(readFile(Stored::filenameDataSetting).Get("volumeMusic").AsInt(), 1);
+}
+
+TEST_F(StoredTest, ACorruptFileThatCannotBeCopiedIsLeftAlone)
+{
+    const std::string bytes = cipherText("this is no json");
+    writeRaw(Stored::filenameDataApp, bytes);
+    writeRaw(Stored::filenameDataApp + ".bad", "earlier");
+    for (int i = 2; i <= 100; ++i)
+        writeRaw(Stored::filenameDataApp + ".bad" + std::to_string(i), "earlier");
+    Stored::Load();
+    Stored::SaveDataApp("IdMusicPlayLast", JSONNode("3"));
+    Stored::SaveDataApp();
+    EXPECT_TRUE(platform::Log::Contains("copies are there already"));
+    EXPECT_EQ(readRaw(Stored::filenameDataApp), bytes);
+    EXPECT_EQ(readRaw(Stored::filenameDataApp + ".bad"), "earlier");
+    EXPECT_EQ(Stored::DataApp.Get("IdMusicPlayLast").Value(), "3");
+}
+
 TEST_F(StoredTest, FilesThatCannotBeReadAreKeptAndTheRunUsesDefaults)
 {
     namespace fs = std::filesystem;
