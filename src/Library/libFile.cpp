@@ -80,6 +80,12 @@ Status readWhole(const std::string& path, Bytes& bytes)
     return Status::Ok;
 }
 
+bool sameBytes(const std::string& a, const std::string& b)
+{
+    Bytes first, second;
+    return readWhole(a, first) == Status::Ok && readWhole(b, second) == Status::Ok && first == second;
+}
+
 } // namespace
 
 std::string libFile::JSON_ENCRYPT_KEY()
@@ -133,8 +139,12 @@ bool libFile::KeepBadCopy(const std::string& filename, const std::string& baseDi
     constexpr int MaxCopies = 100;
     for (int i = 1; i <= MaxCopies; ++i) {
         const std::string copy = path + ".bad" + (i == 1 ? std::string() : std::to_string(i));
-        if (fs::exists(fs::symlink_status(copy, error)))
+        if (fs::exists(fs::symlink_status(copy, error))) {
+            // The same bad file met again at a later start is kept once.
+            if (sameBytes(path, copy))
+                return true;
             continue;
+        }
         if (!fs::copy_file(path, copy, error)) {
             platform::Log::Write("Error: cannot keep a copy of " + path + ": " + error.message());
             return false;

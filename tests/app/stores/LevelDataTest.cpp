@@ -207,6 +207,10 @@ TEST_F(LevelDataTest, CorruptProgressIsCopiedBesideItBeforeANewRecordReplacesIt)
         LevelData::isLoad = false;
         LevelData::_data = JSONNode::NewArray();
         LevelData::Load();
+        // A start that saves nothing leaves the bad file there; the next start keeps no second copy.
+        LevelData::isLoad = false;
+        LevelData::Load();
+        EXPECT_FALSE(exists(LevelData::filenameDataLevel + ".bad2"));
         LevelData::setScoreStar("2", 1, 10);
         EXPECT_EQ(readRaw(LevelData::filenameDataLevel + ".bad"), before);
         EXPECT_EQ(fileRecords().Count(), 1);
