@@ -344,6 +344,19 @@ void Download::downloadSong(platform::Behaviour* host, const JSONNode& dataSong,
     });
 }
 
+void Download::discardSongFile(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code error;
+    const fs::path file(path);
+    if (!fs::equivalent(file.parent_path(), pathDownloadFile(), error) || error ||
+        !fs::is_regular_file(fs::symlink_status(file, error)))
+        return;
+    if (fs::remove(file, error))
+        platform::Log::Write("Download: " + path + " is no song file; it leaves the cache");
+}
+
 std::shared_ptr<platform::Sprite> Download::LoadSprite(const std::string& path)
 {
     if (path.empty())

@@ -43,6 +43,11 @@ public:
     static void downloadAvatar(platform::Behaviour* host, platform::Image* objImage,
                                const platform::JSONNode& user_info, int size = 150);
 
+    // Removes a cached song file the game found to be no song (a server sent other bytes), so the
+    // next try fetches it again. Only a file the cache itself holds, directly in its folder, goes: a
+    // player's own song in a folder of its own is never touched.
+    static void discardSongFile(const std::string& path);
+
     // A PNG or JPEG file as a sprite over the whole texture; null when absent, empty or undecodable.
     static std::shared_ptr<platform::Sprite> LoadSprite(const std::string& path);
 

@@ -138,6 +138,8 @@ void GameManager::CreateGame()
             StartCoroutine(LoadAudioClip([this](const std::string&) {
                 PoolObject* pool = PoolObject::Instance;
                 if (!pool || !pool->createObject(midipath)) {
+                    if (pool)
+                        Library::Download::discardSongFile(midipath);
                     FailToMenu("the course could not be built: " +
                                (pool ? pool->errorText : std::string("no pool")));
                     return;
@@ -175,6 +177,8 @@ Routine GameManager::LoadAudioClip(std::function<void(const std::string&)> callb
     co_await NextFrame{};
     std::shared_ptr<AudioClip> clip = AudioClip::Load(mp3path, AudioClip::LoadType::Streaming);
     if (!clip) {
+        // Left in the cache, the same bytes would fail every later try without asking the server.
+        Library::Download::discardSongFile(mp3path);
         FailToMenu("the song's MP3 file cannot be loaded: " + mp3path);
         co_return;
     }

@@ -226,11 +226,15 @@ TEST_F(GameScene, ChartsThatCannotBeLaidOutGoBackToTheMenu)
         SCOPED_TRACE(c.name);
         Log::StopCapture();
         Log::StartCapture();
-        openFile(c.file(*this));
+        const std::string file = c.file(*this);
+        openFile(file);
         ASSERT_TRUE(stepUntil([] { return World::ActiveSceneName() == "Menu"; }, 120));
         EXPECT_TRUE(Log::Contains("Toast: Download error!"));
         EXPECT_TRUE(Log::Contains("Error: "));
         EXPECT_EQ(PoolObject::Instance, nullptr);
+        // The cache keeps no chart that makes no course, so the next try downloads it again.
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(std::filesystem::exists(dir / "song-copper-road.mp3"));
     }
 }
 
@@ -242,4 +246,7 @@ TEST_F(GameScene, AnMp3ThatCannotBeLoadedGoesBackToTheMenu)
     openFile(writeChart(landings(evenlySpaced(14, 2000, 500)), "ok.mid"), {}, bad.string());
     ASSERT_TRUE(stepUntil([] { return World::ActiveSceneName() == "Menu"; }, 120));
     EXPECT_TRUE(Log::Contains("Toast: Download error!"));
+    // The cached copy goes, so the next try downloads it again; the chart beside it stays.
+    EXPECT_FALSE(std::filesystem::exists(dir / "song-bad.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "ok.mid"));
 }

@@ -13,6 +13,7 @@ Every request (the web API, the media host, the ads servers) gets the same treat
   redirectloop a 302 to itself, forever
   huge         a 12 MB JSON object
   notasong     200 with random bytes (for the song files: no MIDI, no MP3)
+  badmidi      a real MP3 (MP3 env var) for addresses ending in .mp3, random bytes for the rest
   html         a 200 HTML error page
   status500    a 500 with an empty body
 """
@@ -90,6 +91,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.send(200, b'{"result":1,"data":{"x":"' + b"y" * (12 << 20) + b'"}}')
             elif MODE == "notasong":
                 self.send(200, os.urandom(300000), "application/octet-stream")
+            elif MODE == "badmidi":
+                if self.path.endswith(".mp3"):
+                    self.send(200, open(os.environ["MP3"], "rb").read(), "audio/mpeg")
+                else:
+                    self.send(200, b"MThd" + os.urandom(3000), "audio/midi")
             elif MODE == "html":
                 self.send(200, b"<html><body>502 Bad Gateway</body></html>", "text/html")
             elif MODE == "status500":

@@ -386,6 +386,31 @@ TEST_F(DownloadTest, AnEmptyCachedFileIsFetchedAgain)
     EXPECT_EQ(readFile(cached("abc.mp3")), "ID3 data");
 }
 
+TEST_F(DownloadTest, ASongFileFoundNoSongLeavesTheCacheAndIsFetchedAgain)
+{
+    server.Put("/api/songs/abc.mp3", "<html>gateway error</html>");
+    Download::downloadMp3(screen, song(), record);
+    pump([&] { return !reports.empty() && reports.back().count("phase"); });
+    ASSERT_TRUE(fs::exists(cached("abc.mp3")));
+    Download::discardSongFile(cached("abc.mp3").string());
+    EXPECT_FALSE(fs::exists(cached("abc.mp3")));
+    server.Put("/api/songs/abc.mp3", "ID3 data");
+    reports.clear();
+    Download::downloadMp3(screen, song(), record);
+    pump([&] { return !reports.empty() && reports.back().count("phase"); });
+    EXPECT_EQ(readFile(cached("abc.mp3")), "ID3 data");
+
+    // Only what the cache itself holds goes: a player's own song and files elsewhere stay.
+    fs::create_directories(fs::path(data) / "my-songs");
+    for (const fs::path& kept : {fs::path(data) / "my-songs" / "own.mp3", root / "outside.mp3"}) {
+        writeFile(kept, "not a sound");
+        Download::discardSongFile(kept.string());
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+    }
+    Download::discardSongFile("");
+    EXPECT_TRUE(fs::exists(data));
+}
+
 TEST_F(DownloadTest, PathsFromTheRecordStayInsideTheDataFolder)
 {
     fs::create_directories(root / "elsewhere");
