@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -24,14 +25,19 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace services {
 
 namespace {
 
 constexpr size_t kRequestLogSize = 500;
-constexpr int kWorkerThreads = 64; // hung requests each hold a worker until shutdown
+// Each connection holds a worker while it is read and answered. A worker is added whenever every one
+// is busy, so clients that send slowly, hold a connection idle or wait on a hung fault keep no other
+// client waiting; past this many, new connections wait their turn.
+constexpr size_t kMaxWorkers = 2048;
 // A request body may be this large, a form of the game's included (a sign-up carries the whole
 // progress of the device).
 constexpr size_t kPayloadLimit = 8 * 1024 * 1024;
@@ -154,6 +160,64 @@ bool isOwnHost(const std::string& host, int port)
     const std::string suffix = ":" + std::to_string(port);
     return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
 }
+
+// The connection workers: a pool that grows while requests wait and no worker is free.
+class ConnectionWorkers : public httplib::TaskQueue {
+public:
+    void enqueue(std::function<void()> job) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+            if (jobs.size() > idle && workers.size() < kMaxWorkers) {
+                try {
+                    workers.emplace_back([this] { work(); });
+                } catch (const std::system_error&) {
+                    // The system gives no more threads: the job waits for a worker already there.
+                }
+            }
+        }
+        ready.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        ready.notify_all();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
+private:
+    // Jobs still waiting at shutdown are run before the worker ends, as each holds a connection.
+    void work()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex);
+                ++idle;
+                ready.wait(lock, [this] { return stopping || !jobs.empty(); });
+                --idle;
+                if (jobs.empty())
+                    return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> jobs;
+    std::vector<std::thread> workers;
+    size_t idle = 0;
+    bool stopping = false;
+};
 
 } // namespace
 
@@ -295,7 +359,7 @@ void ServicesServer::Impl::serveFile(const std::filesystem::path& root, const st
 
 void ServicesServer::Impl::routes()
 {
-    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    http.new_task_queue = [] { return new ConnectionWorkers(); };
     http.set_keep_alive_timeout(2);
     http.set_payload_max_length(kPayloadLimit);
     // A reply goes out as headers and body in two writes; Nagle would hold the second until the

@@ -380,3 +380,30 @@ TEST(ServicesAccess, ABodyThatCannotBeReadWholeIsRefusedAndNotAnswered)
     }
     EXPECT_EQ(services.api("get_data_state").status, 200);
 }
+
+TEST(ServicesAccess, ClientsHoldingTheirRequestsOpenKeepNoOtherClientWaiting)
+{
+    ServicesHarness services;
+    const std::string partial =
+        "POST " + kIndex + ServicesHarness::deviceQuery() +
+        "&action=get_data_state HTTP/1.1\r\nHost: 127.0.0.1\r\nx-api-key: " + kTestApiKey +
+        "\r\nContent-Length: 1000\r\n\r\nfirst bytes";
+    // More held requests than the services ever kept workers for, each waiting on its body.
+    std::vector<int> held;
+    for (int i = 0; i < 150; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(services.port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(send(fd, partial.data(), partial.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(partial.size()));
+        held.push_back(fd);
+    }
+    // Well within the time the services give a silent body before they drop it.
+    HttpReply health = services.get("/__admin/health", {}, 3);
+    EXPECT_EQ(health.status, 200);
+    for (int fd : held)
+        close(fd);
+}
