@@ -121,6 +121,11 @@ struct UserExchange : std::enable_shared_from_this<UserExchange> {
         }
         switch (data.Get("result").AsInt()) {
         case 1:
+            // Stored as it came, a success without an account record would sign the player out.
+            if (!data.Get("user").IsObject() || !data.Get("user").HasKey("UserId")) {
+                fail("unknown_error");
+                return;
+            }
             signedIn(data);
             return;
         case 2:

@@ -12,6 +12,7 @@ Every request (the web API, the media host, the ads servers) gets the same treat
   slowdrip     a valid reply sent one byte a second
   redirectloop a 302 to itself, forever
   huge         a 12 MB JSON object
+  emptyok      {"result":1,"data":{}} to everything: success with nothing in it
   notasong     200 with random bytes (for the song files: no MIDI, no MP3)
   badmidi      a real MP3 (MP3 env var) for addresses ending in .mp3, random bytes for the rest
   html         a 200 HTML error page
@@ -87,6 +88,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_header("Location", self.path)
                 self.send_header("Content-Length", "0")
                 self.end_headers()
+            elif MODE == "emptyok":
+                self.send(200, b'{"result":1,"data":{}}')
             elif MODE == "huge":
                 self.send(200, b'{"result":1,"data":{"x":"' + b"y" * (12 << 20) + b'"}}')
             elif MODE == "notasong":

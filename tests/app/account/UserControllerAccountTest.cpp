@@ -128,6 +128,11 @@ TEST_F(UserControllerAccountTest, EveryResultCodeHasItsEffectAndMessage)
         {R"({"result":5})", "", "account_limit", true, 0},
         {R"({"result":9})", "", "unknown_error", true, 0},
         {R"({"ok":1})", "", "unknown_error", true, 0},
+        // A success that carries no account record is no sign-in: the stored account stays.
+        {R"({"result":1})", "auto", "unknown_error", true, 0},
+        {R"({"result":1,"data":{}})", "auto", "unknown_error", true, 0},
+        {R"({"result":1,"user":"ana"})", "", "unknown_error", true, 0},
+        {R"({"result":1,"user":{"UserName":"ana"}})", "auto", "unknown_error", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.reply) + " " + c.typeLogin);
