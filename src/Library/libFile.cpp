@@ -18,12 +18,19 @@ namespace Library {
 
 namespace {
 
+// A save that cannot be written loses what the player just did, so it is never silent.
+bool notWritten(const std::string& path, int error)
+{
+    platform::Log::Write("Error: cannot write " + path + ": " + std::strerror(error));
+    return false;
+}
+
 bool writeWhole(const std::string& path, const Bytes& bytes)
 {
     std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
-        return false;
+        return notWritten(path, errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fflush(file) == 0 && ok;
     // The bytes must be on the disk before the rename makes them the save.
@@ -31,8 +38,9 @@ bool writeWhole(const std::string& path, const Bytes& bytes)
     ok = std::fclose(file) == 0 && ok;
     if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
+    const int error = errno;
     std::remove(temporary.c_str());
-    return false;
+    return notWritten(path, error);
 }
 
 using Status = libFile::FileRead::Status;

@@ -350,6 +350,17 @@ TEST_F(StoredTest, AFailedEncryptionLeavesThePreviousFile)
     EXPECT_EQ(readFile("f").ToString(), R"({"a":1})");
 }
 
+TEST_F(StoredTest, AFileThatCannotBeWrittenLeavesThePreviousOneAndSaysSo)
+{
+    writeFile(Stored::filenameDataApp, R"({"countPlayApp":4})");
+    // A folder where the save is first written: nothing can be written beside the file.
+    std::filesystem::create_directory(dataFile(Stored::filenameDataApp + ".tmp"));
+    Stored::SaveDataApp("IdMusicPlayLast", JSONNode("3"));
+    EXPECT_TRUE(platform::Log::Contains("Error: cannot write " + dataFile(Stored::filenameDataApp).string()));
+    EXPECT_EQ(readFile(Stored::filenameDataApp).ToString(), R"({"countPlayApp":4})");
+    EXPECT_TRUE(std::filesystem::is_directory(dataFile(Stored::filenameDataApp + ".tmp")));
+}
+
 TEST_F(StoredTest, TheFirstLanguageFollowsTheDeviceAndTheStoredOneIsAppliedAtLaunch)
 {
     std::filesystem::create_directories(root / "assets" / "Language");
