@@ -22,41 +22,21 @@ namespace Library {
 namespace {
 
 constexpr double MergeWindowMs = 50;
-// The next beat of a stage whose input has ended: later than any tick.
-constexpr int64_t Never = int64_t(1) << 62;
+constexpr double Never = std::numeric_limits<double>::infinity();
 
-// A beat at tick t passes a stage whose next beat is at tick b when its time is more than 50 ms
-// before that beat's; that holds for every b above some bound, so a group of stages whose
-// earliest next beat lets t pass lets it pass all.
-class StopRule {
-public:
-    explicit StopRule(double msPerTick) : window(msPerTick, MergeWindowMs), msPerTick(msPerTick) {}
-    bool operator()(int64_t t, int64_t b) const
-    {
-        const int64_t ahead = b - t;
-        if (window.uncertainAhead(ahead)) [[unlikely]]
-            return !(msPerTick * double(t) - msPerTick * double(b) < -MergeWindowMs);
-        return ahead <= window.surelyWithin;
-    }
-    // Whether beats at ticks t and b merge: their times at most 50 ms apart.
-    bool together(int64_t t, int64_t b) const
-    {
-        if (window.uncertain(t - b)) [[unlikely]]
-            return std::abs(msPerTick * double(t) - msPerTick * double(b)) <= MergeWindowMs;
-        return window.within(t - b);
-    }
+// A beat at t passes a stage whose next beat is at b when t - b < -50; that holds for every b
+// above some bound, so a group of stages whose earliest next beat lets t pass lets it pass all.
+inline bool stops(double t, double b)
+{
+    return !(t - b < -MergeWindowMs);
+}
 
-private:
-    TickWindow window;
-    double msPerTick;
-};
-
-// The next beat's tick of every stage, with a query for the first stage from a given one that
-// stops a beat at tick t. A song's few tracks are scanned in a row; thousands go through a
+// The next beat time of every stage, with a query for the first stage from a given one that
+// stops a beat at time t. A song's few tracks are scanned in a row; thousands go through a
 // min-tree over the stages.
 class StageTimes {
 public:
-    StageTimes(size_t stages, const StopRule& stops) : stops(stops), next(stages, Never)
+    explicit StageTimes(size_t stages) : next(stages, Never)
     {
         if (stages <= ScanLimit)
             return;
@@ -65,21 +45,21 @@ public:
         min.assign(2 * leaves, Never);
     }
 
-    void set(size_t stage, int64_t tick)
+    void set(size_t stage, double time)
     {
-        next[stage] = tick;
+        next[stage] = time;
         if (min.empty())
             return;
         size_t i = leaves + stage;
-        min[i] = tick;
+        min[i] = time;
         for (i /= 2; i > 0; i /= 2)
             min[i] = std::min(min[2 * i], min[2 * i + 1]);
     }
 
-    int64_t tick(size_t stage) const { return next[stage]; }
+    double time(size_t stage) const { return next[stage]; }
 
     // The first stage >= from that stops t, or SIZE_MAX.
-    size_t firstStop(size_t from, int64_t t) const
+    size_t firstStop(size_t from, double t) const
     {
         const size_t scanEnd = std::min(next.size(), from + ScanLimit);
         for (size_t k = from; k < scanEnd; ++k)
@@ -105,10 +85,9 @@ public:
 
 private:
     static constexpr size_t ScanLimit = 16;
-    const StopRule& stops;
-    std::vector<int64_t> next;
+    std::vector<double> next;
     size_t leaves = 1;
-    std::vector<int64_t> min;
+    std::vector<double> min;
 };
 
 // Folds few tracks one by one: the list so far and track k make the next list, in place of
@@ -199,16 +178,15 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
         beats[b].next = EndOfChain;
     size_t out = 0;
     std::vector<uint32_t> head(trackStarts.begin(), trackStarts.end() - 1);
-    const StopRule rule(msPerTick);
-    StageTimes tree(stages, rule);
-    auto headTick = [&](size_t stage) {
-        return head[stage] < trackStarts[stage + 1] ? int64_t(beats[head[stage]].tick) : Never;
+    StageTimes tree(stages);
+    auto headTime = [&](size_t stage) {
+        return head[stage] < trackStarts[stage + 1] ? msPerTick * beats[head[stage]].tick : Never;
     };
     for (size_t k = 1; k < stages; ++k)
-        tree.set(k, headTick(k));
+        tree.set(k, headTime(k));
     auto takeHead = [&](size_t stage) {
         const uint32_t b = head[stage]++;
-        tree.set(stage, headTick(stage));
+        tree.set(stage, headTime(stage));
         return b;
     };
 
@@ -217,16 +195,16 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
     // last resumes where it stopped. Waiting beats stand at ever later stages up the stack, so
     // it never holds more than one a stage.
     struct Moving {
-        int64_t tick;
+        double time;
         uint32_t head;
         size_t stage;
     };
     std::unique_ptr<Moving[]> waiting(new Moving[stages + 1]);
     size_t waitingCount = 0;
     auto flow = [&](uint32_t beat, size_t stage) {
-        Moving m{beats[beat].tick, beat, stage};
+        Moving m{msPerTick * beats[beat].tick, beat, stage};
         for (;;) {
-            const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.tick) : SIZE_MAX;
+            const size_t j = m.stage < stages ? tree.firstStop(m.stage, m.time) : SIZE_MAX;
             if (j == SIZE_MAX) {
                 ticks[out] = beats[m.head].tick;
                 heads[out] = m.head;
@@ -236,13 +214,13 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
                 m = waiting[--waitingCount];
                 continue;
             }
-            const int64_t bt = tree.tick(j);
+            const double bt = tree.time(j);
             const uint32_t b = takeHead(j);
             // Merged into the stage's beat, or waiting while that beat goes ahead: which one
             // follows from the times, so it is written without a branch.
-            const bool together = rule.together(m.tick, bt);
+            const bool together = std::abs(m.time - bt) <= MergeWindowMs;
             beats[b].next = m.head | (uint32_t(together) - 1); // EndOfChain unless together
-            waiting[waitingCount] = {m.tick, m.head, j};
+            waiting[waitingCount] = {m.time, m.head, j};
             waitingCount += !together;
             m = {bt, b, j + 1};
         }
@@ -275,8 +253,8 @@ TickWindow::TickWindow(double msPerTick, double windowMs)
     // products and their difference are each rounded by at most 2^-53 of that, which adds up to
     // less than this.
     const double error = msPerTick * 0x1p-18;
-    // One tick more either way makes up for the rounding of these two divisions.
-    // Equal ticks have equal times, 0 ms apart.
+    // One tick more either way makes up for the rounding of these two divisions; equal ticks
+    // have equal times, 0 ms apart.
     surelyWithin = int64_t(std::clamp(std::floor((windowMs - error) / msPerTick) - 1, 0.0, Far));
     surelyBeyond = int64_t(std::clamp(std::ceil((windowMs + error) / msPerTick) + 1, 0.0, Far));
 }

@@ -31,7 +31,7 @@ struct TickWindow {
     // each, so that the test costs no branch but the one taken for the rare uncertain distance.
     bool uncertain(int64_t ticksApart) const
     {
-        return uncertainAhead(ticksApart) | uncertainAhead(-ticksApart);
+        return uncertainAhead(ticksApart < 0 ? -ticksApart : ticksApart);
     }
     // The same for a later tick this far ahead of an earlier one.
     bool uncertainAhead(int64_t ticksAhead) const

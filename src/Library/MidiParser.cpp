@@ -104,11 +104,13 @@ struct MidiParser::NoteOns {
         // beat, but where window says that their times must decide.
         int64_t surelyOpens = 0;
         TickWindow window{0, ChordWindowMs};
-        int previous = 0; // tick of the track's previous note-on
+        // Tick of the track's previous note-on; at a track's start so long ago that its first
+        // note-on surely opens a beat.
+        static constexpr int64_t LongAgo = std::numeric_limits<int64_t>::min() / 4;
+        int64_t previous = LongAgo;
         uint32_t notes = 0;
         uint32_t beatCount = 0;
-        uint32_t trackStart = 0; // the current track's first beat
-        bool started = false;    // a note-on has been read
+        bool started = false; // a note-on has been read
 
         // An event that is a note-on when on is set. Each event writes its slots whether it is a
         // note-on or not and only a note-on moves on, which spares a branch no predictor can guess.
@@ -124,8 +126,8 @@ struct MidiParser::NoteOns {
             const int64_t apart = int64_t(tick) - previous;
             bool opensBeat = apart >= surelyOpens;
             if (on & window.uncertainAhead(apart)) [[unlikely]]
-                opensBeat = msPerTick * tick - msPerTick * previous >= ChordWindowMs;
-            const bool opens = on & ((beatCount == trackStart) | opensBeat);
+                opensBeat = msPerTick * tick - msPerTick * double(previous) >= ChordWindowMs;
+            const bool opens = on & opensBeat;
             beats[beatCount].tick = tick;
             beats[beatCount].firstNote = notes;
             beatCount += opens;
@@ -150,11 +152,11 @@ struct MidiParser::NoteOns {
         // Closes a track: a note track when it added notes.
         [[gnu::always_inline]] void endTrack(NoteOns& to, uint32_t notesBefore)
         {
+            previous = LongAgo;
             if (notes == notesBefore)
                 return;
             to.trackEnds.push_back(notes);
             to.trackStarts.push_back(beatCount);
-            trackStart = beatCount;
         }
     };
 
