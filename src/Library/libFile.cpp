@@ -51,6 +51,10 @@ Status unreadable(const std::string& path, const char* reason)
     return Status::Unreadable;
 }
 
+// Far above the largest file the game writes (a catalogue of a few megabytes): a bigger one was not
+// written by the game, and reading it whole could take more memory than the device has.
+constexpr off_t MaxFileBytes = 64 * 1024 * 1024;
+
 // The whole file by plain reads. Opened without blocking, so a pipe with no writer cannot hang the
 // game, and only a regular file is read, so a device cannot feed it forever.
 Status readWhole(const std::string& path, Bytes& bytes)
@@ -66,6 +70,8 @@ Status readWhole(const std::string& path, Bytes& bytes)
         refused = "it is a folder";
     else if (!S_ISREG(info.st_mode))
         refused = "it is not a regular file";
+    else if (info.st_size > MaxFileBytes)
+        refused = "it is larger than any file the game writes";
     if (refused) {
         ::close(fd);
         return unreadable(path, refused);

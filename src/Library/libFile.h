@@ -25,7 +25,7 @@ public:
 
     // What reading a file found, for callers that must tell a file they may replace (missing, or
     // read and found corrupt) from one they must keep (it could not be read: a folder, a pipe, a
-    // device, a permission or I/O error).
+    // device, a permission or I/O error, a file far larger than any the game writes).
     struct FileRead {
         enum class Status { Ok, Missing, Unreadable, Corrupt };
         Status status = Status::Missing;

@@ -175,6 +175,12 @@ TEST_F(StoredTest, FilesThatCannotBeReadAreKeptAndTheRunUsesDefaults)
               "it is not a regular file"},
              {"a link to an endless device", link("/dev/zero"), "it is not a regular file"},
              {"a read error", link("/proc/self/mem"), "Input/output error"},
+             {"a file larger than any the game writes",
+              [](const fs::path& p) {
+                  std::ofstream(p, std::ios::binary) << "x";
+                  fs::resize_file(p, 64u * 1024 * 1024 + 1);
+              },
+              "it is larger than any file the game writes"},
          }) {
         SCOPED_TRACE(c.name);
         for (const std::string& name : {Stored::filenameDataApp, Stored::filenameDataSetting}) {
