@@ -65,6 +65,7 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
     auto req = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
     req->DownloadTo(partPath);
     req->SetMaxBytes(ConfigApp::MaxDownloadBytes);
+    req->SetStallTimeout(ConfigApp::DownloadStallSeconds);
 
     percentDownload = 0;
     isDownload = true;

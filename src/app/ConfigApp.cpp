@@ -54,6 +54,7 @@ void ConfigApp::Load()
     readString("X_API_KEY", X_API_KEY);
     readInt("MaxApiReplyBytes", MaxApiReplyBytes);
     readInt("MaxDownloadBytes", MaxDownloadBytes);
+    readInt("DownloadStallSeconds", DownloadStallSeconds);
     readString("MediaBaseUrl", MediaBaseUrl);
     readString("FacebookGraphUrl", FacebookGraphUrl);
     readString("StoreListingUrl", StoreListingUrl);

@@ -30,6 +30,9 @@ public:
     // taken in, in bytes; a bigger one fails like a lost connection.
     static inline int MaxApiReplyBytes = 16 * 1024 * 1024;
     static inline int MaxDownloadBytes = 256 * 1024 * 1024;
+    // A song or picture download that brings no byte for this long fails: a host that stops
+    // sending would otherwise hold the loading screen for ever.
+    static inline int DownloadStallSeconds = 30;
     static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
     static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
     static inline std::string StoreListingUrl = "http://127.0.0.1:8765";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -22,6 +23,7 @@ struct HttpRequest::State {
     std::vector<std::pair<std::string, std::string>> headers;
     HttpForm form;
     double timeout = 0;
+    long stallSeconds = 0;
     long long maxBytes = 0;
     std::string downloadPath;
     std::function<void(float)> onProgress;
@@ -274,6 +276,10 @@ std::string setUp(State& state)
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     if (state.timeout > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(state.timeout * 1000.0)));
+    if (state.stallSeconds > 0) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, state.stallSeconds);
+    }
 
     for (const auto& [name, value] : state.headers) {
         // curl drops a header given as "Name:"; "Name;" is its way of sending one
@@ -474,6 +480,13 @@ HttpRequest& HttpRequest::SetTimeout(double seconds)
 {
     if (state_ && state_->phase == State::Phase::Idle)
         state_->timeout = seconds > 0 ? seconds : 0;
+    return *this;
+}
+
+HttpRequest& HttpRequest::SetStallTimeout(double seconds)
+{
+    if (state_ && state_->phase == State::Phase::Idle)
+        state_->stallSeconds = seconds > 0 ? std::max(1L, std::lround(seconds)) : 0;
     return *this;
 }
 

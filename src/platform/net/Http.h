@@ -49,6 +49,9 @@ public:
     HttpRequest& SetHeader(std::string name, std::string value);
     HttpRequest& SetForm(HttpForm form);
     HttpRequest& SetTimeout(double seconds); // whole transfer; 0 (the default) means none
+    // Fails the transfer when no byte arrives for this long (whole seconds, at least 1), however
+    // long the whole may take; 0 (the default) means it may wait for ever.
+    HttpRequest& SetStallTimeout(double seconds);
     HttpRequest& DownloadTo(std::string path);
     // The most body bytes the reply may bring, declared or sent; 0 (the default)
     // means no cap. A larger reply ends the request with an error.

@@ -481,6 +481,22 @@ TEST_F(DownloadTest, ARecordWithoutAnAddressFailsAtOnce)
     EXPECT_EQ(reports[0], (DownloadReport{{"error", "unknown_error"}}));
 }
 
+TEST_F(DownloadTest, AServerThatStopsSendingEndsTheDownloadWithAnError)
+{
+    // Half the body, then nothing: the loading screen would otherwise wait for ever.
+    server.Put("/api/songs/abc.mp3", bodyOf('m'));
+    server.Gate("/api/songs/abc.mp3");
+    const int stall = ConfigApp::DownloadStallSeconds;
+    ConfigApp::DownloadStallSeconds = 1;
+    Download::downloadMp3(screen, song(), record);
+    pump([&] { return !reports.empty() && reports.back().count("error"); }, 20000);
+    ConfigApp::DownloadStallSeconds = stall;
+    ASSERT_FALSE(reports.empty());
+    ASSERT_TRUE(reports.back().count("error"));
+    EXPECT_FALSE(fs::exists(cached("abc.mp3")));
+    EXPECT_TRUE(partFiles().empty());
+}
+
 TEST_F(DownloadTest, AClosedScreenGetsNoFurtherReports)
 {
     server.Put("/api/songs/abc.mp3", bodyOf('m'));
