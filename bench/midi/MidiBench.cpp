@@ -252,7 +252,8 @@ void BM_Reader(benchmark::State& state)
     state.counters["events"] = double(events);
 }
 
-// The chart again and again in one process: the allocator has its memory at hand.
+// The chart again and again in one process: the allocator and the chart builder's scratch have
+// their memory at hand.
 void BM_Chart(benchmark::State& state)
 {
     const Bytes& data = fileFor(state);

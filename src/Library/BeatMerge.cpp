@@ -10,6 +10,8 @@
 // on, in stage order, as the fold appends them.
 #include "Library/BeatMerge.h"
 
+#include "Library/ChartScratch.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -88,29 +90,22 @@ private:
     std::vector<double> min;
 };
 
-// yes ? x : y through the bits, which compilers keep free of branches, as they may not for a
-// plain choice between doubles.
-inline double pick(bool yes, double x, double y)
-{
-    const uint64_t mask = 0 - uint64_t(yes);
-    return std::bit_cast<double>((std::bit_cast<uint64_t>(x) & mask) | (std::bit_cast<uint64_t>(y) & ~mask));
-}
-
 // Folds few tracks one by one: the list so far and track k make the next list, in place of
 // merge2Track. Each list holds a beat as its tick and the head of its chain, and ends in two
 // entries that are read ahead but never taken.
 size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
-                  int32_t* ticks, uint32_t* heads)
+                  int32_t* ticks, uint32_t* heads, ChartScratch& scratch)
 {
     const size_t stages = trackStarts.size() - 1;
     const size_t room = trackStarts.back() + 2;
-    std::unique_ptr<int32_t[]> otherTicks(new int32_t[room]);
-    std::unique_ptr<uint32_t[]> otherHeads(new uint32_t[room]);
+    const TickWindow window(msPerTick, MergeWindowMs);
+    int32_t* otherTicks = scratch.foldTicks.take(room);
+    uint32_t* otherHeads = scratch.foldHeads.take(room);
     // The lists go back and forth between the two buffers so that the last one lands in the chart.
-    int32_t* inTicks = stages % 2 == 1 ? ticks : otherTicks.get();
-    uint32_t* inHeads = stages % 2 == 1 ? heads : otherHeads.get();
-    int32_t* outTicks = stages % 2 == 1 ? otherTicks.get() : ticks;
-    uint32_t* outHeads = stages % 2 == 1 ? otherHeads.get() : heads;
+    int32_t* inTicks = stages % 2 == 1 ? ticks : otherTicks;
+    uint32_t* inHeads = stages % 2 == 1 ? heads : otherHeads;
+    int32_t* outTicks = stages % 2 == 1 ? otherTicks : ticks;
+    uint32_t* outHeads = stages % 2 == 1 ? otherHeads : heads;
 
     size_t n = 0;
     for (uint32_t b = trackStarts[0]; b < trackStarts[1]; ++b, ++n) {
@@ -124,21 +119,23 @@ size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
         size_t i = 0, out = 0;
         uint32_t j = trackStarts[k];
         const uint32_t end = trackStarts[k + 1];
-        // Each step compares the current beat of either list; the beat after each is loaded and
-        // timed a step ahead, so moving on is a select between values already at hand rather than
-        // a load and a multiplication that the next comparison would wait for. The selects are
-        // masks rather than branches: which way a step goes depends on the beats' times, which
-        // no predictor can guess.
+        // Each step compares the current beat of either list by their ticks; the beat after
+        // each is loaded a step ahead, so moving on is a select between values already at hand
+        // rather than a load that the next comparison would wait for. The selects are masks
+        // rather than branches: which way a step goes depends on the beats' times, which no
+        // predictor can guess.
         int32_t firstTick = inTicks[0], nextFirstTick = inTicks[1];
         uint32_t firstHead = inHeads[0], nextFirstHead = inHeads[1];
         int32_t secondTick = beats[j].tick, nextSecondTick = beats[j + 1].tick;
-        double a = msPerTick * firstTick, nextA = msPerTick * nextFirstTick;
-        double b = msPerTick * secondTick, nextB = msPerTick * nextSecondTick;
         while ((i < n) & (j < end)) {
             // Within 50 ms the track's beat survives with its own time and the list's notes after
-            // its own; otherwise the earlier goes first, the track's beat on a tie.
-            const bool together = std::abs(a - b) <= MergeWindowMs;
-            const bool firstGoes = !together & (a < b);
+            // its own; otherwise the earlier goes first, the track's beat on a tie. Ticks keep
+            // the times' order.
+            const int64_t apart = int64_t(firstTick) - secondTick;
+            bool together = window.within(apart);
+            if (window.uncertain(apart)) [[unlikely]]
+                together = std::abs(msPerTick * firstTick - msPerTick * secondTick) <= MergeWindowMs;
+            const bool firstGoes = !together & (firstTick < secondTick);
             const uint32_t firstMask = 0 - uint32_t(firstGoes);
             beats[j].next = firstHead | (uint32_t(together) - 1); // EndOfChain unless together
             outTicks[out] =
@@ -148,16 +145,12 @@ size_t foldTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
             const bool firstMoves = together | firstGoes, secondMoves = !firstGoes;
             i += firstMoves;
             j += secondMoves;
-            a = pick(firstMoves, nextA, a);
             firstTick = firstMoves ? nextFirstTick : firstTick;
             firstHead = firstMoves ? nextFirstHead : firstHead;
-            b = pick(secondMoves, nextB, b);
             secondTick = secondMoves ? nextSecondTick : secondTick;
             nextFirstTick = inTicks[i + 1];
             nextFirstHead = inHeads[i + 1];
             nextSecondTick = beats[j + 1].tick;
-            nextA = msPerTick * nextFirstTick;
-            nextB = msPerTick * nextSecondTick;
         }
         // One list has ended: the rest of the other follows as it is.
         for (; i < n; ++i, ++out) {
@@ -242,17 +235,37 @@ size_t flowTracks(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, do
 }
 
 // Up to this many tracks the plain fold costs less than the pipeline's bookkeeping.
-constexpr size_t FoldLimit = 8;
+constexpr size_t FoldLimit = 16;
 
 } // namespace
 
+TickWindow::TickWindow(double msPerTick, double windowMs)
+{
+    // Beyond any two ticks' distance: ticks are 32-bit counts.
+    constexpr double Far = 1e12;
+    if (!(msPerTick > 0)) {
+        // Every time is 0 ms: all are within.
+        surelyWithin = int64_t(Far);
+        surelyBeyond = int64_t(Far) + 1;
+        return;
+    }
+    // A tick's time is below msPerTick × 2^31 and two ticks lie less than 2^32 apart: the two
+    // products and their difference are each rounded by at most 2^-53 of that, which adds up to
+    // less than this.
+    const double error = msPerTick * 0x1p-18;
+    // One tick more either way makes up for the rounding of these two divisions; equal ticks
+    // have equal times, 0 ms apart.
+    surelyWithin = int64_t(std::clamp(std::floor((windowMs - error) / msPerTick) - 1, 0.0, Far));
+    surelyBeyond = int64_t(std::clamp(std::ceil((windowMs + error) / msPerTick) + 1, 0.0, Far));
+}
+
 size_t mergeTrackBeats(TrackBeat* beats, const std::vector<uint32_t>& trackStarts, double msPerTick,
-                       int32_t* ticks, uint32_t* heads)
+                       int32_t* ticks, uint32_t* heads, ChartScratch& scratch)
 {
     const size_t stages = trackStarts.empty() ? 0 : trackStarts.size() - 1;
     if (stages == 0)
         return 0;
-    return stages <= FoldLimit ? foldTracks(beats, trackStarts, msPerTick, ticks, heads)
+    return stages <= FoldLimit ? foldTracks(beats, trackStarts, msPerTick, ticks, heads, scratch)
                                : flowTracks(beats, trackStarts, msPerTick, ticks, heads);
 }
 

@@ -5,6 +5,7 @@
 #include "Library/MidiParser.h"
 
 #include "Library/BeatMerge.h"
+#include "Library/ChartScratch.h"
 #include "Library/Crypto.h"
 #include "Library/TrackScanner.h"
 
@@ -84,9 +85,9 @@ struct MidiParser::NoteOns {
     int tempoBPM = 0;
     bool tempoFound = false;
     int ticksPerQuarterNote = 0;
-    std::unique_ptr<Key[]> keys;
-    std::unique_ptr<TrackBeat[]> beats; // every track's beats back to back; merging links them
-    std::vector<uint32_t> trackEnds;    // note track k holds notes [trackEnds[k-1], trackEnds[k])
+    Key* keys = nullptr;
+    TrackBeat* beats = nullptr;      // every track's beats back to back; merging links them
+    std::vector<uint32_t> trackEnds; // note track k holds notes [trackEnds[k-1], trackEnds[k])
     std::vector<uint32_t> trackStarts{0};
     bool grouped = false; // the notes were grouped into beats as they were read
     double msPerTick = 0;
@@ -99,12 +100,17 @@ struct MidiParser::NoteOns {
         Key* keys = nullptr;
         TrackBeat* beats = nullptr;
         double msPerTick = 0;
-        double window = 0; // a note this much or more after the previous one opens a beat
-        int previous = 0;  // tick of the track's previous note-on
+        // A note this many ticks or more after the previous one opens a beat, fewer stays in its
+        // beat, but where window says that their times must decide.
+        int64_t surelyOpens = 0;
+        TickWindow window{0, ChordWindowMs};
+        // Tick of the track's previous note-on; at a track's start so long ago that its first
+        // note-on surely opens a beat.
+        static constexpr int64_t LongAgo = std::numeric_limits<int64_t>::min() / 4;
+        int64_t previous = LongAgo;
         uint32_t notes = 0;
         uint32_t beatCount = 0;
-        uint32_t trackStart = 0; // the current track's first beat
-        bool started = false;    // a note-on has been read
+        bool started = false; // a note-on has been read
 
         // An event that is a note-on when on is set. Each event writes its slots whether it is a
         // note-on or not and only a note-on moves on, which spares a branch no predictor can guess.
@@ -114,45 +120,59 @@ struct MidiParser::NoteOns {
             if (!started) [[unlikely]] {
                 if (!on)
                     return;
-                to.start();
-                started = true;
-                msPerTick = to.msPerTick;
-                // Until the tempo is known every note is a beat of its own.
-                window = to.grouped ? ChordWindowMs : -std::numeric_limits<double>::infinity();
+                start(to);
             }
             keys[notes] = Key(number | velocity << 8);
-            const double t = msPerTick * tick;
-            const bool opens = on & ((beatCount == trackStart) | (t - msPerTick * previous >= window));
+            const int64_t apart = int64_t(tick) - previous;
+            bool opensBeat = apart >= surelyOpens;
+            if (on & window.uncertainAhead(apart)) [[unlikely]]
+                opensBeat = msPerTick * tick - msPerTick * double(previous) >= ChordWindowMs;
+            const bool opens = on & opensBeat;
             beats[beatCount].tick = tick;
             beats[beatCount].firstNote = notes;
             beatCount += opens;
-            previous = on ? tick : previous; // a tick rather than a time: an integer select
+            previous = on ? tick : previous;
             notes += on;
+        }
+        [[gnu::noinline]] void start(NoteOns& to)
+        {
+            to.start();
+            started = true;
+            msPerTick = to.msPerTick;
+            if (to.grouped) {
+                window = TickWindow(msPerTick, ChordWindowMs);
+                surelyOpens = window.surelyBeyond;
+            } else {
+                // Until the tempo is known every note is a beat of its own: no distance is uncertain.
+                window.surelyWithin = 0;
+                window.surelyBeyond = 1;
+                surelyOpens = std::numeric_limits<int64_t>::min();
+            }
         }
         // Closes a track: a note track when it added notes.
         [[gnu::always_inline]] void endTrack(NoteOns& to, uint32_t notesBefore)
         {
+            previous = LongAgo;
             if (notes == notesBefore)
                 return;
             to.trackEnds.push_back(notes);
             to.trackStarts.push_back(beatCount);
-            trackStart = beatCount;
         }
     };
 
     // Room for maxNotes notes and one slot that an event which is no note-on may write; the
     // beats also get their two closing entries.
-    Writer reserve(size_t maxNotes)
+    Writer reserve(ChartScratch& scratch, size_t maxNotes)
     {
-        keys.reset(new Key[maxNotes + 1]);
-        beats.reset(new TrackBeat[maxNotes + 2]);
+        keys = scratch.keys.take(maxNotes + 1);
+        beats = scratch.beats.take(maxNotes + 2);
         Writer w;
-        w.keys = keys.get();
-        w.beats = beats.get();
+        w.keys = keys;
+        w.beats = beats;
         return w;
     }
     // At the first note-on: whether notes are grouped as they come.
-    [[gnu::noinline]] void start()
+    void start()
     {
         grouped = tempoFound;
         msPerTick = millisecondsPerTick(ticksPerQuarterNote, tempoBPM);
@@ -214,7 +234,9 @@ void MidiParser::read(std::span<const uint8_t> data)
     int position = 0, format = 0, tracksCount = 0;
     scan::readHeader(data, position, format, tracksCount, noteOns.ticksPerQuarterNote);
     // A note-on takes at least three bytes (delta, key, velocity under running status).
-    NoteOns::Writer writer = noteOns.reserve((data.size() - size_t(position)) / 3);
+    ChartScratchUse use;
+    ChartScratch& scratch = use.scratch;
+    NoteOns::Writer writer = noteOns.reserve(scratch, (data.size() - size_t(position)) / 3);
     TempoSink tempo{data, noteOns};
     for (int i = 0; i < tracksCount; ++i) {
         const uint32_t before = writer.notes;
@@ -230,7 +252,7 @@ void MidiParser::read(std::span<const uint8_t> data)
         writer.endTrack(noteOns, before);
     }
     noteOns.finish(writer);
-    build(noteOns);
+    build(noteOns, scratch);
 }
 
 void MidiParser::detectTrack(const MidiFile& file)
@@ -242,7 +264,9 @@ void MidiParser::detectTrack(const MidiFile& file)
     size_t events = 0;
     for (const MidiTrack& track : file.Tracks)
         events += track.MidiEvents.size();
-    NoteOns::Writer writer = noteOns.reserve(events);
+    ChartScratchUse use;
+    ChartScratch& scratch = use.scratch;
+    NoteOns::Writer writer = noteOns.reserve(scratch, events);
     for (const MidiTrack& track : file.Tracks) {
         const uint32_t before = writer.notes;
         for (const MidiEvent& e : track.MidiEvents)
@@ -251,10 +275,10 @@ void MidiParser::detectTrack(const MidiFile& file)
         writer.endTrack(noteOns, before);
     }
     noteOns.finish(writer);
-    build(noteOns);
+    build(noteOns, scratch);
 }
 
-void MidiParser::build(NoteOns& noteOns)
+void MidiParser::build(NoteOns& noteOns, ChartScratch& scratch)
 {
     TempoBPM = noteOns.tempoBPM;
     const double msPerTick = millisecondsPerTick(noteOns.ticksPerQuarterNote, TempoBPM);
@@ -275,7 +299,7 @@ void MidiParser::build(NoteOns& noteOns)
     // closing entry ends the last beat's notes (the merge reads one more ahead). Notes read
     // before the tempo was known are a
     // beat each: grouped now, in place, as the beats only ever get fewer.
-    TrackBeat* beats = noteOns.beats.get();
+    TrackBeat* beats = noteOns.beats;
     std::vector<uint32_t>& trackStarts = noteOns.trackStarts;
     uint32_t beatCount = noteOns.beatCount;
     if (!noteOns.grouped) {
@@ -297,14 +321,14 @@ void MidiParser::build(NoteOns& noteOns)
     beats[beatCount] = beats[beatCount + 1] = {0, noteCount, EndOfChain};
 
     std::unique_ptr<int32_t[]> ticks(new int32_t[beatCount + 2]);
-    std::unique_ptr<uint32_t[]> heads(new uint32_t[beatCount + 2]);
-    const size_t chartBeats = mergeTrackBeats(beats, trackStarts, msPerTick, ticks.get(), heads.get());
+    uint32_t* heads = scratch.heads.take(beatCount + 2);
+    const size_t chartBeats = mergeTrackBeats(beats, trackStarts, msPerTick, ticks.get(), heads, scratch);
 
     // With two tracks the second plays the right hand; otherwise every note has the one hand.
     const uint32_t rightFrom = trackCount == 2 ? trackStarts[1] : trackCount == 1 ? 0 : UINT32_MAX;
     std::unique_ptr<uint32_t[]> starts(new uint32_t[chartBeats + 1]);
     std::unique_ptr<ChartNote[]> notes(new ChartNote[noteCount]);
-    const NoteOns::Key* keys = noteOns.keys.get();
+    const NoteOns::Key* keys = noteOns.keys;
     const TrackBeat* trackBeats = beats;
     ChartNote* out = notes.get();
     for (size_t i = 0; i < chartBeats; ++i) {

@@ -13,6 +13,8 @@
 
 namespace Library {
 
+struct ChartScratch;
+
 class MidiParser {
 public:
     int TempoBPM = 0;
@@ -46,7 +48,7 @@ public:
 
 private:
     void read(std::span<const uint8_t> data);
-    void build(NoteOns& noteOns);
+    void build(NoteOns& noteOns, ChartScratch& scratch);
 };
 
 } // namespace Library

@@ -71,8 +71,9 @@ TEST(AudioChart, ChartsASongWithItsLandingsOnTheBeats)
     EXPECT_GE(landings[1], Charting::LeadInSeconds);
     for (size_t i = 1; i < landings.size(); ++i) {
         EXPECT_LE(nearest(beats, landings[i]), 0.07) << "landing " << i << " at " << landings[i];
-        if (i > 1)
+        if (i > 1) {
             EXPECT_GE(landings[i] - landings[i - 1], Charting::MinimumGapSeconds);
+        }
     }
     // Every beat after the lead-in carries a landing but the few a hold tile may ride over.
     const auto afterLeadIn = std::count_if(beats.begin(), beats.end(), [](double b) { return b >= 2.4; });

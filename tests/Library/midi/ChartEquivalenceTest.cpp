@@ -152,6 +152,44 @@ TEST(ChartEquivalence, RandomFilesOfManyShapes)
                                   std::string(shape.name) + ", round " + std::to_string(round));
 }
 
+TEST(ChartEquivalence, TicksAWindowApartUnderAnyTempoAndDivision)
+{
+    // Times are rounded products of a tick and the milliseconds per tick, so notes the 15 ms or
+    // 50 ms windows' length in ticks apart fall on either side of a window depending on where
+    // they are in the song, the more so far into it. Tracks of such distances, at every kind of
+    // tempo and division, from the start and from a quarter of the 32-bit tick range on.
+    Lcg rng{1618};
+    const std::vector<int> divisions{1, 7, 24, 96, 384, 480, 960, 1000, 32767};
+    for (int round = 0; round < 160; ++round) {
+        const int bpm = round < 40 ? 120 : 1 + int(rng.below(255));
+        const int division = divisions[rng.below(uint32_t(divisions.size()))];
+        const double msPerTick = double(60000000 / bpm) / 1000 / division;
+        std::vector<uint32_t> steps{0, 1};
+        for (const double window : {15.0, 50.0}) {
+            const int64_t ticks = int64_t(window / msPerTick);
+            for (int64_t d = ticks - 2; d <= ticks + 2; ++d)
+                if (d > 0 && d < (1 << 20))
+                    steps.push_back(uint32_t(d));
+        }
+        std::vector<Bytes> tracks{TrackBody().tempoBpm(0, bpm)};
+        const uint32_t count = 1 + rng.below(12);
+        const bool farIn = round % 2 == 1;
+        for (uint32_t t = 0; t < count; ++t) {
+            TrackBody body;
+            uint32_t tick = 0;
+            // A delta holds at most 28 bits: far into the song is reached with controllers.
+            for (int jump = 0; farIn && jump < 4; ++jump)
+                body.at(tick += (1u << 28) - 1 - rng.below(1000)).raw({0xB0, 7, 100});
+            for (uint32_t n = 0, notes = 1 + rng.below(60); n < notes; ++n)
+                body.noteOn(tick += steps[rng.below(uint32_t(steps.size()))], uint8_t(rng.below(128)));
+            tracks.push_back(body);
+        }
+        expectEveryPathAgrees(smf::file(tracks, division), std::to_string(bpm) + " BPM, " +
+                                                               std::to_string(division) + " ticks a quarter" +
+                                                               (farIn ? ", far in" : ""));
+    }
+}
+
 TEST(ChartEquivalence, LaterTracksPullBeatsBackInTime)
 {
     // Track 1 at 0 and 20 ms, track 2 at 50 ms: the 0 ms beat merges into the 50 ms one, which
