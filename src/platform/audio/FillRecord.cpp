@@ -5,6 +5,13 @@
 
 namespace platform {
 
+namespace {
+
+// Fills this many of their lengths apart or closer find a device that is playing.
+constexpr double steadyFills = 2.0;
+
+} // namespace
+
 void FillRecord::Add(uint32_t frames, double when)
 {
     // One writer: the sequence turns odd, the values change, the sequence turns even again.

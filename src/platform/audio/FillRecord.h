@@ -36,15 +36,12 @@ private:
     std::atomic<double> previousAt{-1};
 };
 
+// Where the speaker stands, in sample frames mixed, `now` on the wall clock after the `last` fill.
 // The device plays each buffer after it takes it and has played it out when it asks for the next,
-// `rate` sample frames a second. A fill whose previous fill came within two of its lengths finds a
-// device that is playing; after a longer pause (a sound server that has not started yet) the fill
-// only queues, and the speaker stands at its start until the next one.
-constexpr double steadyFills = 2.0;
-
-// Where the speaker stands, in sample frames mixed, `now` on the wall clock after the `last` fill:
-// at the fill's first frame, moving on in real time through it (a device that stops asking holds
-// the position at its end).
+// `rate` sample frames a second: the speaker stands at the fill's first frame and moves on in real
+// time through it (a device that stops asking holds the position at its end). A fill that comes
+// more than two of its lengths after the one before (a sound server that has not started yet) only
+// queues: the speaker stands at its start until the next fill.
 double SpeakerFrames(const DeviceFill& last, double now, double rate);
 
 // Where the speaker stood at `when`, told afterwards from the fills seen around it (in order, a fill

@@ -95,7 +95,8 @@ TEST(FillRecord, WhatTheSpeakerPlayedIsToldByTheFillsAroundIt)
         SCOPED_TRACE(c.what);
         double frames = -1;
         EXPECT_EQ(HeardFrames(seen, c.when, rate, frames), c.told);
-        if (c.told)
+        if (c.told) {
             EXPECT_NEAR(frames, c.frames, 1e-6);
+        }
     }
 }
