@@ -20,6 +20,7 @@
 #include "game/StarDiamondActive.h"
 #include "game/UIManager.h"
 #include "platform/App.h"
+#include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,7 +60,53 @@ struct Watch {
     long long framesAtStart = 0;
     int lastHoldScore = 0;
     std::string song;
+    // Where the course stood at a moment on the device's wall clock, waiting for the device's fills
+    // to tell what the speaker played then.
+    struct Shown {
+        double wall;
+        double seconds;
+    };
+    std::deque<Shown> shown;
+    double driftSum = 0;
+    long long driftCount = 0;
 };
+
+void noteDrift(RunReport& r, Watch& w, double ms)
+{
+    r.worstDriftMs = std::max(r.worstDriftMs, ms);
+    w.driftSum += ms;
+    ++w.driftCount;
+    r.driftMeanMs = w.driftSum / static_cast<double>(w.driftCount);
+}
+
+// The course against what the speaker played at the same moment. On the mixer that is told by the
+// device's fills around the moment, so a moment waits for the next fill; elsewhere (headless, the
+// simulated device) it is the device's position now.
+void measureDrift(RunReport& r, Watch& w, AudioSource& song, double shown)
+{
+    const double wall = Audio::Clock() - App::WallLead();
+    double heard = 0;
+    if (song.HeardAt(wall, heard) == AudioSource::Heard::NoRecord) {
+        heard = std::max(0.0, song.time() - App::WallLead());
+        noteDrift(r, w, std::abs(shown - heard) * 1000.0);
+        return;
+    }
+    w.shown.push_back({wall, shown});
+}
+
+void settleDrift(RunReport& r, Watch& w, AudioSource* song)
+{
+    while (!w.shown.empty()) {
+        double heard = 0;
+        const AudioSource::Heard told =
+            song ? song->HeardAt(w.shown.front().wall, heard) : AudioSource::Heard::Lost;
+        if (told == AudioSource::Heard::Later)
+            return;
+        if (told == AudioSource::Heard::Known)
+            noteDrift(r, w, std::abs(w.shown.front().seconds - heard) * 1000.0);
+        w.shown.pop_front();
+    }
+}
 
 Watch& watch()
 {
@@ -182,16 +230,13 @@ void observeGame(RunReport& r, Watch& w)
         w.lastHoldScore = hold->score;
     }
     // Sync: the rig's distance over its speed against the song's position, while both run.
-    if (game && rig && pool && game->audioSource && rig->playgame && game->audioSource->isPlaying() &&
-        !game->audioSource->isPaused()) {
+    AudioSource* song = game ? game->audioSource.get() : nullptr;
+    settleDrift(r, w, song);
+    if (rig && pool && song && rig->playgame && song->isPlaying() && !song->isPaused()) {
         // The course shows the song less the audio offset: the offset is no drift.
         const double z = rig->transform().position().z;
-        if (z > rig->startZ() && z < pool->lastPosition) {
-            const double shown = (z - rig->startZ()) / rig->_moveSpeed + AudioOffset::Seconds();
-            const double heard = std::max(0.0, game->audioSource->time() - App::WallLead());
-            const double drift = std::abs(shown - heard) * 1000.0;
-            r.worstDriftMs = std::max(r.worstDriftMs, drift);
-        }
+        if (z > rig->startZ() && z < pool->lastPosition)
+            measureDrift(r, w, *song, (z - rig->startZ()) / rig->_moveSpeed + AudioOffset::Seconds());
     }
     if (game && UIManager::Instance) {
         r.score = UIManager::Instance->CurrentScore();

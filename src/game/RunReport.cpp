@@ -72,6 +72,7 @@ std::string RunReport::ToJson() const
     o.Add("frames", platform::JSONNode(frames));
     o.Add("seconds", platform::JSONNode(seconds));
     o.Add("worstDriftMs", platform::JSONNode(worstDriftMs));
+    o.Add("driftMeanMs", platform::JSONNode(driftMeanMs));
     platform::JSONNode errors = platform::JSONNode::NewArray();
     // Whole tenths of a millisecond: finer is below what a step of the game can tell apart.
     auto tenths = [](double ms) { return std::round(ms * 10.0) / 10.0; };

@@ -19,7 +19,9 @@ struct RunReport {
     int falls = 0;
     long long frames = 0;
     double seconds = 0;
-    double worstDriftMs = 0; // |rig z / speed - song position| at its worst, while the song plays
+    // |rig z / speed - what the speaker played| at its worst and on average, while the song plays.
+    double worstDriftMs = 0;
+    double driftMeanMs = 0;
     // How far from its beat each judged landing's tap came, ms (negative: early), and their mean and
     // standard deviation.
     std::vector<double> judgementMs;

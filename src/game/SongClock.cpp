@@ -16,6 +16,7 @@ void SongClock::Start(AudioSource* song, double from)
     source = song;
     value = device = std::max(0.0, from);
     isRunning = true;
+    awaitDevice();
     // The song starts within this step: it first moves on the next one.
     syncedStep = Time::frameCount;
     syncedAt = Time::timeAsDouble;
@@ -31,6 +32,7 @@ void SongClock::Resume()
 {
     sync();
     isRunning = true;
+    awaitDevice();
     syncedStep = Time::frameCount;
     syncedAt = Time::timeAsDouble;
 }
@@ -51,7 +53,7 @@ double SongClock::Now()
 double SongClock::At(double gameTime)
 {
     sync();
-    if (!isRunning)
+    if (!isRunning || awaiting)
         return value;
     return std::max(0.0, value - (Time::timeAsDouble - gameTime));
 }
@@ -85,22 +87,43 @@ void SongClock::sync()
 void SongClock::advance(double dt)
 {
     if (stepAdvances.size() < playback.size()) {
+        awaiting = false;
         value = device = value + playback[stepAdvances.size()];
         return;
     }
     const bool followDevice = Audio::UsingDevice() && source && source->isPlaying();
     if (!followDevice) {
+        awaiting = false;
         // The game clock: headless, or the song's file has ended while the course runs on.
         value = device = value + dt;
         return;
     }
     // The device is read now, while this step may be catching up on a long frame: its position at
     // the step's own time is that much less.
-    device = std::max(0.0, source->time() - App::WallLead());
+    const double reading = source->time();
+    const double atStep = reading - App::WallLead();
+    device = std::max(0.0, atStep);
+    if (awaiting) {
+        if (firstReading < 0)
+            firstReading = reading;
+        bool started = false;
+        const double before = value;
+        value = Await(value, atStep, firstReading, started);
+        awaiting = !started;
+        if (value - before > snapSeconds)
+            jumpedStep = Time::frameCount;
+        return;
+    }
     const double ranOn = value + dt;
     value = Follow(value, dt, device);
     if (value - ranOn > snapSeconds)
         jumpedStep = Time::frameCount;
+}
+
+void SongClock::awaitDevice()
+{
+    awaiting = true;
+    firstReading = -1;
 }
 
 void SongClock::PlayBack(std::vector<double> recorded)
@@ -122,4 +145,10 @@ double SongClock::Follow(double clock, double dt, double device)
     if (gap < -snapSeconds)
         return std::max(clock, device); // ahead: wait for the music rather than run back
     return std::max(clock, predicted + gap * (1.0 - std::exp(-dt / convergeSeconds)));
+}
+
+double SongClock::Await(double clock, double device, double first, bool& started)
+{
+    started = device > first;
+    return started ? std::max(clock, device) : clock;
 }

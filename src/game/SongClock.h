@@ -1,9 +1,11 @@
 // SongClock: where the run stands in its song, in seconds, step by step. On a sound device it
 // follows the device's playback position (what the speaker plays now), smoothed: it runs on the game
 // clock, converges on the device's position, jumps forward when it has fallen more than two frames
-// behind, waits when it has run more than two frames ahead, and never runs backwards. Without a
-// device (headless, no sound card) it is the game clock itself. It holds while the run is paused
-// and runs on after the song's file has ended.
+// behind, waits when it has run more than two frames ahead, and never runs backwards. When the song
+// starts or resumes it stands until the device's position first moves (a sound server may take a
+// second to ask for the first sound) and runs on from there. Without a device (headless, no sound
+// card) it is the game clock itself. It holds while the run is paused and runs on after the song's
+// file has ended.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +20,10 @@ class SongClock {
 public:
     // Two frames at 60 fps: past that the clock stops converging and jumps (or waits).
     static constexpr double snapSeconds = 2.0 / 60.0;
-    // How fast the clock closes a smaller gap: about a fifth of a second to halve it.
-    static constexpr double convergeSeconds = 0.3;
+    // How fast the clock closes a smaller gap: 14 ms to halve it. The device's position is told by
+    // its fills' own times, so it is near enough to follow closely; a slow pull would leave the
+    // clock behind a device that plays a little slower or faster than the game's clock runs.
+    static constexpr double convergeSeconds = 0.02;
 
     // The song starts playing from `from` seconds on `song` (null: no song, the game clock only).
     void Start(platform::AudioSource* song, double from = 0);
@@ -50,10 +54,15 @@ public:
 
     // One step of the smoothing: the clock at `clock` runs `dt` on and meets the device's `device`.
     static double Follow(double clock, double dt, double device);
+    // One step while the clock waits for the device to start: it stands at `clock` while the device's
+    // position at this step's own time, `device`, has not passed the `first` reading it gave, and
+    // once it has takes that position (never a step back).
+    static double Await(double clock, double device, double first, bool& started);
 
 private:
     void sync();
     void advance(double dt);
+    void awaitDevice();
 
     platform::AudioSource* source = nullptr;
     bool isRunning = false;
@@ -61,7 +70,9 @@ private:
     double device = 0;
     int64_t syncedStep = -1;
     int64_t jumpedStep = -1;
-    double syncedAt = 0; // the game clock at the last sync
+    double syncedAt = 0;      // the game clock at the last sync
+    bool awaiting = false;    // started or resumed, the device has not moved yet
+    double firstReading = -1; // the device's reading when it was first asked since then
     std::vector<double> stepAdvances;
     std::vector<double> playback;
 };

@@ -1,7 +1,9 @@
 // SongClock's smoothing against a sound device's position: it runs on with the game, converges on a
-// small gap, jumps forward over a large one, waits when ahead, and never runs backwards.
+// small gap, jumps forward over a large one, waits when ahead, never runs backwards, and stands at the
+// start until the device's position first moves.
 #include "game/SongClock.h"
 
+#include "platform/audio/FillRecord.h"
 #include "platform/core/Time.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +28,8 @@ TEST(SongClock, OneStepMeetsTheDevice)
     const double clock = 10.0;
     const double predicted = clock + step;
     for (const Case& c : std::vector<Case>{{"in step", 0, 0, 0},
-                                           {"a little behind: it gains a little", 0.010, 0.0001, 0.001},
-                                           {"a little ahead: it slows a little", -0.010, -0.001, -0.0001},
+                                           {"a little behind: it gains a little", 0.010, 0.001, 0.005},
+                                           {"a little ahead: it slows a little", -0.010, -0.005, -0.001},
                                            {"over two frames behind: it jumps there", 0.050, 0.050, 0.050},
                                            {"over two frames ahead: it waits", -0.050, -step, -step}}) {
         SCOPED_TRACE(c.what);
@@ -68,6 +70,90 @@ TEST(SongClock, ADeviceThatMovesInBuffersGivesASteadyClock)
     }
     // Once settled, within half a buffer of the buffers' middle.
     EXPECT_LT(worst, buffer / 2);
+}
+
+TEST(SongClock, StandsUntilTheDeviceFirstMoves)
+{
+    struct Case {
+        const char* what;
+        double clock;
+        double device; // the device's position at the step's own time
+        double first;  // its reading when the clock started waiting
+        bool started;
+        double after;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the device still at its first reading", 0, 0, 0, false, 0},
+             {"read a frame after the first fill, but at a step before it", 0, -0.004, 0, false, 0},
+             {"the device has moved: the clock takes its position", 0, 0.003, 0, true, 0.003},
+             {"resumed: still where it paused", 12.5, 12.51, 12.51, false, 12.5},
+             {"resumed: the device moves on from the pause", 12.5, 12.52, 12.51, true, 12.52},
+             {"a device behind the clock does not pull it back", 12.5, 12.45, 12.4, true, 12.5}}) {
+        SCOPED_TRACE(c.what);
+        bool started = !c.started;
+        EXPECT_DOUBLE_EQ(SongClock::Await(c.clock, c.device, c.first, started), c.after);
+        EXPECT_EQ(started, c.started);
+    }
+}
+
+// The whole path on a simulated device: fills of 1024 frames timed on the device's side, some 6 ms
+// late (the next one early again, or not: a device that plays 3 % slower than the game's clock
+// runs); frames of 1/60 s that read the device once, two steps each. The song starts at 0 with the
+// device's next frame, on a device that plays steadily or on a sound server that has taken one
+// buffer and asks for the next only 1.3 s later. The clock stays within a few ms of what the fills
+// tell afterwards the speaker played, and never runs back.
+TEST(SongClock, KeepsWithinAFewMsOfWhatTheSpeakerPlays)
+{
+    using platform::DeviceFill;
+    constexpr double rate = 44100;
+    constexpr uint32_t buffer = 1024;
+    const double bufferSeconds = buffer / rate;
+    struct Case {
+        double firstAsk;
+        bool slower;
+    };
+    for (const Case& c : std::vector<Case>{{bufferSeconds - 0.001, false}, {1.3, false}, {1.3, true}}) {
+        SCOPED_TRACE(testing::Message() << c.firstAsk << (c.slower ? " slower" : ""));
+        const double firstAsk = c.firstAsk;
+        // The fill before the song, then the song's from `firstAsk` on; every eighth comes late.
+        std::vector<DeviceFill> fills{{1, buffer, buffer, -0.001, -0.001 - bufferSeconds}};
+        if (firstAsk > 1)
+            fills.front().previousAt = -1;
+        double at = firstAsk;
+        for (uint64_t n = 2; at < 6; ++n) {
+            fills.push_back({n, n * buffer, buffer, at, fills.back().at});
+            at += bufferSeconds + (n % 8 == 0 ? 0.006 : 0) - (n % 8 == 1 && !c.slower ? 0.006 : 0);
+        }
+        auto lastBy = [&](double t) {
+            DeviceFill last = fills.front();
+            for (const DeviceFill& f : fills)
+                if (f.at <= t)
+                    last = f;
+            return last;
+        };
+        // The song's seconds at a sample frame: it starts with the frames after the first fill.
+        auto song = [&](double frames) { return std::max(0.0, frames - buffer) / rate; };
+        double clock = 0, previous = 0, worst = 0;
+        bool started = false;
+        for (int frame = 1; frame < 300; ++frame) {
+            const double frameStart = frame / 60.0;
+            const DeviceFill last = lastBy(frameStart);
+            const double reading = last.count > 1 ? song(platform::SpeakerFrames(last, frameStart, rate)) : 0;
+            for (int s = 0; s < 2; ++s) {
+                const double stepAt = frameStart - (1 - s) * step; // this step's own time
+                const double device = reading - (frameStart - stepAt);
+                clock = started ? SongClock::Follow(clock, step, std::max(0.0, device))
+                                : SongClock::Await(clock, device, 0, started);
+                EXPECT_GE(clock, previous);
+                previous = clock;
+                double heard = 0;
+                if (clock > 0 && platform::HeardFrames(fills, stepAt, rate, heard))
+                    worst = std::max(worst, std::abs(clock - song(heard)));
+            }
+        }
+        EXPECT_NEAR(clock, (5.0 - firstAsk) * (c.slower ? 0.97 : 1), 0.05);
+        EXPECT_LT(worst, 0.008);
+    }
 }
 
 // A replay keeps how far the clock moved at each step it ran and plays them back in place of the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # measure.sh: plays demo songs windowed (under xvfb-run) with the built-in player on a real sound
-# path and prints, per song, the worst drift of the course against the music the device plays,
-# the result and the frame rate. Run by hand; the figures go into the notes, not into tests.
+# path and prints, per song, the worst and mean drift of the course against the music the device
+# played at the same moment (as the device's fills around it tell), the result and the frame rate.
+# Run by hand; the figures go into the notes, not into tests.
 #
 #   tools/drift/measure.sh DRIVER LOAD [SONG...]
 #     DRIVER  dummy (SDL's dummy audio device) or pulse (a PulseAudio null sink, started if needed)
@@ -61,7 +62,8 @@ except (OSError, ValueError):
     sys.exit(0)
 fps = r["frames"] / r["seconds"] if r.get("seconds") else 0
 end = "completed" if r["completed"] else ("game over" if r["gameOver"] else "unfinished")
-print(f"song {song} {driver} {load}: worst drift {r['worstDriftMs']:.1f} ms, {end}, {r['stars']} stars, "
+print(f"song {song} {driver} {load}: worst drift {r['worstDriftMs']:.1f} ms, "
+      f"mean {r.get('driftMeanMs', 0):.1f} ms, {end}, {r['stars']} stars, "
       f"{r['onBeat']}/{r['landings']} on the beat, {r['falls']} falls, "
       f"judgement {r.get('judgementMeanMs', 0):+.1f} ± {r.get('judgementSpreadMs', 0):.1f} ms, {fps:.0f} fps")
 PY

@@ -5,6 +5,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 
+#include <SDL.h>
+
 namespace platform {
 
 namespace {
@@ -59,6 +61,12 @@ bool Audio::UsingDevice()
 bool Audio::IsInitialized()
 {
     return gInitialized;
+}
+
+double Audio::Clock()
+{
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 } // namespace platform

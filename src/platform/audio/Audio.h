@@ -19,6 +19,8 @@ public:
     static void Shutdown();
     static bool UsingDevice();
     static bool IsInitialized();
+    // The wall clock the device's fills are timed on, in seconds (AudioSource::HeardAt).
+    static double Clock();
 };
 
 } // namespace platform

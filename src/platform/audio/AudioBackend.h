@@ -2,13 +2,14 @@
 // sources and clips. Internal to the audio module.
 #pragma once
 
+#include "platform/audio/AudioSource.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace platform {
 
 class AudioClip;
-class AudioSource;
 
 class AudioBackend {
 public:
@@ -20,6 +21,8 @@ public:
     virtual void stop(AudioSource& source) = 0;
     virtual double position(AudioSource& source) = 0;
     virtual void seek(AudioSource& source, double seconds) = 0;
+    // AudioSource::HeardAt; only a backend that records the device's fills knows.
+    virtual AudioSource::Heard heardAt(AudioSource&, double, double&) { return AudioSource::Heard::NoRecord; }
     virtual void applyVolume(AudioSource& source) = 0;
     virtual void playOneShot(AudioClip& clip, float volume) = 0;
     // Advances clocks and notices ends; `dt` is the frame's unscaled time.

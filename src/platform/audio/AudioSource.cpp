@@ -92,6 +92,11 @@ double AudioSource::time() const
     return CurrentAudioBackend().position(const_cast<AudioSource&>(*this));
 }
 
+AudioSource::Heard AudioSource::HeardAt(double wallSeconds, double& seconds) const
+{
+    return CurrentAudioBackend().heardAt(const_cast<AudioSource&>(*this), wallSeconds, seconds);
+}
+
 void AudioSource::SetTime(double seconds)
 {
     seconds = std::max(0.0, seconds);

@@ -4,6 +4,7 @@
 // source takes the stream over from the first.
 #pragma once
 
+#include "platform/audio/FillRecord.h"
 #include "platform/core/Component.h"
 
 #include <memory>
@@ -33,6 +34,11 @@ public:
     // less what waits in the device's buffer.
     double time() const;
     void SetTime(double seconds);
+    // What the speaker played at `wallSeconds` on Audio::Clock, told afterwards from the device's
+    // fills around that moment: Later until the fill after it has come, Lost for a moment before the
+    // song last started, paused or moved, NoRecord where the backend keeps no fills (no device).
+    enum class Heard { Known, Later, Lost, NoRecord };
+    Heard HeardAt(double wallSeconds, double& seconds) const;
 
     float volume() const { return vol; }
     void SetVolume(float value);
@@ -57,9 +63,14 @@ public:
         int channel = -1;    // mixer channel of an effect clip
         bool ownsMusic = false;
         double clockStart = 0; // device clock at which position was last taken (silent: the frame it started)
-        double decoded = -1;   // the music decoder's last position, and when it was first seen
+        double decoded = -1;   // the simulated device's position at its last fill, and its next fill
         double decodedAt = 0;
-        double decodedStep = 0; // how far the decoder moves at a fill: the device's buffer
+        // On the mixer: the music sounds `anchorSeconds` into the clip at the `anchorFrames`th sample
+        // frame the device takes (set where it starts, resumes or moves), and the fills seen since.
+        double anchorSeconds = 0;
+        uint64_t anchorFrames = 0;
+        uint64_t anchorFill = 0;
+        std::vector<DeviceFill> fills;
     };
     Voice& voice() { return state; }
 

@@ -1,9 +1,12 @@
 // MixerBackend: sound through SDL_mixer. Music clips stream through the mixer's single music
-// channel (its position read from the decoder); effect clips play on mixer channels, their position
-// kept by a clock started at play and corrected on pause and seek.
+// channel, their position counted in the sample frames the device takes from the mixer (SDL's audio
+// thread records each fill); effect clips play on mixer channels, their position kept by a clock
+// started at play and corrected on pause and seek.
+#include "platform/audio/Audio.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/FillRecord.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
@@ -17,14 +20,25 @@ namespace platform {
 namespace {
 
 int gSession = 0;
-// The device buffer asked for at opening, in sample frames, and its length at the device's rate.
+// The device buffer asked for at opening, in sample frames.
 constexpr int bufferFrames = 1024;
-double bufferSeconds = bufferFrames / 44100.0;
+// The device's sample frames a second and bytes a frame, as it opened.
+double gRate = 44100;
+int gBytesPerFrame = 4;
+FillRecord gFills;
+// Fills kept per song for HeardAt: a second and a half of 23 ms fills.
+constexpr size_t keptFills = 64;
 
 double now()
 {
-    return static_cast<double>(SDL_GetPerformanceCounter()) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
+    return Audio::Clock();
+}
+
+// SDL's audio thread, after each fill of the device's buffer: the only code of ours that runs there.
+// It notes the fill's size and time and touches nothing else.
+void SDLCALL onFill(void*, Uint8*, int len)
+{
+    gFills.Add(static_cast<uint32_t>(len / gBytesPerFrame), now());
 }
 
 int mixVolume(float v)
@@ -32,9 +46,41 @@ int mixVolume(float v)
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-double deviceBuffer(const AudioSource::Voice& v)
+// The music sounds `seconds` into the clip from the next sample frame the device takes: called right
+// after the mixer starts, resumes or moves the music, so any fill already counted was mixed before.
+void anchor(AudioSource::Voice& v, double seconds)
 {
-    return std::max(v.decodedStep, bufferSeconds);
+    const DeviceFill last = gFills.Last();
+    v.anchorSeconds = seconds;
+    v.anchorFrames = last.frames;
+    v.anchorFill = last.count;
+    v.fills.assign(1, DeviceFill{last.count, last.frames, 0, now(), -1});
+}
+
+// The music's seconds at the `frames`th sample frame the device takes.
+double musicAt(const AudioSource::Voice& v, double frames)
+{
+    return v.anchorSeconds + std::max(0.0, frames - static_cast<double>(v.anchorFrames)) / gRate;
+}
+
+// The last fill, kept in the song's list when it is new.
+DeviceFill lastFill(AudioSource::Voice& v)
+{
+    const DeviceFill last = gFills.Last();
+    if (!v.fills.empty() && last.count > v.fills.back().count) {
+        v.fills.push_back(last);
+        if (v.fills.size() > keptFills)
+            v.fills.erase(v.fills.begin());
+    }
+    return last;
+}
+
+double fitClip(const AudioSource& source, double p)
+{
+    const double length = source.clip ? source.clip->length : 0;
+    if (length > 0)
+        p = source.loop() ? std::fmod(p, length) : std::min(p, length);
+    return p;
 }
 
 class MixerBackend final : public AudioBackend {
@@ -98,6 +144,7 @@ public:
             }
             if (from > 0)
                 Mix_SetMusicPosition(from);
+            anchor(v, from);
             musicOwner = &source;
             v.ownsMusic = true;
         } else {
@@ -111,7 +158,6 @@ public:
         v.paused = false;
         v.position = from;
         v.clockStart = now() - from;
-        v.decoded = -1;
         applyVolume(source);
     }
 
@@ -120,9 +166,11 @@ public:
         auto& v = source.voice();
         v.position = position(source);
         v.paused = true;
-        if (v.ownsMusic)
+        if (v.ownsMusic) {
             Mix_PauseMusic();
-        else if (ownsChannel(source))
+            // All the music mixed so far sounds; it resumes from there.
+            anchor(v, musicAt(v, static_cast<double>(gFills.Last().frames)));
+        } else if (ownsChannel(source))
             Mix_Pause(v.channel);
     }
 
@@ -131,13 +179,10 @@ public:
         auto& v = source.voice();
         v.paused = false;
         v.clockStart = now() - v.position;
-        // The decoder resumes where it stopped: the speaker's position moves on from where it held.
-        if (v.decoded >= 0)
-            v.decodedAt =
-                now() - std::clamp(v.position - (v.decoded - deviceBuffer(v)), 0.0, deviceBuffer(v));
-        if (v.ownsMusic)
+        if (v.ownsMusic) {
             Mix_ResumeMusic();
-        else if (ownsChannel(source))
+            anchor(v, v.anchorSeconds);
+        } else if (ownsChannel(source))
             Mix_Resume(v.channel);
     }
 
@@ -164,47 +209,41 @@ public:
             return 0;
         if (v.paused)
             return v.position;
-        const double length = source.clip ? source.clip->length : 0;
-        double p = now() - v.clockStart;
-#if SDL_MIXER_VERSION_ATLEAST(2, 6, 0)
-        if (v.ownsMusic && source.clip && source.clip->music) {
-            // The decoder moves a whole device buffer at a time, when the device asks for the next
-            // one, and that buffer sounds only after the one already queued: the speaker plays the
-            // decoder's position less a buffer, moving on in real time until the next fill (never
-            // further than a buffer, so a device that stops asking holds the position too). The
-            // buffer is what the device asked for, which a sound server may make larger than the
-            // size requested at opening: the decoder's own steps tell.
-            const double decoded = Mix_GetMusicPosition(static_cast<Mix_Music*>(source.clip->music));
-            if (decoded >= 0) {
-                const double t = now();
-                if (decoded != v.decoded) {
-                    const double moved = decoded - v.decoded;
-                    if (v.decoded >= 0 && moved > 0 && moved < 0.25)
-                        v.decodedStep =
-                            v.decodedStep > 0 ? v.decodedStep + (moved - v.decodedStep) * 0.25 : moved;
-                    v.decoded = decoded;
-                    v.decodedAt = t;
-                }
-                const double buffer = deviceBuffer(v);
-                p = std::max(0.0, decoded + std::min(t - v.decodedAt, buffer) - buffer);
-            }
-        }
-#endif
-        if (length > 0)
-            p = source.loop() ? std::fmod(p, length) : std::min(p, length);
-        return p;
+        if (!v.ownsMusic)
+            return fitClip(source, now() - v.clockStart);
+        // Until the device takes the music's first frames the speaker stands where it starts.
+        const DeviceFill last = lastFill(v);
+        if (last.count <= v.anchorFill)
+            return fitClip(source, v.anchorSeconds);
+        return fitClip(source, musicAt(v, SpeakerFrames(last, now(), gRate)));
+    }
+
+    AudioSource::Heard heardAt(AudioSource& source, double when, double& seconds) override
+    {
+        auto& v = source.voice();
+        if (!v.ownsMusic)
+            return v.channel >= 0 ? AudioSource::Heard::NoRecord : AudioSource::Heard::Lost;
+        lastFill(v);
+        if (v.fills.empty() || when < v.fills.front().at)
+            return AudioSource::Heard::Lost;
+        double frames = 0;
+        if (!HeardFrames(v.fills, when, gRate, frames))
+            return AudioSource::Heard::Later;
+        seconds = fitClip(source, musicAt(v, frames));
+        return AudioSource::Heard::Known;
     }
 
     void seek(AudioSource& source, double seconds) override
     {
         auto& v = source.voice();
         seconds = std::max(0.0, seconds);
-        if (v.ownsMusic)
+        if (v.ownsMusic) {
             Mix_SetMusicPosition(seconds);
+            anchor(v, seconds);
+        }
         // FIXME: effect clips cannot jump on a mixer channel; only their clock moves.
         v.position = seconds;
         v.clockStart = now() - seconds;
-        v.decoded = -1;
     }
 
     void applyVolume(AudioSource& source) override
@@ -281,8 +320,12 @@ AudioBackend* OpenMixerBackend()
     Mix_AllocateChannels(32);
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && frequency > 0)
-        bufferSeconds = static_cast<double>(bufferFrames) / frequency;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0 && frequency > 0 && channels > 0) {
+        gRate = frequency;
+        gBytesPerFrame = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8 * channels);
+    }
+    gFills.Clear();
+    Mix_SetPostMix(onFill, nullptr);
     ++gSession;
     gMixer = new MixerBackend();
     return gMixer;
@@ -294,6 +337,7 @@ void CloseMixerBackend()
         return;
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
