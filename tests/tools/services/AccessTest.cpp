@@ -45,24 +45,35 @@ std::string readReply(int fd)
     return reply;
 }
 
-// One raw exchange on a fresh connection: every request of texts goes out on it in turn, each
-// answer read before the next is sent.
-std::vector<std::string> rawExchange(int port, const std::vector<std::string>& texts)
+// A socket connected to the services on this machine, or -1.
+int connectTo(int port)
 {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// One raw exchange on a fresh connection: every request of texts goes out on it in turn, each
+// answer read before the next is sent.
+std::vector<std::string> rawExchange(int port, const std::vector<std::string>& texts)
+{
+    std::vector<std::string> answers;
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return answers;
     timeval timeout{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::vector<std::string> answers;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        for (const std::string& text : texts) {
-            if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
-                break;
-            answers.push_back(readReply(fd));
-        }
+    for (const std::string& text : texts) {
+        if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
+            break;
+        answers.push_back(readReply(fd));
+    }
     close(fd);
     return answers;
 }
@@ -307,12 +318,8 @@ TEST(ServicesAccess, RepliesOnAKeptAliveConnectionAreNotHeldBack)
     ServicesHarness services;
     const std::string host = "Host: 127.0.0.1:" + std::to_string(services.port()) + "\r\n";
     // Keep a connection open while the services' side of it is looked at.
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(services.port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int fd = connectTo(services.port());
+    ASSERT_GE(fd, 0);
     const std::string request = "GET /__admin/health HTTP/1.1\r\n" + host + "\r\n";
     ASSERT_EQ(send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
     char buffer[4096];
@@ -391,12 +398,8 @@ TEST(ServicesAccess, ClientsHoldingTheirRequestsOpenKeepNoOtherClientWaiting)
     // More held requests than the services ever kept workers for, each waiting on its body.
     std::vector<int> held;
     for (int i = 0; i < 150; ++i) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(services.port()));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = connectTo(services.port());
+        ASSERT_GE(fd, 0);
         ASSERT_EQ(send(fd, partial.data(), partial.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(partial.size()));
         held.push_back(fd);
