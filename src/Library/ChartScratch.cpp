@@ -3,7 +3,7 @@
 namespace Library {
 namespace {
 
-// What a 25 MB file of nothing but note-ons reserves; its chart touches about a third of it.
+// About what the chart of a 25 MB file reserves (a file of real songs writes a third of it or less).
 constexpr size_t KeptBytes = size_t(256) << 20;
 
 } // namespace
