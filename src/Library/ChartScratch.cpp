@@ -3,7 +3,7 @@
 namespace Library {
 namespace {
 
-// About what the chart of a 25 MB file reserves (a file of real songs writes a third of it or less).
+// About what the chart of a 25 MB file reserves; it writes only as much of it as the file has notes.
 constexpr size_t KeptBytes = size_t(256) << 20;
 
 } // namespace
