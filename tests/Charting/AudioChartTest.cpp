@@ -38,14 +38,6 @@ std::vector<double> landingTimes(const Library::MidiParser& chart)
     return out;
 }
 
-double nearest(const std::vector<double>& beats, double t)
-{
-    double best = 1e9;
-    for (double b : beats)
-        best = std::min(best, std::abs(b - t));
-    return best;
-}
-
 TEST(AudioChart, ChartsASongWithItsLandingsOnTheBeats)
 {
     songsynth::Song song;
@@ -70,7 +62,8 @@ TEST(AudioChart, ChartsASongWithItsLandingsOnTheBeats)
     EXPECT_EQ(landings[0], 0);
     EXPECT_GE(landings[1], Charting::LeadInSeconds);
     for (size_t i = 1; i < landings.size(); ++i) {
-        EXPECT_LE(nearest(beats, landings[i]), 0.07) << "landing " << i << " at " << landings[i];
+        EXPECT_LE(songsynth::DistanceToNearestBeat(beats, landings[i]), 0.07)
+            << "landing " << i << " at " << landings[i];
         if (i > 1) {
             EXPECT_GE(landings[i] - landings[i - 1], Charting::MinimumGapSeconds);
         }

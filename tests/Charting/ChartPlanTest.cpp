@@ -1,6 +1,7 @@
 // PlanChart on analysis records made in the test: where the landings, holds and camera changes go
 // for a known pulse, and which songs are refused.
 #include "Charting/ChartPlan.h"
+#include "Charting/SongSynth.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,6 @@ AudioFeatures pulse(const Pulse& p)
     return f;
 }
 
-double nearestBeat(const std::vector<double>& beats, double t)
-{
-    double best = 1e9;
-    for (double b : beats)
-        best = std::min(best, std::abs(b - t));
-    return best;
-}
-
 TEST(ChartPlan, LandsOnTheBeatsAfterTheLeadIn)
 {
     struct Case {
@@ -71,7 +64,8 @@ TEST(ChartPlan, LandsOnTheBeatsAfterTheLeadIn)
         EXPECT_EQ(plan.landings[0], 0);
         EXPECT_GE(plan.landings[1], Charting::LeadInSeconds) << c.bpm;
         for (size_t i = 1; i < plan.landings.size(); ++i) {
-            EXPECT_LE(nearestBeat(f.beats, plan.landings[i]), Hop) << c.bpm << " landing " << i;
+            EXPECT_LE(songsynth::DistanceToNearestBeat(f.beats, plan.landings[i]), Hop)
+                << c.bpm << " landing " << i;
             if (i > 1)
                 EXPECT_NEAR(plan.landings[i] - plan.landings[i - 1], c.beatsPerLanding * 60 / c.bpm, 0.01)
                     << c.bpm << " landing " << i;

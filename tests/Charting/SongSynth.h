@@ -3,6 +3,7 @@
 // come along, so a test knows where every landing belongs.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -25,6 +26,15 @@ inline std::vector<double> BeatTimes(const Song& song)
         if (t < song.pauseFrom || t >= song.pauseTo)
             beats.push_back(t);
     return beats;
+}
+
+// How far t lies from the closest of beats (seconds).
+inline double DistanceToNearestBeat(const std::vector<double>& beats, double t)
+{
+    double best = 1e9;
+    for (double b : beats)
+        best = std::min(best, std::abs(b - t));
+    return best;
 }
 
 inline std::vector<int16_t> Samples(const Song& song)
