@@ -38,10 +38,7 @@ protected:
     void openSettings(int storedOffsetMs)
     {
         Stored::SaveDataSetting("audioOffsetMs", JSONNode(storedOffsetMs));
-        JSONNode tab = JSONNode::NewObject();
-        tab["tab"] = "settings";
-        openMenu(tab);
-        stepSeconds(0.5);
+        openTab("settings");
         screen = find("Tabs/TabContent/settings/SettingsTableView")->GetComponent<SettingsTableView>();
         ASSERT_NE(screen, nullptr);
     }

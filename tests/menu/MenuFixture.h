@@ -76,6 +76,15 @@ protected:
         step(2);
     }
 
+    // Opens the menu on one tab ("settings", ...) and lets its opening fade pass.
+    void openTab(const std::string& name)
+    {
+        platform::JSONNode parameters = platform::JSONNode::NewObject();
+        parameters["tab"] = name;
+        openMenu(parameters);
+        stepSeconds(0.5);
+    }
+
     static void step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i)

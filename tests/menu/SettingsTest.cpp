@@ -22,10 +22,7 @@ class SettingsTest : public MenuFixture {
 protected:
     void openSettings()
     {
-        JSONNode tab = JSONNode::NewObject();
-        tab["tab"] = "settings";
-        openMenu(tab);
-        stepSeconds(0.5);
+        openTab("settings");
         screen = find("Tabs/TabContent/settings/SettingsTableView")->GetComponent<SettingsTableView>();
         ASSERT_NE(screen, nullptr);
     }
