@@ -15,11 +15,7 @@ void SongClock::Start(AudioSource* song, double from)
 {
     source = song;
     value = device = std::max(0.0, from);
-    isRunning = true;
-    awaitDevice();
-    // The song starts within this step: it first moves on the next one.
-    syncedStep = Time::frameCount;
-    syncedAt = Time::timeAsDouble;
+    run();
 }
 
 void SongClock::Pause()
@@ -31,10 +27,7 @@ void SongClock::Pause()
 void SongClock::Resume()
 {
     sync();
-    isRunning = true;
-    awaitDevice();
-    syncedStep = Time::frameCount;
-    syncedAt = Time::timeAsDouble;
+    run();
 }
 
 void SongClock::Stop()
@@ -120,10 +113,15 @@ void SongClock::advance(double dt)
         jumpedStep = Time::frameCount;
 }
 
-void SongClock::awaitDevice()
+void SongClock::run()
 {
+    isRunning = true;
+    // Stands until the device moves.
     awaiting = true;
     firstReading = -1;
+    // The song starts (or goes on) within this step: the clock first moves on the next one.
+    syncedStep = Time::frameCount;
+    syncedAt = Time::timeAsDouble;
 }
 
 void SongClock::PlayBack(std::vector<double> recorded)

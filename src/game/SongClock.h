@@ -62,7 +62,8 @@ public:
 private:
     void sync();
     void advance(double dt);
-    void awaitDevice();
+    // Runs from this step on, standing until the device first moves.
+    void run();
 
     platform::AudioSource* source = nullptr;
     bool isRunning = false;
