@@ -7,6 +7,7 @@
 #include "Library/Md5.h"
 #include "app/ConfigApp.h"
 #include "platform/core/Log.h"
+#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 #include "platform/device/Resources.h"
 #include "platform/ui/Image.h"
@@ -59,32 +60,6 @@ bool readBytes(const std::string& path, Bytes& bytes)
     return !in.bad();
 }
 
-// Written beside the file and renamed over it, so a failed write leaves no half-enciphered file.
-bool writeBytes(const std::string& path, const Bytes& bytes)
-{
-    const std::string temp = path + ".write";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temp, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return false;
-    }
-    return true;
-}
-
 void removeFile(const std::string& path)
 {
     std::error_code ignored;
@@ -102,7 +77,9 @@ bool encipherInPlace(const std::string& path)
     }
     // An empty download is refused by the cipher (logged there as "Error: ...").
     std::optional<Bytes> sealed = Crypto::EncryptFromBytes(plain, "");
-    if (!sealed || !writeBytes(path, *sealed)) {
+    if (!sealed ||
+        !platform::WriteWholeFile(
+            path, std::string_view(reinterpret_cast<const char*>(sealed->data()), sealed->size()))) {
         removeFile(path);
         return false;
     }
