@@ -4,6 +4,7 @@
 
 #include "tools/services/Catalogue.h"
 #include "tools/services/Json.h"
+#include "tools/services/RankCounts.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@ class Database;
 class Scores {
 public:
     Scores(Database& db, const Catalogue& catalogue, int pageSize)
-        : db_(db), catalogue_(catalogue), pageSize_(pageSize > 0 ? pageSize : 20)
+        : db_(db), catalogue_(catalogue), counts_(db), pageSize_(pageSize > 0 ? pageSize : 20)
     {
     }
 
@@ -37,6 +38,12 @@ public:
     Json songRanking(SongKind kind, const std::string& idMusic, std::int64_t limitStart,
                      std::optional<std::int64_t> score, std::optional<std::int64_t> self) const;
 
+    // Takes the player's row for the rest of the transaction, so two requests of one player write
+    // one after the other; returns whether the player is locked, or none for no such player.
+    std::optional<bool> lockPlayer(std::int64_t userId);
+    // Adds the player's scores to the ranks (an account unlocked) or takes them out (locked).
+    void setCounted(std::int64_t userId, bool counted);
+
     // Seeds a demo player's best score (fixture players).
     void seedScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
                    std::int64_t star)
@@ -47,6 +54,7 @@ public:
 private:
     Database& db_;
     const Catalogue& catalogue_;
+    RankCounts counts_;
     int pageSize_;
 };
 
