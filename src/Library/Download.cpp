@@ -10,8 +10,8 @@
 #include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 #include "platform/device/Resources.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Texture2D.h"
 
 #include <cctype>
 #include <charconv>

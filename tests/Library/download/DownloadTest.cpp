@@ -12,8 +12,8 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/net/Http.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Texture2D.h"
 #include "support/FrameLoop.h"
 
 #include <gtest/gtest.h>
