@@ -472,6 +472,20 @@ TEST_F(HttpTest, FailedDownloadLeavesNoFile)
     EXPECT_FALSE(fs::exists(path));
 }
 
+TEST_F(HttpTest, AKeyedDownloadThatCannotRestartAfterARedirectEndsInAnError)
+{
+    // The file is a link to a device that cannot be truncated, so the download cannot start over
+    // at the new address: the request must end as a failure, not as a "success" with the 302.
+    const fs::path link = dir_ / "to-null.bin";
+    fs::create_symlink("/dev/null", link);
+    HttpRequest request = HttpRequest::Get(url("/moved"));
+    request.SetHeader("x-api-key", "KEY123").DownloadTo(link.string()).Send();
+    ASSERT_TRUE(Http::RunUntilDone(request, 10));
+    EXPECT_FALSE(request.isSuccess());
+    EXPECT_NE(request.error().find("redirect"), std::string::npos) << request.error();
+    EXPECT_TRUE(fs::exists("/dev/null")); // only the link goes with the failed download
+}
+
 TEST_F(HttpTest, DownloadIntoAnUnwritablePathFailsOnTheNextPoll)
 {
     HttpRequest request = HttpRequest::Get(url("/file"));
