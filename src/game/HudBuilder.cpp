@@ -79,9 +79,9 @@ constexpr float kContinueHeight = 880;
 constexpr float kRingSize = 250;
 constexpr float kRingLine = 0.09f; // of the diameter
 constexpr float kOfferButtonWidth = 440;
-constexpr float kCountdownY = 330;
-constexpr float kCountdownSize = 200;
-constexpr int kCountdownFont = 120;
+constexpr float kCountdownY = -400;
+constexpr float kCountdownSize = 170;
+constexpr int kCountdownFont = 104;
 
 const char* const kFontBold = "Noto Sans";
 
@@ -507,8 +507,8 @@ GameObject* buildTapToStart(Transform* canvas)
     return &overlay->gameObject();
 }
 
-// The countdown back into a run: a big number on a dark disc, high over the course, so it reads on
-// every floor and leaves the tiles just ahead of the piece in sight.
+// The countdown back into a run: a big number on a dark disc, so it reads on every floor, low on the
+// screen over the stretch the piece has already passed, leaving the course ahead in sight.
 GameObject* buildCountdown(Transform* canvas, HudObjects& out)
 {
     Image* disc =
