@@ -37,6 +37,8 @@ platform::RoutineHandle Network::Request(platform::Behaviour& host, const std::s
         method == Method::POST ? platform::HttpRequest::Post(url, body) : platform::HttpRequest::Get(url));
     exchange->SetHeader("x-api-key", WebService::getApiKey());
     exchange->SetMaxBytes(ConfigApp::MaxApiReplyBytes);
+    exchange->SetStallTimeout(ConfigApp::ApiStallSeconds);
+    exchange->SetTimeout(ConfigApp::ApiTimeoutSeconds);
     return host.StartCoroutine(exchangeRoutine(exchange, std::move(listener)));
 }
 
