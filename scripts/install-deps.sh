@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ pkg-config ninja-build ccache
+  python3  # the layer check (scripts/check-layers.py)
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libepoxy-dev libglm-dev
   libcurl4-openssl-dev libssl-dev openssl

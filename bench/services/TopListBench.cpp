@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,10 +22,26 @@ constexpr int kScores = 100000;
 constexpr int kSongs = 5;
 constexpr int kPageSize = 20;
 
+// A catalogue of the songs "1" to kSongs, written to a temporary folder.
+std::string catalogueDir()
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tambrel-bench-catalogue-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream data(dir / "data");
+    data << R"({"data": [)";
+    for (int song = 1; song <= kSongs; ++song)
+        data << (song > 1 ? "," : "") << R"({"IdMusic": ")" << song << R"(", "Name": "Song )" << song
+             << R"("})";
+    data << "]}";
+    return dir.string();
+}
+
 struct Board {
     std::filesystem::path path;
     std::unique_ptr<services::Database> db;
-    services::Catalogue catalogue;
+    std::string songsDir = catalogueDir();
+    services::Catalogue catalogue{songsDir, ""};
     std::unique_ptr<services::Scores> scores;
 
     // 20,000 players with a score on each of five songs; song "1" alone holds 20,000 of them.
@@ -49,7 +66,11 @@ struct Board {
         }
         db->execFixed("COMMIT");
     }
-    ~Board() { std::filesystem::remove(path); }
+    ~Board()
+    {
+        std::filesystem::remove(path);
+        std::filesystem::remove_all(songsDir);
+    }
 };
 
 Board& board()

@@ -5,15 +5,15 @@
 #include "Library/Download.h"
 
 #include "Library/Crypto.h"
+#include "Library/LibrarySettings.h"
 #include "Library/Md5.h"
-#include "app/ConfigApp.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/device/Resources.h"
 #include "platform/file/WholeFile.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageHeader.h"
-#include "platform/ui/Texture2D.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,14 +71,14 @@ bool pictureFits(const Bytes& bytes)
     const auto header = platform::ImageHeader::Read(bytes.data(), bytes.size());
     if (!header)
         return false;
-    return header->width <= static_cast<uint32_t>(std::max(ConfigApp::MaxImageWidth, 0)) &&
-           header->height <= static_cast<uint32_t>(std::max(ConfigApp::MaxImageHeight, 0));
+    return header->width <= static_cast<uint32_t>(std::max(LibrarySettings::Current().maxImageWidth, 0)) &&
+           header->height <= static_cast<uint32_t>(std::max(LibrarySettings::Current().maxImageHeight, 0));
 }
 
 std::shared_ptr<platform::Texture2D> decodePicture(const std::string& path)
 {
     Bytes bytes;
-    if (!readBytes(path, static_cast<std::size_t>(std::max(ConfigApp::MaxPictureBytes, 0)), bytes) ||
+    if (!readBytes(path, static_cast<std::size_t>(std::max(LibrarySettings::Current().maxPictureBytes, 0)), bytes) ||
         !pictureFits(bytes))
         return nullptr;
     return platform::Texture2D::LoadMemory(bytes);
@@ -95,7 +95,7 @@ void removeFile(const std::string& path)
 bool encipherInPlace(const std::string& path)
 {
     Bytes plain;
-    if (!readBytes(path, static_cast<std::size_t>(std::max(ConfigApp::MaxDownloadBytes, 0)), plain)) {
+    if (!readBytes(path, static_cast<std::size_t>(std::max(LibrarySettings::Current().maxDownloadBytes, 0)), plain)) {
         removeFile(path);
         return false;
     }
@@ -156,7 +156,7 @@ bool isAllowedFile(const std::string& address)
     const std::string assets = platform::Resources::AssetsPath();
     if (!assets.empty() && platform::Device::IsInside(assets, path))
         return true;
-    const std::string& base = ConfigApp::MediaBaseUrl;
+    const std::string& base = LibrarySettings::Current().mediaBaseUrl;
     if (schemeOf(base) != "file")
         return false;
     const std::string basePath = filePathOf(base);
@@ -315,7 +315,7 @@ std::string Download::getFullUrl(const std::string& address)
                address.find("https://") != std::string::npos) {
         full = address;
     } else {
-        const std::string& base = ConfigApp::MediaBaseUrl;
+        const std::string& base = LibrarySettings::Current().mediaBaseUrl;
         // The base ends in "/"; a relative address written with a leading "/" still joins with one.
         if (!base.empty() && base.back() == '/' && !address.empty() && address.front() == '/')
             full = base + address.substr(1);
@@ -421,7 +421,7 @@ void Download::downloadImage(platform::Behaviour* host, platform::Image* objImag
     }
     platform::Ref<platform::Image> image(objImage);
     auto download = std::make_shared<DownloadFile>(host);
-    download->maxBytes = ConfigApp::MaxPictureBytes;
+    download->maxBytes = LibrarySettings::Current().maxPictureBytes;
     download->accept = IsPicture;
     download->run(address, path, [image, path](const DownloadReport& report) {
         auto phase = report.find("phase");
@@ -443,8 +443,8 @@ void Download::downloadAvatar(platform::Behaviour* host, platform::Image* objIma
     if (has(user_info, "Picture"))
         address = text(user_info, "Picture");
     else if (has(user_info, "Fb_Id"))
-        address = ConfigApp::FacebookGraphUrl + text(user_info, "Fb_Id") + "/picture?width=" + sizeText +
-                  "&height=" + sizeText;
+        address = LibrarySettings::Current().facebookGraphUrl + text(user_info, "Fb_Id") +
+                  "/picture?width=" + sizeText + "&height=" + sizeText;
     if (!address.empty())
         downloadImage(host, objImage, address, filename);
 }

@@ -5,7 +5,7 @@
 #include "Library/DownloadFile.h"
 
 #include "Library/CoroutineHandler.h"
-#include "app/ConfigApp.h"
+#include "Library/LibrarySettings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -47,7 +47,7 @@ bool moveIntoPlace(const std::string& partPath, const std::string& target)
 } // namespace
 
 DownloadFile::DownloadFile(platform::Behaviour* host)
-    : host(host), maxBytes(ConfigApp::MaxDownloadBytes), hostless(host == nullptr)
+    : host(host), maxBytes(LibrarySettings::Current().maxDownloadBytes), hostless(host == nullptr)
 {
 }
 
@@ -85,8 +85,8 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
     auto req = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
     req->DownloadTo(partPath);
     req->SetMaxBytes(maxBytes);
-    req->SetStallTimeout(ConfigApp::DownloadStallSeconds);
-    req->SetTimeout(ConfigApp::DownloadTimeoutSeconds);
+    req->SetStallTimeout(LibrarySettings::Current().downloadStallSeconds);
+    req->SetTimeout(LibrarySettings::Current().downloadTimeoutSeconds);
 
     percentDownload = 0;
     isDownload = true;

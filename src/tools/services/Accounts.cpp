@@ -61,13 +61,13 @@ template <typename Work> auto withoutLock(std::unique_lock<std::mutex>& lock, Wo
     return work();
 }
 
-Json parseArrayField(const ApiRequest& request, const char* key)
+ClientJson parseArrayField(const ApiRequest& request, const char* key)
 {
     std::optional<std::string> text = request.get(key);
     if (!text)
-        return Json::array();
-    std::optional<Json> parsed = parseJson(*text);
-    return parsed && parsed->is_array() ? *parsed : Json::array();
+        return ClientJson::array();
+    std::optional<ClientJson> parsed = parseClientJson(*text);
+    return parsed && parsed->is_array() ? std::move(*parsed) : ClientJson::array();
 }
 
 } // namespace
@@ -143,16 +143,17 @@ Json Accounts::signIn(std::int64_t userId, const std::string& token, const ApiRe
 
 Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex>& lock)
 {
-    std::optional<Json> parsed = parseJson(request.getOr("data_user"));
+    // An account record holds a dozen keys; nothing larger is read.
+    std::optional<ClientJson> parsed = parseClientJson(request.getOr("data_user"), {1000, 64});
     if (!parsed || !parsed->is_object())
         return badRequest("data_user");
-    const Json& user = *parsed;
+    const ClientJson& user = *parsed;
     const std::string typeLogin = request.getOr("typeLogin");
 
     if (typeLogin == "auto") {
         // The device sends back the record it was given; its "Pwd" is the session token.
-        std::optional<std::int64_t> userId =
-            sessions_.check(textOf(user.value("UserId", Json())), textOf(user.value("Pwd", Json())));
+        std::optional<std::int64_t> userId = sessions_.check(textOf(user.value("UserId", ClientJson())),
+                                                             textOf(user.value("Pwd", ClientJson())));
         if (!userId)
             return result(kSignInFailed);
         if (isLocked(*userId))
@@ -178,7 +179,7 @@ Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex
                 return result(kSignInAccountLimit);
             db_.prepare("INSERT INTO users (fb_id, full_name, jewel, device_id) VALUES (?, ?, ?, ?)")
                 .bind(1, fbId)
-                .bind(2, textOf(user.value("name", Json())))
+                .bind(2, textOf(user.value("name", ClientJson())))
                 .bind(3, std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0,
                                                   rules_.maxJewelRaise))
                 .bind(4, request.deviceId)
@@ -190,8 +191,8 @@ Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex
         return signIn(*userId, sessions_.open(*userId, request.deviceId), request);
     }
 
-    const std::string userName = trim(textOf(user.value("UserName", Json())));
-    const std::string password = textOf(user.value("Pwd", Json()));
+    const std::string userName = trim(textOf(user.value("UserName", ClientJson())));
+    const std::string password = textOf(user.value("Pwd", ClientJson()));
     if (userName.empty() || userName.size() > kMaxUserName || password.empty() ||
         password.size() > kMaxPassword)
         return result(kSignInFailed);
@@ -210,7 +211,7 @@ Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex
     };
     findUser();
 
-    if (textOf(user.value("type", Json())) == "signup") {
+    if (textOf(user.value("type", ClientJson())) == "signup") {
         if (existing)
             return result(kSignInAccountExists);
         if (deviceAtLimit(request.deviceId))

@@ -5,6 +5,7 @@
 #include "tools/services/Catalogue.h"
 #include "tools/services/Database.h"
 #include "tools/services/Fixture.h"
+#include "tools/services/LogText.h"
 #include "tools/services/Options.h"
 #include "tools/services/Schema.h"
 #include "tools/services/Scores.h"
@@ -61,8 +62,9 @@ Json Api::Impl::scoresByMusic(const ApiRequest& request, SongKind kind)
     if (self && !idMusic.empty()) {
         if (score)
             scores.submitScore(*self, kind, idMusic, *score, parseInt(request.getOr("Star")).value_or(0));
-        if (std::optional<Json> record = parseJson(request.getOr("dataMusic")); record && record->is_object())
-            scores.mergeProgress(*self, kind, Json::array({*record}));
+        if (std::optional<ClientJson> record = parseClientJson(request.getOr("dataMusic"));
+            record && record->is_object())
+            scores.mergeProgress(*self, kind, ClientJson::array({std::move(*record)}));
         if (kind == SongKind::Adventure)
             if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure"));
                 level && *level > 0)
@@ -116,7 +118,8 @@ ApiReply Api::handle(const ApiRequest& request)
         if (action == "logout")
             return makeReply(200, s.accounts.logout(request));
     } catch (const DatabaseError& error) {
-        std::fprintf(stderr, "database error in %s: %s\n", action.c_str(), error.what());
+        std::fprintf(stderr, "database error in %s: %s\n", printable(action).c_str(),
+                     printable(error.what()).c_str());
         Json body = Json::object();
         body["result"] = 0;
         body["error"] = "server_error";

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
+#include <vector>
 
 namespace services {
 
@@ -52,65 +54,106 @@ const char* kindName(SongKind kind)
     return kind == SongKind::Song ? "song" : "adventure";
 }
 
-void Scores::mergeProgress(std::int64_t userId, SongKind kind, const Json& records)
+void Scores::mergeProgress(std::int64_t userId, SongKind kind, const ClientJson& records)
 {
-    if (!records.is_array())
+    if (!records.is_array() || records.empty())
         return;
+    struct Row {
+        Json record = Json::object();
+        std::int64_t seq = 0;
+        std::int64_t score = 0, star = 0; // as stored before this sync
+        bool touched = false;
+    };
+    std::unordered_map<std::string, Row> rows;
+    std::int64_t nextSeq = 1;
+    {
+        Statement stored =
+            db_.prepare("SELECT id_music, record, seq FROM progress WHERE user_id = ? AND kind = ?");
+        stored.bind(1, userId).bind(2, kindName(kind));
+        while (stored.step()) {
+            Row& row = rows[stored.columnText(0)];
+            if (std::optional<Json> record = parseJson(stored.columnText(1)); record && record->is_object())
+                row.record = std::move(*record);
+            row.seq = stored.columnInt(2);
+            row.score = intOf(row.record.value("score", Json()));
+            row.star = intOf(row.record.value("star", Json()));
+            nextSeq = std::max(nextSeq, row.seq + 1);
+        }
+    }
+
+    std::vector<std::string> touched; // in the order the sync first names them
     size_t count = 0;
-    for (const Json& incoming : records) {
+    for (const ClientJson& incoming : records) {
         if (++count > kMaxRecordsPerSync)
             break;
-        if (!incoming.is_object() || !incoming.contains("IdMusic"))
+        if (!incoming.is_object())
             continue;
-        std::string idMusic = textOf(incoming["IdMusic"]);
-        if (idMusic.empty())
+        auto id = incoming.find("IdMusic");
+        if (id == incoming.end())
             continue;
-
-        Json merged = Json::object();
-        std::optional<std::int64_t> seq;
-        {
-            Statement existing = db_.prepare(
-                "SELECT record, seq FROM progress WHERE user_id = ? AND kind = ? AND id_music = ?");
-            existing.bind(1, userId).bind(2, kindName(kind)).bind(3, idMusic);
-            if (existing.step()) {
-                if (std::optional<Json> stored = parseJson(existing.columnText(0));
-                    stored && stored->is_object())
-                    merged = std::move(*stored);
-                seq = existing.columnInt(1);
-            }
+        const std::string idMusic = textOf(*id);
+        if (idMusic.empty() || !catalogue_.findSong(kind, idMusic))
+            continue;
+        bool possible = true;
+        for (const char* key : {"score", "scorecomplete"})
+            if (auto value = incoming.find(key); value != incoming.end())
+                possible = possible && isPossibleScore(kind, idMusic, intOf(*value));
+        if (!possible)
+            continue;
+        auto [found, fresh] = rows.try_emplace(idMusic);
+        Row& row = found->second;
+        if (fresh)
+            row.seq = nextSeq++;
+        if (!row.touched) {
+            row.touched = true;
+            touched.push_back(idMusic);
         }
         for (const auto& [key, value] : incoming.items()) {
             if (key == "IsUpdate")
                 continue;
-            if (isBestKey(key) && merged.contains(key))
-                merged[key] = std::max(intOf(merged[key]), intOf(value));
+            if (isBestKey(key) && row.record.contains(key))
+                row.record[key] = std::max(intOf(row.record[key]), intOf(value));
             else if (isBestKey(key))
-                merged[key] = intOf(value);
+                row.record[key] = intOf(value);
             else
-                merged[key] = value;
+                row.record[key] = Json(value);
         }
-        merged["IdMusic"] = idMusic;
-        if (!seq) {
-            Statement next =
-                db_.prepare("SELECT COALESCE(MAX(seq), 0) + 1 FROM progress WHERE user_id = ? AND kind = ?");
-            next.bind(1, userId).bind(2, kindName(kind));
-            next.step();
-            seq = next.columnInt(0);
-        }
-        db_.prepare("INSERT OR REPLACE INTO progress (user_id, kind, id_music, record, seq) VALUES (?, ?, ?, "
-                    "?, ?)")
-            .bind(1, userId)
-            .bind(2, kindName(kind))
-            .bind(3, idMusic)
-            .bind(4, dumpJson(merged))
-            .bind(5, *seq)
-            .run();
+        row.record["IdMusic"] = idMusic;
+    }
+    if (touched.empty())
+        return;
 
-        std::int64_t score = intOf(merged.value("score", Json()));
-        std::int64_t star = intOf(merged.value("star", Json()));
-        if (score > 0 || star > 0)
+    // The batch travels as one JSON array of [id, record, seq], written by one statement.
+    Json batch = Json::array();
+    for (const std::string& idMusic : touched) {
+        const Row& row = rows[idMusic];
+        batch.push_back(Json::array({idMusic, dumpJson(row.record), row.seq}));
+    }
+    db_.prepare(R"sql(
+        INSERT INTO progress (user_id, kind, id_music, record, seq)
+        SELECT ?, ?, json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]')
+        FROM json_each(?) WHERE true
+        ON CONFLICT (user_id, kind, id_music) DO UPDATE SET record = excluded.record
+    )sql")
+        .bind(1, userId)
+        .bind(2, kindName(kind))
+        .bind(3, dumpJson(batch))
+        .run();
+
+    // Only a better score or more stars reach the rankings: at most one write a catalogue song.
+    for (const std::string& idMusic : touched) {
+        const Row& row = rows[idMusic];
+        const std::int64_t score = intOf(row.record.value("score", Json()));
+        const std::int64_t star = intOf(row.record.value("star", Json()));
+        if ((score > 0 || star > 0) && (score > row.score || star > row.star))
             submitScore(userId, kind, idMusic, score, star);
     }
+}
+
+bool Scores::isPossibleScore(SongKind kind, const std::string& idMusic, std::int64_t score) const
+{
+    std::optional<std::int64_t> bound = catalogue_.maxScore(kind, idMusic);
+    return bound && score >= 0 && score <= *bound;
 }
 
 Json Scores::progress(std::int64_t userId, SongKind kind) const
@@ -127,7 +170,7 @@ Json Scores::progress(std::int64_t userId, SongKind kind) const
 void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
                          std::int64_t star)
 {
-    if (idMusic.empty() || score < 0)
+    if (!isPossibleScore(kind, idMusic, score))
         return;
     star = std::clamp<std::int64_t>(star, 0, 3);
     // Every right-hand side reads the row as it was, so updated_at moves only with a better score.

@@ -22,12 +22,18 @@ public:
 
     // Merges the game's progress records (an array, as "data_scores" or one "dataMusic" record)
     // into the player's: best values win for stars, scores and play counts, other keys take the
-    // newer value. Best scores reach the rankings as well.
-    void mergeProgress(std::int64_t userId, SongKind kind, const Json& records);
+    // newer value. Best scores reach the rankings as well. Only catalogue songs are kept, and a
+    // record whose score no run of its song can reach is dropped whole. The player's stored
+    // records are read in one statement and the merged ones written in one.
+    void mergeProgress(std::int64_t userId, SongKind kind, const ClientJson& records);
     // The player's records in the order they were first synced, without "IsUpdate".
     Json progress(std::int64_t userId, SongKind kind) const;
 
-    // Keeps the better of the stored and the new score (and stars) of a song.
+    // True when the catalogue holds the song and one run of it can score this much.
+    bool isPossibleScore(SongKind kind, const std::string& idMusic, std::int64_t score) const;
+
+    // Keeps the better of the stored and the new score (and stars) of a song; a score that is not
+    // possible (isPossibleScore) is ignored.
     void submitScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
                      std::int64_t star);
 

@@ -3,17 +3,17 @@
 // enciphered, paths from the record held inside the data folder, and pictures and avatars.
 #include "Library/Download.h"
 #include "Library/Crypto.h"
+#include "Library/LibrarySettings.h"
 #include "Library/Md5.h"
 #include "Library/download/MediaServer.h"
-#include "app/ConfigApp.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/net/Http.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Texture2D.h"
 #include "support/FrameLoop.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +70,13 @@ void writeFile(const fs::path& path, const std::string& body)
     out << body;
 }
 
+void setMediaBase(const std::string& base)
+{
+    Library::LibrarySettings settings = Library::LibrarySettings::Current();
+    settings.mediaBaseUrl = base;
+    Library::LibrarySettings::Configure(settings);
+}
+
 bool isCompletion(const DownloadReport& r)
 {
     return !r.count("error") && !r.count("percent");
@@ -89,8 +96,10 @@ protected:
         data = platform::Device::DataPath();
         Download::pathDownloadFile();
         Download::pathDownloadImage();
-        ConfigApp::MediaBaseUrl = server.mediaBase();
-        ConfigApp::FacebookGraphUrl = server.base() + "graph/";
+        Library::LibrarySettings settings;
+        settings.mediaBaseUrl = server.mediaBase();
+        settings.facebookGraphUrl = server.base() + "graph/";
+        Library::LibrarySettings::Configure(settings);
         screen = platform::GameObject::Create("Screen")->AddComponent<Screen>();
     }
     void TearDown() override
@@ -334,7 +343,7 @@ TEST_F(DownloadTest, CachedNamesFollowTheRecord)
 
 TEST_F(DownloadTest, AddressesAndFileNames)
 {
-    ConfigApp::MediaBaseUrl = "http://media.test/api/";
+    setMediaBase("http://media.test/api/");
     const std::vector<std::pair<std::string, std::string>> full{
         {"songs/abc.mid", "http://media.test/api/songs/abc.mid"},
         {"/songs/abc.mid", "http://media.test/api/songs/abc.mid"},
@@ -356,8 +365,8 @@ TEST_F(DownloadTest, AddressesAndFileNames)
     // An operator's file:// media base serves what lies inside it, and only that.
     const fs::path media = root / "media";
     fs::create_directories(media / "songs");
-    ConfigApp::MediaBaseUrl = "file://" + media.string() + "/";
-    const std::string base = ConfigApp::MediaBaseUrl;
+    const std::string base = "file://" + media.string() + "/";
+    setMediaBase(base);
     const std::vector<std::pair<std::string, std::string>> local{
         {"songs/abc.mid", base + "songs/abc.mid"},
         {"file://" + media.string() + "/songs/abc.mid", "file://" + media.string() + "/songs/abc.mid"},
@@ -505,11 +514,11 @@ TEST_F(DownloadTest, AServerThatStopsSendingEndsTheDownloadWithAnError)
     // Half the body, then nothing: the loading screen would otherwise wait for ever.
     server.Put("/api/songs/abc.mp3", bodyOf('m'));
     server.Gate("/api/songs/abc.mp3");
-    const int stall = ConfigApp::DownloadStallSeconds;
-    ConfigApp::DownloadStallSeconds = 1;
+    Library::LibrarySettings settings = Library::LibrarySettings::Current();
+    settings.downloadStallSeconds = 1;
+    Library::LibrarySettings::Configure(settings);
     Download::downloadMp3(screen, song(), record);
     pump([&] { return !reports.empty() && reports.back().count("error"); }, 20000);
-    ConfigApp::DownloadStallSeconds = stall;
     ASSERT_FALSE(reports.empty());
     ASSERT_TRUE(reports.back().count("error"));
     EXPECT_FALSE(fs::exists(cached("abc.mp3")));
@@ -746,9 +755,12 @@ TEST_F(DownloadTest, ACachedFileReplacedByALinkIsFetchedAgain)
 // stops sending is never kept, so it is never taken as downloaded later.
 TEST_F(DownloadTest, PicturesOverTheirCapsOrCutOffAreNotKept)
 {
-    const int maxBytes = ConfigApp::MaxPictureBytes;
-    const int maxWidth = ConfigApp::MaxImageWidth;
-    const int stall = ConfigApp::DownloadStallSeconds;
+    const Library::LibrarySettings before = Library::LibrarySettings::Current();
+    auto with = [&](const std::function<void(Library::LibrarySettings&)>& change) {
+        Library::LibrarySettings settings = before;
+        change(settings);
+        Library::LibrarySettings::Configure(settings);
+    };
     struct Case {
         std::string what;
         std::function<void()> arrange;
@@ -758,18 +770,18 @@ TEST_F(DownloadTest, PicturesOverTheirCapsOrCutOffAreNotKept)
         {"larger than the picture cap",
          [&] {
              server.Put("/api/images/p.png", large);
-             ConfigApp::MaxPictureBytes = 1024;
+             with([](Library::LibrarySettings& s) { s.maxPictureBytes = 1024; });
          }},
         {"wider than the settings allow",
          [&] {
              server.Put("/api/images/p.png", pngText());
-             ConfigApp::MaxImageWidth = 2;
+             with([](Library::LibrarySettings& s) { s.maxImageWidth = 2; });
          }},
         {"cut off by a stalled server",
          [&] {
              server.Put("/api/images/p.png", pngText() + bodyOf('p'));
              server.Gate("/api/images/p.png");
-             ConfigApp::DownloadStallSeconds = 1;
+             with([](Library::LibrarySettings& s) { s.downloadStallSeconds = 1; });
          }},
     };
     for (const Case& c : cases) {
@@ -782,9 +794,7 @@ TEST_F(DownloadTest, PicturesOverTheirCapsOrCutOffAreNotKept)
         EXPECT_FALSE(image->sprite);
         EXPECT_TRUE(fs::is_empty(fs::path(data) / "picture-cache"));
         EXPECT_TRUE(partFiles().empty());
-        ConfigApp::MaxPictureBytes = maxBytes;
-        ConfigApp::MaxImageWidth = maxWidth;
-        ConfigApp::DownloadStallSeconds = stall;
+        Library::LibrarySettings::Configure(before);
     }
     server.openGate();
     // The same picture within the settings is shown and kept.
