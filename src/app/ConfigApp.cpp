@@ -55,6 +55,14 @@ void ConfigApp::Load()
     readInt("MaxApiReplyBytes", MaxApiReplyBytes);
     readInt("MaxDownloadBytes", MaxDownloadBytes);
     readInt("DownloadStallSeconds", DownloadStallSeconds);
+    readInt("DownloadTimeoutSeconds", DownloadTimeoutSeconds);
+    readInt("ApiStallSeconds", ApiStallSeconds);
+    readInt("ApiTimeoutSeconds", ApiTimeoutSeconds);
+    readInt("MaxPictureBytes", MaxPictureBytes);
+    readInt("MaxImageWidth", MaxImageWidth);
+    readInt("MaxImageHeight", MaxImageHeight);
+    readInt("MaxAdsReplyBytes", MaxAdsReplyBytes);
+    readInt("MaxAdMediaBytes", MaxAdMediaBytes);
     readString("MediaBaseUrl", MediaBaseUrl);
     readString("FacebookGraphUrl", FacebookGraphUrl);
     readString("StoreListingUrl", StoreListingUrl);
@@ -80,4 +88,29 @@ void ConfigApp::Load()
     readString("AppIdUnityAds_iOS", AppIdUnityAds_iOS);
     readString("AppIdZelvaneAds_Android", AppIdZelvaneAds_Android);
     readString("AppIdZelvaneAds_iOS", AppIdZelvaneAds_iOS);
+
+    Library::LibrarySettings::Configure(ForLibrary());
+}
+
+Library::LibrarySettings ConfigApp::ForLibrary()
+{
+    Library::LibrarySettings settings;
+    settings.rootFolderServer = rootFolderServer;
+    for (const UrlServer& s : UrlServers)
+        settings.urlServers.push_back(Library::HttpServerInfo{s.index, s.server, s.name});
+    settings.apiKey = X_API_KEY;
+    settings.versionCode = VersionCode;
+    settings.packageName = PackageName;
+    settings.maxApiReplyBytes = MaxApiReplyBytes;
+    settings.mediaBaseUrl = MediaBaseUrl;
+    settings.facebookGraphUrl = FacebookGraphUrl;
+    settings.maxDownloadBytes = MaxDownloadBytes;
+    settings.downloadStallSeconds = DownloadStallSeconds;
+    settings.downloadTimeoutSeconds = DownloadTimeoutSeconds;
+    settings.apiStallSeconds = ApiStallSeconds;
+    settings.apiTimeoutSeconds = ApiTimeoutSeconds;
+    settings.maxPictureBytes = MaxPictureBytes;
+    settings.maxImageWidth = MaxImageWidth;
+    settings.maxImageHeight = MaxImageHeight;
+    return settings;
 }

@@ -3,6 +3,8 @@
 // operator can point a build at other servers.
 #pragma once
 
+#include "Library/LibrarySettings.h"
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ public:
     // A song or picture download that brings no byte for this long fails: a host that stops
     // sending would otherwise hold the loading screen for ever.
     static inline int DownloadStallSeconds = 30;
+    // The longest a whole song or picture download may take, however steadily it trickles in.
+    static inline int DownloadTimeoutSeconds = 900;
+    // A web API call that brings no byte for this long fails, like one that outlasts its time-out.
+    static inline int ApiStallSeconds = 15;
+    static inline int ApiTimeoutSeconds = 30;
+    // Pictures (covers, avatars, house-ad pictures) and house-ad videos: the largest file, and the
+    // largest size a picture or a video frame may declare before it is decoded.
+    static inline int MaxPictureBytes = 16 * 1024 * 1024;
+    static inline int MaxImageWidth = 4096;
+    static inline int MaxImageHeight = 4096;
+    // The ads rules and the house-ad list are small JSON replies; the house-ad media are short clips.
+    static inline int MaxAdsReplyBytes = 1024 * 1024;
+    static inline int MaxAdMediaBytes = 64 * 1024 * 1024;
     static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
     static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
     static inline std::string StoreListingUrl = "http://127.0.0.1:8765";
@@ -64,6 +79,8 @@ public:
     // must be loaded first). A setting that is absent keeps the value the member
     // holds, so a --config file may carry only the keys it changes. "UrlServers"
     // is an array of {"index", "name", "server"}; an empty or malformed array
-    // keeps the current list.
+    // keeps the current list. Then hands the Library its share (ForLibrary).
     static void Load();
+    // The addresses, key and caps the web client and the downloads work with, from the values above.
+    static Library::LibrarySettings ForLibrary();
 };

@@ -118,6 +118,8 @@ int App::Run(const AppOptions& options)
     s.inRun = true;
 
     const bool windowed = !options.headless;
+    // Links and desktop notices are then only logged: a headless run starts no other program.
+    Device::SetHeadless(options.headless);
     Renderer::SetDefaultSize(options.windowWidth, options.windowHeight);
     if (windowed) {
         RendererOptions ro;
@@ -129,7 +131,7 @@ int App::Run(const AppOptions& options)
             Log::Write("Could not open a window; run with --headless where there is no display");
             return 1;
         }
-        Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
+        Canvas::DrawOnRenderer();
         Renderer::SetTargetFrameRate(s.targetFrameRate);
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
         Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });
