@@ -34,6 +34,7 @@ void createSchema(Database& db)
             device_id TEXT NOT NULL DEFAULT '',
             created_at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
         );
+        CREATE INDEX IF NOT EXISTS sessions_by_user ON sessions(user_id, created_at);
         CREATE TABLE IF NOT EXISTS progress (
             user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
             kind TEXT NOT NULL,
@@ -62,6 +63,11 @@ void createSchema(Database& db)
         CREATE INDEX IF NOT EXISTS best_scores_by_score ON best_scores(score DESC, user_id);
         INSERT OR IGNORE INTO best_scores (user_id, id_music, score, star)
             SELECT user_id, id_music, MAX(score), star FROM scores WHERE kind = 'song' GROUP BY user_id;
+        CREATE TABLE IF NOT EXISTS jewel_raises (
+            user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+            window_start INTEGER NOT NULL,
+            raised INTEGER NOT NULL
+        );
         CREATE TABLE IF NOT EXISTS clicks (
             id INTEGER PRIMARY KEY AUTOINCREMENT,
             app_id TEXT NOT NULL DEFAULT '',

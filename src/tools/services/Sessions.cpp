@@ -1,4 +1,4 @@
-// Sessions: tokens stored as SHA-256 digests.
+// Sessions: tokens stored as SHA-256 digests, with their sign-in time in seconds.
 #include "tools/services/Sessions.h"
 
 #include "tools/services/Database.h"
@@ -6,6 +6,12 @@
 #include "tools/services/Passwords.h"
 
 namespace services {
+
+std::int64_t Sessions::expiredBefore() const
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch() - rules_.lifetime).count();
+}
 
 std::string Sessions::open(std::int64_t userId, const std::string& deviceId)
 {
@@ -15,6 +21,14 @@ std::string Sessions::open(std::int64_t userId, const std::string& deviceId)
         .bind(2, userId)
         .bind(3, deviceId)
         .run();
+    db_.prepare(R"sql(
+        DELETE FROM sessions WHERE user_id = ?1 AND (created_at < ?2 OR rowid NOT IN (
+            SELECT rowid FROM sessions WHERE user_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT ?3))
+    )sql")
+        .bind(1, userId)
+        .bind(2, expiredBefore())
+        .bind(3, static_cast<std::int64_t>(rules_.perUser))
+        .run();
     return token;
 }
 
@@ -23,10 +37,19 @@ std::optional<std::int64_t> Sessions::check(const std::string& userIdText, const
     std::optional<std::int64_t> userId = parseInt(userIdText);
     if (!userId || token.empty())
         return std::nullopt;
-    Statement query = db_.prepare("SELECT user_id FROM sessions WHERE token_hash = ?");
-    query.bind(1, sha256Hex(token));
-    if (!query.step() || query.columnInt(0) != *userId)
+    const std::string digest = sha256Hex(token);
+    std::int64_t createdAt = 0;
+    {
+        Statement query = db_.prepare("SELECT user_id, created_at FROM sessions WHERE token_hash = ?");
+        query.bind(1, digest);
+        if (!query.step() || query.columnInt(0) != *userId)
+            return std::nullopt;
+        createdAt = query.columnInt(1);
+    }
+    if (createdAt < expiredBefore()) {
+        close(token);
         return std::nullopt;
+    }
     return userId;
 }
 
