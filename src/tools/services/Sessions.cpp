@@ -16,18 +16,27 @@ std::int64_t Sessions::expiredBefore() const
 std::string Sessions::open(std::int64_t userId, const std::string& deviceId)
 {
     std::string token = randomToken();
+    const std::string digest = sha256Hex(token);
     db_.prepare("INSERT INTO sessions (token_hash, user_id, device_id) VALUES (?, ?, ?)")
-        .bind(1, sha256Hex(token))
+        .bind(1, digest)
         .bind(2, userId)
         .bind(3, deviceId)
         .run();
-    db_.prepare(R"sql(
-        DELETE FROM sessions WHERE user_id = ?1 AND (created_at < ?2 OR rowid NOT IN (
-            SELECT rowid FROM sessions WHERE user_id = ?1 ORDER BY created_at DESC, rowid DESC LIMIT ?3))
-    )sql")
+    db_.prepare("DELETE FROM sessions WHERE user_id = ? AND created_at < ?")
         .bind(1, userId)
         .bind(2, expiredBefore())
-        .bind(3, static_cast<std::int64_t>(rules_.perUser))
+        .run();
+    // The newest go on: the one just opened and the perUser - 1 signed in last before it.
+    db_.prepare(R"sql(
+        DELETE FROM sessions WHERE user_id = ? AND token_hash <> ? AND token_hash NOT IN (
+            SELECT token_hash FROM sessions WHERE user_id = ? AND token_hash <> ?
+            ORDER BY created_at DESC, token_hash LIMIT ?)
+    )sql")
+        .bind(1, userId)
+        .bind(2, digest)
+        .bind(3, userId)
+        .bind(4, digest)
+        .bind(5, static_cast<std::int64_t>(rules_.perUser - 1))
         .run();
     return token;
 }

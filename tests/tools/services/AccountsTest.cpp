@@ -43,6 +43,13 @@ std::string fileBytes(const std::filesystem::path& path)
     return bytes.str();
 }
 
+// Moves stored times into the past, as the days going by would.
+void age(ServicesHarness& services, const char* sql)
+{
+    std::unique_ptr<Database> db = Database::open(services.dbPath().string(), 1);
+    db->write([&] { db->prepare(sql).run(); });
+}
+
 // True when the token still names a live session: an "update_jewel" that changes nothing.
 bool sessionLives(ServicesHarness& services, const Json& user)
 {
@@ -292,20 +299,17 @@ TEST(ServicesAccounts, SessionsExpireAndEachUserHoldsABoundedNumber)
 {
     ServicesHarness services({"--sessions-per-user", "3", "--session-days", "30"});
     std::vector<Json> users;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         users.push_back(login(services, i == 0 ? "signup" : "signin", "ann", "pw")["user"]);
+        age(services, "UPDATE sessions SET created_at = created_at - 60"); // one sign-in a minute
+    }
     const std::vector<bool> lives = {false, false, true, true, true};
     for (size_t i = 0; i < users.size(); ++i)
         EXPECT_EQ(sessionLives(services, users[i]), lives[i]) << "sign-in " << i << ": the oldest go first";
 
     // Thirty-one days after its sign-in a session is over; a newer one still holds.
-    {
-        Database db(services.dbPath().string());
-        db.prepare(
-              "UPDATE sessions SET created_at = created_at - 31 * 86400 WHERE rowid = (SELECT MIN(rowid) "
-              "FROM sessions)")
-            .run();
-    }
+    age(services, "UPDATE sessions SET created_at = created_at - 31 * 86400 WHERE created_at = (SELECT "
+                  "MIN(created_at) FROM sessions)");
     EXPECT_FALSE(sessionLives(services, users[2]));
     EXPECT_EQ(autoLogin(services, users[2])["result"], 4) << "an expired session signs the device out";
     EXPECT_TRUE(sessionLives(services, users[3]));
@@ -331,9 +335,6 @@ TEST(ServicesAccounts, ABalanceRisesOnlyAsFarAsADaysRaisesAllow)
     EXPECT_EQ(raiseTo(210), R"({"result":1,"numJewels":210})");
     EXPECT_EQ(raiseTo(310), R"({"result":1,"isHack":true})") << "10 + 100 + 100 + 100 passes the day's 250";
     EXPECT_EQ(login(services, "signin", "ann", "pw")["user"]["Jewel"], 210);
-    {
-        Database db(services.dbPath().string());
-        db.prepare("UPDATE jewel_raises SET window_start = window_start - 25 * 3600").run();
-    }
+    age(services, "UPDATE jewel_raises SET window_start = window_start - 25 * 3600");
     EXPECT_EQ(raiseTo(310), R"({"result":1,"numJewels":310})") << "a day later the budget is back";
 }
