@@ -76,6 +76,8 @@ public:
     bool BombMayHang(int landing) const;
     // Whether the tile of landing index `landing` (from 1) is a hold tile.
     bool IsHoldTile(int landing) const;
+    // The landing index whose position lies at `z` (a marker's place), or -1.
+    int LandingAt(double z) const;
 
     void CurrentIndex(float tilespos);
     float NextPos();
