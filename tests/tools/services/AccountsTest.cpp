@@ -34,14 +34,6 @@ Json autoLogin(ServicesHarness& services, const Json& storedUser)
         .json();
 }
 
-std::string fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 } // namespace
 
 TEST(ServicesAccounts, SignInResultCodes)
@@ -182,12 +174,8 @@ TEST(ServicesAccounts, PasswordsAndTokensNeverReachTheDatabaseInTheClear)
     ASSERT_EQ(b["result"], 1);
     ASSERT_TRUE(services.stop()); // everything is on disk once the process has ended
 
-    std::string bytes = fileBytes(services.dbPath());
-    for (const std::string& extra :
-         {services.dbPath().string() + "-wal", services.dbPath().string() + "-journal"})
-        if (std::filesystem::exists(extra))
-            bytes += fileBytes(extra);
-    ASSERT_FALSE(bytes.empty());
+    const std::string bytes = services.storedText();
+    ASSERT_NE(bytes.find("ann"), std::string::npos);
     EXPECT_EQ(bytes.find(password), std::string::npos);
     EXPECT_EQ(bytes.find(a["user"]["Pwd"].get<std::string>()), std::string::npos);
     EXPECT_EQ(bytes.find(b["user"]["Pwd"].get<std::string>()), std::string::npos);
