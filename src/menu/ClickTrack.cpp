@@ -4,13 +4,11 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Log.h"
-#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 
 namespace {
@@ -91,9 +89,8 @@ std::shared_ptr<platform::AudioClip> ClickTrack::Load()
 {
     const std::string path = Path();
     const std::vector<uint8_t> wav = WavFile();
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::vector<uint8_t> kept;
+    platform::ReadWholeFile(path, wav.size(), kept);
     if (kept != wav) {
         // Written whole, so a second game starting at the same time never reads half a file.
         if (!platform::WriteWholeFile(
