@@ -68,6 +68,10 @@ void ReplayRecorder::Awake()
 
 void ReplayRecorder::LateUpdate()
 {
+    // Once the run has ended its replay is written: the course running on under the result screen
+    // adds nothing to it.
+    if (ended)
+        return;
     placeOnSongClock();
     keepClockSteps();
     // The app's fixed steps let a playback repeat the clock step by step; a step of another length
