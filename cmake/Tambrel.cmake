@@ -92,6 +92,12 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
 pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET aubio)
+# The QM DSP library ships no pkg-config file; its headers include each other from its own root.
+find_library(QMDSP_LIBRARY qm-dsp REQUIRED)
+find_path(QMDSP_INCLUDE_DIR qm-dsp/dsp/tempotracking/TempoTrackV2.h REQUIRED)
+add_library(QmDsp::QmDsp UNKNOWN IMPORTED)
+set_target_properties(QmDsp::QmDsp PROPERTIES IMPORTED_LOCATION ${QMDSP_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES "${QMDSP_INCLUDE_DIR};${QMDSP_INCLUDE_DIR}/qm-dsp")
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)

@@ -5,12 +5,14 @@ set -euo pipefail
 
 PACKAGES=(
   cmake g++ pkg-config ninja-build ccache
+  python3  # the layer check (scripts/check-layers.py)
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libepoxy-dev libglm-dev
   libcurl4-openssl-dev libssl-dev openssl
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
-  libaubio-dev  # tempo, beats, onsets and pitch for charting a player's own songs (src/Charting)
+  libaubio-dev  # onsets and pitch for charting a player's own songs (src/Charting)
+  libqm-dsp-dev  # the tempo and beat tracker of the same (src/Charting)
   ffmpeg  # the test songs in every audio shape a player may drop (tests/Charting)
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-noto-core fonts-noto-cjk fonts-dejavu-core
@@ -20,7 +22,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils stress-ng  # the song clock's drift on a sound server, idle and loaded (tools/drift)
 )
 if [ "${1:-}" = "--tools" ]; then
-  PACKAGES+=(fluidsynth fluid-soundfont-gm lame)
+  PACKAGES+=(fluidsynth fluid-soundfont-gm lame aubio-tools)
 fi
 
 missing=()

@@ -64,6 +64,7 @@ struct Loopback {
         LevelData::Load();
         LevelDataAdventure::Load();
         ConfigApp::X_API_KEY = apiKey;
+        Library::LibrarySettings::Configure(ConfigApp::ForLibrary());
         const std::string base = "http://127.0.0.1:" + std::to_string(port);
         Library::WebService::Init(
             "zuzavaravud", std::vector<Library::WebService::HttpServerInfo>{{0, base + "/sv2/api/", "sv2"},

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,10 +22,26 @@ constexpr int kScores = 100000;
 constexpr int kSongs = 5;
 constexpr int kPageSize = 20;
 
+// A catalogue of the songs "1" to kSongs, written to a temporary folder.
+std::string catalogueDir()
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tambrel-bench-catalogue-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream data(dir / "data");
+    data << R"({"data": [)";
+    for (int song = 1; song <= kSongs; ++song)
+        data << (song > 1 ? "," : "") << R"({"IdMusic": ")" << song << R"(", "Name": "Song )" << song
+             << R"("})";
+    data << "]}";
+    return dir.string();
+}
+
 struct Board {
     std::filesystem::path path;
     std::unique_ptr<services::Database> db;
-    services::Catalogue catalogue;
+    std::string songsDir = catalogueDir();
+    services::Catalogue catalogue{songsDir, ""};
     std::unique_ptr<services::Scores> scores;
 
     // 20,000 players with a score on each of five songs; song "1" alone holds 20,000 of them.
@@ -33,23 +50,29 @@ struct Board {
         path = std::filesystem::temp_directory_path() /
                ("tambrel-bench-toplist-" + std::to_string(getpid()) + ".sqlite");
         std::filesystem::remove(path);
-        db = std::make_unique<services::Database>(path.string());
+        db = services::Database::open(path.string());
         services::createSchema(*db);
         scores = std::make_unique<services::Scores>(*db, catalogue, kPageSize);
         std::mt19937 random(7);
         std::uniform_int_distribution<int> points(0, 2000000);
-        db->execFixed("BEGIN");
-        for (int player = 0; player < kScores / kSongs; ++player) {
-            db->prepare("INSERT INTO users (full_name, device_id) VALUES (?, 'bench')")
-                .bind(1, "Player " + std::to_string(player))
-                .run();
-            const std::int64_t userId = db->lastInsertId();
-            for (int song = 1; song <= kSongs; ++song)
-                scores->seedScore(userId, services::SongKind::Song, std::to_string(song), points(random), 3);
-        }
-        db->execFixed("COMMIT");
+        db->write([&] {
+            for (int player = 0; player < kScores / kSongs; ++player) {
+                services::Statement insert =
+                    db->prepare("INSERT INTO users (full_name, device_id) VALUES (?, 'bench') RETURNING id");
+                insert.bind(1, "Player " + std::to_string(player)).step();
+                const std::int64_t userId = insert.columnInt(0);
+                insert.run();
+                for (int song = 1; song <= kSongs; ++song)
+                    scores->seedScore(userId, services::SongKind::Song, std::to_string(song), points(random),
+                                      3);
+            }
+        });
     }
-    ~Board() { std::filesystem::remove(path); }
+    ~Board()
+    {
+        std::filesystem::remove(path);
+        std::filesystem::remove_all(songsDir);
+    }
 };
 
 Board& board()
@@ -63,7 +86,7 @@ void BM_TopLeaderboardPage(benchmark::State& state)
     Board& b = board();
     const std::int64_t start = state.range(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(b.scores->topLeaderboard(start));
+        benchmark::DoNotOptimize(b.db->read([&] { return b.scores->topLeaderboard(start); }));
 }
 BENCHMARK(BM_TopLeaderboardPage)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -72,8 +95,10 @@ void BM_SongRankingPageWithRank(benchmark::State& state)
     Board& b = board();
     const std::int64_t start = state.range(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(b.scores->songRanking(services::SongKind::Song, "1", start,
-                                                       std::int64_t{1000000}, std::int64_t{42}));
+        benchmark::DoNotOptimize(b.db->read([&] {
+            return b.scores->songRanking(services::SongKind::Song, "1", start, std::int64_t{1000000},
+                                         std::int64_t{42});
+        }));
 }
 BENCHMARK(BM_SongRankingPageWithRank)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,6 @@
-// AudioAnalysis: runs aubio's beat tracker, onset detector and pitch detector over the decoded
-// samples block by block and keeps one small record per analysis step, so memory grows with the
-// song's length in steps (about 86 a second), never in samples.
+// AudioAnalysis: runs the onset, loudness and pitch detectors over the decoded samples block by
+// block and keeps one small record per analysis step (about 86 a second, never the samples); at
+// the end the beat tracker reads the whole song's onset curve at once and places the beats.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +11,12 @@ namespace Charting {
 
 struct AudioFeatures {
     double hopSeconds = 0;
-    std::vector<double> beats; // seconds, from aubio's tracker
-    std::vector<float> onset;  // onset detection value per step
-    std::vector<float> level;  // loudness per step, dB (-100 for silence)
-    std::vector<float> pitch;  // MIDI key per step, 0 where no pitch is clear
+    std::vector<double> beats;  // seconds, from the beat tracker
+    std::vector<float> onset;   // onset detection value per step (spectral flux, the whole band)
+    std::vector<float> kick;    // rise of the energy under about 150 Hz per step: kick drum and bass
+    std::vector<float> level;   // loudness per step, dB (-100 for silence)
+    std::vector<float> pitch;   // MIDI key per step, 0 where no pitch is clear
+    std::vector<float> beatCue; // the beat tracker's own onset curve (complex-domain deviation)
 };
 
 class AudioAnalyzer {
@@ -28,11 +30,24 @@ public:
     AudioFeatures Finish();
 
 private:
-    struct Aubio;
-    std::unique_ptr<Aubio> aubio;
+    struct Detectors;
+    std::unique_ptr<Detectors> detectors;
     AudioFeatures features;
     std::vector<float> pending;
     void step();
 };
+
+// How plainly an onset curve repeats: its one tempo over the whole song and how sure that is.
+struct Pulse {
+    double periodSeconds = 0; // the beat a listener taps, 70 to 180 a minute
+    double periodicity = 0;   // the curve's autocorrelation at that period, -1..1
+    double sharpness = 0;     // mean of the strongest 5 % of the curve over its median
+};
+Pulse FindPulse(const std::vector<float>& curve, double hopSeconds);
+
+// The beats of a whole song from its beat-tracker onset curve (one value a step of hopSeconds):
+// the song's tempo (FindPulse) guides the tracker's tempo at each step, then dynamic programming
+// places the beats along it. Times in seconds, on the attacks.
+std::vector<double> TrackBeats(const std::vector<float>& beatCue, double hopSeconds);
 
 } // namespace Charting

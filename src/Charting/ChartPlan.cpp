@@ -1,4 +1,4 @@
-// ChartPlan: landings on the beats aubio found, set on their attacks and picked by onset strength;
+// ChartPlan: landings on the beats the tracker found, set on their attacks and picked by onset strength;
 // hold tiles over notes held across soft beats and over breaks; camera changes where the loudness
 // or the density of onsets turns.
 #include "Charting/ChartPlan.h"
@@ -13,6 +13,8 @@ namespace {
 
 constexpr float SilentDb = -55;     // a beat this quiet is a pause, not a landing
 constexpr double SteadyShare = 0.1; // an interval within 10 % of the typical one is steady
+constexpr double PeriodicityFloor = 0.09, PeriodicityRange = 0.09;
+constexpr double SharpnessFloor = 1.7, SharpnessRange = 0.5;
 constexpr double FastPeriod = 0.42; // above about 143 BPM the course lands on every other beat
 // Shares of the typical onset strength on a beat: below WeakShare a beat is skipped; beats under a
 // held note weaker than HeldBeatShare give way to a hold tile.
@@ -71,39 +73,16 @@ double meanOf(const std::vector<float>& v, const AudioFeatures& f, double from, 
     return sum / double(b - a + 1);
 }
 
-// Confidence: the share of steady beat intervals times how much louder the onsets are on the
-// beats than anywhere (music with a pulse: several times; speech or a pad: about the same).
-double beatConfidence(const AudioFeatures& f, double period)
+// Confidence: how plainly the onsets repeat at one tempo over the whole song (speech, rubato and
+// noise barely correlate with themselves a beat later) times how sharp its attacks stand out (a
+// pad swells and fades, it never strikes). The edges sit between what recorded songs and what
+// speech, rubato piano, pads and noise measure (tools/charting/real_songs.py).
+double beatConfidence(const AudioFeatures& f)
 {
-    int steady = 0, counted = 0;
-    for (size_t i = 1; i < f.beats.size(); ++i) {
-        const double d = f.beats[i] - f.beats[i - 1];
-        if (meanOf(f.level, f, f.beats[i - 1], f.beats[i]) < SilentDb)
-            continue; // a pause says nothing about the pulse
-        ++counted;
-        steady += std::abs(d - period) <= SteadyShare * period;
-    }
-    if (counted == 0)
-        return 0;
-    const double radius = 2.5 * f.hopSeconds;
-    double onBeats = 0, anywhere = 0;
-    int beatsCounted = 0;
-    for (double b : f.beats)
-        if (meanOf(f.level, f, b - 0.05, b + 0.05) >= SilentDb) {
-            onBeats += onsetAt(f, b, radius);
-            ++beatsCounted;
-        }
-    int stepsCounted = 0;
-    for (size_t i = 0; i < f.onset.size(); i += 3)
-        if (f.level[i] >= SilentDb) {
-            anywhere += onsetAt(f, double(i) * f.hopSeconds, radius);
-            ++stepsCounted;
-        }
-    if (beatsCounted == 0 || stepsCounted == 0 || anywhere <= 0)
-        return 0;
-    const double contrast = (onBeats / beatsCounted) / (anywhere / stepsCounted);
-    const double clarity = std::clamp((contrast - 1.0) / 0.6, 0.0, 1.0);
-    return double(steady) / counted * clarity;
+    const Pulse pulse = FindPulse(f.beatCue, f.hopSeconds);
+    const double repeats = std::clamp((pulse.periodicity - PeriodicityFloor) / PeriodicityRange, 0.0, 1.0);
+    const double strikes = std::clamp((pulse.sharpness - SharpnessFloor) / SharpnessRange, 0.0, 1.0);
+    return repeats * strikes;
 }
 
 // aubio's tracker now and then reports only every second beat for a while, or an extra beat
@@ -327,7 +306,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
     for (size_t i = 1; i < f.beats.size(); ++i)
         intervals.push_back(f.beats[i] - f.beats[i - 1]);
     const double period = median(intervals);
-    plan.confidence = f.beats.size() >= 8 && period > 0 ? beatConfidence(f, period) : 0;
+    plan.confidence = f.beats.size() >= 8 && period > 0 ? beatConfidence(f) : 0;
     if (plan.confidence < MinimumConfidence) {
         char text[160];
         std::snprintf(text, sizeof text,

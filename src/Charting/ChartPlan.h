@@ -34,8 +34,8 @@ struct ChartPlan {
 constexpr double LeadInSeconds = 2.4;     // the first hop after the start lands this late or later
 constexpr double MinimumGapSeconds = 0.3; // no two landings closer than this
 constexpr double HoldGapSeconds = 1.0;    // a gap this long makes a hold tile at the game's speed
-constexpr double MinimumConfidence =
-    0.3; // the test songs score 0.54 and more, speech and rubato piano 0.17 and less
+// Click tracks and recorded songs with a drum kit score 1; speech, rubato piano, pads and noise 0.
+constexpr double MinimumConfidence = 0.3;
 constexpr int MinimumLandings = 12; // the course's tile pool of 10 plus the two it looks ahead
 constexpr double MinimumSongSeconds = 10;
 

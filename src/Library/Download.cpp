@@ -4,14 +4,14 @@
 #include "Library/Download.h"
 
 #include "Library/Crypto.h"
+#include "Library/LibrarySettings.h"
 #include "Library/Md5.h"
-#include "app/ConfigApp.h"
 #include "platform/core/Log.h"
 #include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 #include "platform/device/Resources.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Texture2D.h"
 
 #include <cctype>
 #include <charconv>
@@ -132,7 +132,7 @@ bool isAllowedFile(const std::string& address)
     const std::string assets = platform::Resources::AssetsPath();
     if (!assets.empty() && platform::Device::IsInside(assets, path))
         return true;
-    const std::string& base = ConfigApp::MediaBaseUrl;
+    const std::string& base = LibrarySettings::Current().mediaBaseUrl;
     if (schemeOf(base) != "file")
         return false;
     const std::string basePath = filePathOf(base);
@@ -268,7 +268,7 @@ std::string Download::getFullUrl(const std::string& address)
                address.find("https://") != std::string::npos) {
         full = address;
     } else {
-        const std::string& base = ConfigApp::MediaBaseUrl;
+        const std::string& base = LibrarySettings::Current().mediaBaseUrl;
         // The base ends in "/"; a relative address written with a leading "/" still joins with one.
         if (!base.empty() && base.back() == '/' && !address.empty() && address.front() == '/')
             full = base + address.substr(1);
@@ -393,8 +393,8 @@ void Download::downloadAvatar(platform::Behaviour* host, platform::Image* objIma
     if (has(user_info, "Picture"))
         address = text(user_info, "Picture");
     else if (has(user_info, "Fb_Id"))
-        address = ConfigApp::FacebookGraphUrl + text(user_info, "Fb_Id") + "/picture?width=" + sizeText +
-                  "&height=" + sizeText;
+        address = LibrarySettings::Current().facebookGraphUrl + text(user_info, "Fb_Id") +
+                  "/picture?width=" + sizeText + "&height=" + sizeText;
     if (!address.empty())
         downloadImage(host, objImage, address, filename);
 }

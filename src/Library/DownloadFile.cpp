@@ -4,7 +4,7 @@
 #include "Library/DownloadFile.h"
 
 #include "Library/CoroutineHandler.h"
-#include "app/ConfigApp.h"
+#include "Library/LibrarySettings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -64,8 +64,8 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
     const std::string partPath = partPathFor(path_filename);
     auto req = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
     req->DownloadTo(partPath);
-    req->SetMaxBytes(ConfigApp::MaxDownloadBytes);
-    req->SetStallTimeout(ConfigApp::DownloadStallSeconds);
+    req->SetMaxBytes(LibrarySettings::Current().maxDownloadBytes);
+    req->SetStallTimeout(LibrarySettings::Current().downloadStallSeconds);
 
     percentDownload = 0;
     isDownload = true;

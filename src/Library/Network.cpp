@@ -36,7 +36,7 @@ platform::RoutineHandle Network::Request(platform::Behaviour& host, const std::s
     auto exchange = std::make_shared<platform::HttpRequest>(
         method == Method::POST ? platform::HttpRequest::Post(url, body) : platform::HttpRequest::Get(url));
     exchange->SetHeader("x-api-key", WebService::getApiKey());
-    exchange->SetMaxBytes(ConfigApp::MaxApiReplyBytes);
+    exchange->SetMaxBytes(LibrarySettings::Current().maxApiReplyBytes);
     return host.StartCoroutine(exchangeRoutine(exchange, std::move(listener)));
 }
 

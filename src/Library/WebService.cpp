@@ -233,25 +233,14 @@ void WebService::Init(const std::string& rootFolder,
     // Only an object is a data state; anything else reads as no cache.
     if (cached.IsObject())
         _dataStateApp = cached;
+    const LibrarySettings& settings = LibrarySettings::Current();
     if (!rootFolder.empty())
         rootFolderServer = rootFolder;
-    if (urlServers) {
-        UrlServers = *urlServers;
-    } else {
-        UrlServers.clear();
-        for (const auto& s : ConfigApp::UrlServers)
-            UrlServers.push_back(HttpServerInfo{s.index, s.server, s.name});
-    }
+    else if (!settings.rootFolderServer.empty())
+        rootFolderServer = settings.rootFolderServer;
+    UrlServers = urlServers ? *urlServers : settings.urlServers;
     if (ServerRun >= 0 && ServerRun < static_cast<int>(UrlServers.size()))
         UrlServer = UrlServers[static_cast<size_t>(ServerRun)].server;
-}
-
-void WebService::Init(const std::string& rootFolder, const std::vector<ConfigApp::UrlServer>& urlServers)
-{
-    std::vector<HttpServerInfo> list;
-    for (const auto& s : urlServers)
-        list.push_back(HttpServerInfo{s.index, s.server, s.name});
-    Init(rootFolder, std::optional<std::vector<HttpServerInfo>>(std::move(list)));
 }
 
 WebService::RequestIdPtr WebService::requestToServer(const std::string& url_get, Method method,
@@ -300,7 +289,7 @@ WebService::RequestIdPtr WebService::networkRequest(const std::string& url, Meth
         method == Method::POST ? platform::HttpRequest::Post(url, body) : platform::HttpRequest::Get(url));
     if (!x_api_key.empty())
         exchange->SetHeader("x-api-key", x_api_key);
-    exchange->SetMaxBytes(ConfigApp::MaxApiReplyBytes);
+    exchange->SetMaxBytes(LibrarySettings::Current().maxApiReplyBytes);
     attempt->exchange = exchange;
     attempt->coroutine = CoroutineHandler::StartStaticCoroutine(Internal::exchangeRoutine(attempt, exchange));
     // A time-out of 0 or less means none: a zero-delay timer would end the attempt before it began.
@@ -367,11 +356,10 @@ void WebService::setServer(const std::string& server)
         UrlServer = server;
 }
 
-// The key is a setting (ConfigApp::X_API_KEY), read when asked so a configuration loaded after
-// start-up applies.
+// The key is read when asked, so settings handed in after start-up apply.
 std::string WebService::getApiKey()
 {
-    return ConfigApp::X_API_KEY;
+    return LibrarySettings::Current().apiKey;
 }
 
 std::string WebService::encodeUrl(const std::string& value)
@@ -397,14 +385,14 @@ WebService::QueryString WebService::DeviceQuery()
 {
     QueryString query(Method::GET);
     query.Add("platform", isIOS ? "ios" : "android");
-    query.Add("versionCode", std::to_string(ConfigApp::VersionCode));
+    query.Add("versionCode", std::to_string(LibrarySettings::Current().versionCode));
     query.Add("deviceid", platform::Device::DeviceUniqueIdentifier());
     query.Add("devicename", platform::Device::DeviceName());
     query.Add("resolution", std::to_string(platform::Device::ScreenWidth()) + "x" +
                                 std::to_string(platform::Device::ScreenHeight()));
     query.Add("CountryCodeDevice", GetCountryCode());
     query.Add("LanguageDevice", GetLanguageCode());
-    query.Add("bundleID", ConfigApp::PackageName);
+    query.Add("bundleID", LibrarySettings::Current().packageName);
     return query;
 }
 

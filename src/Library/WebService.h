@@ -4,9 +4,9 @@
 // server expects. Every exchange runs on the persistent CoroutineHandler.
 #pragma once
 
+#include "Library/LibrarySettings.h"
 #include "Library/Md5.h"
 #include "Library/TimerId.h"
-#include "app/ConfigApp.h"
 #include "platform/core/Routine.h"
 #include "platform/json/JSONNode.h"
 #include "platform/net/Http.h"
@@ -31,11 +31,7 @@ public:
     // A URL-encoded form body: ordered key/value pairs.
     using Form = platform::HttpForm;
 
-    struct HttpServerInfo {
-        int index = 0;
-        std::string server; // base URL of the API, ending with "/api/"
-        std::string name;
-    };
+    using HttpServerInfo = Library::HttpServerInfo;
 
     class RequestId;
     using RequestIdPtr = std::shared_ptr<RequestId>;
@@ -123,10 +119,9 @@ public:
     static const std::map<std::string, std::string> COUTRY_CODES;
     static const std::map<std::string, std::string> LANGUAGE_CODES;
 
-    // Once per process. Without a server list the configured ConfigApp::UrlServers are used.
+    // Once per process. Without a folder or a server list those of LibrarySettings::Current() are used.
     static void Init(const std::string& rootFolder = "",
                      const std::optional<std::vector<HttpServerInfo>>& urlServers = std::nullopt);
-    static void Init(const std::string& rootFolder, const std::vector<ConfigApp::UrlServer>& urlServers);
 
     // Sends url_get to the chosen server (server, else UrlServer) and, unless held to it, to the other
     // configured servers in turn: the next one after timeChangeHost seconds in parallel, or at once

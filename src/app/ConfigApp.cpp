@@ -80,4 +80,23 @@ void ConfigApp::Load()
     readString("AppIdUnityAds_iOS", AppIdUnityAds_iOS);
     readString("AppIdZelvaneAds_Android", AppIdZelvaneAds_Android);
     readString("AppIdZelvaneAds_iOS", AppIdZelvaneAds_iOS);
+
+    Library::LibrarySettings::Configure(ForLibrary());
+}
+
+Library::LibrarySettings ConfigApp::ForLibrary()
+{
+    Library::LibrarySettings settings;
+    settings.rootFolderServer = rootFolderServer;
+    for (const UrlServer& s : UrlServers)
+        settings.urlServers.push_back(Library::HttpServerInfo{s.index, s.server, s.name});
+    settings.apiKey = X_API_KEY;
+    settings.versionCode = VersionCode;
+    settings.packageName = PackageName;
+    settings.maxApiReplyBytes = MaxApiReplyBytes;
+    settings.mediaBaseUrl = MediaBaseUrl;
+    settings.facebookGraphUrl = FacebookGraphUrl;
+    settings.maxDownloadBytes = MaxDownloadBytes;
+    settings.downloadStallSeconds = DownloadStallSeconds;
+    return settings;
 }

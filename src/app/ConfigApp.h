@@ -3,6 +3,8 @@
 // operator can point a build at other servers.
 #pragma once
 
+#include "Library/LibrarySettings.h"
+
 #include <string>
 #include <vector>
 
@@ -64,6 +66,8 @@ public:
     // must be loaded first). A setting that is absent keeps the value the member
     // holds, so a --config file may carry only the keys it changes. "UrlServers"
     // is an array of {"index", "name", "server"}; an empty or malformed array
-    // keeps the current list.
+    // keeps the current list. Then hands the Library its share (ForLibrary).
     static void Load();
+    // The addresses, key and caps the web client and the downloads work with, from the values above.
+    static Library::LibrarySettings ForLibrary();
 };

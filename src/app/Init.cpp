@@ -5,7 +5,6 @@
 #include "Library/WebService.h"
 #include "app/AdsController.h"
 #include "app/Analytics.h"
-#include "app/ConfigApp.h"
 #include "app/FacebookConnect.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
@@ -61,7 +60,7 @@ void Init::Start()
     FacebookConnect::Init();
     LoadStores(); // the stored data was loaded on creation; the catalogues and progress now
     MySongs::Scan();
-    Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+    Library::WebService::Init();
     NetworkController::requestDataStateFromServer();
     // Without an owner the timer runs on the routine runner, so it outlives the loading scene.
     Library::Timer::PerformWithDelay(1000,

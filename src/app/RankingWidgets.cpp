@@ -8,12 +8,12 @@
 #include "app/UserController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/ShapeSprites.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui/ShapeSprites.h"
-#include "platform/ui/Texture2D.h"
 
 using namespace platform;
 

@@ -6,11 +6,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/Time.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
@@ -23,6 +23,7 @@ namespace {
 const Color kBack(0.07f, 0.08f, 0.13f, 0.92f);
 const Color kInk(1, 1, 1, 1);
 constexpr float kBottom = 230; // from the bottom edge, clear of the tab bar
+constexpr float kTop = 110;    // from the top edge, over the shade above a centred panel
 constexpr float kMaxTextWidth = 500;
 constexpr float kPadWidth = 80, kPadHeight = 60;
 constexpr int kFontSize = 30;
@@ -86,7 +87,7 @@ bool Toast::IsShowing()
     return Instance && Instance->gameObject().activeInHierarchy();
 }
 
-void Toast::Show(const std::string& message, int timeHide)
+void Toast::Show(const std::string& message, int timeHide, Place place)
 {
     Log::Write("Toast: " + message);
     if (!Instance)
@@ -104,6 +105,11 @@ void Toast::Show(const std::string& message, int timeHide)
         RectTransform::Of(toast->bgMessage->gameObject())
             ->SetSizeDelta({width + kPadWidth, height + kPadHeight});
     }
+    RectTransform* box = RectTransform::Of(toast->gameObject());
+    if (place == Place::Top)
+        box->Place({0.5f, 1}, {0.5f, 1}, {0, -kTop}, box->sizeDelta());
+    else
+        box->Place({0.5f, 0}, {0.5f, 0}, {0, kBottom}, box->sizeDelta());
     if (coroutine_id)
         toast->StopCoroutine(coroutine_id);
     toast->gameObject().SetActive(true);

@@ -28,8 +28,11 @@ public:
     static inline std::shared_ptr<Library::TimerId> timer_id; // the pending hide
     static inline platform::RoutineHandle coroutine_id;       // the running fade
 
+    // Where the message sits: at the foot of the screen, or at its top, clear of a panel that
+    // fills the middle and the foot with buttons of its own (the continue offer).
+    enum class Place { Foot, Top };
     // Creates the persistent toast on first use.
-    static void Show(const std::string& message, int timeHide = 3000);
+    static void Show(const std::string& message, int timeHide = 3000, Place place = Place::Foot);
     static void Hide(int timeHide = 3000);
     // Whether a message is on screen.
     static bool IsShowing();

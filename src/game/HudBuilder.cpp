@@ -17,11 +17,11 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Resources.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 

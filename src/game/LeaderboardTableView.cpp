@@ -13,10 +13,10 @@
 #include "game/RunAutomation.h"
 #include "game/UIManager.h"
 #include "platform/core/Transform.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;

@@ -87,6 +87,8 @@ public:
     // Whether an offer may include the video option, a video being ready: on fall 1, 1 + n,
     // 1 + 2n, … (every fall when n < 2), while fewer than r offers had it (r = -1: no limit).
     static bool VideoOfferAllowed(int countFailGame, int countShowRewardSaveMe, int r, int n);
+    // Whether the balance pays the current offer's price (a watched replay pays nothing).
+    bool DiamondsCoverPrice() const;
     // Asks once per installation for a store rating; callback(true) when the player went to rate.
     void ShowRateApp(std::function<void(bool)> callback);
 

@@ -26,6 +26,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -52,6 +53,7 @@ constexpr double kAdventureReturnMs = 200;
 constexpr float kCountdownFrom = 4;
 constexpr float kCountdownTime = 3;
 constexpr int kToastMs = 3000;
+constexpr float kUnpayableAlpha = 0.4f;
 
 void setActive(const Ref<GameObject>& object, bool value)
 {
@@ -98,6 +100,17 @@ int dataStateInt(const char* key, int fallback)
 bool isAdventureSong()
 {
     return GameManager::dataSong["isAdventure"].AsBool();
+}
+
+// The diamond option keeps its price in sight either way; one the balance cannot pay is greyed.
+void showDiamondOption(GameObject* button, bool payable)
+{
+    if (!button)
+        return;
+    CanvasGroup* group = button->GetComponent<CanvasGroup>();
+    if (!group)
+        group = button->AddComponent<CanvasGroup>();
+    group->alpha = payable ? 1.0f : kUnpayableAlpha;
 }
 
 JSONNode adventureTab()
@@ -242,7 +255,11 @@ void UIManager::onCountComplete()
             Timer::PerformWithDelay(
                 kRatePromptDelayMs,
                 [this, adventure](const Timer::EventTimer&) {
-                    ShowRateApp([](bool) {});
+                    // Only a player who just finished a song is asked what they think of the game:
+                    // never over a fall or an empty score.
+                    const GameManager* game = GameManager::Instance;
+                    if (game && game->isComplete && !game->isGameOver && totalScore > 0)
+                        ShowRateApp([](bool) {});
                     // Unowned: the way back to the map does not depend on this screen.
                     if (adventure) {
                         Timer::PerformWithDelay(kAdventureReturnMs, [](const Timer::EventTimer&) {
@@ -319,6 +336,7 @@ void UIManager::ShowUIContinue()
     numDiamondSaveMe *= 2;
     if (Text* price = childComponent<Text>(uiContinue, "DiamondButton/TextDescription"))
         price->text = "-" + std::to_string(static_cast<int>(numDiamondSaveMe));
+    showDiamondOption(child(uiContinue, "DiamondButton"), DiamondsCoverPrice());
 
     const bool video =
         AdsController::CheckHasAdsReward() && VideoOfferAllowed(countFailGame, countShowRewardSaveMe, r, n);
@@ -364,6 +382,12 @@ void UIManager::ShowUIContinue()
         });
 }
 
+bool UIManager::DiamondsCoverPrice() const
+{
+    return automation::WatchingReplay() ||
+           UserController::GetDiamonds() >= static_cast<int>(numDiamondSaveMe);
+}
+
 bool UIManager::VideoOfferAllowed(int countFailGame, int countShowRewardSaveMe, int r, int n)
 {
     return (n < 2 || countFailGame % n == 1) && (r == -1 || countShowRewardSaveMe < r);
@@ -405,7 +429,7 @@ void UIManager::onSaveMeByDiamond()
     if (!automation::WatchingReplay() &&
         !UserController::UpdateDiamonds(static_cast<int>(numDiamondSaveMe), false)) {
         // Short of diamonds: the offer stays open and its countdown keeps running.
-        Toast::Show(Language::Get("txt_not_enough_diamonds"), kToastMs);
+        Toast::Show(Language::Get("txt_not_enough_diamonds"), kToastMs, Toast::Place::Top);
         return;
     }
     HideUIContinue();

@@ -195,7 +195,7 @@ int main(int argc, char** argv)
         Init::LoadStores();
         // A run that skips the loading scene still follows the server's switches (the continue
         // offer's rules, the rate prompt).
-        Library::WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+        Library::WebService::Init();
         NetworkController::requestDataStateFromServer();
         if (!ConfigureRunAutomation(args))
             return 2; // the reason is in the log

@@ -13,12 +13,12 @@
 #include "game/GameManager.h"
 #include "menu/MenuWidgets.h"
 #include "platform/core/Transform.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 #include <cmath>

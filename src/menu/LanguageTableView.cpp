@@ -6,11 +6,11 @@
 #include "menu/MenuWidgets.h"
 #include "menu/UIBoxLanguage.h"
 #include "platform/core/Transform.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 

@@ -10,10 +10,10 @@
 #include "menu/MenuWidgets.h"
 #include "menu/UIListRank.h"
 #include "platform/core/Transform.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;

@@ -5,10 +5,10 @@
 #include "Library/Download.h"
 #include "app/RankingWidgets.h"
 #include "platform/core/Transform.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;

@@ -5,7 +5,7 @@
 #include "menu/MenuWidgets.h"
 
 #include "platform/core/Math.h"
-#include "platform/ui/Texture2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <algorithm>
 #include <cmath>

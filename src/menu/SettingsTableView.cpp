@@ -18,11 +18,11 @@
 #include "menu/UIMenu.h"
 #include "platform/core/Transform.h"
 #include "platform/device/Device.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 

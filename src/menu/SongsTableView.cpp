@@ -17,13 +17,13 @@
 #include "menu/MenuWidgets.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/render/ShapeSprites.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/Texture2D.h"
 
 #include <cmath>
 #include <filesystem>

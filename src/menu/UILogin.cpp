@@ -12,11 +12,11 @@
 #include "menu/InputFieldLogin.h"
 #include "menu/MenuWidgets.h"
 #include "platform/input/Input.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 #include <string>

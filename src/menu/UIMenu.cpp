@@ -19,10 +19,10 @@
 #include "platform/App.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/core/Time.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 #include <string>

@@ -5,9 +5,9 @@
 #include "app/EventManager.h"
 #include "app/UserController.h"
 #include "menu/MenuWidgets.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 #include <cmath>

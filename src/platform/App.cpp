@@ -129,7 +129,7 @@ int App::Run(const AppOptions& options)
             Log::Write("Could not open a window; run with --headless where there is no display");
             return 1;
         }
-        Renderer::SetUISource([](int width, int height) { return &Canvas::BuildDrawList(width, height); });
+        Canvas::DrawOnRenderer();
         Renderer::SetTargetFrameRate(s.targetFrameRate);
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
         Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });

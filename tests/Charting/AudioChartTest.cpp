@@ -1,4 +1,4 @@
-// ChartAudioFile end to end: a song made in the test is decoded, analysed by aubio and written as
+// ChartAudioFile end to end: a song made in the test is decoded, analysed and written as
 // a chart that the game's reader lays out with its landings on the song's beats.
 #include "Charting/AudioChart.h"
 #include "Charting/AudioDecoder.h"
@@ -81,6 +81,30 @@ TEST(AudioChart, ChartsASongWithItsLandingsOnTheBeats)
     EXPECT_EQ(json.Get("holds").AsInt(), result.report.holds);
     EXPECT_EQ(json.Get("cameraMarkers").AsInt(), result.report.cameraMarkers);
     EXPECT_NEAR(json.Get("tempo").AsFloat(), result.report.tempo, 0.05);
+}
+
+// A kick on every beat and nothing else: the plainest song there is, at the slowest and fastest
+// tempos a player taps. Every landing sits on a beat, within what a player hears as on time.
+TEST(AudioChart, AClickTrackChartsOnItsBeats)
+{
+    for (double bpm : {70.0, 100.0, 140.0, 180.0}) {
+        songsynth::Song song;
+        song.bpm = bpm;
+        song.seconds = 40;
+        song.tone = false;
+        const std::string path = scratch("click-" + std::to_string(int(bpm)) + ".wav");
+        const std::vector<double> beats = songsynth::WriteSong(path, song);
+        const Charting::AudioChartResult result = Charting::ChartAudioFile(path);
+        ASSERT_TRUE(result.ok) << bpm << " BPM: " << result.error;
+        EXPECT_NEAR(result.report.tempo, bpm, bpm * 0.02);
+        EXPECT_GE(result.report.confidence, 0.9) << bpm << " BPM";
+        Library::MidiParser chart(std::span<const uint8_t>(result.midi.data(), result.midi.size()));
+        const std::vector<double> landings = landingTimes(chart);
+        ASSERT_GE(landings.size(), size_t(Charting::MinimumLandings)) << bpm << " BPM";
+        for (size_t i = 1; i < landings.size(); ++i)
+            EXPECT_LE(songsynth::DistanceToNearestBeat(beats, landings[i]), 0.035)
+                << bpm << " BPM: landing " << i << " at " << landings[i];
+    }
 }
 
 TEST(AudioChart, LeavesAPauseEmpty)

@@ -44,6 +44,7 @@ AudioFeatures pulse(const Pulse& p)
         if (i < steps && f.level[i] > -100)
             f.onset[i] = t >= p.louderFrom ? 150 : 50;
     }
+    f.beatCue = f.onset;
     return f;
 }
 
@@ -141,6 +142,7 @@ TEST(ChartPlan, RefusesSongsWithoutASteadyBeat)
     const size_t steps = size_t(60 / Hop);
     for (size_t i = 0; i < steps; ++i) {
         f.onset.push_back(onset(random));
+        f.beatCue.push_back(f.onset.back());
         f.level.push_back(-25);
         f.pitch.push_back(0);
     }

@@ -17,6 +17,7 @@ struct Song {
     double seconds = 30;
     double pauseFrom = -1, pauseTo = -1; // silence
     int sampleRate = 22050;
+    bool tone = true; // false: the drum alone, a click track
 };
 
 inline std::vector<double> BeatTimes(const Song& song)
@@ -58,7 +59,7 @@ inline std::vector<int16_t> Samples(const Song& song)
     const double keys[] = {440, 494, 392, 523};
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / song.sampleRate;
-        if (t >= song.pauseFrom && t < song.pauseTo)
+        if (!song.tone || (t >= song.pauseFrom && t < song.pauseTo))
             continue;
         const double f = keys[size_t(t / (4 * period)) % 4];
         mix[i] += 0.12 * std::sin(2 * pi * f * t);

@@ -90,6 +90,7 @@ protected:
         platform::Log::SetQuiet(true);
         platform::Device::SetDataPath(data.string());
         ConfigApp::X_API_KEY = services::test::kTestApiKey;
+        Library::LibrarySettings::Configure(ConfigApp::ForLibrary());
         Stored::Load();
         LevelData::Load();
         LevelDataAdventure::Load();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/ui/Texture2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <gtest/gtest.h>
 

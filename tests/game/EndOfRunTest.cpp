@@ -17,8 +17,10 @@
 #include "game/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 using namespace gametest;
@@ -162,6 +164,44 @@ TEST_F(EndOfRun, TheCountTakesTwoSecondsPer500PointsAtMostTwo)
     }
 }
 
+TEST_F(EndOfRun, TheRatePromptFollowsOnlyACompletedRunWithAScore)
+{
+    struct Case {
+        const char* name;
+        bool complete;
+        int landings;
+        bool prompt;
+    };
+    for (const Case& c : std::vector<Case>{{"completed", true, 4, true},
+                                           {"completed with a score of 0", true, 0, false},
+                                           {"fell", false, 4, false}}) {
+        SCOPED_TRACE(c.name);
+        Stored::SaveDataApp("isShowRateApp", JSONNode(false));
+        openSong("1");
+        WebService::setDataState("showRateApp", JSONNode(true));
+        for (int i = 0; i < c.landings; ++i)
+            ui->addScore();
+        if (c.complete)
+            GameManager::Instance->CompleteGame();
+        else
+            GameManager::Instance->GameOver();
+        ASSERT_GE(msUntil([&] { return counting(); }), 0);
+        ASSERT_GE(msUntil([&] { return !counting(); }), 0);
+        // The prompt comes 1000 ms after the buttons began to show, 2000 ms after the count.
+        const double ms = msUntil([] { return UIAlert::IsShowing(); }, 60 * 3);
+        if (c.prompt) {
+            EXPECT_NEAR(ms, 2000, kFrameMs + 1);
+            ASSERT_TRUE(UIAlert::IsShowing());
+            EXPECT_EQ(UIAlert::Instance->textTitle->text, "Rate the app");
+        } else {
+            EXPECT_LT(ms, 0);
+            EXPECT_FALSE(Stored::GetDataApp("isShowRateApp").AsBool());
+        }
+        World::Clear();
+        Tween::Clear();
+    }
+}
+
 TEST_F(EndOfRun, TheResultSavesOffersTheNextSongAndFadesTheButtonsIn)
 {
     openSong("1");
@@ -188,9 +228,8 @@ TEST_F(EndOfRun, TheResultSavesOffersTheNextSongAndFadesTheButtonsIn)
     ASSERT_GE(msUntil([&] { return !counting(); }), 0);
     EXPECT_NEAR(msUntil([&] { return buttonsAlpha() > 0; }), 1000, kFrameMs + 1);
     EXPECT_NEAR(msUntil([&] { return buttonsAlpha() >= 1; }), 400, kFrameMs + 1);
-    // The rate prompt comes 1000 ms after the buttons began to show.
-    EXPECT_NEAR(msUntil([] { return UIAlert::IsShowing(); }), 600, kFrameMs + 1);
-    EXPECT_EQ(UIAlert::Instance->textTitle->text, "Rate the app");
+    // A fall is no moment to ask for a rating: no prompt over this result.
+    EXPECT_LT(msUntil([] { return UIAlert::IsShowing(); }, 120), 0);
 
     click(ui->uiComplete, "Buttons/Next");
     step();
@@ -349,6 +388,7 @@ TEST_F(ContinueOffer, WithTwoAllowedTheThirdFallIsGameOverAndThePriceDoubles)
     UserController::SetDiamonds(10, true);
     fall();
     ASSERT_TRUE(offerShowing());
+    EXPECT_FLOAT_EQ(find(ui->uiContinue, "DiamondButton")->GetComponent<CanvasGroup>()->alpha, 1);
     EXPECT_TRUE(GameManager::Instance->isPause);
     EXPECT_FALSE(ui->_displayGame->activeSelf());
     EXPECT_EQ(price(), "-1");
@@ -399,9 +439,28 @@ TEST_F(ContinueOffer, TheCountdownEmptiesTheRingAndEndsTheRunAfterThreeSeconds)
 TEST_F(ContinueOffer, AShortBalanceOrAMissingVideoLeavesTheOfferRunning)
 {
     fall();
+    // The price stays in sight on a greyed button.
+    EXPECT_EQ(price(), "-1");
+    GameObject* diamonds = find(ui->uiContinue, "DiamondButton");
+    ASSERT_TRUE(diamonds->activeSelf());
+    ASSERT_NE(diamonds->GetComponent<CanvasGroup>(), nullptr);
+    EXPECT_LT(diamonds->GetComponent<CanvasGroup>()->alpha, 0.5f);
     click(ui->uiContinue, "DiamondButton");
     EXPECT_TRUE(offerShowing());
     EXPECT_EQ(Toast::Instance->textMessage->text, "Not enough diamonds");
+    // The message sits clear of the decline, on screen.
+    const auto screenBox = [](GameObject& g) {
+        const auto c = RectTransform::Of(g)->GetWorldCorners();
+        Canvas* canvas = Canvas::RootOf(g);
+        return std::pair{canvas->CanvasToScreen({c[0].x, c[0].y}), canvas->CanvasToScreen({c[2].x, c[2].y})};
+    };
+    const auto [toastLow, toastHigh] = screenBox(Toast::Instance->gameObject());
+    const auto [declineLow, declineHigh] = screenBox(*find(ui->uiContinue, "NoThanks"));
+    EXPECT_TRUE(toastLow.y > declineHigh.y || toastHigh.y < declineLow.y)
+        << "toast " << toastLow.y << ".." << toastHigh.y << ", decline " << declineLow.y << ".."
+        << declineHigh.y;
+    EXPECT_GE(toastLow.y, 0);
+    EXPECT_LE(toastHigh.y, Input::screenSize().y);
     EXPECT_TRUE(Stored::GetDataApp("numDiamonds").IsNone() || UserController::GetDiamonds() == 0);
     click(ui->uiContinue, "AdButton");
     EXPECT_TRUE(offerShowing());

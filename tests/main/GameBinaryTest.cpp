@@ -1,7 +1,7 @@
 // The tambrel executable as a user starts it: the version, a headless boot through the loading
 // scene, and the showcase's screenshot under a virtual display.
 #include "platform/demo/DemoScene.h"
-#include "platform/ui/Texture2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +53,13 @@ platform::Color pixel(const platform::Texture2D& t, float canvasX, float canvasY
     const int x = static_cast<int>(canvasX / 720.0f * t.width);
     const int y = t.height - 1 - static_cast<int>(canvasY / 1280.0f * t.height);
     const size_t i = (static_cast<size_t>(y) * t.width + x) * 4;
-    return { t.rgba[i] / 255.0f, t.rgba[i + 1] / 255.0f, t.rgba[i + 2] / 255.0f, 1 };
+    return {t.rgba[i] / 255.0f, t.rgba[i + 1] / 255.0f, t.rgba[i + 2] / 255.0f, 1};
 }
 
 bool near(const platform::Color& a, const platform::Color& b, float tolerance)
 {
-    return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance && std::abs(a.b - b.b) < tolerance;
+    return std::abs(a.r - b.r) < tolerance && std::abs(a.g - b.g) < tolerance &&
+           std::abs(a.b - b.b) < tolerance;
 }
 
 } // namespace
@@ -129,8 +130,8 @@ TEST(GameBinary, ShowcaseScreenshotUnderAVirtualDisplay)
         GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path dir = freshFolder("shot");
     const fs::path shot = dir / "demo.png";
-    Result r = run("LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 720x1280x24' " + kGame + " --demo --data-dir "
-        + dir.string() + " --screenshot " + shot.string() + " --at 1.5");
+    Result r = run("LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 720x1280x24' " + kGame +
+                   " --demo --data-dir " + dir.string() + " --screenshot " + shot.string() + " --at 1.5");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto texture = platform::Texture2D::LoadFile(shot.string());
     ASSERT_TRUE(texture) << r.output;
@@ -151,6 +152,7 @@ TEST(GameBinary, ShowcaseScreenshotUnderAVirtualDisplay)
     EXPECT_TRUE(near(pixel(*texture, 8, 1276), L::skyTop, 0.08f));
     EXPECT_TRUE(near(pixel(*texture, 8, 8), L::skyBottom, 0.12f));
     // The panel's title bar where the layout puts it.
-    EXPECT_TRUE(near(pixel(*texture, L::panelX + 12, L::panelY + L::panelHeight - L::titleHeight / 2), L::titleColor, 0.08f));
+    EXPECT_TRUE(near(pixel(*texture, L::panelX + 12, L::panelY + L::panelHeight - L::titleHeight / 2),
+                     L::titleColor, 0.08f));
     fs::remove_all(dir);
 }

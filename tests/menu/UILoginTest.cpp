@@ -178,6 +178,7 @@ protected:
     {
         UILoginTest::SetUp();
         ConfigApp::X_API_KEY = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+        Library::LibrarySettings::Configure(ConfigApp::ForLibrary());
         Library::WebService::Init(
             "zuzavaravud", std::vector<Library::WebService::HttpServerInfo>{{0, api.base("sv2"), "sv2"},
                                                                             {1, api.base("sv1"), "sv1"}});

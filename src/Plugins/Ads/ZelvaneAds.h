@@ -4,7 +4,7 @@
 // limits), shows it full screen with a close countdown and reports clicks.
 #pragma once
 
-#include "Plugins/Ads/AdsTypes.h"
+#include "Plugins/Ads/AdNetwork.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/json/JSONNode.h"
@@ -28,7 +28,7 @@ class TimerId;
 
 namespace Plugins::Ads {
 
-class ZelvaneAds {
+class ZelvaneAds : public AdNetwork {
 public:
     enum class Method { GET = 0, POST = 1 };
     class QueryString {
@@ -65,11 +65,11 @@ public:
     static inline std::string labelInstall = "Install";
     static inline std::string labelPolicy = "Policy";
 
-    void Initialize(const DataAds& data, EventListener listener = {});
-    bool Load(TypesAds adType, LoadListener listener = {});
-    bool Show(TypesAds adType);
-    void Hide(TypesAds adType);
-    bool checkLoaded(TypesAds adType);
+    void Initialize(const DataAds& data, EventListener listener = {}) override;
+    bool Load(TypesAds adType, LoadListener listener = {}) override;
+    bool Show(TypesAds adType) override;
+    void Hide(TypesAds adType) override;
+    bool checkLoaded(TypesAds adType) override;
 
     bool loadAds(TypesAds adType);
     bool checkNumShow(const platform::JSONNode& dataAds, TypesAds adType) const;

@@ -3,11 +3,11 @@
 #include "Plugins/Ads/ZelvaneAdsView.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ShapeSprites.h"
 #include "platform/ui/Text.h"
 
 namespace Plugins::Ads {

@@ -8,9 +8,8 @@
 #include "platform/render/GlShaders.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/SceneDrawList.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Texture2D.h"
-#include "platform/ui/UIDrawList.h"
+#include "platform/render/Texture2D.h"
+#include "platform/render/UIDrawList.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -778,9 +777,8 @@ void Renderer::RenderFrame()
     glClearColor(c.r, c.g, c.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(s.scene);
-    // Without a source of its own the frame shows every active UI canvas.
-    if (const UIDrawList* ui =
-            s.uiSource ? s.uiSource(s.width, s.height) : &Canvas::BuildDrawList(s.width, s.height))
+    // The UI layer above hands its triangles in through the source; without one the frame has no UI.
+    if (const UIDrawList* ui = s.uiSource ? s.uiSource(s.width, s.height) : nullptr)
         drawUI(*ui);
 
     if (s.msaaFbo) {

@@ -55,7 +55,7 @@ public:
     static void SetVSync(bool on);
 
     // Where the UI pass gets the frame's canvas triangles from; given the window size in pixels.
-    // Unset, it is Canvas::BuildDrawList.
+    // Unset, frames show no UI (the canvas installs itself: Canvas::DrawOnRenderer).
     using UISource = std::function<const UIDrawList*(int width, int height)>;
     static void SetUISource(UISource source);
 

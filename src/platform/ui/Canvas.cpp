@@ -3,6 +3,7 @@
 #include "platform/ui/Canvas.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
@@ -240,6 +241,11 @@ const UIDrawList& Canvas::BuildDrawList(int windowWidth, int windowHeight)
 const UIDrawList& Canvas::LastDrawList()
 {
     return R().list;
+}
+
+void Canvas::DrawOnRenderer()
+{
+    Renderer::SetUISource([](int width, int height) { return &BuildDrawList(width, height); });
 }
 
 std::vector<Graphic*> Canvas::RaycastAll(Vector2 screen)

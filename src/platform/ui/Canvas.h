@@ -9,9 +9,9 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIBehaviour.h"
-#include "platform/ui/UIDrawList.h"
 
 #include <vector>
 
@@ -47,6 +47,8 @@ public:
     // One frame of UI for the renderer: every active canvas in order, in window pixels.
     static const UIDrawList& BuildDrawList(int windowWidth, int windowHeight);
     static const UIDrawList& LastDrawList();
+    // Makes BuildDrawList the renderer's UI source, so every frame shows the active canvases.
+    static void DrawOnRenderer();
 
     // Graphics that take the pointer at a screen point, topmost first: raycast targets inside
     // their rectangle and their clip, below no group that lets the pointer through.

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/UIDrawList.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UIBehaviour.h"
-#include "platform/ui/UIDrawList.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 // filled by amount horizontally, vertically or radially (a countdown ring, a progress bar).
 #pragma once
 
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Texture2D.h"
 
 #include <memory>
 

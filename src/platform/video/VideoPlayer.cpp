@@ -4,8 +4,8 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Texture2D.h"
 #include "platform/video/VideoDecoder.h"
 
 #include <vector>

@@ -2,6 +2,7 @@
 // balance with its "isHack" rule, and sign-out, as the game's account code expects them.
 #pragma once
 
+#include "tools/services/HashPool.h"
 #include "tools/services/Json.h"
 #include "tools/services/Passwords.h"
 #include "tools/services/SignInThrottle.h"
@@ -44,17 +45,19 @@ struct AccountRules {
 
 class Accounts {
 public:
-    Accounts(Database& db, Sessions& sessions, Scores& scores, AccountRules rules)
-        : db_(db), sessions_(sessions), scores_(scores), rules_(rules),
+    Accounts(Database& db, Sessions& sessions, Scores& scores, HashPool& hashes, AccountRules rules)
+        : db_(db), sessions_(sessions), scores_(scores), hashes_(hashes), rules_(rules),
           throttle_(rules.failuresPerAccount, rules.failuresPerAddress, rules.failureWindow)
     {
     }
 
-    // Called with the services' lock held in lock; a password hash is worked out with the lock let
-    // go, so other requests go on meanwhile.
-    Json insertUser(const ApiRequest& request, std::unique_lock<std::mutex>& lock);
+    // Each runs its own transactions: a password hash is worked out outside all of them.
+    Json insertUser(const ApiRequest& request);
     Json updateJewel(const ApiRequest& request);
     Json logout(const ApiRequest& request);
+    // Raises the account's last unlocked adventure level to the request's "LevelUnlockAdventure";
+    // in the caller's transaction.
+    void raiseLevelUnlock(std::int64_t userId, const ApiRequest& request);
 
     // Operator switches (admin endpoint): true when such an account exists.
     bool setLocked(const std::string& userName, bool locked);
@@ -74,7 +77,9 @@ private:
     Database& db_;
     Sessions& sessions_;
     Scores& scores_;
+    HashPool& hashes_;
     AccountRules rules_;
+    std::mutex throttleMutex_;
     SignInThrottle throttle_;
 };
 

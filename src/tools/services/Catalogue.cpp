@@ -1,20 +1,28 @@
 // Catalogue: loads the two snapshot files once and pages them out.
 #include "tools/services/Catalogue.h"
 
+#include "tools/services/Media.h"
 #include "tools/services/Request.h"
+#include "tools/services/ScoreBound.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 namespace services {
 
 struct Catalogue::Snapshot {
     Json date;                    // null when the snapshot carries no stamp
     Json records = Json::array(); // song records in display order
+    // Each song id's record index and score bound; a sync looks up every record it carries.
+    std::unordered_map<std::string, std::pair<size_t, std::int64_t>> byId;
 };
 
 namespace {
@@ -39,17 +47,33 @@ void loadSnapshot(const std::string& path, Json& date, Json& records)
         records = (*parsed)["data"];
 }
 
+std::int64_t scoreBound(const Json& record, const std::string& mediaDir)
+{
+    if (mediaDir.empty() || !record.contains("Data"))
+        return kMaxScoreUnknownChart;
+    std::optional<std::filesystem::path> path = resolveMediaPath(mediaDir, textOf(record["Data"]));
+    if (!path)
+        return kMaxScoreUnknownChart;
+    std::ifstream in(*path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return maxRunScore(bytes).value_or(kMaxScoreUnknownChart);
+}
+
 } // namespace
 
-Catalogue::Catalogue() : songs_(std::make_unique<Snapshot>()), adventure_(std::make_unique<Snapshot>()) {}
 Catalogue::~Catalogue() = default;
 
-void Catalogue::load(const std::string& dir)
+Catalogue::Catalogue(const std::string& dir, const std::string& mediaDir)
+    : songs_(std::make_unique<Snapshot>()), adventure_(std::make_unique<Snapshot>())
 {
-    *songs_ = {};
-    *adventure_ = {};
     loadSnapshot(dir + "/data", songs_->date, songs_->records);
     loadSnapshot(dir + "/dataadventure", adventure_->date, adventure_->records);
+    for (Snapshot* shot : {songs_.get(), adventure_.get()})
+        for (size_t i = 0; i < shot->records.size(); ++i) {
+            const Json& record = shot->records[i];
+            if (record.is_object() && record.contains("IdMusic"))
+                shot->byId.try_emplace(textOf(record["IdMusic"]), i, scoreBound(record, mediaDir));
+        }
 }
 
 const Catalogue::Snapshot& Catalogue::snapshot(SongKind kind) const
@@ -89,10 +113,18 @@ Json Catalogue::reply(SongKind kind, const ApiRequest& request, int pageSize) co
 
 const Json* Catalogue::findSong(SongKind kind, const std::string& idMusic) const
 {
-    for (const Json& record : snapshot(kind).records)
-        if (record.is_object() && record.contains("IdMusic") && textOf(record["IdMusic"]) == idMusic)
-            return &record;
-    return nullptr;
+    const Snapshot& shot = snapshot(kind);
+    auto found = shot.byId.find(idMusic);
+    return found == shot.byId.end() ? nullptr : &shot.records[found->second.first];
+}
+
+std::optional<std::int64_t> Catalogue::maxScore(SongKind kind, const std::string& idMusic) const
+{
+    const Snapshot& shot = snapshot(kind);
+    auto found = shot.byId.find(idMusic);
+    if (found == shot.byId.end())
+        return std::nullopt;
+    return found->second.second;
 }
 
 size_t Catalogue::size(SongKind kind) const

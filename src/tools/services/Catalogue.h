@@ -4,7 +4,9 @@
 
 #include "tools/services/Json.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace services {
@@ -15,12 +17,11 @@ enum class SongKind { Song, Adventure };
 
 class Catalogue {
 public:
-    Catalogue();
-    ~Catalogue();
-
     // Reads DIR/data and DIR/dataadventure. A missing or unreadable file leaves that catalogue
-    // empty (and says so on stderr); the services still start.
-    void load(const std::string& dir);
+    // empty (and says so on stderr); the services still start. Each song's score bound comes from
+    // its chart ("Data") under mediaDir when it is there.
+    Catalogue(const std::string& dir, const std::string& mediaDir);
+    ~Catalogue();
 
     // The reply to "get_list_songs" / "get_songs_adventure". pageSize 0 sends the whole
     // catalogue in one page, which is what the game follows (it never asks for a second page).
@@ -28,6 +29,8 @@ public:
 
     // The catalogue record of a song, or nullptr.
     const Json* findSong(SongKind kind, const std::string& idMusic) const;
+    // The most one run of the song can score, or none when the catalogue has no such song.
+    std::optional<std::int64_t> maxScore(SongKind kind, const std::string& idMusic) const;
     size_t size(SongKind kind) const;
 
 private:

@@ -9,11 +9,13 @@
 namespace services {
 
 struct ServicesOptions {
-    int port = 8765; // 0 picks a free port
+    std::string host = "127.0.0.1"; // the address listened on; loopback unless --listen names another
+    int port = 8765;                // 0 picks a free port
     std::string fixtureDir = "assets/fixture";
     std::string catalogueDir = "assets/Data";
     std::string mediaDir = "assets";
-    std::string dbPath = ":memory:";
+    std::string dbPath = ":memory:";        // an SQLite file, ":memory:", or a postgresql:// address
+    int dbConnections = 16;                 // the most database connections open at once
     std::string faultsFile;                 // empty: no faults at start
     std::string apiKey;                     // from --api-key, else the fixture's "api_key"
     std::string rootFolder = "zuzavaravud"; // the app's folder on the API servers

@@ -1,6 +1,8 @@
 // Request: URL decoding and ordered parsing of query strings and form bodies.
 #include "tools/services/Request.h"
 
+#include <algorithm>
+
 namespace services {
 
 namespace {
@@ -42,9 +44,17 @@ std::string urlDecode(std::string_view text)
     return out;
 }
 
-Fields parseUrlEncoded(std::string_view text)
+std::optional<Fields> parseUrlEncoded(std::string_view text, size_t maxFields)
 {
+    size_t pairs = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+        const size_t end = std::min(text.find('&', at), text.size());
+        if (end > at && ++pairs > maxFields)
+            return std::nullopt;
+        at = end;
+    }
     Fields fields;
+    fields.reserve(pairs);
     while (!text.empty()) {
         size_t amp = text.find('&');
         std::string_view pair = text.substr(0, amp);

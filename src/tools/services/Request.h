@@ -17,8 +17,13 @@ using Fields = std::vector<Field>;
 
 // Form-style URL decoding: "+" is a space, "%XX" a byte; a broken escape stays as written.
 std::string urlDecode(std::string_view text);
-// Splits "a=1&b=2" into ordered, decoded pairs; a pair without "=" has an empty value.
-Fields parseUrlEncoded(std::string_view text);
+// The most pairs a query or form may hold: the game's largest form (a sign-in) has about a dozen,
+// and a body of millions of empty pairs would cost far more memory as pairs than as text.
+inline constexpr size_t kMaxFormFields = 256;
+
+// Splits "a=1&b=2" into ordered, decoded pairs; a pair without "=" has an empty value. None when
+// the text holds more than maxFields pairs, told before any pair is built.
+std::optional<Fields> parseUrlEncoded(std::string_view text, size_t maxFields = kMaxFormFields);
 const std::string* findField(const Fields& fields, std::string_view key);
 
 struct ApiRequest {

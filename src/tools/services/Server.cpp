@@ -6,6 +6,7 @@
 #include "tools/services/Faults.h"
 #include "tools/services/Fixture.h"
 #include "tools/services/Json.h"
+#include "tools/services/LogText.h"
 #include "tools/services/Media.h"
 #include "tools/services/Passwords.h"
 #include "tools/services/Request.h"
@@ -43,7 +44,6 @@ constexpr size_t kMaxWorkers = 2048;
 constexpr size_t kPayloadLimit = 8 * 1024 * 1024;
 // What the admin log keeps of one request, so 500 entries stay small whatever was sent.
 constexpr size_t kLoggedFields = 32;
-constexpr size_t kLoggedText = 256;
 
 // Each request runs start to end on one worker thread, so the logger can read what the handler
 // noted about it here.
@@ -88,22 +88,6 @@ std::string clip(std::string_view text)
     return std::string(text.substr(0, kLoggedText)) + "...";
 }
 
-// A value for the one-line stderr log: control bytes are escaped, so no value can start a line.
-std::string printable(std::string_view text)
-{
-    std::string out;
-    for (unsigned char c : text.substr(0, std::min(text.size(), kLoggedText))) {
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 bool isPasswordKey(std::string_view key)
 {
     return key.size() == 3 && std::tolower(static_cast<unsigned char>(key[0])) == 'p' &&
@@ -116,7 +100,7 @@ bool isPasswordKey(std::string_view key)
 // its password cannot be told apart.
 std::string userForLog(const std::string& text)
 {
-    std::optional<Json> user = parseJson(text);
+    std::optional<ClientJson> user = parseClientJson(text);
     if (!user || !user->is_object())
         return "<hidden>";
     Json shown = Json::object();
@@ -128,7 +112,7 @@ std::string userForLog(const std::string& text)
         else if (value.is_structured())
             shown[clip(key)] = value.is_object() ? "<object>" : "<array>";
         else
-            shown[clip(key)] = value.is_string() ? Json(clip(value.get<std::string>())) : value;
+            shown[clip(key)] = value.is_string() ? Json(clip(value.get<std::string>())) : Json(value);
     }
     return dumpJson(shown);
 }
@@ -222,11 +206,11 @@ private:
 } // namespace
 
 struct ServicesServer::Impl {
+    // The catalogue is read before the API is made, which seeds the demo players' scores of it.
     explicit Impl(ServicesOptions opts)
-        : options(std::move(opts)), fixture(options.fixtureDir), api(options, catalogue, fixture)
+        : options(std::move(opts)), catalogue(options.catalogueDir, options.mediaDir),
+          fixture(options.fixtureDir), api(options, catalogue, fixture)
     {
-        // The API keeps a reference and reads the catalogue only when asked, after this.
-        catalogue.load(options.catalogueDir);
         std::fprintf(stderr, "catalogue %s: %zu songs, %zu adventure levels\n", options.catalogueDir.c_str(),
                      catalogue.size(SongKind::Song), catalogue.size(SongKind::Adventure));
         if (!options.faultsFile.empty())
@@ -307,13 +291,24 @@ void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::st
     request.address = req.remote_addr;
     std::string prefix = req.matches.size() > 1 ? req.matches[1].str() : std::string();
     request.server = prefix.substr(0, prefix.find('/'));
-    request.query = parseUrlEncoded(queryText(req));
+    std::optional<Fields> query = parseUrlEncoded(queryText(req));
+    if (!query) {
+        sendJson(res, 400, errorBody("too_many_fields"));
+        return;
+    }
+    request.query = std::move(*query);
     tAction = printable(request.getOr("action", "-"));
 
     // Nothing of a request without the key is read beyond its query.
     const bool keyOk = constantTimeEquals(req.get_header_value("x-api-key"), options.apiKey);
-    if (keyOk && req.method == "POST")
-        request.form = parseUrlEncoded(body);
+    if (keyOk && req.method == "POST") {
+        std::optional<Fields> form = parseUrlEncoded(body);
+        if (!form) {
+            sendJson(res, 400, errorBody("too_many_fields"));
+            return;
+        }
+        request.form = std::move(*form);
+    }
     request.deviceId = request.getOr("deviceid");
     Json entry = Json::object();
     entry["server"] = clip(request.server);
@@ -431,12 +426,16 @@ void ServicesServer::Impl::routes()
         tAction = "house_click";
         if (!checkApiKey(req, res) || applyFault("house_click", "", res))
             return;
-        Fields query = parseUrlEncoded(queryText(req));
-        api.recordClick(query);
-        const std::string* unit = findField(query, "unit_id");
-        const std::string* type = findField(query, "adType");
-        std::fprintf(stderr, "house ad click: %s %s\n", type ? type->c_str() : "-",
-                     unit ? unit->c_str() : "-");
+        std::optional<Fields> query = parseUrlEncoded(queryText(req));
+        if (!query) {
+            sendJson(res, 400, errorBody("too_many_fields"));
+            return;
+        }
+        api.recordClick(*query);
+        const std::string* unit = findField(*query, "unit_id");
+        const std::string* type = findField(*query, "adType");
+        std::fprintf(stderr, "house ad click: %s %s\n", type ? printable(*type).c_str() : "-",
+                     unit ? printable(*unit).c_str() : "-");
         Json body = Json::object();
         body["result"] = 1;
         sendJson(res, 200, body);
@@ -558,10 +557,18 @@ ServicesServer::~ServicesServer()
 
 int ServicesServer::bind()
 {
+    const std::string& host = impl_->options.host;
+    // The library's own socket options add SO_REUSEPORT, with which a second server on a port in use
+    // would quietly share its connections with the first; address reuse alone lets a restarted server
+    // take its port back from connections still closing, and nothing more.
+    impl_->http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (impl_->options.port == 0)
-        impl_->port = impl_->http.bind_to_any_port("127.0.0.1");
+        impl_->port = impl_->http.bind_to_any_port(host);
     else
-        impl_->port = impl_->http.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+        impl_->port = impl_->http.bind_to_port(host, impl_->options.port) ? impl_->options.port : -1;
     if (impl_->port <= 0)
         impl_->port = -1;
     return impl_->port;

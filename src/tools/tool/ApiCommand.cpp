@@ -94,7 +94,7 @@ int Api(Options& options)
         platform::Device::SetDataPath(*dataDir);
     platform::Device::SetHeadless(true);
     readStoredValues();
-    WebService::Init(ConfigApp::rootFolderServer, ConfigApp::UrlServers);
+    WebService::Init();
 
     std::string server;
     if (serverName_) {

@@ -3,17 +3,17 @@
 // enciphered, paths from the record held inside the data folder, and pictures and avatars.
 #include "Library/Download.h"
 #include "Library/Crypto.h"
+#include "Library/LibrarySettings.h"
 #include "Library/Md5.h"
 #include "Library/download/MediaServer.h"
-#include "app/ConfigApp.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/net/Http.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Texture2D.h"
 #include "support/FrameLoop.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +67,13 @@ void writeFile(const fs::path& path, const std::string& body)
     out << body;
 }
 
+void setMediaBase(const std::string& base)
+{
+    Library::LibrarySettings settings = Library::LibrarySettings::Current();
+    settings.mediaBaseUrl = base;
+    Library::LibrarySettings::Configure(settings);
+}
+
 bool isCompletion(const DownloadReport& r)
 {
     return !r.count("error") && !r.count("percent");
@@ -84,8 +91,10 @@ protected:
         fs::create_directories(root / "data");
         platform::Device::SetDataPath((root / "data").string());
         data = platform::Device::DataPath();
-        ConfigApp::MediaBaseUrl = server.mediaBase();
-        ConfigApp::FacebookGraphUrl = server.base() + "graph/";
+        Library::LibrarySettings settings;
+        settings.mediaBaseUrl = server.mediaBase();
+        settings.facebookGraphUrl = server.base() + "graph/";
+        Library::LibrarySettings::Configure(settings);
         screen = platform::GameObject::Create("Screen")->AddComponent<Screen>();
     }
     void TearDown() override
@@ -321,7 +330,7 @@ TEST_F(DownloadTest, CachedNamesFollowTheRecord)
 
 TEST_F(DownloadTest, AddressesAndFileNames)
 {
-    ConfigApp::MediaBaseUrl = "http://media.test/api/";
+    setMediaBase("http://media.test/api/");
     const std::vector<std::pair<std::string, std::string>> full{
         {"songs/abc.mid", "http://media.test/api/songs/abc.mid"},
         {"/songs/abc.mid", "http://media.test/api/songs/abc.mid"},
@@ -343,8 +352,8 @@ TEST_F(DownloadTest, AddressesAndFileNames)
     // An operator's file:// media base serves what lies inside it, and only that.
     const fs::path media = root / "media";
     fs::create_directories(media / "songs");
-    ConfigApp::MediaBaseUrl = "file://" + media.string() + "/";
-    const std::string base = ConfigApp::MediaBaseUrl;
+    const std::string base = "file://" + media.string() + "/";
+    setMediaBase(base);
     const std::vector<std::pair<std::string, std::string>> local{
         {"songs/abc.mid", base + "songs/abc.mid"},
         {"file://" + media.string() + "/songs/abc.mid", "file://" + media.string() + "/songs/abc.mid"},
@@ -486,11 +495,11 @@ TEST_F(DownloadTest, AServerThatStopsSendingEndsTheDownloadWithAnError)
     // Half the body, then nothing: the loading screen would otherwise wait for ever.
     server.Put("/api/songs/abc.mp3", bodyOf('m'));
     server.Gate("/api/songs/abc.mp3");
-    const int stall = ConfigApp::DownloadStallSeconds;
-    ConfigApp::DownloadStallSeconds = 1;
+    Library::LibrarySettings settings = Library::LibrarySettings::Current();
+    settings.downloadStallSeconds = 1;
+    Library::LibrarySettings::Configure(settings);
     Download::downloadMp3(screen, song(), record);
     pump([&] { return !reports.empty() && reports.back().count("error"); }, 20000);
-    ConfigApp::DownloadStallSeconds = stall;
     ASSERT_FALSE(reports.empty());
     ASSERT_TRUE(reports.back().count("error"));
     EXPECT_FALSE(fs::exists(cached("abc.mp3")));

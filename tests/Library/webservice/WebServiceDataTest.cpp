@@ -107,8 +107,11 @@ TEST(WebServiceServersTest, AddressesFollowTheServerListTheRootFolderAndTheStore
 
 TEST(WebServiceServersTest, WithoutAListTheConfiguredServersAreUsed)
 {
-    ConfigApp::UrlServers = {{0, "sv2", "http://x.test/sv2/api/"}, {1, "sv1", "http://y.test/sv1/api/"}};
-    WebService::Init(ConfigApp::rootFolderServer);
+    Library::LibrarySettings settings;
+    settings.rootFolderServer = "zuzavaravud";
+    settings.urlServers = {{0, "http://x.test/sv2/api/", "sv2"}, {1, "http://y.test/sv1/api/", "sv1"}};
+    Library::LibrarySettings::Configure(settings);
+    WebService::Init();
     ASSERT_EQ(WebService::UrlServers.size(), 2u);
     EXPECT_EQ(WebService::UrlServers[0].name, "sv2");
     EXPECT_EQ(WebService::UrlServers[1].server, "http://y.test/sv1/api/");

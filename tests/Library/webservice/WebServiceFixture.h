@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ApiServer.h"
+#include "Library/LibrarySettings.h"
 #include "Library/WebService.h"
-#include "app/ConfigApp.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 
@@ -28,7 +28,11 @@ protected:
         platform::Device::SetDataPath(dataDir.string());
         platform::Device::SetSystemLanguage("Vietnamese");
         platform::Device::SetScreenSize(1080, 1920);
-        ConfigApp::X_API_KEY = kApiKey;
+        Library::LibrarySettings settings;
+        settings.apiKey = kApiKey;
+        settings.versionCode = 19;
+        settings.packageName = "com.tambrel.game";
+        Library::LibrarySettings::Configure(settings);
         platform::Log::SetQuiet(true);
         platform::Log::StartCapture();
     }

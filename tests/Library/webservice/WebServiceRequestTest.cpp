@@ -69,13 +69,13 @@ TEST_F(RequestTest, AttemptAddressCarriesTheDeviceBlockThenTheCallersQueryAndThe
     EXPECT_EQ(keysOf(hits[0].query), expected);
     const std::string& q = hits[0].query;
     EXPECT_EQ(valueOf(q, "platform"), "android");
-    EXPECT_EQ(valueOf(q, "versionCode"), std::to_string(ConfigApp::VersionCode));
+    EXPECT_EQ(valueOf(q, "versionCode"), "19");
     EXPECT_EQ(valueOf(q, "deviceid"), platform::Device::DeviceUniqueIdentifier());
     EXPECT_EQ(valueOf(q, "devicename"), platform::Device::DeviceName());
     EXPECT_EQ(valueOf(q, "resolution"), "1080x1920");
     EXPECT_EQ(valueOf(q, "CountryCodeDevice"), "VN");
     EXPECT_EQ(valueOf(q, "LanguageDevice"), "vi");
-    EXPECT_EQ(valueOf(q, "bundleID"), ConfigApp::PackageName);
+    EXPECT_EQ(valueOf(q, "bundleID"), "com.tambrel.game");
     EXPECT_EQ(valueOf(q, "action"), "get_list_songs");
 
     ASSERT_EQ(heard.results.size(), 1u);

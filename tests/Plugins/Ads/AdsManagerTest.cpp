@@ -46,10 +46,10 @@ TEST_F(AdsManagerTest, TheRulesReplySetsModesIdsAndCountryAndStartsTheNetworksIt
     EXPECT_EQ(AdsManager::priorityNetwork->rewardedVideo, 3);
     EXPECT_EQ(AdsManager::CountryLocation, "FR");
     EXPECT_EQ(AdsManager::CountryCode, "FR");
-    EXPECT_EQ(AdsManager::dataAdmob.UnitId.android.rewardedVideo, "server/rewarded");
-    EXPECT_EQ(AdsManager::dataAdmob.UnitId.android.interstitial, "admob/interstitial");
-    EXPECT_FALSE(AdsManager::unityAds().isInit);
-    EXPECT_FALSE(AdsManager::zelvaneAds().isInit);
+    EXPECT_EQ(AdsManager::dataAds["admob"].UnitId.android.rewardedVideo, "server/rewarded");
+    EXPECT_EQ(AdsManager::dataAds["admob"].UnitId.android.interstitial, "admob/interstitial");
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::UnityAds>("unityads").isInit);
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::ZelvaneAds>("zelvaneAds").isInit);
     EXPECT_EQ(AdsManager::dataFile.countStartAds, 1);
 
     ASSERT_TRUE(RunUntil([] { return AdsManager::CheckLoadedRewardedVideo(); }));
@@ -99,7 +99,7 @@ TEST_F(AdsManagerTest, AFailedRulesFetchWithoutACacheKeepsTheConfiguredValues)
     ASSERT_TRUE(RunUntil([] { return !AdsManager::isRequestData; }));
     EXPECT_EQ(AdsManager::InfoApp.Count(), 0);
     EXPECT_EQ(AdsManager::priorityNetwork.get(), configs.priorityNetwork.get());
-    EXPECT_TRUE(AdsManager::unityAds().isInit);
+    EXPECT_TRUE(AdsManager::adapter<Plugins::Ads::UnityAds>("unityads").isInit);
     ASSERT_TRUE(RunUntil([] { return AdsManager::CheckLoadedRewardedVideo(); }));
 }
 
@@ -123,8 +123,8 @@ TEST_F(AdsManagerTest, StatusZeroKeepsEveryNetworkOffForTheRun)
     ASSERT_TRUE(RunUntil([] { return AdsManager::isGetDataSuccess; }));
     Advance(3);
     EXPECT_FALSE(AdsManager::admob().isInit);
-    EXPECT_FALSE(AdsManager::unityAds().isInit);
-    EXPECT_FALSE(AdsManager::zelvaneAds().isInit);
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::UnityAds>("unityads").isInit);
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::ZelvaneAds>("zelvaneAds").isInit);
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(AdsManager::CheckLoadedRewardedVideo());
 }
@@ -180,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, AdsModeTest,
                                            ModeCase{"AdmobFirstFallsBackToUnity", 1, true, "unityads"},
                                            ModeCase{"ChartboostNameIsAdmobFirst", 2, false, "admob"},
                                            ModeCase{"AdmobOnly", 3, false, "admob"},
+                                           // A network the game has no adapter for: AdMob first,
+                                           // with the fallbacks, even when the mode says "only".
+                                           ModeCase{"ChartboostOnlyFallsBackToUnity", 4, true, "unityads"},
+                                           ModeCase{"VungleOnlyIsAdmobFirst", 7, false, "admob"},
                                            ModeCase{"UnityFirst", 8, false, "unityads"},
                                            ModeCase{"UnityOnly", 9, false, "unityads"},
                                            ModeCase{"HouseFirst", 14, false, "zelvaneAds"},
@@ -202,7 +206,7 @@ TEST_F(AdsManagerTest, TheSequenceListPicksEachShowsNetworkInTurn)
         if (FullScreenAdView::IsShowing())
             FullScreenAdView::Close();
         else
-            AdsManager::zelvaneAds().closeAds();
+            AdsManager::adapter<Plugins::Ads::ZelvaneAds>("zelvaneAds").closeAds();
         Advance(2.5);
     }
     EXPECT_EQ(NetworksOf("displayed", TypesAds::rewardedVideo),

@@ -6,6 +6,7 @@
 #include "Plugins/Ads/ZelvaneAds.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "platform/video/VideoPlayer.h"
 
@@ -30,6 +31,7 @@ protected:
         options.targetFrameRate = 0;
         if (!platform::Renderer::Open(options))
             GTEST_SKIP() << "no display to open a window on";
+        platform::Canvas::DrawOnRenderer();
         opened = true;
     }
     void TearDown() override

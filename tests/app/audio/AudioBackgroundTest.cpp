@@ -60,6 +60,7 @@ protected:
         root = mkdtemp(pattern);
         platform::Device::SetDataPath(root.string());
         ConfigApp::MediaBaseUrl = server.mediaBase();
+        Library::LibrarySettings::Configure(ConfigApp::ForLibrary());
         for (const std::string name : {"copper-road", "ember-steps"}) {
             server.Put("/api/songs/" + name + ".mp3", readFile(songs / (name + ".mp3")));
             server.Put("/api/songs/" + name + ".mid", readFile(songs / (name + ".mid")));

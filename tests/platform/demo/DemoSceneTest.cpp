@@ -117,6 +117,7 @@ TEST_F(DemoScene, ScreenshotShowsSkyPanelAndTitle)
     options.targetFrameRate = 0;
     if (!Renderer::Open(options))
         GTEST_SKIP() << "no display to open a window on";
+    Canvas::DrawOnRenderer();
     World::LoadSceneNow("Demo");
     step(30);
     std::vector<uint8_t> px;

@@ -2,8 +2,8 @@
 // shows frames as the clock reaches them and ends at the clip's end.
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Texture2D.h"
 #include "platform/video/VideoDecoder.h"
 #include "platform/video/VideoPlayer.h"
 #include "support/FrameLoop.h"

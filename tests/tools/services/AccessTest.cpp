@@ -227,7 +227,7 @@ TEST(ServicesAccess, TheRequestLogKeepsABoundedSummaryOfEachRequest)
 {
     ServicesHarness services;
     std::string body;
-    for (int i = 0; i < 500000; ++i)
+    for (int i = 0; i < 200; ++i)
         body += "=&";
     body += "long=" + std::string(100000, 'v');
     for (int i = 0; i < 3; ++i)
@@ -239,7 +239,7 @@ TEST(ServicesAccess, TheRequestLogKeepsABoundedSummaryOfEachRequest)
     HttpReply log = services.get("/__admin/requests");
     Json entries = log.json();
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0]["fields"], 500010);
+    EXPECT_EQ(entries[0]["fields"], 210);
     EXPECT_LE(entries[0]["form"].size(), 32u);
     EXPECT_LT(log.body.size(), 64u * 1024) << "the log holds the requests whole";
 }

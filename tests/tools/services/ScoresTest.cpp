@@ -187,9 +187,11 @@ TEST(ServicesScores, SignInMergesTheDevicesRecordsKeepingTheBest)
                          {"LevelUnlockAdventure", "3"}});
     ASSERT_EQ(first["result"], 1);
     ASSERT_EQ(first["scores"].size(), 2u);
+    // The game reads a record by its keys, so their order is not kept.
     EXPECT_EQ(
-        dumpJson(first["scores"][1]),
-        R"({"IdMusic":"2","IsUnlock":1,"IsPlay":1,"IsViewVideo":1,"star":1,"score":80,"scorecomplete":0,"level":1,"extra":"kept"})")
+        ClientJson::parse(dumpJson(first["scores"][1])),
+        ClientJson::parse(
+            R"({"IdMusic":"2","IsUnlock":1,"IsPlay":1,"IsViewVideo":1,"star":1,"score":80,"scorecomplete":0,"level":1,"extra":"kept"})"))
         << "no IsUpdate, numbers as numbers, other keys kept";
     EXPECT_EQ(first["LevelUnlockAdventure"], 3);
 

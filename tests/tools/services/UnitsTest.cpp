@@ -29,7 +29,9 @@ TEST(ServicesPasswords, HashesAreSaltedAndVerify)
 
 TEST(ServicesRequest, FormDecodingKeepsOrderAndSurvivesBrokenEscapes)
 {
-    Fields fields = parseUrlEncoded("b=2&a=x+y%21&&c&d=%zz%4");
+    std::optional<Fields> parsed = parseUrlEncoded("b=2&a=x+y%21&&c&d=%zz%4");
+    ASSERT_TRUE(parsed);
+    const Fields& fields = *parsed;
     ASSERT_EQ(fields.size(), 4u);
     EXPECT_EQ(fields[0].key, "b");
     EXPECT_EQ(fields[1].value, "x y!");

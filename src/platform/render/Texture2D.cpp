@@ -1,5 +1,5 @@
 // Texture2D and Sprite: decoding pictures with SDL_image into straight-alpha RGBA rows.
-#include "platform/ui/Texture2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

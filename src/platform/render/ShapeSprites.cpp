@@ -1,5 +1,5 @@
 // ShapeSprites: coverage-antialiased shapes drawn into small RGBA textures on first use.
-#include "platform/ui/ShapeSprites.h"
+#include "platform/render/ShapeSprites.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // Image colour. Each shape is made once per size and shared.
 #pragma once
 
-#include "platform/ui/Texture2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // bottom left, y up), each run of indices drawn with one texture and an optional clip rectangle.
 #pragma once
 
-#include "platform/ui/Texture2D.h"
+#include "platform/render/Texture2D.h"
 
 #include <cstdint>
 #include <memory>
