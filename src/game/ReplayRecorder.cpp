@@ -155,7 +155,10 @@ void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
     replay.stars = stars;
     if (GameManager* game = GameManager::Instance)
         replay.completed = game->isComplete;
-    if (!save() || newBestOf.empty())
+    const bool saved = save();
+    if (MovePlayer* rig = MovePlayer::Instance)
+        rig->songClock.StopKeepingAdvances();
+    if (!saved || newBestOf.empty())
         return;
     std::error_code ec;
     fs::copy_file(Replay::LastPath(), Replay::BestPath(newBestOf), fs::copy_options::overwrite_existing, ec);
