@@ -290,6 +290,7 @@ WebService::RequestIdPtr WebService::networkRequest(const std::string& url, Meth
     if (!x_api_key.empty())
         exchange->SetHeader("x-api-key", x_api_key);
     exchange->SetMaxBytes(LibrarySettings::Current().maxApiReplyBytes);
+    exchange->SetStallTimeout(LibrarySettings::Current().apiStallSeconds);
     attempt->exchange = exchange;
     attempt->coroutine = CoroutineHandler::StartStaticCoroutine(Internal::exchangeRoutine(attempt, exchange));
     // A time-out of 0 or less means none: a zero-delay timer would end the attempt before it began.

@@ -55,6 +55,14 @@ void ConfigApp::Load()
     readInt("MaxApiReplyBytes", MaxApiReplyBytes);
     readInt("MaxDownloadBytes", MaxDownloadBytes);
     readInt("DownloadStallSeconds", DownloadStallSeconds);
+    readInt("DownloadTimeoutSeconds", DownloadTimeoutSeconds);
+    readInt("ApiStallSeconds", ApiStallSeconds);
+    readInt("ApiTimeoutSeconds", ApiTimeoutSeconds);
+    readInt("MaxPictureBytes", MaxPictureBytes);
+    readInt("MaxImageWidth", MaxImageWidth);
+    readInt("MaxImageHeight", MaxImageHeight);
+    readInt("MaxAdsReplyBytes", MaxAdsReplyBytes);
+    readInt("MaxAdMediaBytes", MaxAdMediaBytes);
     readString("MediaBaseUrl", MediaBaseUrl);
     readString("FacebookGraphUrl", FacebookGraphUrl);
     readString("StoreListingUrl", StoreListingUrl);
@@ -98,5 +106,11 @@ Library::LibrarySettings ConfigApp::ForLibrary()
     settings.facebookGraphUrl = FacebookGraphUrl;
     settings.maxDownloadBytes = MaxDownloadBytes;
     settings.downloadStallSeconds = DownloadStallSeconds;
+    settings.downloadTimeoutSeconds = DownloadTimeoutSeconds;
+    settings.apiStallSeconds = ApiStallSeconds;
+    settings.apiTimeoutSeconds = ApiTimeoutSeconds;
+    settings.maxPictureBytes = MaxPictureBytes;
+    settings.maxImageWidth = MaxImageWidth;
+    settings.maxImageHeight = MaxImageHeight;
     return settings;
 }

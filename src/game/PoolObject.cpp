@@ -308,6 +308,16 @@ bool PoolObject::IsHoldTile(int landing) const
            static_cast<float>(objectScaleList[landing] / 100.0) + 1.0f >= limitLength;
 }
 
+int PoolObject::LandingAt(double z) const
+{
+    // Markers stand in single precision: a few thousandths of a unit from their landing far down a song.
+    constexpr double reach = 0.05;
+    const auto at = std::lower_bound(location.begin(), location.end(), z - reach);
+    if (at == location.end() || *at > z + reach)
+        return -1;
+    return static_cast<int>(at - location.begin());
+}
+
 void PoolObject::CurrentIndex(float tilespos)
 {
     for (size_t i = 0; i < location.size(); ++i) {

@@ -17,17 +17,18 @@ void SongClock::Start(AudioSource* song, double from)
         Start(Device{}, from);
         return;
     }
-    Start(
-        [song] {
-            DeviceReading r;
-            r.playing = Audio::UsingDevice() && song->isPlaying();
-            if (r.playing) {
-                r.seconds = song->time();
-                r.leadSeconds = App::WallLead();
-            }
-            return r;
-        },
-        from);
+    Start([song] { return Read(*song); }, from);
+}
+
+SongClock::DeviceReading SongClock::Read(AudioSource& song)
+{
+    DeviceReading r;
+    r.playing = Audio::UsingDevice() && song.isPlaying();
+    if (r.playing) {
+        r.seconds = song.time();
+        r.leadSeconds = App::WallLead();
+    }
+    return r;
 }
 
 void SongClock::Start(Device reading, double from)

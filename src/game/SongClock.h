@@ -36,6 +36,9 @@ public:
         double leadSeconds = 0;
     };
     using Device = std::function<DeviceReading()>;
+    // What a song's source reads as now: on a sound device the speaker's position and the wall
+    // clock's lead on this step; not playing without a device (the game clock rules then).
+    static DeviceReading Read(platform::AudioSource& song);
 
     // The song starts playing from `from` seconds on `song` (null: no song, the game clock only).
     void Start(platform::AudioSource* song, double from = 0);

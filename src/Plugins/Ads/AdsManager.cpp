@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 #include "platform/json/Settings.h"
 #include "platform/net/Http.h"
 
@@ -17,7 +18,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -303,18 +304,20 @@ std::string AdsManager::StartCounterPath()
 
 void AdsManager::LoadFile()
 {
-    std::ifstream in(StartCounterPath(), std::ios::binary);
+    // The counter is four bytes; a pipe, a device or anything longer is not the game's counter.
+    std::string bytes;
     int32_t count = 0;
-    if (in && in.read(reinterpret_cast<char*>(&count), sizeof count))
+    if (platform::ReadWholeFile(StartCounterPath(), 64, bytes).ok() && bytes.size() >= sizeof count) {
+        std::memcpy(&count, bytes.data(), sizeof count);
         dataFile.countStartAds = count;
+    }
 }
 
 void AdsManager::SaveFile()
 {
-    std::ofstream out(StartCounterPath(), std::ios::binary | std::ios::trunc);
     const int32_t count = dataFile.countStartAds;
-    if (out)
-        out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    platform::WriteWholeFile(StartCounterPath(),
+                             std::string_view(reinterpret_cast<const char*>(&count), sizeof count));
 }
 
 void AdsManager::Initialize(const Configs& configs)

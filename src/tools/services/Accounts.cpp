@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace services {
 
@@ -64,6 +65,41 @@ ClientJson parseArrayField(const ApiRequest& request, const char* key)
 bool Accounts::isHack(std::int64_t stored, std::int64_t claimed) const
 {
     return claimed < 0 || claimed - stored > rules_.maxJewelRaise;
+}
+
+std::int64_t Accounts::guestJewels(const ApiRequest& request) const
+{
+    return std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0, rules_.maxJewelRaise);
+}
+
+bool Accounts::takeDailyRaise(std::int64_t userId, std::int64_t raise)
+{
+    if (raise <= 0)
+        return true;
+    using namespace std::chrono;
+    const std::int64_t now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+    std::int64_t windowStart = now;
+    std::int64_t raised = 0;
+    {
+        Statement find = db_.prepare("SELECT window_start, raised FROM jewel_raises WHERE user_id = ?");
+        find.bind(1, userId);
+        if (find.step() && now - find.columnInt(0) < kDaySeconds) {
+            windowStart = find.columnInt(0);
+            raised = find.columnInt(1);
+        }
+    }
+    if (raise > rules_.maxJewelRaisePerDay - raised)
+        return false;
+    db_.prepare(R"sql(
+        INSERT INTO jewel_raises (user_id, window_start, raised) VALUES (?, ?, ?)
+        ON CONFLICT (user_id) DO UPDATE SET window_start = excluded.window_start, raised = excluded.raised
+    )sql")
+        .bind(1, userId)
+        .bind(2, windowStart)
+        .bind(3, raised + raise)
+        .run();
+    return true;
 }
 
 bool Accounts::isLocked(std::int64_t userId)
@@ -155,7 +191,10 @@ Json Accounts::insertUser(const ApiRequest& request)
                 return result(kSignInFailed);
             if (isLocked(*userId))
                 return result(kSignInLocked);
-            return signIn(*userId, textOf(user["Pwd"]), request);
+            // Each automatic sign-in opens a fresh session, so one in daily use never expires; the
+            // token it replaces stays valid until its own time or the per-user cap ends it, in case
+            // this reply never reaches the device.
+            return signIn(*userId, sessions_.open(*userId, request.deviceId), request);
         });
     }
 
@@ -180,12 +219,12 @@ Json Accounts::insertUser(const ApiRequest& request)
                                                "VALUES (?, ?, ?, ?) RETURNING id");
                 insert.bind(1, fbId)
                     .bind(2, textOf(user.value("name", ClientJson())))
-                    .bind(3, std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0,
-                                                      rules_.maxJewelRaise))
+                    .bind(3, guestJewels(request))
                     .bind(4, request.deviceId);
                 insert.step();
                 userId = insert.columnInt(0);
                 insert.run();
+                takeDailyRaise(*userId, guestJewels(request));
             }
             if (isLocked(*userId))
                 return result(kSignInLocked);
@@ -231,10 +270,7 @@ Json Accounts::insertUser(const ApiRequest& request)
                 return result(kSignInAccountExists);
             if (deviceAtLimit(request.deviceId))
                 return result(kSignInAccountLimit);
-            // A new account starts from the balance the guest had on this device, within the same
-            // bound as any single raise.
-            std::int64_t jewels = std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0,
-                                                           rules_.maxJewelRaise);
+            const std::int64_t jewels = guestJewels(request);
             Statement insert = db_.prepare(R"sql(
                 INSERT INTO users (user_name, full_name, pwd_salt, pwd_hash, pwd_iterations, jewel, device_id)
                 VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id
@@ -249,6 +285,7 @@ Json Accounts::insertUser(const ApiRequest& request)
             insert.step();
             const std::int64_t userId = insert.columnInt(0);
             insert.run();
+            takeDailyRaise(userId, jewels);
             return signIn(userId, sessions_.open(userId, request.deviceId), request);
         });
     }
@@ -306,7 +343,8 @@ Json Accounts::updateJewel(const ApiRequest& request)
         find.bind(1, *userId);
         if (!find.step())
             return badRequest("UserId");
-        if (isHack(find.columnInt(0), *jewels))
+        const std::int64_t stored = find.columnInt(0);
+        if (isHack(stored, *jewels) || !takeDailyRaise(*userId, *jewels - stored))
             return hack;
         db_.prepare("UPDATE users SET jewel = ? WHERE id = ?").bind(1, *jewels).bind(2, *userId).run();
         Json reply = result(kSignInOk);
@@ -327,7 +365,8 @@ Json Accounts::logout(const ApiRequest& request)
         if (std::optional<std::int64_t> jewels = parseInt(request.getOr("jewels"))) {
             Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
             find.bind(1, *userId);
-            if (find.step() && !isHack(find.columnInt(0), *jewels))
+            if (find.step() && !isHack(find.columnInt(0), *jewels) &&
+                takeDailyRaise(*userId, *jewels - find.columnInt(0)))
                 db_.prepare("UPDATE users SET jewel = ? WHERE id = ?")
                     .bind(1, *jewels)
                     .bind(2, *userId)

@@ -33,6 +33,9 @@ struct AccountRules {
     // continue costs a handful, a reward a few dozen); anything larger, or a negative balance,
     // is refused and answered with "isHack".
     std::int64_t maxJewelRaise = 1000;
+    // The game itself only spends diamonds; whatever raises a balance (a reward, a balance carried
+    // over from the guest) may add this many in 24 hours, however the raises are split.
+    std::int64_t maxJewelRaisePerDay = 2000;
     // A device may create this many accounts; the next sign-up gets result 5.
     int accountsPerDevice = 5;
     int pbkdf2Iterations = kDefaultPbkdf2Iterations;
@@ -73,6 +76,11 @@ private:
     void syncFromForm(std::int64_t userId, const ApiRequest& request);
     // The "isHack" rule for a new balance against the stored one.
     bool isHack(std::int64_t stored, std::int64_t claimed) const;
+    // True when the account's raises of the last 24 hours leave room for this one; the raise is
+    // then counted.
+    bool takeDailyRaise(std::int64_t userId, std::int64_t raise);
+    // The guest balance a new account starts from, within the bound of any single raise.
+    std::int64_t guestJewels(const ApiRequest& request) const;
 
     Database& db_;
     Sessions& sessions_;

@@ -28,10 +28,12 @@ ApiReply makeReply(int status, const Json& body)
 struct Api::Impl {
     Impl(const ServicesOptions& options, const Catalogue& catalogue, const Fixture& fixture)
         : options(options), catalogue(catalogue), fixture(fixture),
-          dbHandle(Database::open(options.dbPath, options.dbConnections)), db(*dbHandle), sessions(db),
+          dbHandle(Database::open(options.dbPath, options.dbConnections)), db(*dbHandle),
+          sessions(db, SessionRules{std::chrono::hours(24) * options.sessionDays, options.sessionsPerUser}),
           scores(db, catalogue, options.pageSize),
           accounts(db, sessions, scores, hashes,
-                   AccountRules{options.maxJewelRaise, options.accountsPerDevice, options.pbkdf2Iterations})
+                   AccountRules{options.maxJewelRaise, options.maxJewelRaisePerDay, options.accountsPerDevice,
+                                options.pbkdf2Iterations})
     {
         createSchema(db);
         accounts.seedPlayers(fixture.players());

@@ -17,6 +17,7 @@ const char* const kServicesUsage =
     "                        [--db-connections N] [--api-key KEY] [--faults FILE] [--root-folder NAME]\n"
     "                        [--page-size N] [--catalogue-page-size N] [--max-jewel-raise N]\n"
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
+    "                        [--max-jewel-raise-per-day N] [--session-days N] [--sessions-per-user N]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
     "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 unless\n"
     "--listen names another address. --db takes an SQLite file (the default keeps everything in\n"
@@ -60,7 +61,10 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--catalogue-page-size",
                                                 "--max-jewel-raise",
                                                 "--accounts-per-device",
-                                                "--pbkdf2-iterations"};
+                                                "--pbkdf2-iterations",
+                                                "--max-jewel-raise-per-day",
+                                                "--session-days",
+                                                "--sessions-per-user"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -102,6 +106,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
     configInt("catalogue_page_size", options.cataloguePageSize);
     configInt("max_jewel_raise", options.maxJewelRaise);
     configInt("accounts_per_device", options.accountsPerDevice);
+    configInt("max_jewel_raise_per_day", options.maxJewelRaisePerDay);
+    configInt("session_days", options.sessionDays);
+    configInt("sessions_per_user", options.sessionsPerUser);
 
     text("--api-key", options.apiKey);
     text("--root-folder", options.rootFolder);
@@ -121,6 +128,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
          [&](long long v) { options.accountsPerDevice = static_cast<int>(v); }},
         {"--pbkdf2-iterations", 1000, 10000000,
          [&](long long v) { options.pbkdf2Iterations = static_cast<int>(v); }},
+        {"--max-jewel-raise-per-day", 0, 1000000000, [&](long long v) { options.maxJewelRaisePerDay = v; }},
+        {"--session-days", 1, 3650, [&](long long v) { options.sessionDays = static_cast<int>(v); }},
+        {"--sessions-per-user", 1, 1000, [&](long long v) { options.sessionsPerUser = static_cast<int>(v); }},
     };
     for (const IntFlag& flag : ints) {
         auto it = given.find(flag.flag);

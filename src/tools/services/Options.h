@@ -22,6 +22,9 @@ struct ServicesOptions {
     int pageSize = 20;                      // leaderboard page size
     int cataloguePageSize = 0;              // 0 sends a catalogue in one page
     long long maxJewelRaise = 1000;
+    long long maxJewelRaisePerDay = 2000; // what one account's balance may rise in 24 hours
+    int sessionDays = 30;                 // a session's lifetime from its sign-in
+    int sessionsPerUser = 10;
     int accountsPerDevice = 5;
     int pbkdf2Iterations = 100000;
 };
