@@ -2,9 +2,24 @@
 // value for any setting the configuration leaves out.
 #include "app/ConfigApp.h"
 
+#include "Plugins/Ads/AdsLimits.h"
 #include "platform/json/Settings.h"
 
 namespace {
+
+// The ads servers' share of the caps: their replies, the house-ad videos and their frames.
+Plugins::Ads::AdsLimits forAds()
+{
+    Plugins::Ads::AdsLimits limits;
+    limits.maxReplyBytes = ConfigApp::MaxAdsReplyBytes;
+    limits.replyTimeoutSeconds = ConfigApp::AdsTimeoutSeconds;
+    limits.stallSeconds = ConfigApp::ApiStallSeconds;
+    limits.maxMediaBytes = ConfigApp::MaxAdMediaBytes;
+    limits.mediaTimeoutSeconds = ConfigApp::DownloadTimeoutSeconds;
+    limits.maxVideoWidth = ConfigApp::MaxImageWidth;
+    limits.maxVideoHeight = ConfigApp::MaxImageHeight;
+    return limits;
+}
 
 void readString(const char* key, std::string& target)
 {
@@ -63,6 +78,7 @@ void ConfigApp::Load()
     readInt("MaxImageHeight", MaxImageHeight);
     readInt("MaxAdsReplyBytes", MaxAdsReplyBytes);
     readInt("MaxAdMediaBytes", MaxAdMediaBytes);
+    readInt("AdsTimeoutSeconds", AdsTimeoutSeconds);
     readString("MediaBaseUrl", MediaBaseUrl);
     readString("FacebookGraphUrl", FacebookGraphUrl);
     readString("StoreListingUrl", StoreListingUrl);
@@ -90,6 +106,7 @@ void ConfigApp::Load()
     readString("AppIdZelvaneAds_iOS", AppIdZelvaneAds_iOS);
 
     Library::LibrarySettings::Configure(ForLibrary());
+    Plugins::Ads::AdsLimits::Configure(forAds());
 }
 
 Library::LibrarySettings ConfigApp::ForLibrary()

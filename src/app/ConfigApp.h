@@ -48,6 +48,7 @@ public:
     // The ads rules and the house-ad list are small JSON replies; the house-ad media are short clips.
     static inline int MaxAdsReplyBytes = 1024 * 1024;
     static inline int MaxAdMediaBytes = 64 * 1024 * 1024;
+    static inline int AdsTimeoutSeconds = 20;
     static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
     static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
     static inline std::string StoreListingUrl = "http://127.0.0.1:8765";
