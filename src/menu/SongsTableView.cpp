@@ -463,31 +463,32 @@ int SongsTableView::insertData(const JSONNode& list_data)
     if (list_data.IsNone() || !tableView)
         return 0;
     int previousLevel = -1;
-    int appended = 0;
-    for (const JSONNode& record : list_data.Children()) {
-        if (record.HasKey("Level") && record.Get("Level").AsInt() != previousLevel) {
-            previousLevel = record.Get("Level").AsInt();
+    const std::vector<JSONNode> records = list_data.Children();
+    std::vector<RowOptions> rows;
+    rows.reserve(records.size() + records.size() / 8);
+    for (const JSONNode& record : records) {
+        const JSONNode level = record.Get("Level");
+        if (!level.IsNone() && level.AsInt() != previousLevel) {
+            previousLevel = level.AsInt();
             if (previousLevel > 1) {
-                RowOptions heading;
+                RowOptions& heading = rows.emplace_back();
                 heading.id = "group";
                 heading.rowHeight = kGroupHeight;
-                heading.data = JSONNode::NewObject();
                 heading.data.Set("Level", JSONNode(previousLevel));
                 heading.data.Set("StarRequired", record.Get("StarRequired"));
-                tableView->InsertRow(heading);
-                ++appended;
             }
         }
-        RowOptions song;
-        song.id = record.Get("IdMusic").Value();
-        song.rowHeight = rowHeight;
-        song.isNotRemove = true;
-        song.data = record;
-        tableView->InsertRow(song);
-        ++appended;
+        rows.push_back({.id = record.Get("IdMusic").Value(),
+                        .index = -1,
+                        .rowHeight = rowHeight,
+                        .isTouchRow = true,
+                        .isNotRemove = true,
+                        .data = record});
     }
+    // A catalogue of thousands goes in as one batch: its rows are records until they near the screen.
+    tableView->AppendRows(rows);
     setScaleRow(false);
-    return appended;
+    return static_cast<int>(rows.size());
 }
 
 void SongsTableView::insertRowFirst()
@@ -559,9 +560,9 @@ void SongsTableView::showMySongProgress()
     if (!tableView)
         return;
     std::vector<MySongs::Entry> entries;
-    for (int i = 0; i < tableView->GetNumRows(); ++i) {
-        BaseRow* row = tableView->GetRow(i);
-        if (!row || !isMySongRow(*row) || row->data.Get("MyState").Value() != "charting")
+    // Only a row with its art on screen shows the progress; the others draw it when they are rendered.
+    for (BaseRow* row : tableView->RowsWithObjects()) {
+        if (!isMySongRow(*row) || row->data.Get("MyState").Value() != "charting")
             continue;
         GameObject* art = TableView::TemplateOf(*row);
         if (!art)
@@ -638,10 +639,7 @@ void SongsTableView::setScaleRow(bool isSet)
     }
     float best = 0;
     const int count = tableView->GetNumRows();
-    for (int i = 0; i < count; ++i) {
-        BaseRow* row = tableView->GetRow(i);
-        if (!row || !row->_view)
-            continue;
+    for (BaseRow* row : tableView->RowsWithObjects()) {
         const float top = p + RectTransform::Of(*row->_view)->anchoredPosition().y + rowHeight * 0.5f;
         const float s = scaleAt(top);
         if (s > best) {
@@ -665,9 +663,11 @@ void SongsTableView::setScaleRow(bool isSet)
 
 float SongsTableView::focusPosition(int index) const
 {
-    float above = 0;
-    for (int i = 0; i < index && tableView && i < tableView->GetNumRows(); ++i)
-        above += tableView->GetRow(i)->_height;
+    // The rows above stack from the content's top edge down to this row's top edge.
+    if (!tableView || index <= 0)
+        return -haftYmax;
+    const BaseRow* row = tableView->GetRow(index);
+    const float above = row ? -(row->y + row->_height / 2) : tableView->_scrollHeight;
     return above - haftYmax;
 }
 
@@ -695,9 +695,8 @@ void SongsTableView::setColorRowFocus()
 {
     if (!tableView)
         return;
-    for (int i = 0; i < tableView->GetNumRows(); ++i) {
-        BaseRow* row = tableView->GetRow(i);
-        GameObject* art = row ? TableView::TemplateOf(*row) : nullptr;
+    for (BaseRow* row : tableView->RowsWithObjects()) {
+        GameObject* art = TableView::TemplateOf(*row);
         if (!art || !isSongRow(*row))
             continue;
         const bool focused = row->index == indexRowFocus;
