@@ -20,6 +20,7 @@ TOOLS_REACH = LAYERS.index("app")  # the highest layer a tool may stand on
 
 # Tiers inside platform, lowest first; a module may use its own tier and those below it.
 PLATFORM_TIERS = [
+    {"file"},  # whole files read and written safely, beneath everything that touches a file
     {"json"},
     {"core"},
     {"crypto", "net", "tween", "physics", "input", "audio", "device"},

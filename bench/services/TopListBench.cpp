@@ -50,21 +50,23 @@ struct Board {
         path = std::filesystem::temp_directory_path() /
                ("tambrel-bench-toplist-" + std::to_string(getpid()) + ".sqlite");
         std::filesystem::remove(path);
-        db = std::make_unique<services::Database>(path.string());
+        db = services::Database::open(path.string());
         services::createSchema(*db);
         scores = std::make_unique<services::Scores>(*db, catalogue, kPageSize);
         std::mt19937 random(7);
         std::uniform_int_distribution<int> points(0, 2000000);
-        db->execFixed("BEGIN");
-        for (int player = 0; player < kScores / kSongs; ++player) {
-            db->prepare("INSERT INTO users (full_name, device_id) VALUES (?, 'bench')")
-                .bind(1, "Player " + std::to_string(player))
-                .run();
-            const std::int64_t userId = db->lastInsertId();
-            for (int song = 1; song <= kSongs; ++song)
-                scores->seedScore(userId, services::SongKind::Song, std::to_string(song), points(random), 3);
-        }
-        db->execFixed("COMMIT");
+        db->write([&] {
+            for (int player = 0; player < kScores / kSongs; ++player) {
+                services::Statement insert =
+                    db->prepare("INSERT INTO users (full_name, device_id) VALUES (?, 'bench') RETURNING id");
+                insert.bind(1, "Player " + std::to_string(player)).step();
+                const std::int64_t userId = insert.columnInt(0);
+                insert.run();
+                for (int song = 1; song <= kSongs; ++song)
+                    scores->seedScore(userId, services::SongKind::Song, std::to_string(song), points(random),
+                                      3);
+            }
+        });
     }
     ~Board()
     {
@@ -84,7 +86,7 @@ void BM_TopLeaderboardPage(benchmark::State& state)
     Board& b = board();
     const std::int64_t start = state.range(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(b.scores->topLeaderboard(start));
+        benchmark::DoNotOptimize(b.db->read([&] { return b.scores->topLeaderboard(start); }));
 }
 BENCHMARK(BM_TopLeaderboardPage)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -93,8 +95,10 @@ void BM_SongRankingPageWithRank(benchmark::State& state)
     Board& b = board();
     const std::int64_t start = state.range(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(b.scores->songRanking(services::SongKind::Song, "1", start,
-                                                       std::int64_t{1000000}, std::int64_t{42}));
+        benchmark::DoNotOptimize(b.db->read([&] {
+            return b.scores->songRanking(services::SongKind::Song, "1", start, std::int64_t{1000000},
+                                         std::int64_t{42});
+        }));
 }
 BENCHMARK(BM_SongRankingPageWithRank)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 

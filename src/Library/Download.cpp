@@ -1,23 +1,24 @@
 // Download: cached names, cache hits and the combined progress of a song's two files; pictures and
-// avatars from the picture cache. Every path comes from the data folder or from the song record,
-// and a path that would leave the data folder is refused.
+// avatars from the picture cache. Downloads go only into the song and picture caches, folders of
+// their own in the data folder, under digest names the game makes; a path a song record gives is
+// only ever read.
 #include "Library/Download.h"
 
 #include "Library/Crypto.h"
 #include "Library/LibrarySettings.h"
 #include "Library/Md5.h"
 #include "platform/core/Log.h"
-#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
 #include "platform/device/Resources.h"
+#include "platform/file/WholeFile.h"
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageHeader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace Library {
@@ -51,13 +52,36 @@ std::string text(const JSONNode& record, const char* key)
     return record.Get(key).Value();
 }
 
-bool readBytes(const std::string& path, Bytes& bytes)
+bool readBytes(const std::string& path, std::size_t maxBytes, Bytes& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    return platform::ReadWholeFile(path, maxBytes, bytes).ok();
+}
+
+std::string cacheFolder(const char* name)
+{
+    const std::string folder = platform::Device::DataPath() + "/" + name;
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+// What the picture header declares must fit the settings before a pixel is unpacked.
+bool pictureFits(const Bytes& bytes)
+{
+    const auto header = platform::ImageHeader::Read(bytes.data(), bytes.size());
+    if (!header)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return header->width <= static_cast<uint32_t>(std::max(LibrarySettings::Current().maxImageWidth, 0)) &&
+           header->height <= static_cast<uint32_t>(std::max(LibrarySettings::Current().maxImageHeight, 0));
+}
+
+std::shared_ptr<platform::Texture2D> decodePicture(const std::string& path)
+{
+    Bytes bytes;
+    if (!readBytes(path, static_cast<std::size_t>(std::max(LibrarySettings::Current().maxPictureBytes, 0)), bytes) ||
+        !pictureFits(bytes))
+        return nullptr;
+    return platform::Texture2D::LoadMemory(bytes);
 }
 
 void removeFile(const std::string& path)
@@ -71,7 +95,7 @@ void removeFile(const std::string& path)
 bool encipherInPlace(const std::string& path)
 {
     Bytes plain;
-    if (!readBytes(path, plain)) {
+    if (!readBytes(path, static_cast<std::size_t>(std::max(LibrarySettings::Current().maxDownloadBytes, 0)), plain)) {
         removeFile(path);
         return false;
     }
@@ -160,22 +184,40 @@ void downloadSongFile(platform::Behaviour* host, const JSONNode& dataSong, const
 
     const std::string name = Md5::Hash(has(dataSong, kind.fileNameKey) ? text(dataSong, kind.fileNameKey)
                                                                        : Download::getFilenameByUrl(address));
-    const std::string path = has(dataSong, kind.pathKey) ? text(dataSong, kind.pathKey)
-                                                         : Download::pathDownloadFile() + "/" + name;
+    const DownloadReport ended{{"phase", "ended"}, {kind.reportName, name}};
+    std::error_code error;
 
-    // The path may come from the server's record: it has to stay inside the data folder.
-    if (refusePath(Download::pathDownloadFile(), path)) {
-        callback({{"error", "unknown_error"}});
+    // A path the record gives is a file already on the device (the player's own song): it is read
+    // when it is there and never written, and it has to stay inside the data folder.
+    if (has(dataSong, kind.pathKey)) {
+        const std::string given = text(dataSong, kind.pathKey);
+        if (refusePath(platform::Device::DataPath(), given) || !fs::is_regular_file(given, error) ||
+            fs::file_size(given, error) == 0 || error) {
+            if (!error && fs::exists(given, error))
+                platform::Log::Write("Download refused, the song's own file is no song file: " + given);
+            callback({{"error", "unknown_error"}});
+            return;
+        }
+        DownloadReport hit = ended;
+        hit[kind.reportPath] = given;
+        callback(hit);
         return;
     }
 
-    const DownloadReport ended{{"phase", "ended"}, {kind.reportName, name}, {kind.reportPath, path}};
-    std::error_code error;
-    if (fs::is_regular_file(path, error)) {
+    // The cache is the game's own folder: a cached file is a regular file, not a link, and anything
+    // else found under its name (a link, a pipe, an empty file) is taken away and fetched again.
+    const std::string path = Download::pathDownloadFile() + "/" + name;
+    DownloadReport hit = ended;
+    hit[kind.reportPath] = path;
+    const fs::file_status there = fs::symlink_status(path, error);
+    if (fs::is_regular_file(there)) {
         if (fs::file_size(path, error) > 0 && !error) {
-            callback(ended);
+            callback(hit);
             return;
         }
+        removeFile(path);
+    } else if (fs::exists(there) && !fs::is_directory(there)) {
+        platform::Log::Write("Download: " + path + " is no cached file; it is fetched again");
         removeFile(path);
     }
 
@@ -192,7 +234,7 @@ void downloadSongFile(platform::Behaviour* host, const JSONNode& dataSong, const
                 callback({{"error", "unknown_error"}});
                 return;
             }
-            callback(ended);
+            callback(hit);
             return;
         }
         callback(report);
@@ -241,11 +283,16 @@ struct SongProgress {
 
 std::string Download::pathDownloadFile()
 {
-    return platform::Device::DataPath();
+    return cacheFolder("song-cache");
 }
 std::string Download::pathDownloadImage()
 {
-    return platform::Device::DataPath();
+    return cacheFolder("picture-cache");
+}
+
+std::string Download::pictureFileName(const std::string& source)
+{
+    return Md5::Hash(source);
 }
 
 std::string Download::getFilenameByUrl(const std::string& url)
@@ -327,8 +374,9 @@ void Download::discardSongFile(const std::string& path)
         return;
     std::error_code error;
     const fs::path file(path);
+    const fs::file_status status = fs::symlink_status(file, error);
     if (!fs::equivalent(file.parent_path(), pathDownloadFile(), error) || error ||
-        !fs::is_regular_file(fs::symlink_status(file, error)))
+        !(fs::is_regular_file(status) || fs::is_symlink(status)))
         return;
     if (fs::remove(file, error))
         platform::Log::Write("Download: " + path + " is no song file; it leaves the cache");
@@ -338,13 +386,7 @@ std::shared_ptr<platform::Sprite> Download::LoadSprite(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return nullptr;
-    Bytes bytes;
-    if (!readBytes(path, bytes) || bytes.empty())
-        return nullptr;
-    std::shared_ptr<platform::Texture2D> texture = platform::Texture2D::LoadMemory(bytes);
+    std::shared_ptr<platform::Texture2D> texture = decodePicture(path);
     if (!texture)
         return nullptr;
     auto sprite = platform::Sprite::FromTexture(texture, fs::path(path).stem().string());
@@ -355,6 +397,11 @@ std::shared_ptr<platform::Sprite> Download::LoadSprite(const std::string& path)
     return sprite;
 }
 
+bool Download::IsPicture(const std::string& path)
+{
+    return decodePicture(path) != nullptr;
+}
+
 void Download::downloadImage(platform::Behaviour* host, platform::Image* objImage, const std::string& url,
                              const std::string& filename)
 {
@@ -362,18 +409,21 @@ void Download::downloadImage(platform::Behaviour* host, platform::Image* objImag
         return;
     // Artwork addresses in the catalogue are relative to the media host, like the song files.
     const std::string address = getFullUrl(url);
-    const std::string name = filename.empty() ? getFilenameByUrl(address) : filename;
-    const std::string path = pathDownloadImage() + "/" + name;
-    // The name comes from the address or from the server's user record.
-    if (refusePath(pathDownloadImage(), path))
+    if (address.empty())
         return;
+    // Named by a digest the game makes, so no address or user record can pick the file it lands in.
+    const std::string path =
+        pathDownloadImage() + "/" + pictureFileName(filename.empty() ? address : filename);
 
     if (auto sprite = LoadSprite(path)) {
         objImage->sprite = sprite;
         return;
     }
     platform::Ref<platform::Image> image(objImage);
-    std::make_shared<DownloadFile>(host)->run(address, path, [image, path](const DownloadReport& report) {
+    auto download = std::make_shared<DownloadFile>(host);
+    download->maxBytes = LibrarySettings::Current().maxPictureBytes;
+    download->accept = IsPicture;
+    download->run(address, path, [image, path](const DownloadReport& report) {
         auto phase = report.find("phase");
         if (phase == report.end() || phase->second != "ended" || !image)
             return;

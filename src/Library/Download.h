@@ -19,8 +19,10 @@ namespace Library {
 
 class Download {
 public:
-    // The folders of cached song files and of cached pictures: both the persistent data folder.
-    // Functions rather than fields, so they follow a data folder chosen at start-up or by a test.
+    // The folders of cached song files ("song-cache") and of cached pictures ("picture-cache"), each
+    // its own folder in the persistent data folder, apart from the saves, so no download can land on
+    // a save. Functions rather than fields, so they follow a data folder chosen at start-up or by a
+    // test; the folder is made when missing.
     static std::string pathDownloadFile();
     static std::string pathDownloadImage();
 
@@ -36,8 +38,9 @@ public:
     static void downloadMp3(platform::Behaviour* host, const platform::JSONNode& dataSong,
                             DownloadCallback callback);
 
-    // Shows the picture at url in objImage, from the cache when it is there. An empty filename means
-    // the address's last segment.
+    // Shows the picture at url in objImage, from the cache when it is there. The cached file is named
+    // by pictureFileName of filename, or of the full address when filename is empty. A download that
+    // does not decode as a picture within the size settings is deleted, never kept.
     static void downloadImage(platform::Behaviour* host, platform::Image* objImage, const std::string& url,
                               const std::string& filename = "");
     static void downloadAvatar(platform::Behaviour* host, platform::Image* objImage,
@@ -48,8 +51,13 @@ public:
     // player's own song in a folder of its own is never touched.
     static void discardSongFile(const std::string& path);
 
-    // A PNG or JPEG file as a sprite over the whole texture; null when absent, empty or undecodable.
+    // A PNG or JPEG file as a sprite over the whole texture; null when absent, empty, undecodable,
+    // larger than the picture cap or declaring a size beyond the settings' width and height (read
+    // from its header before anything is decoded).
     static std::shared_ptr<platform::Sprite> LoadSprite(const std::string& path);
+    static bool IsPicture(const std::string& path);
+    // The cached picture's name: the MD5 digest of its source (an address or a caller's name).
+    static std::string pictureFileName(const std::string& source);
 
     static std::string getFilenameByUrl(const std::string& url);
 

@@ -1,6 +1,7 @@
 // DownloadFile: the body goes into a part file beside the target and is renamed over it once the
-// transfer succeeded, so the target never holds half a file and two downloads of the same file at
-// once cannot write into each other.
+// transfer succeeded and the caller took it, so the target never holds half a file, two downloads of
+// the same file at once cannot write into each other, and a link or a pipe left in the cache under
+// the target's name is replaced, never written through.
 #include "Library/DownloadFile.h"
 
 #include "Library/CoroutineHandler.h"
@@ -29,9 +30,26 @@ void removeFile(const std::string& path)
     fs::remove(path, ignored);
 }
 
+// The body takes the target's name. Whatever else sits there in the cache (a link, a pipe) goes
+// first, so the rename replaces the entry itself; a folder is left alone and the download fails.
+bool moveIntoPlace(const std::string& partPath, const std::string& target)
+{
+    std::error_code error;
+    const fs::file_status there = fs::symlink_status(target, error);
+    if (fs::is_directory(there))
+        return false;
+    if (fs::exists(there) && !fs::is_regular_file(there))
+        fs::remove(target, error);
+    fs::rename(partPath, target, error);
+    return !error;
+}
+
 } // namespace
 
-DownloadFile::DownloadFile(platform::Behaviour* host) : host(host), hostless(host == nullptr) {}
+DownloadFile::DownloadFile(platform::Behaviour* host)
+    : host(host), maxBytes(LibrarySettings::Current().maxDownloadBytes), hostless(host == nullptr)
+{
+}
 
 std::string DownloadFile::PercentText(float percent)
 {
@@ -62,10 +80,13 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
     std::shared_ptr<DownloadFile> self = shared_from_this();
 
     const std::string partPath = partPathFor(path_filename);
+    // A part file left by an earlier run under the same name is the cache's own.
+    removeFile(partPath);
     auto req = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
     req->DownloadTo(partPath);
-    req->SetMaxBytes(LibrarySettings::Current().maxDownloadBytes);
+    req->SetMaxBytes(maxBytes);
     req->SetStallTimeout(LibrarySettings::Current().downloadStallSeconds);
+    req->SetTimeout(LibrarySettings::Current().downloadTimeoutSeconds);
 
     percentDownload = 0;
     isDownload = true;
@@ -82,9 +103,9 @@ platform::Routine DownloadFile::request(std::string url, std::string path_filena
 
     std::string error = req->error();
     if (req->isSuccess()) {
-        std::error_code renameError;
-        fs::rename(partPath, path_filename, renameError);
-        if (renameError)
+        if (accept && !accept(partPath))
+            error = "refused_file";
+        else if (!moveIntoPlace(partPath, path_filename))
             error = "Cannot write the file " + path_filename;
     } else if (error.empty()) {
         error = "unknown_error";

@@ -1,5 +1,6 @@
-// DownloadFile: one HTTP download of a song file or picture into a file of the data folder, with
-// progress reports every tenth of a second; its routines run on the caller's screen object.
+// DownloadFile: one HTTP download of a song file or picture into a file of the song or picture
+// cache, with progress reports every tenth of a second; its routines run on the caller's screen
+// object. Every download has a size cap, a stall limit and a time-out from the settings.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -34,6 +35,13 @@ public:
     float percentDownload = 0;
     bool isDownload = false;
     platform::Ref<platform::Behaviour> host;
+
+    // The most bytes the reply may bring: the song files' cap from the settings unless the caller
+    // sets a smaller one (pictures).
+    long long maxBytes = 0;
+    // Asked about the complete body before it takes the target's name; a refused body is deleted
+    // and reported as an error, so what is not what the caller wanted is never kept.
+    std::function<bool(const std::string& partPath)> accept;
 
     // The text a percent travels as: the shortest decimal form of the float ("0", "37.5", "100").
     static std::string PercentText(float percent);

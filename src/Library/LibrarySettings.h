@@ -25,6 +25,9 @@ struct LibrarySettings {
     std::string packageName;
     // The largest reply of the web API taken in, in bytes; a bigger one fails like a lost connection.
     int maxApiReplyBytes = 16 * 1024 * 1024;
+    // An API call that brings no byte for this long fails, and none lasts longer than the time-out.
+    int apiStallSeconds = 15;
+    int apiTimeoutSeconds = 30;
 
     // Downloads: relative addresses join the media base; a profile picture without its own address
     // comes from the graph host.
@@ -34,6 +37,13 @@ struct LibrarySettings {
     // before the download fails.
     int maxDownloadBytes = 256 * 1024 * 1024;
     int downloadStallSeconds = 30;
+    // The longest a whole song or picture download may take, however steadily it trickles in.
+    int downloadTimeoutSeconds = 900;
+    // Pictures (covers, avatars, house-ad pictures): the largest file, and the largest size a picture
+    // may declare in its header before it is decoded.
+    int maxPictureBytes = 16 * 1024 * 1024;
+    int maxImageWidth = 4096;
+    int maxImageHeight = 4096;
 
     // The record in force: the one last handed to Configure, else a default record whose addresses
     // are empty (a request to them fails at once instead of reaching some server by chance).

@@ -4,10 +4,10 @@
 #include "Library/MidiFile.h"
 
 #include "Library/TrackScanner.h"
+#include "platform/file/WholeFile.h"
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
 #include <istream>
 
 namespace Library {
@@ -78,12 +78,14 @@ std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromStream(std::istream& stre
 
 std::vector<uint8_t> MidiFile::Reader::ReadAllBytesFromFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // A chart of a long song is some tens of kilobytes; the cap keeps a device or a huge file out.
+    constexpr std::size_t MaxMidiBytes = 64 * 1024 * 1024;
+    std::vector<uint8_t> bytes;
+    const platform::FileRead read = platform::ReadWholeFile(path, MaxMidiBytes, bytes);
+    if (read.status == platform::FileReadStatus::Missing)
         throw MidiFileError("Could not open file '" + path + "'");
-    std::vector<uint8_t> bytes = ReadAllBytesFromStream(file);
-    if (file.bad())
-        throw MidiFileError("Could not read file '" + path + "'");
+    if (!read.ok())
+        throw MidiFileError("Could not read file '" + path + "': " + read.reason);
     return bytes;
 }
 

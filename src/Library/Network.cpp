@@ -37,6 +37,8 @@ platform::RoutineHandle Network::Request(platform::Behaviour& host, const std::s
         method == Method::POST ? platform::HttpRequest::Post(url, body) : platform::HttpRequest::Get(url));
     exchange->SetHeader("x-api-key", WebService::getApiKey());
     exchange->SetMaxBytes(LibrarySettings::Current().maxApiReplyBytes);
+    exchange->SetStallTimeout(LibrarySettings::Current().apiStallSeconds);
+    exchange->SetTimeout(LibrarySettings::Current().apiTimeoutSeconds);
     return host.StartCoroutine(exchangeRoutine(exchange, std::move(listener)));
 }
 

@@ -5,6 +5,7 @@
 #include "Library/Crypto.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,9 +29,16 @@ bool notWritten(const std::string& path, int error)
 bool writeWhole(const std::string& path, const Bytes& bytes)
 {
     std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return notWritten(path, errno);
+    // Made fresh: a link left under the temporary name must not lead the save into another file.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return notWritten(path, error);
+    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     ok = std::fflush(file) == 0 && ok;
     // The bytes must be on the disk before the rename makes them the save.
@@ -53,44 +61,18 @@ Status unreadable(const std::string& path, const char* reason)
 
 // Far above the largest file the game writes (a catalogue of a few megabytes): a bigger one was not
 // written by the game, and reading it whole could take more memory than the device has.
-constexpr off_t MaxFileBytes = 64 * 1024 * 1024;
+constexpr std::size_t MaxFileBytes = 64 * 1024 * 1024;
 
-// The whole file by plain reads. Opened without blocking, so a pipe with no writer cannot hang the
-// game, and only a regular file is read, so a device cannot feed it forever.
+// The whole file; a pipe, a device or an oversized file is unreadable, never waited on.
 Status readWhole(const std::string& path, Bytes& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? Status::Missing : unreadable(path, std::strerror(errno));
-    struct stat info {};
-    const char* refused = nullptr;
-    if (::fstat(fd, &info) != 0)
-        refused = std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        refused = "it is a folder";
-    else if (!S_ISREG(info.st_mode))
-        refused = "it is not a regular file";
-    else if (info.st_size > MaxFileBytes)
-        refused = "it is larger than any file the game writes";
-    if (refused) {
-        ::close(fd);
-        return unreadable(path, refused);
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            return unreadable(path, std::strerror(error));
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    ::close(fd);
+    const platform::FileRead read = platform::ReadWholeFile(path, MaxFileBytes, bytes);
+    if (read.status == platform::FileReadStatus::Missing)
+        return Status::Missing;
+    if (read.status == platform::FileReadStatus::TooLarge)
+        return unreadable(path, "it is larger than any file the game writes");
+    if (!read.ok())
+        return unreadable(path, read.reason.c_str());
     return Status::Ok;
 }
 

@@ -27,15 +27,15 @@ void AdsController::Init()
                             ConfigApp::UnitIdAdmob_rewardedVideo_Android};
     admob.UnitId.ios = {std::string(), ConfigApp::UnitIdAdmob_interstitial_iOS,
                         ConfigApp::UnitIdAdmob_rewardedVideo_iOS};
-    configs.admob = admob;
+    configs.networks["admob"] = admob;
 
     DataAds unity;
     unity.AppId = {ConfigApp::AppIdUnityAds_Android, ConfigApp::AppIdUnityAds_iOS};
-    configs.unity = unity;
+    configs.networks["unityads"] = unity;
 
     DataAds zelvane;
     zelvane.AppId = {ConfigApp::AppIdZelvaneAds_Android, ConfigApp::AppIdZelvaneAds_iOS};
-    configs.zelvaneAds = zelvane;
+    configs.networks["zelvaneAds"] = zelvane;
 
     AdsManager::Initialize(configs);
 }

@@ -10,8 +10,9 @@
 
 class ConfigApp {
 public:
-    static inline int VersionCode = 19;
-    static inline std::string VersionName = "1.9";
+    // The build's version, from CMake; no setting changes it.
+    static int VersionCode;
+    static std::string VersionName;
     static inline int VersionData = 4;
     static inline std::string AppName = "Tambrel";
     static inline std::string rootFolderServer = "zuzavaravud";
@@ -35,6 +36,20 @@ public:
     // A song or picture download that brings no byte for this long fails: a host that stops
     // sending would otherwise hold the loading screen for ever.
     static inline int DownloadStallSeconds = 30;
+    // The longest a whole song or picture download may take, however steadily it trickles in.
+    static inline int DownloadTimeoutSeconds = 900;
+    // A web API call that brings no byte for this long fails, like one that outlasts its time-out.
+    static inline int ApiStallSeconds = 15;
+    static inline int ApiTimeoutSeconds = 30;
+    // Pictures (covers, avatars, house-ad pictures) and house-ad videos: the largest file, and the
+    // largest size a picture or a video frame may declare before it is decoded.
+    static inline int MaxPictureBytes = 16 * 1024 * 1024;
+    static inline int MaxImageWidth = 4096;
+    static inline int MaxImageHeight = 4096;
+    // The ads rules and the house-ad list are small JSON replies; the house-ad media are short clips.
+    static inline int MaxAdsReplyBytes = 1024 * 1024;
+    static inline int MaxAdMediaBytes = 64 * 1024 * 1024;
+    static inline int AdsTimeoutSeconds = 20;
     static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
     static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
     static inline std::string StoreListingUrl = "http://127.0.0.1:8765";

@@ -12,8 +12,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 
 #include <algorithm>
 #include <cctype>

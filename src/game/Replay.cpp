@@ -3,14 +3,12 @@
 
 #include "Library/Crypto.h"
 #include "Library/Md5.h"
-#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -24,15 +22,18 @@ constexpr const char* Began = "began";
 constexpr const char* Moved = "moved";
 constexpr const char* Ended = "ended";
 
-bool readBytes(const std::string& path, std::string& out)
+// A run of a long song records a few thousand events in some hundred kilobytes; a file far larger
+// was not written by the game and would take more memory to parse than a phone has.
+constexpr std::size_t MaxReplayBytes = 32 * 1024 * 1024;
+// The chart a replay names is a MIDI file of the song cache.
+constexpr std::size_t MaxChartBytes = 64 * 1024 * 1024;
+
+bool readBytes(const std::string& path, std::size_t maxBytes, std::string& out, std::string* why = nullptr)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    const platform::FileRead read = platform::ReadWholeFile(path, maxBytes, out);
+    if (why)
+        *why = read.reason;
+    return read.ok();
 }
 
 JSONNode eventJson(const ReplayEvent& e)
@@ -286,8 +287,9 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error)
 bool Replay::Load(const std::string& path, Replay& out, std::string& error)
 {
     std::string text;
-    if (!readBytes(path, text)) {
-        error = "the replay file " + path + " cannot be read";
+    std::string why;
+    if (!readBytes(path, MaxReplayBytes, text, &why)) {
+        error = "the replay file " + path + " cannot be read" + (why.empty() ? "" : " (" + why + ")");
         return false;
     }
     if (!Parse(text, out, error)) {
@@ -305,7 +307,7 @@ bool Replay::Save(const std::string& path) const
 std::string Replay::ChartMd5(const std::string& midiPath, bool encrypted)
 {
     std::string bytes;
-    if (!readBytes(midiPath, bytes))
+    if (!readBytes(midiPath, MaxChartBytes, bytes))
         return {};
     if (!encrypted)
         return Library::Md5::Hash(bytes);

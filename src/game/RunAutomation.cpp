@@ -26,6 +26,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/device/Resources.h"
+#include "platform/file/WholeFile.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/json/JSONNode.h"
 #include "platform/ui/TapPoint.h"
@@ -35,8 +36,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -186,14 +185,19 @@ void preferShippedFiles(JSONNode& song)
     }
 }
 
+// A song record is one catalogue entry of a few hundred bytes.
+constexpr std::size_t MaxRecordBytes = 1024 * 1024;
+
 bool readRecord(const std::string& path, JSONNode& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string text;
+    const platform::FileRead read = platform::ReadWholeFile(path, MaxRecordBytes, text);
+    if (!read.ok()) {
+        if (!read.reason.empty())
+            platform::Log::Write("The song record " + path + " cannot be read: " + read.reason);
         return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    out = JSONNode::Parse(text.str());
+    }
+    out = JSONNode::Parse(text);
     return out.IsObject();
 }
 
@@ -272,11 +276,12 @@ void onFrame()
     }
     const bool inGame = World::ActiveSceneName() == "GamePlay";
     if (!inGame) {
-        if (w.sawScene) {
-            // The run left its scene before it ended: it could not start.
+        // The run left its scene before it ended, or its song was refused before the scene showed a
+        // frame: it could not start. A headless run has nobody to carry on in the menu, so it quits.
+        if (w.sawScene || !CurrentReport().error.empty()) {
             if (CurrentReport().error.empty())
                 CurrentReport().error = "the run left the game scene";
-            finish(!options().reportPath.empty(), 1);
+            finish(!options().reportPath.empty() || App::IsHeadless(), 1);
         }
         return;
     }

@@ -13,8 +13,28 @@ using namespace platform;
 
 void SongClock::Start(AudioSource* song, double from)
 {
-    source = song;
-    value = device = std::max(0.0, from);
+    if (!song) {
+        Start(Device{}, from);
+        return;
+    }
+    Start([song] { return Read(*song); }, from);
+}
+
+SongClock::DeviceReading SongClock::Read(AudioSource& song)
+{
+    DeviceReading r;
+    r.playing = Audio::UsingDevice() && song.isPlaying();
+    if (r.playing) {
+        r.seconds = song.time();
+        r.leadSeconds = App::WallLead();
+    }
+    return r;
+}
+
+void SongClock::Start(Device reading, double from)
+{
+    source = std::move(reading);
+    value = std::max(0.0, from);
     run();
 }
 
@@ -51,12 +71,6 @@ double SongClock::At(double gameTime)
     return std::max(0.0, value - (Time::timeAsDouble - gameTime));
 }
 
-double SongClock::DevicePosition()
-{
-    sync();
-    return device;
-}
-
 bool SongClock::JumpedThisStep()
 {
     sync();
@@ -74,28 +88,29 @@ void SongClock::sync()
         return;
     const double before = value;
     advance(dt);
-    stepAdvances.push_back(value - before);
+    ++stepCount;
+    if (keepAdvances)
+        stepAdvances.push_back(value - before);
 }
 
 void SongClock::advance(double dt)
 {
-    if (stepAdvances.size() < playback.size()) {
+    if (stepCount < playback.size()) {
         awaiting = false;
-        value = device = value + playback[stepAdvances.size()];
+        value += playback[stepCount];
         return;
     }
-    const bool followDevice = Audio::UsingDevice() && source && source->isPlaying();
-    if (!followDevice) {
+    const DeviceReading now = source ? source() : DeviceReading{};
+    if (!now.playing) {
         awaiting = false;
         // The game clock: headless, or the song's file has ended while the course runs on.
-        value = device = value + dt;
+        value += dt;
         return;
     }
     // The device is read now, while this step may be catching up on a long frame: its position at
     // the step's own time is that much less.
-    const double reading = source->time();
-    const double atStep = reading - App::WallLead();
-    device = std::max(0.0, atStep);
+    const double reading = now.seconds;
+    const double atStep = reading - now.leadSeconds;
     if (awaiting) {
         if (firstReading < 0)
             firstReading = reading;
@@ -108,7 +123,7 @@ void SongClock::advance(double dt)
         return;
     }
     const double ranOn = value + dt;
-    value = Follow(value, dt, device);
+    value = Follow(value, dt, std::max(0.0, atStep));
     if (value - ranOn > snapSeconds)
         jumpedStep = Time::frameCount;
 }
@@ -131,7 +146,7 @@ void SongClock::PlayBack(std::vector<double> recorded)
 
 double SongClock::NextAdvance(double step) const
 {
-    return stepAdvances.size() < playback.size() ? playback[stepAdvances.size()] : step;
+    return stepCount < playback.size() ? playback[stepCount] : step;
 }
 
 double SongClock::Follow(double clock, double dt, double device)

@@ -5,11 +5,13 @@
 // starts or resumes it stands until the device's position first moves (a sound server may take a
 // second to ask for the first sound) and runs on from there. Without a device (headless, no sound
 // card) it is the game clock itself. It holds while the run is paused and runs on after the song's
-// file has ended.
+// file has ended. It moves once a game step, on the first reading in that step: the step is the
+// game clock's (Time), the device is read through what it was started with.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -25,8 +27,23 @@ public:
     // clock behind a device that plays a little slower or faster than the game's clock runs.
     static constexpr double convergeSeconds = 0.02;
 
+    // What the clock reads of the sound device at a step.
+    struct DeviceReading {
+        bool playing = false; // the song sounds on a device (else the clock runs on the game clock)
+        double seconds = 0;   // the song's seconds the speaker plays as it is read
+        // How far the wall clock stands ahead of this step's own time when it is read: a step that
+        // catches up on a long frame runs after the moment it stands for.
+        double leadSeconds = 0;
+    };
+    using Device = std::function<DeviceReading()>;
+    // What a song's source reads as now: on a sound device the speaker's position and the wall
+    // clock's lead on this step; not playing without a device (the game clock rules then).
+    static DeviceReading Read(platform::AudioSource& song);
+
     // The song starts playing from `from` seconds on `song` (null: no song, the game clock only).
     void Start(platform::AudioSource* song, double from = 0);
+    // The same on any device reading (an empty one: the game clock only).
+    void Start(Device device, double from = 0);
     void Pause();
     void Resume();
     void Stop();
@@ -37,15 +54,16 @@ public:
     // Song seconds at another moment of the game clock near this step (a tap's time), as the clock
     // ran between the two.
     double At(double gameTime);
-    // The device's own reading at this step (the clock's value when there is no device).
-    double DevicePosition();
     // The clock jumped forward to the device's position at this step instead of running on to it.
     bool JumpedThisStep();
 
     // How far the clock moved at each step it ran, in order: a replay keeps them, so its playback
     // moves the song exactly as the run did whatever the device did then.
     const std::vector<double>& advances() const { return stepAdvances; }
-    size_t steps() const { return stepAdvances.size(); }
+    size_t steps() const { return stepCount; }
+    // The run is over and its replay written: the clock runs on for the course under the result
+    // screen but keeps no more advances, so a screen left open costs no memory over time.
+    void StopKeepingAdvances() { keepAdvances = false; }
     // From now on each step the clock runs moves it by the next of `recorded` instead of following
     // the device or the game clock; past their end it runs on the game clock.
     void PlayBack(std::vector<double> recorded);
@@ -65,15 +83,16 @@ private:
     // Runs from this step on, standing until the device first moves.
     void run();
 
-    platform::AudioSource* source = nullptr;
+    Device source;
     bool isRunning = false;
     double value = 0;
-    double device = 0;
     int64_t syncedStep = -1;
     int64_t jumpedStep = -1;
     double syncedAt = 0;      // the game clock at the last sync
     bool awaiting = false;    // started or resumed, the device has not moved yet
     double firstReading = -1; // the device's reading when it was first asked since then
     std::vector<double> stepAdvances;
+    size_t stepCount = 0;
+    bool keepAdvances = true;
     std::vector<double> playback;
 };

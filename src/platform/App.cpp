@@ -118,6 +118,8 @@ int App::Run(const AppOptions& options)
     s.inRun = true;
 
     const bool windowed = !options.headless;
+    // Links and desktop notices are then only logged: a headless run starts no other program.
+    Device::SetHeadless(options.headless);
     Renderer::SetDefaultSize(options.windowWidth, options.windowHeight);
     if (windowed) {
         RendererOptions ro;

@@ -93,7 +93,7 @@ TEST_F(GameScene, AChartThatStepsBackInTimeLaysNoNegativeGap)
     for (uint32_t t = 2000; t <= 8000; t += 500)
         lead.noteOn(t, 45);
     const smf::Bytes midi = smf::file({ lead, smf::TrackBody().noteOn(1050, 45) }, 1000);
-    const auto file = dir / "backwards.mid";
+    const auto file = cache() / "backwards.mid";
     const smf::Bytes bytes = *Library::Crypto::EncryptFromBytes(midi);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     openFile(file.string());
@@ -215,7 +215,7 @@ TEST_F(GameScene, ChartsThatCannotBeLaidOutGoBackToTheMenu)
         { "not enciphered", [](GameScene& s) { return s.writeChart(landings({ 0, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000 }), "plain.mid", false); } },
         { "garbage",
           [](GameScene& s) {
-              const auto path = s.dir / "garbage.mid";
+              const auto path = s.cache() / "garbage.mid";
               auto bytes = *Library::Crypto::EncryptFromBytes(std::vector<uint8_t> { 'n', 'o', 'p', 'e' });
               std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
               return path.string();
@@ -234,19 +234,19 @@ TEST_F(GameScene, ChartsThatCannotBeLaidOutGoBackToTheMenu)
         EXPECT_EQ(PoolObject::Instance, nullptr);
         // The cache keeps no chart that makes no course, so the next try downloads it again.
         EXPECT_FALSE(std::filesystem::exists(file));
-        EXPECT_TRUE(std::filesystem::exists(dir / "song-copper-road.mp3"));
+        EXPECT_TRUE(std::filesystem::exists(cache() / "song-copper-road.mp3"));
     }
 }
 
 TEST_F(GameScene, AnMp3ThatCannotBeLoadedGoesBackToTheMenu)
 {
     World::RegisterScene("Menu", [] {});
-    const auto bad = dir / "bad.mp3";
+    const auto bad = cache() / "bad.mp3";
     std::ofstream(bad, std::ios::binary) << "not a sound at all";
     openFile(writeChart(landings(evenlySpaced(14, 2000, 500)), "ok.mid"), {}, bad.string());
     ASSERT_TRUE(stepUntil([] { return World::ActiveSceneName() == "Menu"; }, 120));
     EXPECT_TRUE(Log::Contains("Toast: Download error!"));
     // The cached copy goes, so the next try downloads it again; the chart beside it stays.
-    EXPECT_FALSE(std::filesystem::exists(dir / "song-bad.mp3"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "ok.mid"));
+    EXPECT_FALSE(std::filesystem::exists(cache() / "song-bad.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(cache() / "ok.mid"));
 }

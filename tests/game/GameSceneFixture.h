@@ -4,6 +4,7 @@
 
 #include "ChartBuilder.h"
 #include "Library/Crypto.h"
+#include "Library/Download.h"
 #include "app/SceneController.h"
 #include "game/Autoplay.h"
 #include "game/GameManager.h"
@@ -39,6 +40,9 @@ namespace gametest {
 class GameScene : public ::testing::Test {
 public:
     std::filesystem::path dir;
+
+    // The song cache's folder: a chart found no chart leaves it.
+    static std::filesystem::path cache() { return Library::Download::pathDownloadFile(); }
 
     void SetUp() override
     {
@@ -78,7 +82,7 @@ public:
         smf::Bytes bytes = midi;
         if (encipher)
             bytes = *Library::Crypto::EncryptFromBytes(midi);
-        const auto path = dir / name;
+        const auto path = cache() / name;
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path.string();
@@ -89,7 +93,7 @@ public:
                                                "/assets/songs/copper-road.mp3")
     {
         // The song cache only serves files inside the data folder.
-        const auto mp3 = dir / ("song-" + std::filesystem::path(mp3Path).filename().string());
+        const auto mp3 = cache() / ("song-" + std::filesystem::path(mp3Path).filename().string());
         std::filesystem::copy_file(mp3Path, mp3, std::filesystem::copy_options::overwrite_existing);
         platform::JSONNode song = platform::JSONNode::NewObject();
         song.Add("Name", platform::JSONNode("Test chart"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -96,6 +97,101 @@ TEST(SongClock, StandsUntilTheDeviceFirstMoves)
     }
 }
 
+namespace {
+
+// The game's frame loop around a real SongClock: frames of `frameSeconds` on the wall clock, each
+// running the 1/120 s steps its time holds; the device is read at the wall time the frame began,
+// while each step stands for that time less its lead (how far the frame's last step is ahead of it).
+// `speaker` tells the song's seconds the device reports at a wall time; `check` sees every step.
+struct FrameLoop {
+    double frameSeconds = 1.0 / 60.0;
+    std::function<double(double wall)> speaker;
+    std::function<bool(double wall)> playing = [](double) { return true; };
+
+    double wall = 0;     // the wall time this frame began
+    double frameEnd = 0; // the game time that stands for it
+    double pending = 0;
+
+    SongClock::Device device()
+    {
+        return [this] {
+            SongClock::DeviceReading r;
+            r.playing = playing(wall);
+            r.seconds = speaker(wall);
+            r.leadSeconds = std::max(0.0, frameEnd - platform::Time::timeAsDouble);
+            return r;
+        };
+    }
+
+    // Runs frames until the wall clock reaches `until`; `check(clock, stepWall)` after each step.
+    void run(SongClock& clock, double until, const std::function<void(double, double)>& check)
+    {
+        while (wall + frameSeconds <= until + 1e-9) {
+            wall += frameSeconds;
+            pending += frameSeconds;
+            frameEnd = platform::Time::timeAsDouble + pending;
+            while (pending + 1e-9 >= step) {
+                pending = std::max(0.0, pending - step);
+                platform::Time::Advance(step);
+                const double now = clock.Now();
+                check(now, wall - (frameEnd - platform::Time::timeAsDouble));
+            }
+        }
+    }
+};
+
+} // namespace
+
+// A device that tells exactly what the speaker plays: the clock stands on it at every step, the
+// first of a frame's two steps too, which the device is read after (its lead taken off).
+TEST(SongClock, StandsOnAnExactDeviceAtEveryStep)
+{
+    for (double fps : {60.0, 45.0, 144.0}) {
+        SCOPED_TRACE(fps);
+        platform::Time::Reset();
+        FrameLoop loop;
+        loop.frameSeconds = 1.0 / fps;
+        loop.speaker = [](double wall) { return std::max(0.0, wall - 0.2); };
+        SongClock clock;
+        clock.Start(loop.device());
+        double worst = 0;
+        loop.run(clock, 3.0, [&](double now, double stepWall) {
+            if (stepWall > 0.5)
+                worst = std::max(worst, std::abs(now - (stepWall - 0.2)));
+        });
+        EXPECT_LT(worst, 0.0005);
+    }
+}
+
+// Started or resumed, the clock stands at the song's start (or the pause) while the device has not
+// moved yet, however long the sound server takes to ask, and then runs on from the device's position.
+TEST(SongClock, WaitsForTheDeviceToMoveWhenStartedAndResumed)
+{
+    platform::Time::Reset();
+    FrameLoop loop;
+    double startsAt = 1.3;
+    double heldAt = 0;
+    loop.speaker = [&](double wall) { return std::max(heldAt, wall - startsAt + heldAt); };
+    SongClock clock;
+    clock.Start(loop.device());
+    loop.run(clock, 1.29, [&](double now, double) { EXPECT_EQ(now, 0); });
+    loop.run(clock, 2.0,
+             [&](double now, double stepWall) { EXPECT_NEAR(now, std::max(0.0, stepWall - 1.3), 0.001); });
+
+    // Paused at 0.7 s: the device holds there; resumed at 3 s, it takes 0.5 s to move on again.
+    clock.Pause();
+    const double paused = clock.Now();
+    heldAt = paused;
+    startsAt = 1e9;
+    loop.run(clock, 3.0, [&](double now, double) { EXPECT_EQ(now, paused); });
+    clock.Resume();
+    startsAt = 3.5;
+    loop.run(clock, 3.49, [&](double now, double) { EXPECT_EQ(now, paused); });
+    loop.run(clock, 4.0, [&](double now, double stepWall) {
+        EXPECT_NEAR(now, paused + std::max(0.0, stepWall - 3.5), 0.001);
+    });
+}
+
 // The whole path on a simulated device: fills of 1024 frames timed on the device's side, some 6 ms
 // late (the next one early again, or not: a device that plays 3 % slower than the game's clock
 // runs); frames of 1/60 s that read the device once, two steps each. The song starts at 0 with the
@@ -114,12 +210,11 @@ TEST(SongClock, KeepsWithinAFewMsOfWhatTheSpeakerPlays)
     };
     for (const Case& c : std::vector<Case>{{bufferSeconds - 0.001, false}, {1.3, false}, {1.3, true}}) {
         SCOPED_TRACE(testing::Message() << c.firstAsk << (c.slower ? " slower" : ""));
-        const double firstAsk = c.firstAsk;
         // The fill before the song, then the song's from `firstAsk` on; every eighth comes late.
         std::vector<DeviceFill> fills{{1, buffer, buffer, -0.001, -0.001 - bufferSeconds}};
-        if (firstAsk > 1)
+        if (c.firstAsk > 1)
             fills.front().previousAt = -1;
-        double at = firstAsk;
+        double at = c.firstAsk;
         for (uint64_t n = 2; at < 6; ++n) {
             fills.push_back({n, n * buffer, buffer, at, fills.back().at});
             at += bufferSeconds + (n % 8 == 0 ? 0.006 : 0) - (n % 8 == 1 && !c.slower ? 0.006 : 0);
@@ -133,25 +228,23 @@ TEST(SongClock, KeepsWithinAFewMsOfWhatTheSpeakerPlays)
         };
         // The song's seconds at a sample frame: it starts with the frames after the first fill.
         auto song = [&](double frames) { return std::max(0.0, frames - buffer) / rate; };
-        double clock = 0, previous = 0, worst = 0;
-        bool started = false;
-        for (int frame = 1; frame < 300; ++frame) {
-            const double frameStart = frame / 60.0;
-            const DeviceFill last = lastBy(frameStart);
-            const double reading = last.count > 1 ? song(platform::SpeakerFrames(last, frameStart, rate)) : 0;
-            for (int s = 0; s < 2; ++s) {
-                const double stepAt = frameStart - (1 - s) * step; // this step's own time
-                const double device = reading - (frameStart - stepAt);
-                clock = started ? SongClock::Follow(clock, step, std::max(0.0, device))
-                                : SongClock::Await(clock, device, 0, started);
-                EXPECT_GE(clock, previous);
-                previous = clock;
-                double heard = 0;
-                if (clock > 0 && platform::HeardFrames(fills, stepAt, rate, heard))
-                    worst = std::max(worst, std::abs(clock - song(heard)));
-            }
-        }
-        EXPECT_NEAR(clock, (5.0 - firstAsk) * (c.slower ? 0.97 : 1), 0.05);
+        platform::Time::Reset();
+        FrameLoop loop;
+        loop.speaker = [&](double wall) {
+            const DeviceFill last = lastBy(wall);
+            return last.count > 1 ? song(platform::SpeakerFrames(last, wall, rate)) : 0.0;
+        };
+        SongClock clock;
+        clock.Start(loop.device());
+        double previous = 0, worst = 0, last = 0;
+        loop.run(clock, 5.0, [&](double now, double stepWall) {
+            EXPECT_GE(now, previous);
+            previous = last = now;
+            double heard = 0;
+            if (now > 0 && platform::HeardFrames(fills, stepWall, rate, heard))
+                worst = std::max(worst, std::abs(now - song(heard)));
+        });
+        EXPECT_NEAR(last, (5.0 - c.firstAsk) * (c.slower ? 0.97 : 1) - bufferSeconds, 0.05);
         EXPECT_LT(worst, 0.008);
     }
 }
@@ -171,8 +264,10 @@ TEST(SongClock, RecordedStepsPlayBackReadingForReading)
     recorded.Pause();
     platform::Time::Advance(step); // paused: no step of the clock
     recorded.Now();
+    // Without a device the clock ran on the game clock, a step at a time.
     EXPECT_EQ(recorded.steps(), 3u);
-    EXPECT_EQ(recorded.advances(), std::vector<double>(3, recorded.advances().front()));
+    for (double advance : recorded.advances())
+        EXPECT_NEAR(advance, step, 1e-12);
 
     SongClock played;
     const std::vector<double> device{0.004, 0, 0.05};

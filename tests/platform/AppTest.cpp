@@ -2,8 +2,10 @@
 // frame only so far, and hand each step the input that happened by its time.
 #include "platform/App.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +75,21 @@ TEST_F(AppFrame, AStampedTapReachesTheFirstStepThatHasReachedItsTime)
     // Steps start at 0, 1/120, 2/120 and 3/120 s: the one that starts at 3/120 (25 ms) takes it.
     EXPECT_NEAR(seenAt[0], 4 * Time::fixedDeltaTime, 1e-9);
     EXPECT_DOUBLE_EQ(Input::GetTouch(0).time, 0.02);
+}
+
+// A headless run only logs the links it is asked to open: it starts no browser, mail client or
+// any other program, whatever PATH holds.
+TEST(AppHeadless, AHeadlessRunOpensNoProgram)
+{
+    Device::SetHeadless(false);
+    AppOptions options;
+    options.headless = true;
+    options.quitAfter = 0.05;
+    App::Run(options);
+    EXPECT_TRUE(Device::IsHeadless());
+    Log::StartCapture();
+    EXPECT_TRUE(Device::OpenURL("https://example.com/page"));
+    EXPECT_TRUE(Log::Contains("OpenURL: https://example.com/page"));
+    EXPECT_EQ(Device::OpenedURLs().back(), "https://example.com/page");
+    Log::StopCapture();
 }

@@ -148,7 +148,7 @@ void Admob::HideBanner()
         bannerView->Destroy();
 }
 
-bool Admob::checkLoaded(TypesAds adType) const
+bool Admob::checkLoaded(TypesAds adType)
 {
     if (adType == TypesAds::banner || !isInit)
         return false;

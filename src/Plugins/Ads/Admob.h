@@ -2,7 +2,7 @@
 // readiness of interstitials, rewarded videos and banners, and the SDK's events as EventAds.
 #pragma once
 
-#include "Plugins/Ads/AdsTypes.h"
+#include "Plugins/Ads/AdNetwork.h"
 
 #include <memory>
 #include <string>
@@ -16,7 +16,7 @@ struct Reward;
 
 namespace Plugins::Ads {
 
-class Admob {
+class Admob : public AdNetwork {
 public:
     bool isInit = false;
     std::shared_ptr<platform::sdk::InterstitialAd> interstitial;
@@ -28,11 +28,12 @@ public:
     LoadListener _onLoadRewardedVideo;
     std::string adUnitIdBanner, adUnitIdInterstitial, adUnitIdReward;
 
-    void Initialize(const DataAds& data, EventListener listener = {});
-    bool Load(TypesAds adType, LoadListener listener = {});
-    bool Show(TypesAds adType);
-    void Hide(TypesAds adType);
-    bool checkLoaded(TypesAds adType) const;
+    void Initialize(const DataAds& data, EventListener listener = {}) override;
+    bool Load(TypesAds adType, LoadListener listener = {}) override;
+    bool Show(TypesAds adType) override;
+    void Hide(TypesAds adType) override;
+    bool checkLoaded(TypesAds adType) override;
+    bool takesUnitIds() const override { return true; }
 
     bool ShowInterstitial();
     bool CheckLoadedInterstitial() const;

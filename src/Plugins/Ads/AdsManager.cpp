@@ -5,19 +5,21 @@
 #include "Library/WebService.h"
 #include "Library/libFile.h"
 #include "Plugins/Ads/Admob.h"
+#include "Plugins/Ads/AdsLimits.h"
 #include "Plugins/Ads/CoroutineAdsHandler.h"
 #include "Plugins/Ads/Md5.h"
-#include "Plugins/Ads/UnityAds.h"
-#include "Plugins/Ads/ZelvaneAds.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 #include "platform/json/Settings.h"
 #include "platform/net/Http.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -28,8 +30,11 @@ using platform::JSONNode;
 
 namespace {
 
-constexpr double kRulesTimeoutSeconds = 20; // a hung ads server never keeps the request open
-const int kDefaultBounds[7] = {2, 5, 8, 11, 14, 17, 20};
+// The weighted draw's picks, in the order of the server's bounds (its fourth bound closes "vungle"
+// and its fifth "ironsource"), and the bounds used when the rules give none.
+const std::array<std::string, 7> kDrawOrder = {"admob",      "chartboost",        "unityads",  "vungle",
+                                               "ironsource", "fbAudienceNetwork", "zelvaneAds"};
+const std::array<int, kDrawOrder.size()> kDefaultBounds = {2, 5, 8, 11, 14, 17, 20};
 
 // The network whose show is in flight, so a UnityAds video that fails or is skipped on screen can
 // end the request as a close would.
@@ -137,50 +142,127 @@ int& sequenceIndex(TypesAds type)
                                            : AdsManager::indexSequenceShowInterstitial;
 }
 
+struct Adapter {
+    const AdNetworkEntry* entry;
+    std::unique_ptr<AdNetwork> network;
+};
+
+// One adapter of each network of the table, for the whole process.
+std::vector<Adapter>& adapters()
+{
+    static std::vector<Adapter> all = [] {
+        std::vector<Adapter> made;
+        for (const AdNetworkEntry& entry : AdNetworkTable())
+            made.push_back({&entry, entry.factory()});
+        return made;
+    }();
+    return all;
+}
+
+bool inTable(const std::string& name)
+{
+    return AdsManager::network(name) != nullptr;
+}
+
+// The network that goes first where a mode or a pick names none of the table's.
+std::string firstNetwork()
+{
+    return AdNetworkTable().front().name;
+}
+
+std::string tableNetworkOr(const std::string& name)
+{
+    return inTable(name) ? name : firstNetwork();
+}
+
+std::string networkOfSequenceWord(const std::string& word)
+{
+    for (const AdNetworkEntry& entry : AdNetworkTable())
+        if (word == entry.sequenceWord)
+            return entry.name;
+    return firstNetwork();
+}
+
+// What the type's mode number asks for: a chain from a network, one network alone, the weighted
+// draw or the server's sequence; none when the type is off.
+struct Mode {
+    enum Kind { chain, alone, random, sequence } kind = chain;
+    std::string network;
+};
+
+std::optional<Mode> modeOf(TypesAds type)
+{
+    const int p = AdsManager::getPriorityNetworkByType(type);
+    if (p < 1 || p > static_cast<int>(AdsManager::adNetworks.size()))
+        return std::nullopt;
+    const std::string& name = AdsManager::adNetworks[p - 1];
+    if (name == "random")
+        return Mode{Mode::random, ""};
+    if (name == "sequence")
+        return Mode{Mode::sequence, ""};
+    const std::string only = "_only";
+    if (name.ends_with(only) && inTable(name.substr(0, name.size() - only.size())))
+        return Mode{Mode::alone, name.substr(0, name.size() - only.size())};
+    return Mode{Mode::chain, tableNetworkOr(name)};
+}
+
+// The table's networks with `first` moved to the front.
+std::vector<std::string> chainFrom(const std::string& first)
+{
+    std::vector<std::string> order{first};
+    for (const AdNetworkEntry& entry : AdNetworkTable())
+        if (entry.name != first)
+            order.push_back(entry.name);
+    return order;
+}
+
+void loadChain(std::shared_ptr<const std::vector<std::string>> order, size_t step, TypesAds type)
+{
+    std::function<void()> next;
+    if (step + 1 < order->size())
+        next = [order, step, type] { loadChain(order, step + 1, type); };
+    AdsManager::LoadOn((*order)[step], type, std::move(next));
+}
+
 void randomLoad(TypesAds type)
 {
     const int b = AdsManager::RandomInt(0, 3 * static_cast<int>(AdsManager::adNetworksName.size()) - 2);
-    int t[7];
+    std::array<int, kDrawOrder.size()> t = kDefaultBounds;
     const JSONNode bounds = AdsManager::InfoApp.Get(type == TypesAds::rewardedVideo ? "random_rewardedVideo"
                                                                                     : "random_interstitial");
-    if (bounds.IsNone()) {
-        std::copy(std::begin(kDefaultBounds), std::end(kDefaultBounds), t);
-    } else {
+    if (!bounds.IsNone()) {
         const std::vector<std::string> entries = split(bounds.Value(), ',');
-        if (entries.size() < 7)
+        if (entries.size() < t.size())
             return;
-        for (int i = 0; i < 7; ++i) {
+        for (size_t i = 0; i < t.size(); ++i) {
             std::optional<int> v = strictInt(entries[i]);
             if (!v)
                 return;
             t[i] = *v;
         }
     }
-    // The fourth bound closes "vungle" and the fifth "ironsource".
-    const char* const picks[7] = {"admob",      "chartboost",        "unityads",  "vungle",
-                                  "ironsource", "fbAudienceNetwork", "zelvaneAds"};
     std::string pick = "admob";
     int lower = std::numeric_limits<int>::min();
-    for (int i = 0; i < 7; ++i) {
+    for (size_t i = 0; i < t.size(); ++i) {
         if (b > lower && b <= t[i]) {
-            pick = picks[i];
+            pick = kDrawOrder[i];
             break;
         }
         lower = t[i];
     }
     AdsManager::priorityShowRandom[TypeName(type)] = pick;
-    if (pick == "unityads")
-        AdsManager::LoadPriorityUnityAds(type);
-    else if (pick == "zelvaneAds")
-        AdsManager::LoadPriorityZelvaneAds(type);
-    else
-        AdsManager::LoadPriorityAdmob(type);
+    AdsManager::LoadPriority(tableNetworkOr(pick), type);
 }
 
 platform::Routine requestRules(std::string url, std::string key, std::function<void(AdsManager::Result)> done)
 {
     auto request = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
-    request->SetHeader("x-api-key", key).SetTimeout(kRulesTimeoutSeconds);
+    // A hung or endless ads server never keeps the request open nor fills the memory.
+    const AdsLimits& limits = AdsLimits::Current();
+    request->SetHeader("x-api-key", key)
+        .SetTimeout(limits.replyTimeoutSeconds)
+        .SetStallTimeout(limits.stallSeconds)
+        .SetMaxBytes(limits.maxReplyBytes);
     request->Send();
     while (!request->isDone())
         co_await platform::NextFrame{};
@@ -195,22 +277,17 @@ platform::Routine requestRules(std::string url, std::string key, std::function<v
 
 } // namespace
 
+AdNetwork* AdsManager::network(const std::string& name)
+{
+    for (Adapter& a : adapters())
+        if (name == a.entry->name)
+            return a.network.get();
+    return nullptr;
+}
+
 Admob& AdsManager::admob()
 {
-    static Admob instance;
-    return instance;
-}
-
-UnityAds& AdsManager::unityAds()
-{
-    static UnityAds instance;
-    return instance;
-}
-
-ZelvaneAds& AdsManager::zelvaneAds()
-{
-    static ZelvaneAds instance;
-    return instance;
+    return adapter<Admob>("admob");
 }
 
 void AdsManager::SetRandomSeed(uint32_t seed)
@@ -232,18 +309,20 @@ std::string AdsManager::StartCounterPath()
 
 void AdsManager::LoadFile()
 {
-    std::ifstream in(StartCounterPath(), std::ios::binary);
+    // The counter is four bytes; a pipe, a device or anything longer is not the game's counter.
+    std::string bytes;
     int32_t count = 0;
-    if (in && in.read(reinterpret_cast<char*>(&count), sizeof count))
+    if (platform::ReadWholeFile(StartCounterPath(), 64, bytes).ok() && bytes.size() >= sizeof count) {
+        std::memcpy(&count, bytes.data(), sizeof count);
         dataFile.countStartAds = count;
+    }
 }
 
 void AdsManager::SaveFile()
 {
-    std::ofstream out(StartCounterPath(), std::ios::binary | std::ios::trunc);
     const int32_t count = dataFile.countStartAds;
-    if (out)
-        out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    platform::WriteWholeFile(StartCounterPath(),
+                             std::string_view(reinterpret_cast<const char*>(&count), sizeof count));
 }
 
 void AdsManager::Initialize(const Configs& configs)
@@ -265,7 +344,11 @@ void AdsManager::Initialize(const Configs& configs)
     dataFile.countStartAds += 1;
     SaveFile();
 
-    for (const std::string& name : adNetworksName) {
+    std::vector<std::string> names(adNetworksName.begin(), adNetworksName.end());
+    for (const AdNetworkEntry& entry : AdNetworkTable())
+        if (std::find(names.begin(), names.end(), entry.name) == names.end())
+            names.push_back(entry.name);
+    for (const std::string& name : names) {
         JSONNode state = JSONNode::NewObject();
         state.Add("isInit", false);
         JSONNode load = JSONNode::NewObject();
@@ -292,48 +375,43 @@ void AdsManager::Initialize(const Configs& configs)
 
 void AdsManager::SetDataAds(const Configs& configs)
 {
-    auto merge = [](const std::optional<DataAds>& from, DataAds& into, bool withUnits) {
-        if (!from)
-            return;
-        into.AppId.set(from->AppId);
-        if (withUnits) {
-            into.UnitId.android.set(from->UnitId.android);
-            into.UnitId.ios.set(from->UnitId.ios);
+    for (const AdNetworkEntry& entry : AdNetworkTable()) {
+        auto from = configs.networks.find(entry.name);
+        if (from == configs.networks.end())
+            continue;
+        DataAds& into = dataAds[entry.name];
+        into.AppId.set(from->second.AppId);
+        if (network(entry.name)->takesUnitIds()) {
+            into.UnitId.android.set(from->second.UnitId.android);
+            into.UnitId.ios.set(from->second.UnitId.ios);
         }
-        into.adType = from->adType;
-        into.adStatus = from->adStatus;
-    };
-    merge(configs.admob, dataAdmob, true);
-    merge(configs.unity, dataUnityAds, false);
-    merge(configs.zelvaneAds, dataZelvaneAds, false);
+        into.adType = from->second.adType;
+        into.adStatus = from->second.adStatus;
+    }
 }
 
 void AdsManager::SetDataAds(const JSONNode& data)
 {
-    auto merge = [&](const char* key, DataAds& into) {
-        const JSONNode net = data.Get(key);
+    for (const AdNetworkEntry& entry : AdNetworkTable()) {
+        const JSONNode net = data.Get(entry.name);
         if (net.IsNone())
-            return;
+            continue;
+        DataAds& into = dataAds[entry.name];
         const JSONNode appId = net.Get("AppId");
         if (appId.IsObject())
             into.AppId.set({textOf(appId.Get("android")), textOf(appId.Get("ios"))});
-        if (std::string(key) == "admob") {
-            const JSONNode unitId = net.Get("UnitId");
-            if (unitId.IsObject()) {
-                if (unitId.Get("android").IsObject())
-                    into.UnitId.android.set(unitTypeOf(unitId.Get("android")));
-                if (unitId.Get("ios").IsObject())
-                    into.UnitId.ios.set(unitTypeOf(unitId.Get("ios")));
-            }
+        const JSONNode unitId = net.Get("UnitId");
+        if (network(entry.name)->takesUnitIds() && unitId.IsObject()) {
+            if (unitId.Get("android").IsObject())
+                into.UnitId.android.set(unitTypeOf(unitId.Get("android")));
+            if (unitId.Get("ios").IsObject())
+                into.UnitId.ios.set(unitTypeOf(unitId.Get("ios")));
         }
         if (!net.Get("adType").IsNone())
             into.adType = net.Get("adType").AsInt();
         if (!net.Get("adStatus").IsNone())
             into.adStatus = net.Get("adStatus").AsInt();
-    };
-    merge("admob", dataAdmob);
-    merge("unityads", dataUnityAds);
-    merge("zelvaneAds", dataZelvaneAds);
+    }
 }
 
 void AdsManager::GetData(std::function<void(bool)> onComplete)
@@ -396,20 +474,16 @@ void AdsManager::ApplyRules(const JSONNode& reply)
 void AdsManager::InitNetworks()
 {
     auto listener = [](const EventAds& e) { initListener(e); };
-    if (dataAdmob.adStatus == 1) {
-        variablesState["admob"]["isInit"] = false;
-        admob().Initialize(dataAdmob, listener);
-    }
-    if (dataUnityAds.adStatus == 1) {
-        variablesState["unityads"]["isInit"] = false;
-        unityAds().Initialize(dataUnityAds, listener);
-    }
-    if (dataZelvaneAds.adStatus == 1) {
-        variablesState["zelvaneAds"]["isInit"] = false;
-        dataZelvaneAds.CountryCodeDevice = CountryCode.value_or("US");
-        dataZelvaneAds.LanguageDevice = Library::WebService::GetLanguageCode();
-        dataZelvaneAds.CountryLocation = CountryLocation;
-        zelvaneAds().Initialize(dataZelvaneAds, listener);
+    for (Adapter& a : adapters()) {
+        DataAds& data = dataAds[a.entry->name];
+        if (data.adStatus != 1)
+            continue;
+        variablesState[a.entry->name]["isInit"] = false;
+        // Only the house network reads where the player is; the others carry it unread.
+        data.CountryCodeDevice = CountryCode.value_or("US");
+        data.LanguageDevice = Library::WebService::GetLanguageCode();
+        data.CountryLocation = CountryLocation;
+        a.network->Initialize(data, listener);
     }
 }
 
@@ -426,9 +500,10 @@ void AdsManager::initListener(const EventAds& e)
             setLoading(e.Network, e.Type, false);
         if (e.Phase == "failed")
             platform::Log::Write("failed " + e.Network);
-        // A UnityAds video that fails or is skipped on screen sends no "closed"; ending the request
-        // here keeps the caller (and the back key) from waiting for one.
-        if (e.Phase != "loaded" && e.Network == "unityads" && showingNetwork == e.Network &&
+        // A video that fails or is skipped on screen may send no "closed"; ending the request here
+        // keeps the caller (and the back key) from waiting for one.
+        AdNetwork* from = network(e.Network);
+        if (e.Phase != "loaded" && from && from->endsShowsWithoutClose() && showingNetwork == e.Network &&
             showingType == e.Type) {
             showingNetwork.clear();
             isShow = false;
@@ -474,84 +549,49 @@ void AdsManager::Load()
 
 void AdsManager::LoadByType(TypesAds type)
 {
-    const int p = getPriorityNetworkByType(type);
-    if (p <= 0 || p > 16)
+    const std::optional<Mode> mode = modeOf(type);
+    if (!mode)
         return;
-    const std::string& mode = adNetworks[p - 1];
-    if (mode == "admob_only")
-        LoadAdmob(type, {});
-    else if (mode == "unityads_only")
-        LoadUnityAds(type, {});
-    else if (mode == "zelvaneAds_only")
-        LoadZelvaneAds(type, {});
-    else if (mode == "unityads")
-        LoadPriorityUnityAds(type);
-    else if (mode == "zelvaneAds")
-        LoadPriorityZelvaneAds(type);
-    else if (mode == "random")
+    switch (mode->kind) {
+    case Mode::alone:
+        LoadOn(mode->network, type, {});
+        break;
+    case Mode::chain:
+        LoadPriority(mode->network, type);
+        break;
+    case Mode::random:
         randomLoad(type);
-    else if (mode == "sequence") {
-        const std::string word = sequenceEntry(type, sequenceIndex(type));
-        if (word == "unity")
-            LoadPriorityUnityAds(type);
-        else if (word == "zelvane")
-            LoadPriorityZelvaneAds(type);
-        else
-            LoadPriorityAdmob(type);
-    } else
-        LoadPriorityAdmob(type);
+        break;
+    case Mode::sequence:
+        LoadPriority(networkOfSequenceWord(sequenceEntry(type, sequenceIndex(type))), type);
+        break;
+    }
 }
 
-void AdsManager::LoadAdmob(TypesAds type, std::function<void()> onFailed)
+void AdsManager::LoadOn(const std::string& name, TypesAds type, std::function<void()> onFailed)
 {
-    if (getPriorityNetworkByType(type) > 0 && dataAdmob.adStatus == 1 && isInitialised("admob")) {
-        if (isLoading("admob", type) || admob().checkLoaded(type))
+    AdNetwork* adapter = network(name);
+    if (adapter && adapter->preparesItsOwnAds()) {
+        // Only a "failed" it reports moves the chain on.
+        adapter->Load(type, onFailedListener(std::move(onFailed)));
+        return;
+    }
+    if (adapter && getPriorityNetworkByType(type) > 0 && dataAds[name].adStatus == 1 && isInitialised(name)) {
+        if (isLoading(name, type) || adapter->checkLoaded(type))
             return;
-        setLoading("admob", type, true);
-        if (admob().Load(type, onFailedListener(onFailed)))
+        setLoading(name, type, true);
+        if (adapter->Load(type, onFailedListener(onFailed)))
             return;
     }
     if (onFailed)
         onFailed();
 }
 
-void AdsManager::LoadZelvaneAds(TypesAds type, std::function<void()> onFailed)
+void AdsManager::LoadPriority(const std::string& first, TypesAds type)
 {
-    if (getPriorityNetworkByType(type) > 0 && dataZelvaneAds.adStatus == 1 && isInitialised("zelvaneAds")) {
-        if (isLoading("zelvaneAds", type) || zelvaneAds().checkLoaded(type))
-            return;
-        setLoading("zelvaneAds", type, true);
-        if (zelvaneAds().Load(type, onFailedListener(onFailed)))
-            return;
-    }
-    if (onFailed)
-        onFailed();
-}
-
-void AdsManager::LoadUnityAds(TypesAds type, std::function<void()> onFailed)
-{
-    unityAds().Load(type, onFailedListener(std::move(onFailed)));
-}
-
-void AdsManager::LoadPriorityAdmob(TypesAds type)
-{
-    LoadAdmob(type, [type] {
-        LoadUnityAds(type, [type] { LoadZelvaneAds(type, [type] { LoadAdmob(type, {}); }); });
-    });
-}
-
-void AdsManager::LoadPriorityUnityAds(TypesAds type)
-{
-    LoadUnityAds(type, [type] {
-        LoadAdmob(type, [type] { LoadZelvaneAds(type, [type] { LoadUnityAds(type, {}); }); });
-    });
-}
-
-void AdsManager::LoadPriorityZelvaneAds(TypesAds type)
-{
-    LoadZelvaneAds(type, [type] {
-        LoadAdmob(type, [type] { LoadUnityAds(type, [type] { LoadZelvaneAds(type, {}); }); });
-    });
+    std::vector<std::string> order = chainFrom(first);
+    order.push_back(first);
+    loadChain(std::make_shared<const std::vector<std::string>>(std::move(order)), 0, type);
 }
 
 bool AdsManager::CheckShow()
@@ -566,95 +606,53 @@ bool AdsManager::CheckShow()
 
 bool AdsManager::Show(TypesAds type)
 {
-    const int p = getPriorityNetworkByType(type);
-    if (p < 1 || p > 16)
+    const std::optional<Mode> mode = modeOf(type);
+    if (!mode)
         return false;
     countStartShow += 1;
     if (!CheckShow())
         return false;
-    const std::string& mode = adNetworks[p - 1];
-    if (mode == "admob_only")
-        return ShowAdmob(type);
-    if (mode == "unityads_only")
-        return ShowUnityAds(type);
-    if (mode == "zelvaneAds_only")
-        return ShowZelvaneAds(type);
-    if (mode == "unityads")
-        return ShowPriorityUnityAds(type);
-    if (mode == "zelvaneAds")
-        return ShowPriorityZelvaneAds(type);
-    if (mode == "random") {
-        const JSONNode drawn = priorityShowRandom.Get(TypeName(type));
-        if (drawn == "unityads")
-            return ShowPriorityUnityAds(type);
-        if (drawn == "zelvaneAds")
-            return ShowPriorityZelvaneAds(type);
-        return ShowPriorityAdmob(type);
-    }
-    if (mode == "sequence") {
+    switch (mode->kind) {
+    case Mode::alone:
+        return ShowOn(mode->network, type);
+    case Mode::chain:
+        return ShowPriority(mode->network, type);
+    case Mode::random:
+        return ShowPriority(tableNetworkOr(priorityShowRandom.Get(TypeName(type)).Value()), type);
+    case Mode::sequence: {
         int& index = sequenceIndex(type);
         const int i = index;
         index = i + 1;
         if (static_cast<int>(split(sequenceList(type), ',').size()) < index)
             index = 1;
-        const std::string word = sequenceEntry(type, i);
-        if (word == "unity")
-            return ShowPriorityUnityAds(type);
-        if (word == "zelvane")
-            return ShowPriorityZelvaneAds(type);
-        return ShowPriorityAdmob(type);
+        return ShowPriority(networkOfSequenceWord(sequenceEntry(type, i)), type);
     }
-    return ShowPriorityAdmob(type);
-}
-
-namespace {
-
-template <typename Adapter>
-bool showOn(const char* network, const DataAds& data, Adapter& adapter, TypesAds type,
-            void (*load)(TypesAds, std::function<void()>))
-{
-    if (data.adStatus != 1 || !AdsManager::checkEnabledByType(type, data.adType))
-        return false;
-    if (adapter.Show(type)) {
-        showingNetwork = network;
-        showingType = type;
-        return true;
     }
-    if (!isLoading(network, type))
-        load(type, {});
     return false;
 }
 
-} // namespace
-
-bool AdsManager::ShowAdmob(TypesAds type)
+bool AdsManager::ShowOn(const std::string& name, TypesAds type)
 {
-    return showOn("admob", dataAdmob, admob(), type, &LoadAdmob);
+    AdNetwork* adapter = network(name);
+    const DataAds& data = dataAds[name];
+    if (!adapter || data.adStatus != 1 || !checkEnabledByType(type, data.adType))
+        return false;
+    if (adapter->Show(type)) {
+        showingNetwork = name;
+        showingType = type;
+        return true;
+    }
+    if (!isLoading(name, type))
+        LoadOn(name, type, {});
+    return false;
 }
 
-bool AdsManager::ShowUnityAds(TypesAds type)
+bool AdsManager::ShowPriority(const std::string& first, TypesAds type)
 {
-    return showOn("unityads", dataUnityAds, unityAds(), type, &LoadUnityAds);
-}
-
-bool AdsManager::ShowZelvaneAds(TypesAds type)
-{
-    return showOn("zelvaneAds", dataZelvaneAds, zelvaneAds(), type, &LoadZelvaneAds);
-}
-
-bool AdsManager::ShowPriorityAdmob(TypesAds type)
-{
-    return ShowAdmob(type) || ShowUnityAds(type) || ShowZelvaneAds(type);
-}
-
-bool AdsManager::ShowPriorityUnityAds(TypesAds type)
-{
-    return ShowUnityAds(type) || ShowAdmob(type) || ShowZelvaneAds(type);
-}
-
-bool AdsManager::ShowPriorityZelvaneAds(TypesAds type)
-{
-    return ShowZelvaneAds(type) || ShowAdmob(type) || ShowUnityAds(type);
+    for (const std::string& name : chainFrom(first))
+        if (ShowOn(name, type))
+            return true;
+    return false;
 }
 
 bool AdsManager::ShowInterstitial(std::function<void(int)> closed, std::function<void(int)> displayed,
@@ -737,33 +735,28 @@ bool AdsManager::CheckEnabledReward()
 
 bool AdsManager::checkLoaded(TypesAds type)
 {
-    const int p = getPriorityNetworkByType(type);
-    if (p <= 0 || p > 16 || !CheckShow())
+    const std::optional<Mode> mode = modeOf(type);
+    if (!mode || !CheckShow())
         return false;
-    const std::string& mode = adNetworks[p - 1];
-    if (mode == "admob_only")
-        return admob().checkLoaded(type);
-    if (mode == "unityads_only")
-        return unityAds().checkLoaded(type);
-    if (mode == "zelvaneAds_only")
-        return zelvaneAds().checkLoaded(type);
-    return admob().checkLoaded(type) || unityAds().checkLoaded(type) || zelvaneAds().checkLoaded(type);
+    if (mode->kind == Mode::alone)
+        return network(mode->network)->checkLoaded(type);
+    for (Adapter& a : adapters())
+        if (a.network->checkLoaded(type))
+            return true;
+    return false;
 }
 
 bool AdsManager::checkEnabled(TypesAds type)
 {
-    const int p = getPriorityNetworkByType(type);
-    if (p <= 0 || p > 16 || !CheckShow())
+    const std::optional<Mode> mode = modeOf(type);
+    if (!mode || !CheckShow())
         return false;
-    const std::string& mode = adNetworks[p - 1];
-    if (mode == "admob_only")
-        return checkEnabledByType(type, dataAdmob.adType);
-    if (mode == "unityads_only")
-        return checkEnabledByType(type, dataUnityAds.adType);
-    if (mode == "zelvaneAds_only")
-        return checkEnabledByType(type, dataZelvaneAds.adType);
-    return checkEnabledByType(type, dataAdmob.adType) || checkEnabledByType(type, dataUnityAds.adType) ||
-           checkEnabledByType(type, dataZelvaneAds.adType);
+    if (mode->kind == Mode::alone)
+        return checkEnabledByType(type, dataAds[mode->network].adType);
+    for (const AdNetworkEntry& entry : AdNetworkTable())
+        if (checkEnabledByType(type, dataAds[entry.name].adType))
+            return true;
+    return false;
 }
 
 bool AdsManager::checkEnabledByType(TypesAds type, int code)

@@ -4,20 +4,20 @@
 // server's start and frequency rules.
 #pragma once
 
+#include "Plugins/Ads/AdNetwork.h"
 #include "Plugins/Ads/AdsTypes.h"
 #include "platform/json/JSONNode.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Plugins::Ads {
 
 class Admob;
-class UnityAds;
-class ZelvaneAds;
 
 class AdsManager {
 public:
@@ -31,9 +31,9 @@ public:
         OptString UrlServer;
         OptString CountryLocation;
         std::shared_ptr<PriorityNetwork> priorityNetwork; // shared with the manager, not copied
-        std::optional<DataAds> admob;
-        std::optional<DataAds> unity;
-        std::optional<DataAds> zelvaneAds;
+        // Per network by its name ("admob", "unityads", "zelvaneAds"); a network left out keeps its
+        // defaults.
+        std::map<std::string, DataAds> networks;
     };
     struct Result {
         OptString reponse;
@@ -48,10 +48,16 @@ public:
     static inline std::string AppId = "YOUR_APP_ID";
     static inline std::string UrlServer; // the "AdsUrlServer" setting until a Configs says otherwise
     static inline std::string x_api_key; // the "X_API_KEY" setting
+    // The adapter of a network of AdNetworkTable() by its name; null for any other name.
+    static AdNetwork* network(const std::string& name);
+    template <typename T> static T& adapter(const std::string& name)
+    {
+        return dynamic_cast<T&>(*network(name));
+    }
+    // Banners are AdMob's alone.
     static Admob& admob();
-    static UnityAds& unityAds();
-    static ZelvaneAds& zelvaneAds();
-    static inline DataAds dataAdmob, dataUnityAds, dataZelvaneAds;
+    // Each network's configuration by its name, defaults until configured.
+    static inline std::map<std::string, DataAds> dataAds;
     static inline std::shared_ptr<PriorityNetwork> priorityNetwork =
         std::make_shared<PriorityNetwork>(PriorityNetwork{0, 0, 0});
     static inline std::function<void(TypesAds)> onDisplayed, onClosed;
@@ -65,23 +71,27 @@ public:
     static inline int countShowInterstitial = 0;
     static inline int countShowRewardedVideo = 0;
     static inline float timeShowInterstitial = 0;
-    static inline const std::array<std::string, 16> adNetworks = {"admob",
-                                                                  "chartboost",
-                                                                  "admob_only",
-                                                                  "chartboost_only",
-                                                                  "random",
-                                                                  "vungle",
-                                                                  "vungle_only",
-                                                                  "unityads",
-                                                                  "unityads_only",
-                                                                  "ironsource",
-                                                                  "ironsource_only",
-                                                                  "fbAudienceNetwork",
-                                                                  "fbAudienceNetwork_only",
-                                                                  "zelvaneAds",
-                                                                  "zelvaneAds_only",
-                                                                  "sequence"};
-    static inline const std::array<std::string, 7> adNetworksName = {
+    // The mode names of the ads server's rules: mode number p names adNetworks[p-1]. A name that
+    // is a network of the table puts it first ("unityads") or alone ("unityads_only"); other network
+    // names fall to the table's first network.
+    static inline const std::vector<std::string> adNetworks = {"admob",
+                                                               "chartboost",
+                                                               "admob_only",
+                                                               "chartboost_only",
+                                                               "random",
+                                                               "vungle",
+                                                               "vungle_only",
+                                                               "unityads",
+                                                               "unityads_only",
+                                                               "ironsource",
+                                                               "ironsource_only",
+                                                               "fbAudienceNetwork",
+                                                               "fbAudienceNetwork_only",
+                                                               "zelvaneAds",
+                                                               "zelvaneAds_only",
+                                                               "sequence"};
+    // The networks the ads server knows, in its order; the table's networks have state beside them.
+    static inline const std::vector<std::string> adNetworksName = {
         "admob", "chartboost", "unityads", "ironsource", "vungle", "fbAudienceNetwork", "zelvaneAds"};
     static inline platform::JSONNode priorityShowRandom = platform::JSONNode::NewObject();
     static inline platform::JSONNode variablesState = platform::JSONNode::NewObject();
@@ -134,18 +144,14 @@ public:
     static void SetRandomSeed(uint32_t seed);
     static int RandomInt(int lowInclusive, int highInclusive);
 
-    static void LoadAdmob(TypesAds type, std::function<void()> onFailed);
-    static void LoadUnityAds(TypesAds type, std::function<void()> onFailed);
-    static void LoadZelvaneAds(TypesAds type, std::function<void()> onFailed);
-    static void LoadPriorityAdmob(TypesAds type);
-    static void LoadPriorityUnityAds(TypesAds type);
-    static void LoadPriorityZelvaneAds(TypesAds type);
-    static bool ShowAdmob(TypesAds type);
-    static bool ShowUnityAds(TypesAds type);
-    static bool ShowZelvaneAds(TypesAds type);
-    static bool ShowPriorityAdmob(TypesAds type);
-    static bool ShowPriorityUnityAds(TypesAds type);
-    static bool ShowPriorityZelvaneAds(TypesAds type);
+    // One network: a load that calls onFailed when it cannot start or fails, and a show that starts
+    // a fresh load when it finds nothing ready.
+    static void LoadOn(const std::string& network, TypesAds type, std::function<void()> onFailed);
+    static bool ShowOn(const std::string& network, TypesAds type);
+    // The chains: the network first, then the others in the table's order (a load comes back to
+    // the first network once more at the end).
+    static void LoadPriority(const std::string& network, TypesAds type);
+    static bool ShowPriority(const std::string& network, TypesAds type);
 };
 
 } // namespace Plugins::Ads

@@ -90,7 +90,7 @@ bool UnityAds::ShowRewardedVideo(std::function<void(const std::string&, double)>
     return true;
 }
 
-bool UnityAds::checkLoaded(TypesAds adType) const
+bool UnityAds::checkLoaded(TypesAds adType)
 {
     if (adType == TypesAds::banner || !isInit)
         return false;

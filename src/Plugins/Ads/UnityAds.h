@@ -3,14 +3,14 @@
 // listener and turns its callbacks into EventAds.
 #pragma once
 
-#include "Plugins/Ads/AdsTypes.h"
+#include "Plugins/Ads/AdNetwork.h"
 #include "platform/sdk/UnityAdsSdk.h"
 
 #include <string>
 
 namespace Plugins::Ads {
 
-class UnityAds : public platform::sdk::IUnityAdsListener {
+class UnityAds : public AdNetwork, public platform::sdk::IUnityAdsListener {
 public:
     bool isInit = false;
     OptString gameId;
@@ -22,11 +22,13 @@ public:
 
     ~UnityAds() override;
 
-    void Initialize(const DataAds& data, EventListener listener = {});
-    bool Load(TypesAds adType, LoadListener listener = {});
-    bool Show(TypesAds adType);
-    void Hide(TypesAds adType);
-    bool checkLoaded(TypesAds adType) const;
+    void Initialize(const DataAds& data, EventListener listener = {}) override;
+    bool Load(TypesAds adType, LoadListener listener = {}) override;
+    bool Show(TypesAds adType) override;
+    void Hide(TypesAds adType) override;
+    bool checkLoaded(TypesAds adType) override;
+    bool preparesItsOwnAds() const override { return true; }
+    bool endsShowsWithoutClose() const override { return true; }
 
     bool ShowInterstitial();
     bool ShowRewardedVideo(std::function<void(const std::string&, double)> onRewarded = {});

@@ -4,7 +4,7 @@
 // limits), shows it full screen with a close countdown and reports clicks.
 #pragma once
 
-#include "Plugins/Ads/AdsTypes.h"
+#include "Plugins/Ads/AdNetwork.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 #include "platform/json/JSONNode.h"
@@ -28,7 +28,7 @@ class TimerId;
 
 namespace Plugins::Ads {
 
-class ZelvaneAds {
+class ZelvaneAds : public AdNetwork {
 public:
     enum class Method { GET = 0, POST = 1 };
     class QueryString {
@@ -59,17 +59,16 @@ public:
     platform::JSONNode variablesState = platform::JSONNode::NewObject();
     bool isShow = false;
     std::string baseDirVideo; // the cache folder, set at Initialize
-    std::string baseDirImage; // the data folder, set at Initialize
 
     // The view's two button captions; the game sets them from its language table.
     static inline std::string labelInstall = "Install";
     static inline std::string labelPolicy = "Policy";
 
-    void Initialize(const DataAds& data, EventListener listener = {});
-    bool Load(TypesAds adType, LoadListener listener = {});
-    bool Show(TypesAds adType);
-    void Hide(TypesAds adType);
-    bool checkLoaded(TypesAds adType);
+    void Initialize(const DataAds& data, EventListener listener = {}) override;
+    bool Load(TypesAds adType, LoadListener listener = {}) override;
+    bool Show(TypesAds adType) override;
+    void Hide(TypesAds adType) override;
+    bool checkLoaded(TypesAds adType) override;
 
     bool loadAds(TypesAds adType);
     bool checkNumShow(const platform::JSONNode& dataAds, TypesAds adType) const;
@@ -79,8 +78,11 @@ public:
     static void SaveFile(const std::string& filename, const platform::JSONNode& data);
     static platform::JSONNode LoadFile(const std::string& filename);
     static std::shared_ptr<platform::Sprite> LoadSprite(const std::string& path);
-    void addImage(platform::Image* objImage, const std::string& url, const std::string& filename = "");
-    void downloadImage(const std::string& url, const std::string& file_name, ReportListener onComplete = {});
+    // Pictures live in the game's picture cache under the digest of their address, and are kept only
+    // when they decode within its caps.
+    void addImage(platform::Image* objImage, const std::string& url);
+    void downloadImage(const std::string& url, ReportListener onComplete = {});
+    static std::string picturePath(const std::string& url);
     platform::Routine CoroutineRequest(std::string url, ReportListener listener);
     platform::Routine CoroutineDownload(std::string url, std::string path_filename, ReportListener listener);
     static std::pair<std::string, std::string> getFilenameByUrl(const std::string& url,

@@ -2,10 +2,10 @@
 // and Ogg pages, read just far enough to know how long the sound plays.
 #include "platform/audio/AudioFileInfo.h"
 
+#include "platform/file/WholeFile.h"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace platform {
 
@@ -243,10 +243,11 @@ std::optional<AudioFileInfo> ParseOggInfo(const std::vector<uint8_t>& b)
 
 std::optional<AudioFileInfo> ReadAudioFileInfo(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Far above any song the game downloads or a player keeps; a pipe or a device is no song file.
+    constexpr std::size_t MaxAudioBytes = 256 * 1024 * 1024;
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, MaxAudioBytes, bytes).ok())
         return std::nullopt;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
         return ParseWavInfo(bytes);
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)

@@ -52,14 +52,19 @@ void FillRecord::Clear()
     previousAt.store(-1);
 }
 
+double QueuedFrames(const DeviceFill& last)
+{
+    return last.length;
+}
+
 double SpeakerFrames(const DeviceFill& last, double now, double rate)
 {
     const double start = static_cast<double>(last.frames) - last.length;
     const bool playing =
         last.previousAt >= 0 && last.at - last.previousAt <= steadyFills * last.length / rate;
-    if (!playing)
-        return start;
-    return start + std::clamp((now - last.at) * rate, 0.0, static_cast<double>(last.length));
+    const double taken =
+        playing ? start + std::clamp((now - last.at) * rate, 0.0, static_cast<double>(last.length)) : start;
+    return taken - QueuedFrames(last);
 }
 
 bool HeardFrames(const std::vector<DeviceFill>& seen, double when, double rate, double& frames)
@@ -72,7 +77,9 @@ bool HeardFrames(const std::vector<DeviceFill>& seen, double when, double rate, 
     // At the next fill the device had played out everything mixed before it; back from there at its
     // rate, but never before where it stood at the fill before.
     const double atNext = static_cast<double>(next->frames) - next->length;
-    frames = std::max(static_cast<double>(before.frames) - before.length, atNext - (next->at - when) * rate);
+    const double taken =
+        std::max(static_cast<double>(before.frames) - before.length, atNext - (next->at - when) * rate);
+    frames = taken - QueuedFrames(before);
     return true;
 }
 

@@ -36,17 +36,24 @@ private:
     std::atomic<double> previousAt{-1};
 };
 
+// The sound a device still holds queued when it notes a fill, in sample frames: what it takes then
+// sounds that much later. SDL2 passes on no latency figure of the driver or the sound server, so the
+// device's buffer stands for it, the fill's length: SDL asks PulseAudio for a latency of one buffer
+// (a fill sounds 22.8 ms after it is noted with 23.2 ms buffers) and keeps ALSA two periods deep.
+double QueuedFrames(const DeviceFill& last);
+
 // Where the speaker stands, in sample frames mixed, `now` on the wall clock after the `last` fill.
-// The device plays each buffer after it takes it and has played it out when it asks for the next,
-// `rate` sample frames a second: the speaker stands at the fill's first frame and moves on in real
-// time through it (a device that stops asking holds the position at its end). A fill that comes
-// more than two of its lengths after the one before (a sound server that has not started yet) only
-// queues: the speaker stands at its start until the next fill.
+// The device takes each buffer when it has room for it and takes it in real time, `rate` sample
+// frames a second, from its first frame on through it (a device that stops asking holds at its end);
+// the speaker plays QueuedFrames behind what the device has taken. A fill that comes more than two
+// of its lengths after the one before (a sound server that has not started yet) only queues: the
+// device stands at its start until the next fill.
 double SpeakerFrames(const DeviceFill& last, double now, double rate);
 
 // Where the speaker stood at `when`, told afterwards from the fills seen around it (in order, a fill
-// after `when` among them): it plays at `rate` and had played out all before a fill when it asked
-// for it. False while no fill after `when` has been seen or `when` is before the first.
+// after `when` among them): the device takes the mix at `rate` and had taken all before a fill when
+// it asked for it, and the speaker plays QueuedFrames behind. False while no fill after `when` has
+// been seen or `when` is before the first.
 bool HeardFrames(const std::vector<DeviceFill>& seen, double when, double rate, double& frames);
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 namespace platform {
 
@@ -22,11 +23,33 @@ LogState& state()
     return s;
 }
 
+// One call is one line whatever it carries: a value from a server or a file (an ad link, a file name)
+// with a line break or a terminal escape in it cannot forge a line of its own or repaint the console.
+std::string oneLine(std::string_view text)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else if ((byte < 0x20 && c != '\t') || byte == 0x7F)
+            line += std::string("\\x") + hex[byte >> 4] + hex[byte & 0x0F];
+        else
+            line += c;
+    }
+    return line;
+}
+
 } // namespace
 
-void Log::Write(std::string_view line)
+void Log::Write(std::string_view text)
 {
     LogState& s = state();
+    const std::string line = oneLine(text);
     if (!s.quiet) {
         std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
         std::cerr.put('\n');

@@ -4,6 +4,7 @@
 #include "platform/device/Device.h"
 
 #include "platform/core/Log.h"
+#include "platform/file/WholeFile.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -149,30 +150,30 @@ std::string Device::DeviceUniqueIdentifier() {
   if (!s.identifier.empty())
     return s.identifier;
 
-  const fs::path file = fs::path(DataPath()) / "deviceid";
+  const std::string file = (fs::path(DataPath()) / "deviceid").string();
   std::string kept;
-  if (std::ifstream in(file); in >> kept && isIdentifier(kept)) {
+  const FileRead read = ReadWholeFile(file, 4096, kept);
+  while (!kept.empty() && std::isspace(static_cast<unsigned char>(kept.back())))
+    kept.pop_back();
+  kept.erase(0, kept.find_first_not_of(" \t\r\n"));
+  if (read.ok() && isIdentifier(kept)) {
     s.identifier = kept;
     return s.identifier;
   }
 
-  // Written beside and renamed into place, so a crash never leaves half an
-  // identifier.
   s.identifier = newIdentifier();
-  const fs::path temporary = file.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << s.identifier << '\n';
+  // A file that is there but cannot be read may still hold the player's
+  // identity (a disk error, a permission gone wrong): it is left as it is and
+  // this run goes on under an identifier of its own.
+  if (read.status != FileReadStatus::Missing && !read.ok()) {
+    Log::Write("Cannot read the device identifier in " + file + " (" +
+               read.reason + "); it is left as it is for this run");
+    return s.identifier;
   }
-  std::error_code error;
-  fs::rename(temporary, file, error);
-  if (error) {
-    // The identifier still holds for this run; the next one will try to keep it
-    // again.
-    Log::Write("Cannot keep the device identifier in " + file.string() + ": " +
-               error.message());
-    fs::remove(temporary, error);
-  }
+  if (!WriteWholeFile(file, s.identifier + "\n"))
+    // The identifier still holds for this run; the next one will try to keep
+    // it again.
+    Log::Write("Cannot keep the device identifier in " + file);
   return s.identifier;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -26,6 +27,30 @@ OpenURLState &state() {
   return s;
 }
 
+// A mail link names its recipients and may carry a subject and a body; any
+// other field (attach, cc, a header of its own) is something a mail client
+// might act on that the game never meant to send.
+bool isPlainMailLink(const std::string &url) {
+  const size_t query = url.find('?');
+  const std::string recipients = url.substr(7, query - 7);
+  if (recipients.empty() || recipients.find('@') == std::string::npos)
+    return false;
+  if (query == std::string::npos)
+    return true;
+  size_t start = query + 1;
+  while (start <= url.size()) {
+    const size_t end = std::min(url.find('&', start), url.size());
+    const std::string field = url.substr(start, end - start);
+    std::string name;
+    for (char c : field.substr(0, field.find('=')))
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "subject" && name != "body")
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 // Links come from settings and from the house-ad server; only web pages and
 // mail are opened, so a served address can never make the desktop run a local
 // file or a program.
@@ -39,7 +64,7 @@ bool isOpenable(const std::string &url) {
   if (url.find(':') == std::string::npos)
     return false;
   if (scheme == "mailto")
-    return url.size() > 7;
+    return isPlainMailLink(url);
   return (scheme == "http" || scheme == "https") &&
          url.compare(scheme.size(), 3, "://") == 0 &&
          url.size() > scheme.size() + 3;

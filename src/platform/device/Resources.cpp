@@ -4,10 +4,9 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/ShippedFiles.h"
+#include "platform/file/WholeFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace platform {
 
@@ -68,14 +67,12 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
   const std::optional<std::string> path = Find(name);
   if (!path)
     return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in)
+  // The shipped texts (catalogues, languages) are a few megabytes at most.
+  constexpr std::size_t MaxTextBytes = 64 * 1024 * 1024;
+  std::string text;
+  if (!ReadWholeFile(*path, MaxTextBytes, text).ok())
     return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad())
-    return std::nullopt;
-  return text.str();
+  return text;
 }
 
 } // namespace platform

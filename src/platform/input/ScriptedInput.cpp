@@ -2,10 +2,10 @@
 #include "platform/input/ScriptedInput.h"
 
 #include "platform/core/Log.h"
+#include "platform/file/WholeFile.h"
 #include "platform/json/JSONNode.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
@@ -124,14 +124,17 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromText(std::string_view json)
 
 std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Write("Input script couldn't be read: " + path);
+    // A script of touches for one run; a file far larger than any written by hand or by a recorder
+    // is refused rather than parsed.
+    constexpr std::size_t MaxScriptBytes = 32 * 1024 * 1024;
+    std::string text;
+    const FileRead read = ReadWholeFile(path, MaxScriptBytes, text);
+    if (!read.ok()) {
+        Log::Write("Input script couldn't be read: " + path +
+                   (read.reason.empty() ? "" : " (" + read.reason + ")"));
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const JSONNode events = JSONNode::Parse(text.str());
+    const JSONNode events = JSONNode::Parse(text);
     if (!events.IsArray()) {
         Log::Write("Input script is not a JSON array: " + path);
         return nullptr;

@@ -1,6 +1,7 @@
 // Settings: the configuration files, merged into one JSON object held for the whole process.
 #include "platform/json/Settings.h"
 
+#include "platform/file/WholeFile.h"
 #include "platform/json/JSONNodeData.h"
 
 #include <filesystem>
@@ -22,25 +23,21 @@ Store& store() {
     return instance;
 }
 
-// The whole file, or a reason why it cannot be had.
+// A settings file is a few kilobytes of addresses and switches.
+constexpr std::size_t MaxSettingsBytes = 4 * 1024 * 1024;
+
+// The whole file, or a reason why it cannot be had; a pipe or a device given as --config is refused
+// at once rather than waited on.
 bool readFile(const fs::path& path, std::string& text, std::string& error) {
-    std::error_code code;
-    if (!fs::exists(path, code)) {
+    const FileRead read = ReadWholeFile(path.string(), MaxSettingsBytes, text);
+    if (read.status == FileReadStatus::Missing) {
         error = path.string() + ": no such file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!fs::is_regular_file(path, code) || !in) {
+    if (!read.ok()) {
         error = path.string() + ": cannot be read";
         return false;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        error = path.string() + ": cannot be read";
-        return false;
-    }
-    text = content.str();
     return true;
 }
 

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -240,9 +242,20 @@ std::string setUp(State& state)
                    (isHeaderTextSafe(name) ? name : std::string("(unprintable)"));
 
     if (!state.downloadPath.empty()) {
-        state.file = std::fopen(state.downloadPath.c_str(), "wb");
-        if (!state.file)
+        // Never through a link or into a pipe: the body lands in a regular file at that very name.
+        const int fd = ::open(state.downloadPath.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat info {};
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd);
             return "Cannot write the file " + state.downloadPath;
+        }
+        state.file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!state.file) {
+            if (fd >= 0)
+                ::close(fd);
+            return "Cannot write the file " + state.downloadPath;
+        }
         state.fileCreated = true;
     }
 
@@ -385,13 +398,21 @@ bool followSameOrigin(State& state, CURLcode result)
     state.response.text.clear();
     state.statusLine.clear();
     state.received = 0;
+    // The handle is out of the multi now: a restart that fails must end the request as an error,
+    // never as a finished 3xx with an empty or stale body.
     if (state.file) {
         std::fflush(state.file);
         std::rewind(state.file);
-        if (::ftruncate(fileno(state.file), 0) != 0)
+        if (::ftruncate(fileno(state.file), 0) != 0) {
+            state.redirectRefused = "Cannot start the download over after a redirect";
             return false;
+        }
     }
-    return curl_multi_add_handle(multi().handle, state.easy) == CURLM_OK;
+    if (curl_multi_add_handle(multi().handle, state.easy) != CURLM_OK) {
+        state.redirectRefused = "Cannot follow the redirect";
+        return false;
+    }
+    return true;
 }
 
 void report(const std::shared_ptr<State>& state)

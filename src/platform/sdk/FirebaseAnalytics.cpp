@@ -3,12 +3,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 #include "platform/json/Settings.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace platform::sdk {
@@ -90,7 +91,9 @@ void FirebaseAnalytics::LogEvent(const std::string& name, const JSONNode& parame
     line.Set("params", parameters.IsNone() ? JSONNode::NewObject() : parameters);
     std::error_code ignored;
     std::filesystem::create_directories(Device::DataPath(), ignored);
-    std::ofstream(EventsPath(), std::ios::app) << line.ToString() << "\n";
+    // Appended without waiting on a pipe or writing through a link planted in the data folder.
+    if (!AppendToFile(EventsPath(), line.ToString() + "\n"))
+        Log::Write("Analytics: cannot write " + EventsPath());
 }
 
 } // namespace platform::sdk

@@ -6,8 +6,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/core/WholeFile.h"
 #include "platform/device/Device.h"
+#include "platform/file/WholeFile.h"
 #include "platform/json/JSONNode.h"
 
 #include <spawn.h>
@@ -42,12 +42,17 @@ Cache& cache()
     return c;
 }
 
+// The stand-in's own record holds a channel and a few reminders; a file far larger was not written
+// by it.
+constexpr std::size_t MaxStoreBytes = 1024 * 1024;
+
 JSONNode readFile()
 {
-    std::ifstream in(storePath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    JSONNode store = JSONNode::Parse(text.str());
+    std::string text;
+    const FileRead read = ReadWholeFile(storePath(), MaxStoreBytes, text);
+    if (!read.ok() && read.status != FileReadStatus::Missing)
+        Log::Write("Notifications: cannot read " + storePath() + " (" + read.reason + "); starting empty");
+    JSONNode store = JSONNode::Parse(text);
     if (!store.IsObject())
         store = JSONNode::NewObject();
     if (!store.Get("channels").IsArray())
@@ -89,6 +94,9 @@ std::string notifier()
 
 bool showOnDesktop(const std::string& title, const std::string& text)
 {
+    // A headless run starts no other program, whatever display it inherited.
+    if (Device::IsHeadless())
+        return false;
     const std::string program = notifier();
     if (program.empty() || !std::getenv("DISPLAY"))
         return false;

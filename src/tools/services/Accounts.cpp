@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace services {
 
@@ -50,17 +51,6 @@ bool isTrueText(const std::string& text)
     return lower == "true" || lower == "1";
 }
 
-// Runs work with the lock let go, and takes the lock again before returning.
-template <typename Work> auto withoutLock(std::unique_lock<std::mutex>& lock, Work work)
-{
-    lock.unlock();
-    struct Relock {
-        std::unique_lock<std::mutex>& lock;
-        ~Relock() { lock.lock(); }
-    } relock{lock};
-    return work();
-}
-
 ClientJson parseArrayField(const ApiRequest& request, const char* key)
 {
     std::optional<std::string> text = request.get(key);
@@ -75,6 +65,41 @@ ClientJson parseArrayField(const ApiRequest& request, const char* key)
 bool Accounts::isHack(std::int64_t stored, std::int64_t claimed) const
 {
     return claimed < 0 || claimed - stored > rules_.maxJewelRaise;
+}
+
+std::int64_t Accounts::guestJewels(const ApiRequest& request) const
+{
+    return std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0, rules_.maxJewelRaise);
+}
+
+bool Accounts::takeDailyRaise(std::int64_t userId, std::int64_t raise)
+{
+    if (raise <= 0)
+        return true;
+    using namespace std::chrono;
+    const std::int64_t now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+    std::int64_t windowStart = now;
+    std::int64_t raised = 0;
+    {
+        Statement find = db_.prepare("SELECT window_start, raised FROM jewel_raises WHERE user_id = ?");
+        find.bind(1, userId);
+        if (find.step() && now - find.columnInt(0) < kDaySeconds) {
+            windowStart = find.columnInt(0);
+            raised = find.columnInt(1);
+        }
+    }
+    if (raise > rules_.maxJewelRaisePerDay - raised)
+        return false;
+    db_.prepare(R"sql(
+        INSERT INTO jewel_raises (user_id, window_start, raised) VALUES (?, ?, ?)
+        ON CONFLICT (user_id) DO UPDATE SET window_start = excluded.window_start, raised = excluded.raised
+    )sql")
+        .bind(1, userId)
+        .bind(2, windowStart)
+        .bind(3, raised + raise)
+        .run();
+    return true;
 }
 
 bool Accounts::isLocked(std::int64_t userId)
@@ -119,12 +144,19 @@ void Accounts::syncFromForm(std::int64_t userId, const ApiRequest& request)
 {
     scores_.mergeProgress(userId, SongKind::Song, parseArrayField(request, "data_scores"));
     scores_.mergeProgress(userId, SongKind::Adventure, parseArrayField(request, "data_scores_adventure"));
-    if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure"));
-        level && *level > 0)
-        db_.prepare("UPDATE users SET level_unlock_adventure = MAX(level_unlock_adventure, ?) WHERE id = ?")
-            .bind(1, *level)
-            .bind(2, userId)
-            .run();
+    raiseLevelUnlock(userId, request);
+}
+
+void Accounts::raiseLevelUnlock(std::int64_t userId, const ApiRequest& request)
+{
+    std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure"));
+    if (!level || *level <= 0)
+        return;
+    db_.prepare("UPDATE users SET level_unlock_adventure = ? WHERE id = ? AND level_unlock_adventure < ?")
+        .bind(1, *level)
+        .bind(2, userId)
+        .bind(3, *level)
+        .run();
 }
 
 Json Accounts::signIn(std::int64_t userId, const std::string& token, const ApiRequest& request)
@@ -141,7 +173,7 @@ Json Accounts::signIn(std::int64_t userId, const std::string& token, const ApiRe
     return reply;
 }
 
-Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex>& lock)
+Json Accounts::insertUser(const ApiRequest& request)
 {
     // An account record holds a dozen keys; nothing larger is read.
     std::optional<ClientJson> parsed = parseClientJson(request.getOr("data_user"), {1000, 64});
@@ -151,14 +183,19 @@ Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex
     const std::string typeLogin = request.getOr("typeLogin");
 
     if (typeLogin == "auto") {
-        // The device sends back the record it was given; its "Pwd" is the session token.
-        std::optional<std::int64_t> userId = sessions_.check(textOf(user.value("UserId", ClientJson())),
-                                                             textOf(user.value("Pwd", ClientJson())));
-        if (!userId)
-            return result(kSignInFailed);
-        if (isLocked(*userId))
-            return result(kSignInLocked);
-        return signIn(*userId, textOf(user["Pwd"]), request);
+        return db_.write([&] {
+            // The device sends back the record it was given; its "Pwd" is the session token.
+            std::optional<std::int64_t> userId = sessions_.check(textOf(user.value("UserId", ClientJson())),
+                                                                 textOf(user.value("Pwd", ClientJson())));
+            if (!userId)
+                return result(kSignInFailed);
+            if (isLocked(*userId))
+                return result(kSignInLocked);
+            // Each automatic sign-in opens a fresh session, so one in daily use never expires; the
+            // token it replaces stays valid until its own time or the per-user cap ends it, in case
+            // this reply never reaches the device.
+            return signIn(*userId, sessions_.open(*userId, request.deviceId), request);
+        });
     }
 
     if (user.contains("fb_id")) {
@@ -167,28 +204,32 @@ Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex
         std::string fbId = textOf(user["fb_id"]);
         if (fbId.empty())
             return result(kSignInFailed);
-        std::optional<std::int64_t> userId;
-        {
-            Statement find = db_.prepare("SELECT id FROM users WHERE fb_id = ?");
-            find.bind(1, fbId);
-            if (find.step())
-                userId = find.columnInt(0);
-        }
-        if (!userId) {
-            if (deviceAtLimit(request.deviceId))
-                return result(kSignInAccountLimit);
-            db_.prepare("INSERT INTO users (fb_id, full_name, jewel, device_id) VALUES (?, ?, ?, ?)")
-                .bind(1, fbId)
-                .bind(2, textOf(user.value("name", ClientJson())))
-                .bind(3, std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0,
-                                                  rules_.maxJewelRaise))
-                .bind(4, request.deviceId)
-                .run();
-            userId = db_.lastInsertId();
-        }
-        if (isLocked(*userId))
-            return result(kSignInLocked);
-        return signIn(*userId, sessions_.open(*userId, request.deviceId), request);
+        return db_.write([&] {
+            std::optional<std::int64_t> userId;
+            {
+                Statement find = db_.prepare("SELECT id FROM users WHERE fb_id = ?");
+                find.bind(1, fbId);
+                if (find.step())
+                    userId = find.columnInt(0);
+            }
+            if (!userId) {
+                if (deviceAtLimit(request.deviceId))
+                    return result(kSignInAccountLimit);
+                Statement insert = db_.prepare("INSERT INTO users (fb_id, full_name, jewel, device_id) "
+                                               "VALUES (?, ?, ?, ?) RETURNING id");
+                insert.bind(1, fbId)
+                    .bind(2, textOf(user.value("name", ClientJson())))
+                    .bind(3, guestJewels(request))
+                    .bind(4, request.deviceId);
+                insert.step();
+                userId = insert.columnInt(0);
+                insert.run();
+                takeDailyRaise(*userId, guestJewels(request));
+            }
+            if (isLocked(*userId))
+                return result(kSignInLocked);
+            return signIn(*userId, sessions_.open(*userId, request.deviceId), request);
+        });
     }
 
     const std::string userName = trim(textOf(user.value("UserName", ClientJson())));
@@ -197,64 +238,77 @@ Json Accounts::insertUser(const ApiRequest& request, std::unique_lock<std::mutex
         password.size() > kMaxPassword)
         return result(kSignInFailed);
 
-    std::optional<std::int64_t> existing;
-    PasswordHash stored;
-    auto findUser = [&] {
-        existing.reset();
-        Statement find =
-            db_.prepare("SELECT id, pwd_salt, pwd_hash, pwd_iterations FROM users WHERE user_name = ?");
-        find.bind(1, userName);
-        if (find.step()) {
-            existing = find.columnInt(0);
-            stored = {find.columnText(1), find.columnText(2), static_cast<int>(find.columnInt(3))};
-        }
+    struct Found {
+        std::int64_t id;
+        PasswordHash hash;
     };
-    findUser();
+    auto findUser = [&]() -> std::optional<Found> {
+        Statement find = db_.prepare(
+            "SELECT id, pwd_salt, pwd_hash, pwd_iterations FROM users WHERE lower(user_name) = lower(?)");
+        find.bind(1, userName);
+        if (!find.step())
+            return std::nullopt;
+        return Found{find.columnInt(0),
+                     {find.columnText(1), find.columnText(2), static_cast<int>(find.columnInt(3))}};
+    };
 
+    // The password hash is worked out between two transactions, on the hashing workers, so no
+    // transaction or connection waits on it.
     if (textOf(user.value("type", ClientJson())) == "signup") {
-        if (existing)
-            return result(kSignInAccountExists);
-        if (deviceAtLimit(request.deviceId))
-            return result(kSignInAccountLimit);
+        const int refused = db_.read([&] {
+            if (findUser())
+                return static_cast<int>(kSignInAccountExists);
+            return deviceAtLimit(request.deviceId) ? static_cast<int>(kSignInAccountLimit) : 0;
+        });
+        if (refused)
+            return result(refused);
         const int iterations = rules_.pbkdf2Iterations;
-        PasswordHash hash = withoutLock(lock, [&] { return hashPassword(password, iterations); });
-        // Another request may have taken the name or the device's last account meanwhile.
-        findUser();
-        if (existing)
-            return result(kSignInAccountExists);
-        if (deviceAtLimit(request.deviceId))
-            return result(kSignInAccountLimit);
-        // A new account starts from the balance the guest had on this device, within the same
-        // bound as any single raise.
-        std::int64_t jewels =
-            std::clamp<std::int64_t>(parseInt(request.getOr("jewels")).value_or(0), 0, rules_.maxJewelRaise);
-        db_.prepare(R"sql(
-            INSERT INTO users (user_name, full_name, pwd_salt, pwd_hash, pwd_iterations, jewel, device_id)
-            VALUES (?, ?, ?, ?, ?, ?, ?)
-        )sql")
-            .bind(1, userName)
-            .bind(2, userName)
-            .bind(3, hash.saltHex)
-            .bind(4, hash.hashHex)
-            .bind(5, static_cast<std::int64_t>(hash.iterations))
-            .bind(6, jewels)
-            .bind(7, request.deviceId)
-            .run();
-        std::int64_t userId = db_.lastInsertId();
-        return signIn(userId, sessions_.open(userId, request.deviceId), request);
+        PasswordHash hash = hashes_.run([&] { return hashPassword(password, iterations); });
+        return db_.write([&] {
+            // Another request may have taken the name or the device's last account meanwhile.
+            if (findUser())
+                return result(kSignInAccountExists);
+            if (deviceAtLimit(request.deviceId))
+                return result(kSignInAccountLimit);
+            const std::int64_t jewels = guestJewels(request);
+            Statement insert = db_.prepare(R"sql(
+                INSERT INTO users (user_name, full_name, pwd_salt, pwd_hash, pwd_iterations, jewel, device_id)
+                VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id
+            )sql");
+            insert.bind(1, userName)
+                .bind(2, userName)
+                .bind(3, hash.saltHex)
+                .bind(4, hash.hashHex)
+                .bind(5, static_cast<std::int64_t>(hash.iterations))
+                .bind(6, jewels)
+                .bind(7, request.deviceId);
+            insert.step();
+            const std::int64_t userId = insert.columnInt(0);
+            insert.run();
+            takeDailyRaise(userId, jewels);
+            return signIn(userId, sessions_.open(userId, request.deviceId), request);
+        });
     }
 
+    std::optional<Found> existing = db_.read(findUser);
     const std::string account = existing ? userName : std::string();
-    if (throttle_.isBlocked(account, request.address, SignInThrottle::Clock::now()))
-        return result(kSignInFailed);
-    if (!existing || !withoutLock(lock, [&] { return verifyPassword(password, stored); })) {
+    {
+        std::lock_guard lock(throttleMutex_);
+        if (throttle_.isBlocked(account, request.address, SignInThrottle::Clock::now()))
+            return result(kSignInFailed);
+    }
+    const bool verified = existing && hashes_.run([&] { return verifyPassword(password, existing->hash); });
+    std::lock_guard lock(throttleMutex_);
+    if (!verified) {
         throttle_.failed(account, request.address, SignInThrottle::Clock::now());
         return result(kSignInFailed);
     }
     throttle_.succeeded(account);
-    if (isLocked(*existing))
-        return result(kSignInLocked);
-    return signIn(*existing, sessions_.open(*existing, request.deviceId), request);
+    return db_.write([&] {
+        if (isLocked(existing->id))
+            return result(kSignInLocked);
+        return signIn(existing->id, sessions_.open(existing->id, request.deviceId), request);
+    });
 }
 
 Json Accounts::updateJewel(const ApiRequest& request)
@@ -278,74 +332,107 @@ Json Accounts::updateJewel(const ApiRequest& request)
     // "Pwd", as it does to sign out.
     if (!parseInt(*userIdText))
         return badRequest("UserId");
-    std::optional<std::int64_t> userId = sessions_.check(*userIdText, request.getOr("Pwd"));
-    if (!userId)
-        return badRequest("session");
-    Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
-    find.bind(1, *userId);
-    if (!find.step())
-        return badRequest("UserId");
-    if (isHack(find.columnInt(0), *jewels))
-        return hack;
-    db_.prepare("UPDATE users SET jewel = ? WHERE id = ?").bind(1, *jewels).bind(2, *userId).run();
-    Json reply = result(kSignInOk);
-    reply["numJewels"] = *jewels;
-    return reply;
+    return db_.write([&] {
+        std::optional<std::int64_t> userId = sessions_.check(*userIdText, request.getOr("Pwd"));
+        if (!userId)
+            return badRequest("session");
+        // Two raises at once are checked one after the other, each against the balance the other left.
+        if (!scores_.lockPlayer(*userId))
+            return badRequest("UserId");
+        Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
+        find.bind(1, *userId);
+        if (!find.step())
+            return badRequest("UserId");
+        const std::int64_t stored = find.columnInt(0);
+        if (isHack(stored, *jewels) || !takeDailyRaise(*userId, *jewels - stored))
+            return hack;
+        db_.prepare("UPDATE users SET jewel = ? WHERE id = ?").bind(1, *jewels).bind(2, *userId).run();
+        Json reply = result(kSignInOk);
+        reply["numJewels"] = *jewels;
+        return reply;
+    });
 }
 
 Json Accounts::logout(const ApiRequest& request)
 {
     const std::string token = request.getOr("Pwd");
-    std::optional<std::int64_t> userId = sessions_.check(request.getOr("UserId"), token);
-    if (!userId)
-        return result(0);
-    syncFromForm(*userId, request);
-    if (std::optional<std::int64_t> jewels = parseInt(request.getOr("jewels"))) {
-        Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
-        find.bind(1, *userId);
-        if (find.step() && !isHack(find.columnInt(0), *jewels))
-            db_.prepare("UPDATE users SET jewel = ? WHERE id = ?").bind(1, *jewels).bind(2, *userId).run();
-    }
-    sessions_.close(token);
-    return result(kSignInOk);
+    return db_.write([&] {
+        std::optional<std::int64_t> userId = sessions_.check(request.getOr("UserId"), token);
+        if (!userId)
+            return result(0);
+        scores_.lockPlayer(*userId);
+        syncFromForm(*userId, request);
+        if (std::optional<std::int64_t> jewels = parseInt(request.getOr("jewels"))) {
+            Statement find = db_.prepare("SELECT jewel FROM users WHERE id = ?");
+            find.bind(1, *userId);
+            if (find.step() && !isHack(find.columnInt(0), *jewels) &&
+                takeDailyRaise(*userId, *jewels - find.columnInt(0)))
+                db_.prepare("UPDATE users SET jewel = ? WHERE id = ?")
+                    .bind(1, *jewels)
+                    .bind(2, *userId)
+                    .run();
+        }
+        sessions_.close(token);
+        return result(kSignInOk);
+    });
 }
 
 bool Accounts::setLocked(const std::string& userName, bool locked)
 {
-    db_.prepare("UPDATE users SET locked = ? WHERE user_name = ?")
-        .bind(1, locked ? 1 : 0)
-        .bind(2, userName)
-        .run();
-    return db_.changes() > 0;
+    return db_.write([&] {
+        std::optional<std::int64_t> userId;
+        {
+            Statement find = db_.prepare("SELECT id FROM users WHERE lower(user_name) = lower(?)");
+            find.bind(1, userName);
+            if (find.step())
+                userId = find.columnInt(0);
+        }
+        if (!userId)
+            return false;
+        std::optional<bool> was = scores_.lockPlayer(*userId);
+        if (!was || *was == locked)
+            return was.has_value();
+        db_.prepare("UPDATE users SET locked = ? WHERE id = ?")
+            .bind(1, locked ? 1 : 0)
+            .bind(2, *userId)
+            .run();
+        // A locked player's scores leave the ranks and come back when the lock is lifted.
+        scores_.setCounted(*userId, !locked);
+        return true;
+    });
 }
 
 void Accounts::seedPlayers(const Json& players)
 {
     if (!players.is_array())
         return;
-    Statement count = db_.prepare("SELECT COUNT(*) FROM users");
-    count.step();
-    if (count.columnInt(0) > 0)
-        return;
-    for (const Json& player : players) {
-        if (!player.is_object())
-            continue;
-        db_.prepare("INSERT INTO users (full_name, picture, device_id) VALUES (?, ?, 'fixture')")
-            .bind(1, textOf(player.value("FullName", Json())))
-            .bind(2, textOf(player.value("Picture", Json())))
-            .run();
-        std::int64_t userId = db_.lastInsertId();
-        for (const auto& [key, kind] :
-             {std::pair{"scores", SongKind::Song}, std::pair{"scores_adventure", SongKind::Adventure}}) {
-            if (!player.contains(key) || !player[key].is_array())
+    db_.write([&] {
+        Statement count = db_.prepare("SELECT COUNT(*) FROM users");
+        count.step();
+        if (count.columnInt(0) > 0)
+            return;
+        for (const Json& player : players) {
+            if (!player.is_object())
                 continue;
-            for (const Json& entry : player[key])
-                if (entry.is_object())
-                    scores_.seedScore(userId, kind, textOf(entry.value("IdMusic", Json())),
-                                      intOf(entry.value("Score", Json())),
-                                      intOf(entry.value("Star", Json())));
+            Statement insert = db_.prepare(
+                "INSERT INTO users (full_name, picture, device_id) VALUES (?, ?, 'fixture') RETURNING id");
+            insert.bind(1, textOf(player.value("FullName", Json())))
+                .bind(2, textOf(player.value("Picture", Json())));
+            insert.step();
+            const std::int64_t userId = insert.columnInt(0);
+            insert.run();
+            for (const auto& [key, kind] :
+                 {std::pair{"scores", SongKind::Song}, std::pair{"scores_adventure", SongKind::Adventure}}) {
+                if (!player.contains(key) || !player[key].is_array())
+                    continue;
+                for (const Json& entry : player[key])
+                    if (entry.is_object())
+                        scores_.seedScore(userId, kind, textOf(entry.value("IdMusic", Json())),
+                                          intOf(entry.value("Score", Json())),
+                                          intOf(entry.value("Star", Json())));
+            }
         }
-    }
+    });
 }
 
 } // namespace services

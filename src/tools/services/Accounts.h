@@ -2,6 +2,7 @@
 // balance with its "isHack" rule, and sign-out, as the game's account code expects them.
 #pragma once
 
+#include "tools/services/HashPool.h"
 #include "tools/services/Json.h"
 #include "tools/services/Passwords.h"
 #include "tools/services/SignInThrottle.h"
@@ -32,6 +33,9 @@ struct AccountRules {
     // continue costs a handful, a reward a few dozen); anything larger, or a negative balance,
     // is refused and answered with "isHack".
     std::int64_t maxJewelRaise = 1000;
+    // The game itself only spends diamonds; whatever raises a balance (a reward, a balance carried
+    // over from the guest) may add this many in 24 hours, however the raises are split.
+    std::int64_t maxJewelRaisePerDay = 2000;
     // A device may create this many accounts; the next sign-up gets result 5.
     int accountsPerDevice = 5;
     int pbkdf2Iterations = kDefaultPbkdf2Iterations;
@@ -44,17 +48,19 @@ struct AccountRules {
 
 class Accounts {
 public:
-    Accounts(Database& db, Sessions& sessions, Scores& scores, AccountRules rules)
-        : db_(db), sessions_(sessions), scores_(scores), rules_(rules),
+    Accounts(Database& db, Sessions& sessions, Scores& scores, HashPool& hashes, AccountRules rules)
+        : db_(db), sessions_(sessions), scores_(scores), hashes_(hashes), rules_(rules),
           throttle_(rules.failuresPerAccount, rules.failuresPerAddress, rules.failureWindow)
     {
     }
 
-    // Called with the services' lock held in lock; a password hash is worked out with the lock let
-    // go, so other requests go on meanwhile.
-    Json insertUser(const ApiRequest& request, std::unique_lock<std::mutex>& lock);
+    // Each runs its own transactions: a password hash is worked out outside all of them.
+    Json insertUser(const ApiRequest& request);
     Json updateJewel(const ApiRequest& request);
     Json logout(const ApiRequest& request);
+    // Raises the account's last unlocked adventure level to the request's "LevelUnlockAdventure";
+    // in the caller's transaction.
+    void raiseLevelUnlock(std::int64_t userId, const ApiRequest& request);
 
     // Operator switches (admin endpoint): true when such an account exists.
     bool setLocked(const std::string& userName, bool locked);
@@ -70,11 +76,18 @@ private:
     void syncFromForm(std::int64_t userId, const ApiRequest& request);
     // The "isHack" rule for a new balance against the stored one.
     bool isHack(std::int64_t stored, std::int64_t claimed) const;
+    // True when the account's raises of the last 24 hours leave room for this one; the raise is
+    // then counted.
+    bool takeDailyRaise(std::int64_t userId, std::int64_t raise);
+    // The guest balance a new account starts from, within the bound of any single raise.
+    std::int64_t guestJewels(const ApiRequest& request) const;
 
     Database& db_;
     Sessions& sessions_;
     Scores& scores_;
+    HashPool& hashes_;
     AccountRules rules_;
+    std::mutex throttleMutex_;
     SignInThrottle throttle_;
 };
 

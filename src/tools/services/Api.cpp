@@ -5,6 +5,7 @@
 #include "tools/services/Catalogue.h"
 #include "tools/services/Database.h"
 #include "tools/services/Fixture.h"
+#include "tools/services/HashPool.h"
 #include "tools/services/LogText.h"
 #include "tools/services/Options.h"
 #include "tools/services/Schema.h"
@@ -12,8 +13,6 @@
 #include "tools/services/Sessions.h"
 
 #include <nlohmann/json.hpp>
-
-#include <mutex>
 
 namespace services {
 
@@ -28,10 +27,13 @@ ApiReply makeReply(int status, const Json& body)
 
 struct Api::Impl {
     Impl(const ServicesOptions& options, const Catalogue& catalogue, const Fixture& fixture)
-        : options(options), catalogue(catalogue), fixture(fixture), db(options.dbPath), sessions(db),
+        : options(options), catalogue(catalogue), fixture(fixture),
+          dbHandle(Database::open(options.dbPath, options.dbConnections)), db(*dbHandle),
+          sessions(db, SessionRules{std::chrono::hours(24) * options.sessionDays, options.sessionsPerUser}),
           scores(db, catalogue, options.pageSize),
-          accounts(db, sessions, scores,
-                   AccountRules{options.maxJewelRaise, options.accountsPerDevice, options.pbkdf2Iterations})
+          accounts(db, sessions, scores, hashes,
+                   AccountRules{options.maxJewelRaise, options.maxJewelRaisePerDay, options.accountsPerDevice,
+                                options.pbkdf2Iterations})
     {
         createSchema(db);
         accounts.seedPlayers(fixture.players());
@@ -42,8 +44,9 @@ struct Api::Impl {
     const ServicesOptions& options;
     const Catalogue& catalogue;
     const Fixture& fixture;
-    std::mutex mutex;
-    Database db;
+    std::unique_ptr<Database> dbHandle;
+    Database& db;
+    HashPool hashes;
     Sessions sessions;
     Scores scores;
     Accounts accounts;
@@ -56,25 +59,23 @@ Json Api::Impl::scoresByMusic(const ApiRequest& request, SongKind kind)
     std::optional<std::int64_t> score = parseInt(request.getOr("Score"));
     std::optional<std::int64_t> self;
 
-    // A signed-in player's POST carries the run's score; it counts only with a live session.
-    if (request.method == "POST")
+    // A guest's GET only reads; a signed-in player's POST carries the run's score, which counts only
+    // with a live session, and the ranking answered is read in the same transaction.
+    if (request.method != "POST")
+        return db.read([&] { return scores.songRanking(kind, idMusic, limitStart, score, self); });
+    return db.write([&] {
         self = sessions.check(request.getOr("UserId"), request.getOr("Pwd"));
-    if (self && !idMusic.empty()) {
-        if (score)
-            scores.submitScore(*self, kind, idMusic, *score, parseInt(request.getOr("Star")).value_or(0));
-        if (std::optional<ClientJson> record = parseClientJson(request.getOr("dataMusic"));
-            record && record->is_object())
-            scores.mergeProgress(*self, kind, ClientJson::array({std::move(*record)}));
-        if (kind == SongKind::Adventure)
-            if (std::optional<std::int64_t> level = parseInt(request.getOr("LevelUnlockAdventure"));
-                level && *level > 0)
-                db.prepare(
-                      "UPDATE users SET level_unlock_adventure = MAX(level_unlock_adventure, ?) WHERE id = ?")
-                    .bind(1, *level)
-                    .bind(2, *self)
-                    .run();
-    }
-    return scores.songRanking(kind, idMusic, limitStart, score, self);
+        if (self && !idMusic.empty()) {
+            if (score)
+                scores.submitScore(*self, kind, idMusic, *score, parseInt(request.getOr("Star")).value_or(0));
+            if (std::optional<ClientJson> record = parseClientJson(request.getOr("dataMusic"));
+                record && record->is_object())
+                scores.mergeProgress(*self, kind, ClientJson::array({std::move(*record)}));
+            if (kind == SongKind::Adventure)
+                accounts.raiseLevelUnlock(*self, request);
+        }
+        return scores.songRanking(kind, idMusic, limitStart, score, self);
+    });
 }
 
 Api::Api(const ServicesOptions& options, const Catalogue& catalogue, const Fixture& fixture)
@@ -87,7 +88,6 @@ Api::~Api() = default;
 ApiReply Api::handle(const ApiRequest& request)
 {
     const std::string action = request.getOr("action");
-    std::unique_lock lock(impl_->mutex);
     Impl& s = *impl_;
     try {
         if (action == "get_data_state") {
@@ -101,18 +101,21 @@ ApiReply Api::handle(const ApiRequest& request)
             return makeReply(200,
                              s.catalogue.reply(SongKind::Adventure, request, s.options.cataloguePageSize));
         if (action == "get_top_leaderboard")
-            return makeReply(200,
-                             s.scores.topLeaderboard(parseInt(request.getOr("limitStart", "0")).value_or(0)));
+            return makeReply(200, s.db.read([&] {
+                return s.scores.topLeaderboard(parseInt(request.getOr("limitStart", "0")).value_or(0));
+            }));
         if (action == "get_scores_by_music")
             return makeReply(200, s.scoresByMusic(request, SongKind::Song));
         if (action == "get_scores_by_music_adventure")
             return makeReply(200, s.scoresByMusic(request, SongKind::Adventure));
         if (action == "get_scores_by_music2")
-            return makeReply(200, s.scores.songRanking(SongKind::Song, request.getOr("IdMusic"),
-                                                       parseInt(request.getOr("limitStart", "0")).value_or(0),
-                                                       std::nullopt, std::nullopt));
+            return makeReply(200, s.db.read([&] {
+                return s.scores.songRanking(SongKind::Song, request.getOr("IdMusic"),
+                                            parseInt(request.getOr("limitStart", "0")).value_or(0),
+                                            std::nullopt, std::nullopt);
+            }));
         if (action == "insert_user")
-            return makeReply(200, s.accounts.insertUser(request, lock));
+            return makeReply(200, s.accounts.insertUser(request));
         if (action == "update_jewel")
             return makeReply(200, s.accounts.updateJewel(request));
         if (action == "logout")
@@ -133,7 +136,6 @@ ApiReply Api::handle(const ApiRequest& request)
 
 bool Api::setLocked(const std::string& userName, bool locked)
 {
-    std::lock_guard lock(impl_->mutex);
     return impl_->accounts.setLocked(userName, locked);
 }
 
@@ -146,33 +148,36 @@ void Api::recordClick(const Fields& query)
         const std::string* found = findField(query, key);
         return found ? *found : std::string();
     };
-    std::lock_guard lock(impl_->mutex);
-    impl_->db
-        .prepare("INSERT INTO clicks (app_id, ad_type, unit_id, device_id, query) VALUES (?, ?, ?, ?, ?)")
-        .bind(1, value("appid"))
-        .bind(2, value("adType"))
-        .bind(3, value("unit_id"))
-        .bind(4, value("deviceid"))
-        .bind(5, text)
-        .run();
+    Database& db = impl_->db;
+    db.write([&] {
+        db.prepare("INSERT INTO clicks (app_id, ad_type, unit_id, device_id, query) VALUES (?, ?, ?, ?, ?)")
+            .bind(1, value("appid"))
+            .bind(2, value("adType"))
+            .bind(3, value("unit_id"))
+            .bind(4, value("deviceid"))
+            .bind(5, text)
+            .run();
+    });
 }
 
 Json Api::clicks()
 {
-    std::lock_guard lock(impl_->mutex);
-    Json list = Json::array();
-    Statement query =
-        impl_->db.prepare("SELECT app_id, ad_type, unit_id, device_id, at FROM clicks ORDER BY id");
-    while (query.step()) {
-        Json click = Json::object();
-        click["appid"] = query.columnText(0);
-        click["adType"] = query.columnText(1);
-        click["unit_id"] = query.columnText(2);
-        click["deviceid"] = query.columnText(3);
-        click["at"] = query.columnInt(4);
-        list.push_back(std::move(click));
-    }
-    return list;
+    Database& db = impl_->db;
+    return db.read([&] {
+        Json list = Json::array();
+        Statement query =
+            db.prepare("SELECT app_id, ad_type, unit_id, device_id, at FROM clicks ORDER BY id");
+        while (query.step()) {
+            Json click = Json::object();
+            click["appid"] = query.columnText(0);
+            click["adType"] = query.columnText(1);
+            click["unit_id"] = query.columnText(2);
+            click["deviceid"] = query.columnText(3);
+            click["at"] = query.columnInt(4);
+            list.push_back(std::move(click));
+        }
+        return list;
+    });
 }
 
 } // namespace services

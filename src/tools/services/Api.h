@@ -1,5 +1,5 @@
 // Api: the game's index.php actions. One object holds the database and everything built on it;
-// calls are serialised by its lock (handlers are short, and SQLite wants one writer).
+// each request runs in transactions of its own, many requests at once.
 #pragma once
 
 #include "tools/services/Json.h"

@@ -1,65 +1,152 @@
-// Database: a small SQLite wrapper for the services. Every value reaches SQL as a bound
+// Database: the services' storage behind one interface, with a small table of backends (SQLite for
+// a file or memory, PostgreSQL for an operator's server). Every value reaches SQL as a bound
 // parameter of a prepared statement; only fixed schema text is executed directly.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include <type_traits>
 
 namespace services {
 
 struct DatabaseError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    // retryable: the transaction lost a race (a deadlock, a serialisation failure, a busy file)
+    // and may simply be run again.
+    explicit DatabaseError(const std::string& what, bool retryable = false)
+        : std::runtime_error(what), retryable(retryable)
+    {
+    }
+    bool retryable;
+};
+
+// What a backend does for one prepared statement. SQL is written with "?" placeholders and the
+// portable subset both backends speak (ON CONFLICT upserts, RETURNING, CASE in place of MAX(a, b)).
+class StatementBackend {
+public:
+    virtual ~StatementBackend() = default;
+    // Parameters count from 1.
+    virtual void bind(int index, std::int64_t value) = 0;
+    virtual void bind(int index, std::string_view value) = 0;
+    virtual void bindNull(int index) = 0;
+    virtual bool step() = 0;
+    virtual std::int64_t columnInt(int column) const = 0;
+    virtual std::string columnText(int column) const = 0;
+    virtual bool columnIsNull(int column) const = 0;
 };
 
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql);
-    Statement(Statement&& other) noexcept;
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement();
+    explicit Statement(std::unique_ptr<StatementBackend> backend) : backend_(std::move(backend)) {}
 
-    // Parameters count from 1, as in SQLite.
-    Statement& bind(int index, std::int64_t value);
-    Statement& bind(int index, std::string_view value);
-    Statement& bindNull(int index);
+    Statement& bind(int index, std::int64_t value)
+    {
+        backend_->bind(index, value);
+        return *this;
+    }
+    Statement& bind(int index, std::string_view value)
+    {
+        backend_->bind(index, value);
+        return *this;
+    }
+    Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Statement& bindNull(int index)
+    {
+        backend_->bindNull(index);
+        return *this;
+    }
 
     // Advances to the next row; false when the statement is done.
-    bool step();
-    // Runs a statement that returns no rows.
-    void run();
+    bool step() { return backend_->step(); }
+    // Runs a statement whose rows are not read.
+    void run()
+    {
+        while (step()) {
+        }
+    }
 
-    std::int64_t columnInt(int column) const;
-    std::string columnText(int column) const;
-    bool columnIsNull(int column) const;
+    std::int64_t columnInt(int column) const { return backend_->columnInt(column); }
+    std::string columnText(int column) const { return backend_->columnText(column); }
+    bool columnIsNull(int column) const { return backend_->columnIsNull(column); }
 
 private:
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<StatementBackend> backend_;
+};
+
+enum class Access { Read, Write };
+
+// One session with the database; used by one thread at a time.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual Statement prepare(std::string_view sql) = 0;
+    // Executes fixed SQL text (schema, transaction control); never call it with outside values.
+    virtual void execFixed(const char* sql) = 0;
+    // Opens a transaction; a single-writer store takes its write lock at once for Access::Write.
+    virtual void begin(Access access) = 0;
+    // False once the link to the server is lost; the pool then opens a new one.
+    virtual bool healthy() = 0;
 };
 
 class Database {
 public:
-    // ":memory:" keeps everything in memory; any other text is a file path.
-    explicit Database(const std::string& path);
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    // A backend opens connections to the place its name accepts.
+    struct Backend {
+        const char* name;
+        bool (*accepts)(std::string_view where);
+        std::unique_ptr<Connection> (*connect)(const std::string& where);
+        // How many connections may be open at once; writers are serialised for a single-writer store.
+        size_t (*poolSize)(const std::string& where, size_t wanted);
+        bool singleWriter;
+    };
+
+    // "postgresql://…" or "postgres://…" opens PostgreSQL; anything else is an SQLite file path, or
+    // ":memory:". Throws DatabaseError when the first connection cannot be made.
+    static std::unique_ptr<Database> open(const std::string& where, size_t connections = 16);
     ~Database();
 
+    const char* backendName() const { return backend_.name; }
+
+    // Runs work inside one transaction on a pooled connection, committed when work returns and
+    // rolled back when it throws. A transaction that lost a race is run again, so work must have no
+    // effect outside the database before it returns. Inside work, prepare() and execFixed() use this
+    // transaction; a nested call joins it.
+    void transaction(Access access, const std::function<void()>& work);
+    template <typename Work> auto read(Work work) { return withResult(Access::Read, work); }
+    template <typename Work> auto write(Work work) { return withResult(Access::Write, work); }
+
+    // The statement runs in the calling thread's transaction; throws when there is none.
     Statement prepare(std::string_view sql);
-    // Executes fixed SQL text (schema, transactions); never call it with outside values.
     void execFixed(const char* sql);
-    std::int64_t lastInsertId() const;
-    int changes() const;
 
 private:
-    sqlite3* db_ = nullptr;
+    struct Pool;
+    Database(const Backend& backend, std::string where, size_t connections);
+
+    template <typename Work> auto withResult(Access access, Work& work)
+    {
+        using Result = decltype(work());
+        if constexpr (std::is_void_v<Result>) {
+            transaction(access, work);
+        } else {
+            std::optional<Result> result;
+            transaction(access, [&] { result = work(); });
+            return std::move(*result);
+        }
+    }
+
+    const Backend& backend_;
+    std::unique_ptr<Pool> pool_;
 };
+
+// The backends, in the order open() asks them.
+std::unique_ptr<Connection> ConnectSqlite(const std::string& where);
+std::unique_ptr<Connection> ConnectPostgres(const std::string& where);
+bool IsPostgresAddress(std::string_view where);
 
 } // namespace services

@@ -12,12 +12,18 @@
 namespace services {
 
 const char* const kServicesUsage =
-    "usage: tambrel-services [--port N] [--assets DIR] [--fixture DIR] [--catalogue DIR] [--media DIR]\n"
-    "                        [--db FILE] [--api-key KEY] [--faults FILE] [--root-folder NAME]\n"
+    "usage: tambrel-services [--listen HOST:PORT] [--port N] [--assets DIR] [--fixture DIR]\n"
+    "                        [--catalogue DIR] [--media DIR] [--db FILE|postgresql://...]\n"
+    "                        [--db-connections N] [--api-key KEY] [--faults FILE] [--root-folder NAME]\n"
     "                        [--page-size N] [--catalogue-page-size N] [--max-jewel-raise N]\n"
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
+    "                        [--max-jewel-raise-per-day N] [--session-days N] [--sessions-per-user N]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
-    "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 only.\n";
+    "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 unless\n"
+    "--listen names another address. --db takes an SQLite file (the default keeps everything in\n"
+    "memory) or a PostgreSQL address, which any number of instances may share.\n"
+    "       tambrel-services migrate --from FILE.sqlite --to postgresql://...\n"
+    "copies an SQLite file into PostgreSQL and compares the two.\n";
 
 namespace {
 
@@ -46,6 +52,8 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--catalogue",
                                                 "--media",
                                                 "--db",
+                                                "--db-connections",
+                                                "--listen",
                                                 "--api-key",
                                                 "--faults",
                                                 "--root-folder",
@@ -53,7 +61,10 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--catalogue-page-size",
                                                 "--max-jewel-raise",
                                                 "--accounts-per-device",
-                                                "--pbkdf2-iterations"};
+                                                "--pbkdf2-iterations",
+                                                "--max-jewel-raise-per-day",
+                                                "--session-days",
+                                                "--sessions-per-user"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -95,6 +106,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
     configInt("catalogue_page_size", options.cataloguePageSize);
     configInt("max_jewel_raise", options.maxJewelRaise);
     configInt("accounts_per_device", options.accountsPerDevice);
+    configInt("max_jewel_raise_per_day", options.maxJewelRaisePerDay);
+    configInt("session_days", options.sessionDays);
+    configInt("sessions_per_user", options.sessionsPerUser);
 
     text("--api-key", options.apiKey);
     text("--root-folder", options.rootFolder);
@@ -105,6 +119,7 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
     };
     const IntFlag ints[] = {
         {"--port", 0, 65535, [&](long long v) { options.port = static_cast<int>(v); }},
+        {"--db-connections", 1, 1000, [&](long long v) { options.dbConnections = static_cast<int>(v); }},
         {"--page-size", 1, 1000, [&](long long v) { options.pageSize = static_cast<int>(v); }},
         {"--catalogue-page-size", 0, 100000,
          [&](long long v) { options.cataloguePageSize = static_cast<int>(v); }},
@@ -113,6 +128,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
          [&](long long v) { options.accountsPerDevice = static_cast<int>(v); }},
         {"--pbkdf2-iterations", 1000, 10000000,
          [&](long long v) { options.pbkdf2Iterations = static_cast<int>(v); }},
+        {"--max-jewel-raise-per-day", 0, 1000000000, [&](long long v) { options.maxJewelRaisePerDay = v; }},
+        {"--session-days", 1, 3650, [&](long long v) { options.sessionDays = static_cast<int>(v); }},
+        {"--sessions-per-user", 1, 1000, [&](long long v) { options.sessionsPerUser = static_cast<int>(v); }},
     };
     for (const IntFlag& flag : ints) {
         auto it = given.find(flag.flag);
@@ -127,6 +145,21 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
         flag.set(value);
     }
 
+    if (auto it = given.find("--listen"); it != given.end()) {
+        // HOST:PORT, the host in brackets when it is an IPv6 address.
+        const std::string& listen = it->second;
+        const size_t colon = listen.rfind(':');
+        long long port = 0;
+        std::string host = colon == std::string::npos ? std::string() : listen.substr(0, colon);
+        if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        if (host.empty() || !toInt(listen.substr(colon + 1), 0, 65535, port)) {
+            error = "--listen takes HOST:PORT, e.g. 0.0.0.0:8765";
+            return std::nullopt;
+        }
+        options.host = host;
+        options.port = static_cast<int>(port);
+    }
     if (options.apiKey.empty()) {
         error = "no API key: pass --api-key or put \"api_key\" in " + options.fixtureDir + "/config.json";
         return std::nullopt;

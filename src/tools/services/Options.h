@@ -9,17 +9,22 @@
 namespace services {
 
 struct ServicesOptions {
-    int port = 8765; // 0 picks a free port
+    std::string host = "127.0.0.1"; // the address listened on; loopback unless --listen names another
+    int port = 8765;                // 0 picks a free port
     std::string fixtureDir = "assets/fixture";
     std::string catalogueDir = "assets/Data";
     std::string mediaDir = "assets";
-    std::string dbPath = ":memory:";
+    std::string dbPath = ":memory:";        // an SQLite file, ":memory:", or a postgresql:// address
+    int dbConnections = 16;                 // the most database connections open at once
     std::string faultsFile;                 // empty: no faults at start
     std::string apiKey;                     // from --api-key, else the fixture's "api_key"
     std::string rootFolder = "zuzavaravud"; // the app's folder on the API servers
     int pageSize = 20;                      // leaderboard page size
     int cataloguePageSize = 0;              // 0 sends a catalogue in one page
     long long maxJewelRaise = 1000;
+    long long maxJewelRaisePerDay = 2000; // what one account's balance may rise in 24 hours
+    int sessionDays = 30;                 // a session's lifetime from its sign-in
+    int sessionsPerUser = 10;
     int accountsPerDevice = 5;
     int pbkdf2Iterations = 100000;
 };

@@ -56,7 +56,7 @@ const char* kindName(SongKind kind)
 
 void Scores::mergeProgress(std::int64_t userId, SongKind kind, const ClientJson& records)
 {
-    if (!records.is_array() || records.empty())
+    if (!records.is_array() || records.empty() || !lockPlayer(userId))
         return;
     struct Row {
         Json record = Json::object();
@@ -123,22 +123,19 @@ void Scores::mergeProgress(std::int64_t userId, SongKind kind, const ClientJson&
     if (touched.empty())
         return;
 
-    // The batch travels as one JSON array of [id, record, seq], written by one statement.
-    Json batch = Json::array();
     for (const std::string& idMusic : touched) {
         const Row& row = rows[idMusic];
-        batch.push_back(Json::array({idMusic, dumpJson(row.record), row.seq}));
+        db_.prepare(R"sql(
+            INSERT INTO progress (user_id, kind, id_music, record, seq) VALUES (?, ?, ?, ?, ?)
+            ON CONFLICT (user_id, kind, id_music) DO UPDATE SET record = excluded.record
+        )sql")
+            .bind(1, userId)
+            .bind(2, kindName(kind))
+            .bind(3, idMusic)
+            .bind(4, dumpJson(row.record))
+            .bind(5, row.seq)
+            .run();
     }
-    db_.prepare(R"sql(
-        INSERT INTO progress (user_id, kind, id_music, record, seq)
-        SELECT ?, ?, json_extract(value, '$[0]'), json_extract(value, '$[1]'), json_extract(value, '$[2]')
-        FROM json_each(?) WHERE true
-        ON CONFLICT (user_id, kind, id_music) DO UPDATE SET record = excluded.record
-    )sql")
-        .bind(1, userId)
-        .bind(2, kindName(kind))
-        .bind(3, dumpJson(batch))
-        .run();
 
     // Only a better score or more stars reach the rankings: at most one write a catalogue song.
     for (const std::string& idMusic : touched) {
@@ -167,19 +164,48 @@ Json Scores::progress(std::int64_t userId, SongKind kind) const
     return records;
 }
 
+std::optional<bool> Scores::lockPlayer(std::int64_t userId)
+{
+    // A no-op write that takes the player's row lock on a server with row locks.
+    Statement lock = db_.prepare("UPDATE users SET locked = locked WHERE id = ? RETURNING locked");
+    lock.bind(1, userId);
+    if (!lock.step())
+        return std::nullopt;
+    const bool locked = lock.columnInt(0) != 0;
+    lock.run();
+    return locked;
+}
+
 void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
                          std::int64_t star)
 {
     if (!isPossibleScore(kind, idMusic, score))
         return;
     star = std::clamp<std::int64_t>(star, 0, 3);
+    auto readStored = [&]() -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+        Statement stored =
+            db_.prepare("SELECT score, star FROM scores WHERE user_id = ? AND kind = ? AND id_music = ?");
+        stored.bind(1, userId).bind(2, kindName(kind)).bind(3, idMusic);
+        if (!stored.step())
+            return std::nullopt;
+        return std::pair{stored.columnInt(0), stored.columnInt(1)};
+    };
+    // Stored bests only ever rise, so a send that is no better than what was read needs no lock.
+    if (auto stored = readStored(); stored && score <= stored->first && star <= stored->second)
+        return;
+    std::optional<bool> locked = lockPlayer(userId);
+    if (!locked)
+        return;
+    std::optional<std::pair<std::int64_t, std::int64_t>> before = readStored();
+    if (before && score <= before->first && star <= before->second)
+        return;
     // Every right-hand side reads the row as it was, so updated_at moves only with a better score.
     db_.prepare(R"sql(
         INSERT INTO scores (user_id, kind, id_music, score, star, updated_at) VALUES (?, ?, ?, ?, ?, ?)
         ON CONFLICT (user_id, kind, id_music) DO UPDATE SET
-            updated_at = CASE WHEN excluded.score > score THEN excluded.updated_at ELSE updated_at END,
-            score = MAX(score, excluded.score),
-            star = MAX(star, excluded.star)
+            updated_at = CASE WHEN excluded.score > scores.score THEN excluded.updated_at ELSE scores.updated_at END,
+            score = CASE WHEN excluded.score > scores.score THEN excluded.score ELSE scores.score END,
+            star = CASE WHEN excluded.star > scores.star THEN excluded.star ELSE scores.star END
     )sql")
         .bind(1, userId)
         .bind(2, kindName(kind))
@@ -188,15 +214,14 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
         .bind(5, star)
         .bind(6, nowMillis())
         .run();
+    const std::int64_t best = before ? std::max(before->first, score) : score;
+    const std::int64_t bestStar = before ? std::max(before->second, star) : star;
+    if (!*locked && (!before || best != before->first))
+        counts_.move(kind, idMusic, before ? std::optional(before->first) : std::nullopt, best);
     if (kind != SongKind::Song)
         return;
     // The player's best song for the top list: a better score elsewhere takes its place, and the
     // same song brings its stored score and stars along.
-    Statement stored =
-        db_.prepare("SELECT score, star FROM scores WHERE user_id = ? AND kind = 'song' AND id_music = ?");
-    stored.bind(1, userId).bind(2, idMusic);
-    if (!stored.step())
-        return;
     db_.prepare(R"sql(
         INSERT INTO best_scores (user_id, id_music, score, star) VALUES (?, ?, ?, ?)
         ON CONFLICT (user_id) DO UPDATE SET id_music = excluded.id_music, score = excluded.score, star = excluded.star
@@ -204,9 +229,21 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
     )sql")
         .bind(1, userId)
         .bind(2, idMusic)
-        .bind(3, stored.columnInt(0))
-        .bind(4, stored.columnInt(1))
+        .bind(3, best)
+        .bind(4, bestStar)
         .run();
+}
+
+void Scores::setCounted(std::int64_t userId, bool counted)
+{
+    Statement query = db_.prepare("SELECT kind, id_music, score FROM scores WHERE user_id = ?");
+    query.bind(1, userId);
+    while (query.step()) {
+        const SongKind kind = query.columnText(0) == "song" ? SongKind::Song : SongKind::Adventure;
+        const std::int64_t score = query.columnInt(2);
+        counts_.move(kind, query.columnText(1), counted ? std::nullopt : std::optional(score),
+                     counted ? std::optional(score) : std::nullopt);
+    }
 }
 
 Json Scores::topLeaderboard(std::int64_t limitStart) const
@@ -275,13 +312,17 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
         reply["limit"] = limitStart + pageSize_;
     if (score) {
         // The player's own stored best is left out, so a first send ranks against the others.
-        Statement better = db_.prepare(R"sql(
-            SELECT COUNT(*) FROM scores s JOIN users u ON u.id = s.user_id
-            WHERE s.kind = ? AND s.id_music = ? AND u.locked = 0 AND s.score > ? AND s.user_id != ?
-        )sql");
-        better.bind(1, kindName(kind)).bind(2, idMusic).bind(3, *score).bind(4, self.value_or(-1));
-        better.step();
-        reply["rank"] = better.columnInt(0) + 1;
+        std::int64_t above = counts_.countAbove(kind, idMusic, *score);
+        if (self) {
+            Statement own = db_.prepare(R"sql(
+                SELECT s.score FROM scores s JOIN users u ON u.id = s.user_id
+                WHERE s.user_id = ? AND s.kind = ? AND s.id_music = ? AND u.locked = 0
+            )sql");
+            own.bind(1, *self).bind(2, kindName(kind)).bind(3, idMusic);
+            if (own.step() && own.columnInt(0) > *score)
+                --above;
+        }
+        reply["rank"] = above + 1;
     }
     return reply;
 }

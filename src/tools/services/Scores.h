@@ -4,6 +4,7 @@
 
 #include "tools/services/Catalogue.h"
 #include "tools/services/Json.h"
+#include "tools/services/RankCounts.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@ class Database;
 class Scores {
 public:
     Scores(Database& db, const Catalogue& catalogue, int pageSize)
-        : db_(db), catalogue_(catalogue), pageSize_(pageSize > 0 ? pageSize : 20)
+        : db_(db), catalogue_(catalogue), counts_(db), pageSize_(pageSize > 0 ? pageSize : 20)
     {
     }
 
@@ -24,7 +25,7 @@ public:
     // into the player's: best values win for stars, scores and play counts, other keys take the
     // newer value. Best scores reach the rankings as well. Only catalogue songs are kept, and a
     // record whose score no run of its song can reach is dropped whole. The player's stored
-    // records are read in one statement and the merged ones written in one.
+    // records are read in one statement, and each merged one is written by one upsert.
     void mergeProgress(std::int64_t userId, SongKind kind, const ClientJson& records);
     // The player's records in the order they were first synced, without "IsUpdate".
     Json progress(std::int64_t userId, SongKind kind) const;
@@ -43,6 +44,12 @@ public:
     Json songRanking(SongKind kind, const std::string& idMusic, std::int64_t limitStart,
                      std::optional<std::int64_t> score, std::optional<std::int64_t> self) const;
 
+    // Takes the player's row for the rest of the transaction, so two requests of one player write
+    // one after the other; returns whether the player is locked, or none for no such player.
+    std::optional<bool> lockPlayer(std::int64_t userId);
+    // Adds the player's scores to the ranks (an account unlocked) or takes them out (locked).
+    void setCounted(std::int64_t userId, bool counted);
+
     // Seeds a demo player's best score (fixture players).
     void seedScore(std::int64_t userId, SongKind kind, const std::string& idMusic, std::int64_t score,
                    std::int64_t star)
@@ -53,6 +60,7 @@ public:
 private:
     Database& db_;
     const Catalogue& catalogue_;
+    RankCounts counts_;
     int pageSize_;
 };
 

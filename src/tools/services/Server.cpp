@@ -557,10 +557,18 @@ ServicesServer::~ServicesServer()
 
 int ServicesServer::bind()
 {
+    const std::string& host = impl_->options.host;
+    // The library's own socket options add SO_REUSEPORT, with which a second server on a port in use
+    // would quietly share its connections with the first; address reuse alone lets a restarted server
+    // take its port back from connections still closing, and nothing more.
+    impl_->http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (impl_->options.port == 0)
-        impl_->port = impl_->http.bind_to_any_port("127.0.0.1");
+        impl_->port = impl_->http.bind_to_any_port(host);
     else
-        impl_->port = impl_->http.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1;
+        impl_->port = impl_->http.bind_to_port(host, impl_->options.port) ? impl_->options.port : -1;
     if (impl_->port <= 0)
         impl_->port = -1;
     return impl_->port;

@@ -1,5 +1,5 @@
-// Server: tambrel-services on loopback: index.php under every server root, the media host under
-// /api/, the ads rules under /adsmanager/, the house-ad server under /zelvaneads/, and the admin
+// Server: tambrel-services on loopback or the address given: index.php under every server root, the media
+// host under /api/, the ads rules under /adsmanager/, the house-ad server under /zelvaneads/, and the admin
 // endpoints under /__admin/ that tests use to flip faults and read what the game sent.
 #pragma once
 
@@ -16,7 +16,8 @@ public:
     explicit ServicesServer(ServicesOptions options);
     ~ServicesServer();
 
-    // Binds 127.0.0.1 on the configured port (0: a free one). Returns the port, or -1.
+    // Binds the configured address and port (0: a free one). Returns the port, or -1 when the port
+    // is taken or the address is not this machine's.
     int bind();
     // Serves until stop(); returns at once when bind() did not succeed.
     void run();

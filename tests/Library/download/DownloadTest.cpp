@@ -18,12 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -91,6 +94,8 @@ protected:
         fs::create_directories(root / "data");
         platform::Device::SetDataPath((root / "data").string());
         data = platform::Device::DataPath();
+        Download::pathDownloadFile();
+        Download::pathDownloadImage();
         Library::LibrarySettings settings;
         settings.mediaBaseUrl = server.mediaBase();
         settings.facebookGraphUrl = server.base() + "graph/";
@@ -133,12 +138,20 @@ protected:
         record["Background"] = mp3;
         return record;
     }
-    fs::path cached(const std::string& source) const { return fs::path(data) / Md5::Hash(source); }
+    fs::path cached(const std::string& source) const
+    {
+        return fs::path(data) / "song-cache" / Md5::Hash(source);
+    }
+    // A cached picture is named by the digest of its full address, or of the caller's file name.
+    fs::path picture(const std::string& source) const
+    {
+        return fs::path(data) / "picture-cache" / Md5::Hash(source);
+    }
 
     std::vector<std::string> partFiles() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(data))
+        for (const auto& entry : fs::recursive_directory_iterator(data))
             if (entry.path().string().find(".part") != std::string::npos)
                 names.push_back(entry.path().filename().string());
         return names;
@@ -453,16 +466,22 @@ TEST_F(DownloadTest, PathsFromTheRecordStayInsideTheDataFolder)
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
     EXPECT_FALSE(fs::exists(root / "escaped.mid"));
 
-    // A path of the record inside the data folder is used as given.
+    // A path of the record inside the data folder is read as given when the file is there, and
+    // never downloaded into: a record cannot choose where a download lands.
     reports.clear();
     fs::create_directories(fs::path(data) / "songs");
     JSONNode inside = song();
     inside["DataPath"] = data + "/songs/own.mid";
     Download::downloadMidi(screen, inside, record);
-    pump([&] { return !reports.empty() && reports.back().count("phase"); });
-    ASSERT_TRUE(reports.back().count("phase"));
-    EXPECT_EQ(reports.back().at("MidiPath"), data + "/songs/own.mid");
-    EXPECT_TRUE(fs::exists(data + "/songs/own.mid"));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], (DownloadReport{{"error", "unknown_error"}}));
+    EXPECT_FALSE(fs::exists(data + "/songs/own.mid"));
+    reports.clear();
+    writeFile(data + "/songs/own.mid", "MThd own");
+    Download::downloadMidi(screen, inside, record);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].at("MidiPath"), data + "/songs/own.mid");
+    EXPECT_EQ(readFile(data + "/songs/own.mid"), "MThd own");
 }
 
 TEST_F(DownloadTest, AServerGivenFileAddressIsNotCopiedIntoTheCache)
@@ -535,7 +554,7 @@ TEST_F(DownloadTest, ImagesComeFromTheCacheOrAreFetchedOnce)
     ASSERT_TRUE(image->sprite);
     EXPECT_EQ(image->sprite->width(), 3);
     EXPECT_EQ(image->sprite->height(), 2);
-    EXPECT_EQ(readFile(fs::path(data) / "cover.png"), pngText());
+    EXPECT_EQ(readFile(picture(server.mediaBase() + "images/cover.png")), pngText());
 
     // Cached: shown at once, never fetched again.
     auto* second = platform::GameObject::Create("Art2")->AddComponent<platform::Image>();
@@ -548,14 +567,15 @@ TEST_F(DownloadTest, ImagesComeFromTheCacheOrAreFetchedOnce)
     Download::downloadImage(screen, third, "images/missing.png", "kept.png");
     frames(60);
     EXPECT_FALSE(third->sprite);
-    EXPECT_FALSE(fs::exists(fs::path(data) / "kept.png"));
+    EXPECT_FALSE(fs::exists(picture("kept.png")));
 
-    // Names from an address or a record may not leave the data folder.
+    // Names from an address or a record only feed the digest: nothing lands outside the cache.
     Download::downloadImage(screen, third, "images/cover.png", "../cover.png");
     Download::downloadImage(screen, third, "images/..");
-    frames(30);
-    EXPECT_FALSE(third->sprite);
+    pump([&] { return fs::exists(picture("../cover.png")) && platform::Http::ActiveCount() == 0; });
     EXPECT_FALSE(fs::exists(root / "cover.png"));
+    EXPECT_FALSE(fs::exists(fs::path(data) / "cover.png"));
+    EXPECT_TRUE(fs::exists(picture("../cover.png")));
 }
 
 TEST_F(DownloadTest, AnImageWhoseElementIsGoneIsStillCachedButNotShown)
@@ -565,8 +585,9 @@ TEST_F(DownloadTest, AnImageWhoseElementIsGoneIsStillCachedButNotShown)
     auto* image = art->AddComponent<platform::Image>();
     Download::downloadImage(screen, image, "images/cover.png");
     platform::GameObject::Destroy(art);
-    pump([&] { return fs::exists(fs::path(data) / "cover.png"); });
-    EXPECT_TRUE(fs::exists(fs::path(data) / "cover.png"));
+    const fs::path cover = picture(server.mediaBase() + "images/cover.png");
+    pump([&] { return fs::exists(cover); });
+    EXPECT_TRUE(fs::exists(cover));
 }
 
 TEST_F(DownloadTest, AvatarsAreNamedBySizeAndUser)
@@ -589,7 +610,8 @@ TEST_F(DownloadTest, AvatarsAreNamedBySizeAndUser)
          "avatar_100_77.png", "/api/avatars/77.png"},
         {"no address", R"({"UserId":"79"})", 150, "", ""},
         {"no user id", R"({"Picture":"avatars/77.png"})", 150, "", ""},
-        {"user id leaving the folder", R"({"UserId":"../../x","Picture":"avatars/77.png"})", 150, "", ""},
+        {"user id naming another folder", R"({"UserId":"../../x","Picture":"avatars/77.png"})", 150,
+         "avatar_150_../../x.png", "/api/avatars/77.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -606,7 +628,7 @@ TEST_F(DownloadTest, AvatarsAreNamedBySizeAndUser)
         EXPECT_TRUE(image->sprite);
         ASSERT_EQ(server.Requests().size(), before + 1);
         EXPECT_EQ(server.Requests().back(), c.target);
-        EXPECT_TRUE(fs::exists(fs::path(data) / c.file));
+        EXPECT_TRUE(fs::exists(picture(c.file)));
     }
 }
 
@@ -644,4 +666,141 @@ TEST_F(DownloadTest, TwoDownloadsOfOneFileAtOnceLeaveOneGoodFile)
     ASSERT_TRUE(plain);
     EXPECT_EQ(std::string(plain->begin(), plain->end()), midi);
     EXPECT_TRUE(partFiles().empty());
+}
+
+// A server that names its files like the saves: neither a song nor a picture lands on one, garbage
+// served as a cover is deleted, and the saves keep every byte.
+TEST_F(DownloadTest, FilesNamedLikeTheSavesNeverTouchTheSaves)
+{
+    const std::vector<std::string> saves{Md5::Hash("datalevel.dat"), Md5::Hash("dataapp.dat"), "deviceid",
+                                         "cover.png"};
+    for (const std::string& name : saves)
+        writeFile(fs::path(data) / name, "progress of " + name);
+    for (const std::string& name : saves) {
+        server.Put("/api/images/" + name, "garbage, no picture");
+        server.Put("/api/good/" + name, pngText());
+    }
+    server.Put("/api/songs/datalevel.dat", "MThd hostile");
+    server.Put("/api/songs/dataapp.dat", "ID3 hostile");
+
+    std::vector<platform::Image*> images;
+    for (const std::string& name : saves) {
+        for (const char* folder : {"images/", "good/"}) {
+            images.push_back(platform::GameObject::Create("Art")->AddComponent<platform::Image>());
+            Download::downloadImage(screen, images.back(), folder + name);
+        }
+        images.push_back(platform::GameObject::Create("Avatar")->AddComponent<platform::Image>());
+        Download::downloadImage(screen, images.back(), "images/" + name, name);
+    }
+    Download::downloadSong(screen, song("songs/datalevel.dat", "songs/dataapp.dat"), record);
+    pump([&] {
+        return platform::Http::ActiveCount() == 0 && !reports.empty() && isCompletion(reports.back());
+    });
+    frames(5);
+
+    for (const std::string& name : saves)
+        EXPECT_EQ(readFile(fs::path(data) / name), "progress of " + name) << name;
+    ASSERT_TRUE(isCompletion(reports.back()));
+    EXPECT_EQ(reports.back().at("MidiPath"), cached("datalevel.dat").string());
+    // Only the good pictures are kept, each under the digest of its address.
+    std::set<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(fs::path(data) / "picture-cache"))
+        kept.insert(entry.path().filename().string());
+    std::set<std::string> expected;
+    for (const std::string& name : saves)
+        expected.insert(Md5::Hash(server.mediaBase() + "good/" + name));
+    EXPECT_EQ(kept, expected);
+    int shown = 0;
+    for (platform::Image* image : images)
+        shown += image->sprite != nullptr;
+    EXPECT_EQ(shown, static_cast<int>(saves.size()));
+    EXPECT_TRUE(partFiles().empty());
+}
+
+// Whatever stands in the cache under a song's name that is no file of the cache's own (a link to
+// another file, a link to a pipe) is replaced by a fresh download; what it pointed at is untouched.
+TEST_F(DownloadTest, ACachedFileReplacedByALinkIsFetchedAgain)
+{
+    const fs::path victim = root / "victim.txt";
+    writeFile(victim, "not the game's");
+    const fs::path pipe = root / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    server.Put("/api/songs/abc.mp3", "ID3 data");
+    for (const fs::path& target : {victim, pipe, root / "dangling"}) {
+        SCOPED_TRACE(target.string());
+        std::error_code ignored;
+        fs::remove(cached("abc.mp3"), ignored);
+        fs::create_symlink(target, cached("abc.mp3"));
+        reports.clear();
+        Download::downloadMp3(screen, song(), record);
+        pump([&] {
+            return !reports.empty() && (reports.back().count("phase") || reports.back().count("error"));
+        });
+        ASSERT_TRUE(reports.back().count("phase"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cached("abc.mp3"))));
+        EXPECT_EQ(readFile(cached("abc.mp3")), "ID3 data");
+    }
+    EXPECT_EQ(readFile(victim), "not the game's");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // A link found no song is taken out of the cache; its target stays.
+    fs::remove(cached("abc.mp3"));
+    fs::create_symlink(victim, cached("abc.mp3"));
+    Download::discardSongFile(cached("abc.mp3").string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(cached("abc.mp3"))));
+    EXPECT_EQ(readFile(victim), "not the game's");
+}
+
+// A picture larger than its cap, declaring a size beyond the settings, or cut off by a server that
+// stops sending is never kept, so it is never taken as downloaded later.
+TEST_F(DownloadTest, PicturesOverTheirCapsOrCutOffAreNotKept)
+{
+    const Library::LibrarySettings before = Library::LibrarySettings::Current();
+    auto with = [&](const std::function<void(Library::LibrarySettings&)>& change) {
+        Library::LibrarySettings settings = before;
+        change(settings);
+        Library::LibrarySettings::Configure(settings);
+    };
+    struct Case {
+        std::string what;
+        std::function<void()> arrange;
+    };
+    std::string large = pngText() + std::string(4096, '\0');
+    const std::vector<Case> cases{
+        {"larger than the picture cap",
+         [&] {
+             server.Put("/api/images/p.png", large);
+             with([](Library::LibrarySettings& s) { s.maxPictureBytes = 1024; });
+         }},
+        {"wider than the settings allow",
+         [&] {
+             server.Put("/api/images/p.png", pngText());
+             with([](Library::LibrarySettings& s) { s.maxImageWidth = 2; });
+         }},
+        {"cut off by a stalled server",
+         [&] {
+             server.Put("/api/images/p.png", pngText() + bodyOf('p'));
+             server.Gate("/api/images/p.png");
+             with([](Library::LibrarySettings& s) { s.downloadStallSeconds = 1; });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        auto* image = platform::GameObject::Create("Art")->AddComponent<platform::Image>();
+        Download::downloadImage(screen, image, "images/p.png");
+        pump([&] { return platform::Http::ActiveCount() == 0; }, 20000);
+        frames(5);
+        EXPECT_FALSE(image->sprite);
+        EXPECT_TRUE(fs::is_empty(fs::path(data) / "picture-cache"));
+        EXPECT_TRUE(partFiles().empty());
+        Library::LibrarySettings::Configure(before);
+    }
+    server.openGate();
+    // The same picture within the settings is shown and kept.
+    server.Put("/api/images/p.png", pngText());
+    auto* image = platform::GameObject::Create("Art")->AddComponent<platform::Image>();
+    Download::downloadImage(screen, image, "images/p.png");
+    pump([&] { return image->sprite != nullptr; });
+    EXPECT_TRUE(image->sprite);
 }

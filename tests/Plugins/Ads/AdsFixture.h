@@ -105,13 +105,13 @@ protected:
         Plugins::Ads::DataAds admob;
         admob.AppId = {"admob-app", "admob-app-ios"};
         admob.UnitId.android = {"", "admob/interstitial", "admob/rewarded"};
-        c.admob = admob;
+        c.networks["admob"] = admob;
         Plugins::Ads::DataAds unity;
         unity.AppId = {"unity-game", "unity-game-ios"};
-        c.unity = unity;
+        c.networks["unityads"] = unity;
         Plugins::Ads::DataAds zelvane;
         zelvane.AppId = {"tambrel-test", "tambrel-test"};
-        c.zelvaneAds = zelvane;
+        c.networks["zelvaneAds"] = zelvane;
         return c;
     }
 

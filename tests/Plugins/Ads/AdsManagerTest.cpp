@@ -4,6 +4,7 @@
 
 #include "Library/libFile.h"
 #include "Plugins/Ads/Admob.h"
+#include "Plugins/Ads/AdsLimits.h"
 #include "Plugins/Ads/Md5.h"
 #include "Plugins/Ads/UnityAds.h"
 #include "Plugins/Ads/ZelvaneAds.h"
@@ -46,10 +47,10 @@ TEST_F(AdsManagerTest, TheRulesReplySetsModesIdsAndCountryAndStartsTheNetworksIt
     EXPECT_EQ(AdsManager::priorityNetwork->rewardedVideo, 3);
     EXPECT_EQ(AdsManager::CountryLocation, "FR");
     EXPECT_EQ(AdsManager::CountryCode, "FR");
-    EXPECT_EQ(AdsManager::dataAdmob.UnitId.android.rewardedVideo, "server/rewarded");
-    EXPECT_EQ(AdsManager::dataAdmob.UnitId.android.interstitial, "admob/interstitial");
-    EXPECT_FALSE(AdsManager::unityAds().isInit);
-    EXPECT_FALSE(AdsManager::zelvaneAds().isInit);
+    EXPECT_EQ(AdsManager::dataAds["admob"].UnitId.android.rewardedVideo, "server/rewarded");
+    EXPECT_EQ(AdsManager::dataAds["admob"].UnitId.android.interstitial, "admob/interstitial");
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::UnityAds>("unityads").isInit);
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::ZelvaneAds>("zelvaneAds").isInit);
     EXPECT_EQ(AdsManager::dataFile.countStartAds, 1);
 
     ASSERT_TRUE(RunUntil([] { return AdsManager::CheckLoadedRewardedVideo(); }));
@@ -87,6 +88,24 @@ TEST_F(AdsManagerTest, AFailedRulesFetchGoesByTheCachedRules)
     ASSERT_TRUE(RunUntil([] { return AdsManager::CheckLoadedRewardedVideo(); }));
 }
 
+// A rules reply larger than its cap is cut off and counts as a failed fetch: an endless or huge
+// reply can never fill the game's memory. The same rules within the cap are taken.
+TEST_F(AdsManagerTest, ARulesReplyOverItsCapFailsAndGoesByTheCachedRules)
+{
+    StartServices(rules(R"({"priority_rewardedVideo": 9, "start_show": 0})", kAllOn));
+    Library::libFile::SaveFileJson(AdsManager::RulesCacheFile(),
+                                   JSONNode::Parse(rules(R"({"priority_rewardedVideo": 7})", kAllOn)));
+    const Plugins::Ads::AdsLimits before = Plugins::Ads::AdsLimits::Current();
+    Plugins::Ads::AdsLimits small = before;
+    small.maxReplyBytes = 16;
+    Plugins::Ads::AdsLimits::Configure(small);
+    AdsManager::Initialize(Configs());
+    ASSERT_TRUE(RunUntil([] { return !AdsManager::isRequestData; }));
+    Plugins::Ads::AdsLimits::Configure(before);
+    EXPECT_FALSE(AdsManager::isGetDataSuccess);
+    EXPECT_EQ(AdsManager::priorityNetwork->rewardedVideo, 7);
+}
+
 TEST_F(AdsManagerTest, AFailedRulesFetchWithoutACacheKeepsTheConfiguredValues)
 {
     StartServices(rules(R"({"priority_rewardedVideo": 3})"));
@@ -99,7 +118,7 @@ TEST_F(AdsManagerTest, AFailedRulesFetchWithoutACacheKeepsTheConfiguredValues)
     ASSERT_TRUE(RunUntil([] { return !AdsManager::isRequestData; }));
     EXPECT_EQ(AdsManager::InfoApp.Count(), 0);
     EXPECT_EQ(AdsManager::priorityNetwork.get(), configs.priorityNetwork.get());
-    EXPECT_TRUE(AdsManager::unityAds().isInit);
+    EXPECT_TRUE(AdsManager::adapter<Plugins::Ads::UnityAds>("unityads").isInit);
     ASSERT_TRUE(RunUntil([] { return AdsManager::CheckLoadedRewardedVideo(); }));
 }
 
@@ -123,8 +142,8 @@ TEST_F(AdsManagerTest, StatusZeroKeepsEveryNetworkOffForTheRun)
     ASSERT_TRUE(RunUntil([] { return AdsManager::isGetDataSuccess; }));
     Advance(3);
     EXPECT_FALSE(AdsManager::admob().isInit);
-    EXPECT_FALSE(AdsManager::unityAds().isInit);
-    EXPECT_FALSE(AdsManager::zelvaneAds().isInit);
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::UnityAds>("unityads").isInit);
+    EXPECT_FALSE(AdsManager::adapter<Plugins::Ads::ZelvaneAds>("zelvaneAds").isInit);
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(AdsManager::CheckLoadedRewardedVideo());
 }
@@ -180,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, AdsModeTest,
                                            ModeCase{"AdmobFirstFallsBackToUnity", 1, true, "unityads"},
                                            ModeCase{"ChartboostNameIsAdmobFirst", 2, false, "admob"},
                                            ModeCase{"AdmobOnly", 3, false, "admob"},
+                                           // A network the game has no adapter for: AdMob first,
+                                           // with the fallbacks, even when the mode says "only".
+                                           ModeCase{"ChartboostOnlyFallsBackToUnity", 4, true, "unityads"},
+                                           ModeCase{"VungleOnlyIsAdmobFirst", 7, false, "admob"},
                                            ModeCase{"UnityFirst", 8, false, "unityads"},
                                            ModeCase{"UnityOnly", 9, false, "unityads"},
                                            ModeCase{"HouseFirst", 14, false, "zelvaneAds"},
@@ -202,7 +225,7 @@ TEST_F(AdsManagerTest, TheSequenceListPicksEachShowsNetworkInTurn)
         if (FullScreenAdView::IsShowing())
             FullScreenAdView::Close();
         else
-            AdsManager::zelvaneAds().closeAds();
+            AdsManager::adapter<Plugins::Ads::ZelvaneAds>("zelvaneAds").closeAds();
         Advance(2.5);
     }
     EXPECT_EQ(NetworksOf("displayed", TypesAds::rewardedVideo),

@@ -46,11 +46,11 @@ TEST_F(AdsControllerTest, InitPassesTheBuildsIdsAndNoBannerUnit)
     StartServices(R"({"app": {"priority_rewardedVideo": 3}})");
     AdsController::Init();
     EXPECT_EQ(AdsManager::AppId, "tambrel-test");
-    EXPECT_EQ(AdsManager::dataAdmob.AppId.android, "admob-app");
-    EXPECT_EQ(AdsManager::dataAdmob.UnitId.android.banner, "");
-    EXPECT_EQ(AdsManager::dataAdmob.UnitId.android.rewardedVideo, "admob/rewarded");
-    EXPECT_EQ(AdsManager::dataUnityAds.AppId.android, "unity-game");
-    EXPECT_EQ(AdsManager::dataZelvaneAds.AppId.android, "tambrel-test");
+    EXPECT_EQ(AdsManager::dataAds["admob"].AppId.android, "admob-app");
+    EXPECT_EQ(AdsManager::dataAds["admob"].UnitId.android.banner, "");
+    EXPECT_EQ(AdsManager::dataAds["admob"].UnitId.android.rewardedVideo, "admob/rewarded");
+    EXPECT_EQ(AdsManager::dataAds["unityads"].AppId.android, "unity-game");
+    EXPECT_EQ(AdsManager::dataAds["zelvaneAds"].AppId.android, "tambrel-test");
     EXPECT_EQ(AdsManager::priorityNetwork->banner, 0);
     EXPECT_FALSE(AdsController::CheckHasAdsReward());
     ASSERT_TRUE(RunUntil([] { return AdsController::CheckHasAdsReward(); }));

@@ -111,7 +111,7 @@ protected:
     std::string playingName() const { return source->clip && source->isPlaying() ? source->clip->path : ""; }
     std::string cachedMp3(const std::string& name) const
     {
-        return root.string() + "/" + Library::Md5::Hash(name + ".mp3");
+        return root.string() + "/song-cache/" + Library::Md5::Hash(name + ".mp3");
     }
 
     const fs::path songs = fs::path(TAMBREL_SOURCE_DIR) / "assets" / "songs";
@@ -137,7 +137,7 @@ TEST_F(AudioBackgroundTest, TheMenuPlaysTheFirstCatalogueSongOnAFirstStart)
     EXPECT_EQ(source->clip->loadType, platform::AudioClip::LoadType::Streaming);
 
     // The MIDI comes into the cache alongside, enciphered, ready for a run.
-    const fs::path midi = root / Library::Md5::Hash("copper-road.mid");
+    const fs::path midi = root / "song-cache" / Library::Md5::Hash("copper-road.mid");
     pump([&] { return fs::exists(midi); });
     const std::string stored = readFile(midi);
     auto plain = Library::Crypto::DecryptToBytes(Library::Bytes(stored.begin(), stored.end()));

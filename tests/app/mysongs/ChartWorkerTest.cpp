@@ -37,13 +37,14 @@ TEST_F(MySongsFixture, AResultIsAppliedOnlyWhenTheMainThreadDrainsIt)
     // Two progress reports and the chart, with no frame between them: the latest progress and the result.
     ASSERT_TRUE(waitFor([] { return MySongs::Undrained() == 2; }, false));
     EXPECT_EQ(entry("song.wav")->state, State::Charting);
-    EXPECT_FALSE(
-        std::filesystem::exists(root / "data" / ChartWorker::ChartFileName(entry("song.wav")->hash)));
+    EXPECT_FALSE(std::filesystem::exists(root / "data" / "song-cache" /
+                                         ChartWorker::ChartFileName(entry("song.wav")->hash)));
     const int version = MySongs::Version();
     step();
     EXPECT_EQ(entry("song.wav")->state, State::Charted);
     EXPECT_NE(MySongs::Version(), version);
-    EXPECT_TRUE(std::filesystem::exists(root / "data" / ChartWorker::ChartFileName(entry("song.wav")->hash)));
+    EXPECT_TRUE(std::filesystem::exists(root / "data" / "song-cache" /
+                                        ChartWorker::ChartFileName(entry("song.wav")->hash)));
 }
 
 TEST_F(MySongsFixture, QuittingInTheMiddleOfAChartStopsAndJoinsTheWorker)
@@ -69,7 +70,9 @@ TEST_F(MySongsFixture, QuittingInTheMiddleOfAChartStopsAndJoinsTheWorker)
     platform::World::Clear();
     EXPECT_TRUE(sawCancel);
     EXPECT_TRUE(MySongs::Entries().empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "data"), {}), 1) << "only the folder";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "data"), {}), 2)
+        << "only the player's folder and the song cache";
+    EXPECT_TRUE(std::filesystem::is_empty(root / "data" / "song-cache"));
 
     // Nothing was kept of the cut chart: the next start charts both songs.
     MySongs::SetCharter(

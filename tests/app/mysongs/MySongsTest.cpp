@@ -40,7 +40,7 @@ TEST_F(MySongsFixture, AScanListsTheFolderSongsAndChartsEachNewOne)
         const std::string hash = Library::Md5::Hash(readAll(folder() / name));
         EXPECT_EQ(song->IdMusic(), "my-" + hash);
         // The chart lies in the song cache enciphered like a download, named by the same rule.
-        const std::filesystem::path cached = root / "data" / Library::Md5::Hash(hash + ".mid");
+        const std::filesystem::path cached = root / "data" / "song-cache" / Library::Md5::Hash(hash + ".mid");
         const std::string sealed = readAll(cached);
         const auto plain = Library::Crypto::DecryptToBytes(Library::Bytes(sealed.begin(), sealed.end()), "");
         ASSERT_TRUE(plain.has_value()) << name;

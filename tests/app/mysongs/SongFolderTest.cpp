@@ -216,7 +216,7 @@ TEST_F(MySongsFixture, AChartThatCannotBeSavedSaysSoAndIsChartedAtTheNextStart)
 {
     putSong("song.mp3", "a song for a full disk");
     const std::string hash = Library::Md5::Hash("a song for a full disk");
-    const fs::path cached = root / "data" / ChartWorker::ChartFileName(hash);
+    const fs::path cached = root / "data" / "song-cache" / ChartWorker::ChartFileName(hash);
     // The chart is written beside its place first, under this process's name; a folder there
     // refuses the write, whoever runs.
     const std::string beside = cached.string() + "." + std::to_string(::getpid()) + ".part";

@@ -51,7 +51,7 @@ TEST(FillRecord, TheSpeakerMovesOnFromAFillForAtMostItsLength)
         const char* what;
         double previousAt; // when the fill before the one at 10 s came
         double since;      // how long after the fill the speaker is asked for
-        double frames;     // where it stands, from the fill's first frame
+        double frames;     // how far the device has taken it, from the fill's first frame
     };
     const double at = 10.0;
     for (const Case& c :
@@ -65,7 +65,8 @@ TEST(FillRecord, TheSpeakerMovesOnFromAFillForAtMostItsLength)
                            {"after a long pause a fill only queues", at - 1.3, bufferSeconds / 2, 0}}) {
         SCOPED_TRACE(c.what);
         const DeviceFill last = fill(7, 8 * buffer, buffer, at, c.previousAt);
-        EXPECT_NEAR(SpeakerFrames(last, at + c.since, rate) - 7 * buffer, c.frames, 1e-6);
+        // The speaker plays a buffer behind what the device has taken: the buffer it still holds.
+        EXPECT_NEAR(SpeakerFrames(last, at + c.since, rate) - 7 * buffer, c.frames - buffer, 1e-6);
     }
 }
 
@@ -82,7 +83,7 @@ TEST(FillRecord, WhatTheSpeakerPlayedIsToldByTheFillsAroundIt)
         const char* what;
         double when;
         bool told;
-        double frames;
+        double frames; // how far the device had taken the mix
     };
     for (const Case& c : std::vector<Case>{
              {"before the first fill seen", 0.99, false, 0},
@@ -96,7 +97,8 @@ TEST(FillRecord, WhatTheSpeakerPlayedIsToldByTheFillsAroundIt)
         double frames = -1;
         EXPECT_EQ(HeardFrames(seen, c.when, rate, frames), c.told);
         if (c.told) {
-            EXPECT_NEAR(frames, c.frames, 1e-6);
+            // The speaker played a buffer behind: the buffer the device held.
+            EXPECT_NEAR(frames, c.frames - buffer, 1e-6);
         }
     }
 }

@@ -79,9 +79,26 @@ template <typename F> bool waitFor(F done)
 
 } // namespace
 
+namespace {
+
+// The buffer the game asks the device for, and how often SDL's dummy driver takes one: it sleeps
+// whole milliseconds between fills, so it may run a little ahead of real time.
+constexpr double kBufferSeconds = 1024.0 / 44100.0;
+constexpr double kDummyFillSeconds = 0.023;
+
+// The furthest the music can have moved on the device in `wallSeconds`: the buffers the dummy device
+// can take in that time, each as long as the wall time it stands for.
+double mostPlayedIn(double wallSeconds)
+{
+    return wallSeconds * kBufferSeconds / kDummyFillSeconds + 1e-6;
+}
+
+} // namespace
+
 // The music's position counts the sample frames the device takes, from where it started, resumed or
-// was moved to, in the clip's own seconds; what the speaker played at a moment is told once the
-// device's next fill has come.
+// was moved to, in the clip's own seconds, less the buffer the device still holds; what the speaker
+// played at a moment is told once the device's next fill has come. Every bound is taken against the
+// wall time that passed, so a machine that stalls the test or the device only loosens it by as much.
 TEST(MixerAudio, MusicPositionFollowsTheFramesTheDeviceTakes)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -102,29 +119,36 @@ TEST(MixerAudio, MusicPositionFollowsTheFramesTheDeviceTakes)
     EXPECT_EQ(source->HeardAt(Audio::Clock(), heard), AudioSource::Heard::Later);
 
     ASSERT_TRUE(waitFor([&] { return source->time() > 0.55; }));
-    const double moment = Audio::Clock();
     const double at = source->time();
-    // Never further on than the wall clock since the start.
-    EXPECT_LE(at, 0.5 + (moment - startedAt) + 1e-6);
+    const double moment = Audio::Clock();
+    // Never further on than the wall clock since the start, less the buffer still queued.
+    EXPECT_LE(at, 0.5 + mostPlayedIn(moment - startedAt) - kBufferSeconds);
     ASSERT_TRUE(waitFor([&] { return source->HeardAt(moment, heard) == AudioSource::Heard::Known; }));
     EXPECT_GE(heard, 0.5);
-    EXPECT_LE(heard, 0.5 + (moment - startedAt) + 1e-6);
+    EXPECT_LE(heard, 0.5 + mostPlayedIn(moment - startedAt) - kBufferSeconds);
 
+    const double pausing = Audio::Clock();
     source->Pause();
     const double held = source->time();
+    const double paused = Audio::Clock();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     Audio::Update();
     EXPECT_DOUBLE_EQ(source->time(), held);
-    // Resumed, it goes on from what was mixed when it paused: at most a buffer or two past the
-    // speaker's position then.
+    // Resumed, it goes on from what was mixed when it paused: past the speaker's position then by the
+    // buffer the device held and the one it was taking, and by any it took while the pause was made.
+    const double resuming = Audio::Clock();
     source->UnPause();
-    EXPECT_GE(source->time(), held);
-    EXPECT_LE(source->time(), held + 0.05);
+    const double resumed = source->time();
+    EXPECT_GE(resumed, held);
+    EXPECT_LE(resumed, held + 2 * kBufferSeconds + mostPlayedIn(paused - pausing + kDummyFillSeconds) +
+                           mostPlayedIn(Audio::Clock() - resuming));
     ASSERT_TRUE(waitFor([&] { return source->time() > held + 0.06; }));
 
+    const double moving = Audio::Clock();
     source->SetTime(1.5);
-    EXPECT_GE(source->time(), 1.5);
-    EXPECT_LT(source->time(), 1.55);
+    const double moved = source->time();
+    EXPECT_GE(moved, 1.5);
+    EXPECT_LE(moved, 1.5 + mostPlayedIn(Audio::Clock() - moving));
     ASSERT_TRUE(waitFor([&] { return source->time() > 1.55; }));
 
     World::Clear();

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <functional>
 
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +115,40 @@ TEST_F(DeviceTest, DamagedIdentifierFileIsReplaced) {
     EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << damaged;
     EXPECT_EQ(readFile(folder / "deviceid"), id + "\n");
   }
+}
+
+// A pipe, a device or a huge file in place of the identifier is never waited on
+// nor read without end, and never replaced: it may be the player's identity on
+// a bad day. The run goes on under an identifier it keeps in memory.
+TEST_F(DeviceTest, UnreadableIdentifierFileIsLeftAloneAndANewIdHoldsForTheRun) {
+  struct Case {
+    const char *name;
+    std::function<void(const fs::path &)> make;
+  };
+  const std::vector<Case> cases{
+      {"fifo", [](const fs::path &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"zero", [](const fs::path &p) { fs::create_symlink("/dev/zero", p); }},
+      {"folder", [](const fs::path &p) { fs::create_directories(p); }},
+      {"huge",
+       [](const fs::path &p) {
+         std::ofstream(p) << std::string(1 << 20, 'a');
+       }},
+  };
+  for (const Case &c : cases) {
+    const fs::path folder = root_ / c.name;
+    fs::create_directories(folder);
+    c.make(folder / "deviceid");
+    const auto before = fs::symlink_status(folder / "deviceid").type();
+    Device::SetDataPath(folder.string());
+    const auto start = std::chrono::steady_clock::now();
+    const std::string id = Device::DeviceUniqueIdentifier();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << c.name;
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << c.name;
+    EXPECT_EQ(Device::DeviceUniqueIdentifier(), id) << c.name;
+    EXPECT_EQ(fs::symlink_status(folder / "deviceid").type(), before) << c.name;
+  }
+  EXPECT_EQ(fs::file_size(root_ / "huge" / "deviceid"), 1u << 20);
 }
 
 TEST_F(DeviceTest, NameAndMemoryComeFromTheSystem) {
@@ -221,13 +259,25 @@ TEST(DeviceOpenURL, OnlyWebAndMailLinksAreOpened) {
   for (const std::string url :
        {"", "file:///etc/passwd", "javascript:alert(1)", "--help",
         "-a https://x", "ftp://example.com/x", "https://",
-        "mailto:", "example.com/page", "https://example.com/\nsecond line",
-        "/usr/bin/xterm"}) {
+        "mailto:", "example.com/page", "/usr/bin/xterm",
+        "mailto:help@example.com?attach=/etc/passwd",
+        "mailto:help@example.com?subject=Hi&attachment=%2Fetc%2Fpasswd",
+        "mailto:help@example.com?subject=Hi&cc=other@example.com",
+        "mailto:?subject=Hi", "mailto:nobody"}) {
     EXPECT_FALSE(Device::OpenURL(url)) << url;
     EXPECT_TRUE(Log::Contains("OpenURL refused: " + url)) << url;
   }
+  // A served link with a line break is refused, and its log line stays one
+  // line: the break is written as an escape, never as a new line.
+  EXPECT_FALSE(Device::OpenURL("https://example.com/\nForged: line"));
+  EXPECT_TRUE(Log::Contains("OpenURL refused: https://example.com/\\nForged: line"));
+  for (const std::string &line : Log::Captured())
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
   EXPECT_EQ(Device::OpenedURLs().size(), openedBefore);
-  EXPECT_TRUE(Device::OpenURL("HTTP://Example.com/Page"));
+  for (const std::string url :
+       {"HTTP://Example.com/Page", "mailto:help@example.com",
+        "mailto:help@example.com?subject=Support%20Tambrel&body=Hello"})
+    EXPECT_TRUE(Device::OpenURL(url)) << url;
 }
 
 TEST_F(DeviceTest, OpenURLPassesTheLinkAsOneArgumentWithoutAShell) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -75,13 +77,23 @@ TEST_F(SettingsTest, ABadFileStopsTheLoadWithOneLineNamingItAndNoValue) {
         std::string file;
         std::string reason;
     };
+    // A pipe given as --config is refused at once instead of waiting for a writer; a link to a
+    // device is no settings file.
+    auto fifo = [&](const char* name) {
+        const std::string path = (root / name).string();
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        return path;
+    };
+    fs::create_symlink("/dev/zero", root / "zero.json");
     for (const Case& c : std::vector<Case>{
              {(root / "nowhere.json").string(), "no such file"},
              {write("broken.json", R"({"ENCRYPT_KEY":"SECRET-IN-BROKEN")"), "not a JSON object"},
              {write("array.json", R"(["SECRET-IN-ARRAY"])"), "not a JSON object"},
              {write("text.json", "SECRET-IN-TEXT"), "not a JSON object"},
              {write("empty.json", ""), "not a JSON object"},
-             {(root / "folder.json").string(), "cannot be read"}}) {
+             {(root / "folder.json").string(), "cannot be read"},
+             {fifo("pipe.json"), "cannot be read"},
+             {(root / "zero.json").string(), "cannot be read"}}) {
         SCOPED_TRACE(c.file);
         // As the override of good defaults, and as the defaults themselves.
         for (const std::vector<std::string>& files :

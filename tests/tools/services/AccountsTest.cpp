@@ -1,5 +1,6 @@
 // Accounts: sign-up and sign-in result codes, automatic and Facebook sign-in, password storage,
 // the diamond balance with its "isHack" rule, and sign-out.
+#include "tools/services/Database.h"
 #include "tools/services/ServicesHarness.h"
 
 #include <nlohmann/json.hpp>
@@ -34,12 +35,23 @@ Json autoLogin(ServicesHarness& services, const Json& storedUser)
         .json();
 }
 
-std::string fileBytes(const std::filesystem::path& path)
+// Moves stored times into the past, as the days going by would.
+void age(ServicesHarness& services, const char* sql)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    std::unique_ptr<Database> db = Database::open(services.database(), 1);
+    db->write([&] { db->prepare(sql).run(); });
+}
+
+// True when the token still names a live session: an "update_jewel" that changes nothing.
+bool sessionLives(ServicesHarness& services, const Json& user)
+{
+    return services
+               .apiPost("update_jewel", {{"jewels", "10"},
+                                         {"jewelsUpdate", "0"},
+                                         {"isPlus", "False"},
+                                         {"UserId", user["UserId"]},
+                                         {"Pwd", user["Pwd"]}})
+               .json()["result"] == 1;
 }
 
 } // namespace
@@ -117,7 +129,8 @@ TEST(ServicesAccounts, AutomaticSignInNeedsALiveSession)
 
     Json again = autoLogin(services, user);
     EXPECT_EQ(again["result"], 1);
-    EXPECT_EQ(again["user"]["Pwd"], user["Pwd"]) << "the session goes on";
+    EXPECT_NE(again["user"]["Pwd"], user["Pwd"]) << "an automatic sign-in opens a fresh session";
+    EXPECT_EQ(autoLogin(services, user)["result"], 1) << "the token it replaced still holds";
 
     Json forged = user;
     forged["Pwd"] = "pw-ann"; // the password itself is not a session
@@ -182,12 +195,8 @@ TEST(ServicesAccounts, PasswordsAndTokensNeverReachTheDatabaseInTheClear)
     ASSERT_EQ(b["result"], 1);
     ASSERT_TRUE(services.stop()); // everything is on disk once the process has ended
 
-    std::string bytes = fileBytes(services.dbPath());
-    for (const std::string& extra :
-         {services.dbPath().string() + "-wal", services.dbPath().string() + "-journal"})
-        if (std::filesystem::exists(extra))
-            bytes += fileBytes(extra);
-    ASSERT_FALSE(bytes.empty());
+    const std::string bytes = services.storedText();
+    ASSERT_NE(bytes.find("ann"), std::string::npos);
     EXPECT_EQ(bytes.find(password), std::string::npos);
     EXPECT_EQ(bytes.find(a["user"]["Pwd"].get<std::string>()), std::string::npos);
     EXPECT_EQ(bytes.find(b["user"]["Pwd"].get<std::string>()), std::string::npos);
@@ -272,4 +281,48 @@ TEST(ServicesAccounts, RepeatedWrongPasswordsAreRefusedWithoutAHash)
     for (int i = 0; i < 15; ++i)
         EXPECT_EQ(login(services, "signin", "nobody" + std::to_string(i), "wrong")["result"], 4);
     EXPECT_EQ(login(services, "signin", "fay", "right")["result"], 4);
+}
+
+TEST(ServicesAccounts, SessionsExpireAndEachUserHoldsABoundedNumber)
+{
+    ServicesHarness services({"--sessions-per-user", "3", "--session-days", "30"});
+    std::vector<Json> users;
+    for (int i = 0; i < 5; ++i) {
+        users.push_back(login(services, i == 0 ? "signup" : "signin", "ann", "pw")["user"]);
+        age(services, "UPDATE sessions SET created_at = created_at - 60"); // one sign-in a minute
+    }
+    const std::vector<bool> lives = {false, false, true, true, true};
+    for (size_t i = 0; i < users.size(); ++i)
+        EXPECT_EQ(sessionLives(services, users[i]), lives[i]) << "sign-in " << i << ": the oldest go first";
+
+    // Thirty-one days after its sign-in a session is over; a newer one still holds.
+    age(services, "UPDATE sessions SET created_at = created_at - 31 * 86400 WHERE created_at = (SELECT "
+                  "MIN(created_at) FROM sessions)");
+    EXPECT_FALSE(sessionLives(services, users[2]));
+    EXPECT_EQ(autoLogin(services, users[2])["result"], 4) << "an expired session signs the device out";
+    EXPECT_TRUE(sessionLives(services, users[3]));
+    Json renewed = autoLogin(services, users[4]);
+    ASSERT_EQ(renewed["result"], 1);
+    EXPECT_TRUE(sessionLives(services, renewed["user"]));
+}
+
+TEST(ServicesAccounts, ABalanceRisesOnlyAsFarAsADaysRaisesAllow)
+{
+    ServicesHarness services({"--max-jewel-raise-per-day", "250"}); // at most 100 a request
+    Json user = login(services, "signup", "ann", "pw")["user"];     // from a guest balance of 10
+    auto raiseTo = [&](int jewels) {
+        return services
+            .apiPost("update_jewel", {{"jewels", std::to_string(jewels)},
+                                      {"jewelsUpdate", "100"},
+                                      {"isPlus", "True"},
+                                      {"UserId", user["UserId"]},
+                                      {"Pwd", user["Pwd"]}})
+            .body;
+    };
+    EXPECT_EQ(raiseTo(110), R"({"result":1,"numJewels":110})");
+    EXPECT_EQ(raiseTo(210), R"({"result":1,"numJewels":210})");
+    EXPECT_EQ(raiseTo(310), R"({"result":1,"isHack":true})") << "10 + 100 + 100 + 100 passes the day's 250";
+    EXPECT_EQ(login(services, "signin", "ann", "pw")["user"]["Jewel"], 210);
+    age(services, "UPDATE jewel_raises SET window_start = window_start - 25 * 3600");
+    EXPECT_EQ(raiseTo(310), R"({"result":1,"numJewels":310})") << "a day later the budget is back";
 }

@@ -1,0 +1,127 @@
+// RankCounts: the tree of score buckets, written with each changed best score and summed for a rank.
+#include "tools/services/RankCounts.h"
+
+#include "tools/services/Database.h"
+#include "tools/services/Scores.h"
+
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace services {
+
+namespace {
+
+constexpr int kLevelBits = 4;
+constexpr std::int64_t kChildren = 1 << kLevelBits;
+// Enough levels for any non-negative 64-bit value.
+constexpr int kLevels = 64 / kLevelBits;
+
+// The tree holds score + 1, so that every score, 0 included, lies above the value -1 stands for,
+// and a rank asked for a negative score counts every score. The largest score shares the place of
+// the one below it rather than overflow.
+std::int64_t treeValue(std::int64_t score)
+{
+    if (score < 0)
+        return 0;
+    return std::min(score, std::numeric_limits<std::int64_t>::max() - 1) + 1;
+}
+
+constexpr const char* kTreeValueSql =
+    "(CASE WHEN s.score >= 9223372036854775806 THEN 9223372036854775807 ELSE s.score + 1 END)";
+
+const std::string& countAboveSql()
+{
+    static const std::string sql = [] {
+        std::string text = "SELECT COALESCE(SUM(n), 0) FROM (";
+        for (int level = 0; level < kLevels; ++level) {
+            if (level)
+                text += " UNION ALL ";
+            text += "SELECT n FROM score_counts WHERE kind = ? AND id_music = ? AND level = " +
+                    std::to_string(level) + " AND bucket > ? AND bucket <= ?";
+        }
+        return text + ") AS counted";
+    }();
+    return sql;
+}
+
+std::string upsertSql(size_t rows)
+{
+    std::string text = "INSERT INTO score_counts (kind, id_music, level, bucket, n) VALUES ";
+    for (size_t i = 0; i < rows; ++i)
+        text += i ? ", (?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?)";
+    return text +
+           " ON CONFLICT (kind, id_music, level, bucket) DO UPDATE SET n = score_counts.n + excluded.n";
+}
+
+} // namespace
+
+void RankCounts::move(SongKind kind, const std::string& idMusic, std::optional<std::int64_t> from,
+                      std::optional<std::int64_t> to)
+{
+    // Sorted, so that every transaction takes the row locks of the counts in one order.
+    std::map<std::pair<int, std::int64_t>, std::int64_t> deltas;
+    const std::optional<std::int64_t> fromValue = from ? std::optional(treeValue(*from)) : std::nullopt;
+    const std::optional<std::int64_t> toValue = to ? std::optional(treeValue(*to)) : std::nullopt;
+    for (int level = 0; level < kLevels; ++level) {
+        const int shift = level * kLevelBits;
+        std::optional<std::int64_t> oldBucket = fromValue ? std::optional(*fromValue >> shift) : std::nullopt;
+        std::optional<std::int64_t> newBucket = toValue ? std::optional(*toValue >> shift) : std::nullopt;
+        if (oldBucket && newBucket && *oldBucket == *newBucket)
+            break; // the same bucket here is the same bucket at every level above
+        if (oldBucket && *oldBucket % kChildren != 0)
+            deltas[{level, *oldBucket}] -= 1;
+        if (newBucket && *newBucket % kChildren != 0)
+            deltas[{level, *newBucket}] += 1;
+    }
+    std::erase_if(deltas, [](const auto& entry) { return entry.second == 0; });
+    if (deltas.empty())
+        return;
+    Statement upsert = db_.prepare(upsertSql(deltas.size()));
+    int index = 1;
+    for (const auto& [key, delta] : deltas) {
+        upsert.bind(index++, kindName(kind))
+            .bind(index++, idMusic)
+            .bind(index++, static_cast<std::int64_t>(key.first))
+            .bind(index++, key.second)
+            .bind(index++, delta);
+    }
+    upsert.run();
+}
+
+std::int64_t RankCounts::countAbove(SongKind kind, const std::string& idMusic, std::int64_t score) const
+{
+    const std::int64_t value = score < 0 ? 0 : treeValue(score);
+    Statement query = db_.prepare(countAboveSql());
+    int index = 1;
+    for (int level = 0; level < kLevels; ++level) {
+        const std::int64_t bucket = value >> (level * kLevelBits);
+        // The buckets right of this one under the same parent.
+        query.bind(index++, kindName(kind))
+            .bind(index++, idMusic)
+            .bind(index++, bucket)
+            .bind(index++, bucket | (kChildren - 1));
+    }
+    return query.step() ? query.columnInt(0) : 0;
+}
+
+void RankCounts::buildIfMissing()
+{
+    {
+        Statement any = db_.prepare("SELECT 1 FROM score_counts LIMIT 1");
+        if (any.step())
+            return;
+    }
+    for (int level = 0; level < kLevels; ++level) {
+        const std::string bucket =
+            std::string("(") + kTreeValueSql + " >> " + std::to_string(level * kLevelBits) + ")";
+        db_.prepare(
+               "INSERT INTO score_counts (kind, id_music, level, bucket, n) SELECT s.kind, s.id_music, " +
+               std::to_string(level) + ", " + bucket +
+               ", COUNT(*) FROM scores s JOIN users u ON u.id = s.user_id WHERE u.locked = 0 AND " + bucket +
+               " % 16 != 0 GROUP BY 1, 2, 3, 4")
+            .run();
+    }
+}
+
+} // namespace services
