@@ -57,10 +57,11 @@ void readServers()
 
 } // namespace
 
+int ConfigApp::VersionCode = TAMBREL_VERSION_CODE;
+std::string ConfigApp::VersionName = TAMBREL_VERSION;
+
 void ConfigApp::Load()
 {
-    readInt("VersionCode", VersionCode);
-    readString("VersionName", VersionName);
     readInt("VersionData", VersionData);
     readString("AppName", AppName);
     readString("rootFolderServer", rootFolderServer);

@@ -10,8 +10,9 @@
 
 class ConfigApp {
 public:
-    static inline int VersionCode = 19;
-    static inline std::string VersionName = "1.9";
+    // The build's version, from CMake; no setting changes it.
+    static int VersionCode;
+    static std::string VersionName;
     static inline int VersionData = 4;
     static inline std::string AppName = "Tambrel";
     static inline std::string rootFolderServer = "zuzavaravud";

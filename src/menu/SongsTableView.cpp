@@ -337,7 +337,7 @@ void SongsTableView::Start()
     // Files the player put into the folder since the last visit show up now.
     MySongs::Scan();
     language = Stored::GetLanguage();
-    loadDataFromServer(true, true);
+    loadDataFromServer();
     EventManager::AddEventListener("login", loginListener(this));
     EventManager::AddEventListener("logout", loginListener(this));
 }
@@ -375,21 +375,18 @@ void SongsTableView::onLogin()
     reloadData();
 }
 
-bool SongsTableView::loadDataFromServer(bool, bool)
+bool SongsTableView::loadDataFromServer()
 {
-    auto cancelPending = [this] {
-        if (auto it = array_request_id.find("getData"); it != array_request_id.end())
-            Library::WebService::networkCancel(it->second);
-    };
-    cancelPending();
+    // A cancelled request never answers, so nothing is loading after it.
+    if (auto it = array_request_id.find("getData"); it != array_request_id.end()) {
+        Library::WebService::networkCancel(it->second);
+        array_request_id.erase(it);
+    }
+    isLoading = false;
     if (insertDataListAvailable(false))
         return false;
-    isLoading = false;
     listData = JSONNode();
     limitStart = 0;
-    cancelPending();
-    if (isLoading)
-        return false;
     if (tableView && tableView->GetNumRows() == 0)
         insertRowFirst();
     isLoading = true;
@@ -453,7 +450,7 @@ bool SongsTableView::insertDataListAvailable(bool isLoad)
     if (index >= 0) {
         indexRowFocus = index;
         isScrollRowFocus = false;
-        setPositionRowFocus(0.1);
+        setPositionRowFocus(0.1); // ms: in effect a jump
     } else if (tableView) {
         tableView->ScrollToY(0, 0);
     }
@@ -674,7 +671,7 @@ float SongsTableView::focusPosition(int index) const
     return above - haftYmax;
 }
 
-void SongsTableView::setPositionRowFocus(double time, std::function<void()> onComplete)
+void SongsTableView::setPositionRowFocus(double durationMs, std::function<void()> onComplete)
 {
     if (isScrollRowFocus || !tableView)
         return;
@@ -682,9 +679,10 @@ void SongsTableView::setPositionRowFocus(double time, std::function<void()> onCo
     isScrollRowFocus = true;
     if (scrollRect)
         scrollRect->StopMovement();
-    const double duration = time > -1 ? time : std::abs(target - tableView->GetContentPosition()) / 0.17;
+    const double glideMs =
+        durationMs > -1 ? durationMs : std::abs(target - tableView->GetContentPosition()) / 0.17;
     Ref<SongsTableView> self(this);
-    tableView->ScrollToY(target, duration, [self, onComplete] {
+    tableView->ScrollToY(target, glideMs, [self, onComplete] {
         if (!self)
             return;
         self->isScrollRowFocus = false;

@@ -318,14 +318,14 @@ void TableView::Update()
     contentYPrev = position;
 }
 
-void TableView::ScrollToY(float y, double time, std::function<void()> onComplete, bool isNotRender)
+void TableView::ScrollToY(float y, double durationMs, std::function<void()> onComplete, bool isNotRender)
 {
     if (coScrollContent) {
         StopCoroutine(coScrollContent);
         coScrollContent = {};
     }
     _isNotRender = false;
-    if (time == 0) {
+    if (durationMs == 0) {
         setContentPosition(y);
         if (onComplete)
             onComplete();
@@ -334,7 +334,7 @@ void TableView::ScrollToY(float y, double time, std::function<void()> onComplete
     if (!gameObject().activeInHierarchy())
         return;
     _isNotRender = isNotRender;
-    coScrollContent = StartCoroutine(SetContentPostionByTime(y, time, [this, onComplete](bool) {
+    coScrollContent = StartCoroutine(SetContentPostionByTime(y, durationMs, [this, onComplete](bool) {
         _isNotRender = false;
         coScrollContent = {};
         if (onComplete)
@@ -342,9 +342,9 @@ void TableView::ScrollToY(float y, double time, std::function<void()> onComplete
     }));
 }
 
-void TableView::ScrollBottom(double time, std::function<void()> onComplete, bool isNotRender)
+void TableView::ScrollBottom(double durationMs, std::function<void()> onComplete, bool isNotRender)
 {
-    ScrollToY(_scrollHeight - heightTableView, time, std::move(onComplete), isNotRender);
+    ScrollToY(_scrollHeight - heightTableView, durationMs, std::move(onComplete), isNotRender);
 }
 
 Routine TableView::SetContentPostionByTime(float y, double miliSeconds, std::function<void(bool)> callback)

@@ -50,9 +50,10 @@ public:
     platform::JSONNode GetDataRow(int index) const;
     int GetIndexAtId(const std::string& id) const;
     void SetDataRow(int index, const platform::JSONNode& data, bool isRender = false);
-    void ScrollToY(float y, double time = 400, std::function<void()> onComplete = {},
+    void ScrollToY(float y, double durationMs = 400, std::function<void()> onComplete = {},
                    bool isNotRender = false);
-    void ScrollBottom(double time = 400, std::function<void()> onComplete = {}, bool isNotRender = false);
+    void ScrollBottom(double durationMs = 400, std::function<void()> onComplete = {},
+                      bool isNotRender = false);
     void DeleteRows(std::vector<int> rowIndexes);
     void DeleteRow(int index) { DeleteRows({index}); }
     void DeleteAllRows();

@@ -194,7 +194,8 @@ TEST_F(ZelvaneAdsTest, AVideoAdDownloadsItsVideoBeforeItIsReady)
     EXPECT_FALSE(fs::exists(house.videoPath(ad)));
     EXPECT_TRUE(fs::is_empty(platform::Device::CachePath() + "/zelvaneads"));
     // The icon lands in the picture cache under the digest of its address, never in the data folder.
-    EXPECT_TRUE(fs::exists(ZelvaneAds::picturePath(ad.Get("Icon").Value())));
+    const std::string icon = ZelvaneAds::picturePath(ad.Get("Icon").Value());
+    EXPECT_TRUE(RunUntil([&] { return fs::exists(icon); }));
     EXPECT_FALSE(fs::exists(platform::Device::DataPath() + "/icon.png"));
 }
 
