@@ -149,8 +149,10 @@ void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
     ended = true;
     replay.score = score;
     replay.stars = stars;
-    if (GameManager* game = GameManager::Instance)
+    if (GameManager* game = GameManager::Instance) {
         replay.completed = game->isComplete;
+        replay.quickStart = game->startedAtOnce();
+    }
     if (!save() || newBestOf.empty())
         return;
     std::error_code ec;
