@@ -70,4 +70,9 @@ private:
 
 std::string formEncode(const Fields& fields);
 
+// A socket connected to 127.0.0.1:port (from the source address given, when one is), or -1.
+int connectLoopback(int port, const char* sourceAddress = nullptr);
+// One whole HTTP reply read from a socket: its headers, then as many body bytes as they declare.
+std::string readHttpReply(int fd);
+
 } // namespace services::test
