@@ -23,7 +23,7 @@ namespace {
 // How far past a landing its beat still counts (the game's judgement), and how far past it a late
 // tap still hops off the tile.
 constexpr float beatReach = 0.6f;
-constexpr float lateReach = 1.5f;
+constexpr float lateReach = 2.2f;
 
 } // namespace
 
@@ -111,10 +111,18 @@ void Autoplay::Poll(double gameTime)
             ++nextLanding;
         return;
     }
-    // On a hold tile the finger stays down until the hop at the end of the line.
+    const double untilNext = nextLanding < landings && rig->_moveSpeed > 0
+                                 ? (location[nextLanding] - rig->startZ()) / rig->_moveSpeed - rig->PlayTime()
+                                 : 1e9;
+    // On a hold tile the finger stays down until the beat at the end of the tile, and lets go on it.
     if (piece->holdScreen && !piece->isJumping) {
-        if (!fingerDown)
+        if (untilNext <= Time::fixedDeltaTime && fingerDown) {
+            ++nextLanding;
+            Input::QueuePointer(0, touchAt, false, gameTime + std::max(0.0, untilNext));
+            fingerDown = false;
+        } else if (!fingerDown && untilNext > Time::fixedDeltaTime) {
             press();
+        }
         return;
     }
     release();
@@ -128,11 +136,8 @@ void Autoplay::Poll(double gameTime)
     const double untilLanding = (location[nextLanding] - rig->startZ()) / rig->_moveSpeed - rig->PlayTime();
     if (untilLanding > Time::fixedDeltaTime)
         return;
-    // The landing that ends a hold tile is reached by the automatic hop, not by a tap.
-    const int from = nextLanding - 1;
-    const bool fromHold = pool->IsHoldTile(from);
     ++nextLanding;
-    if (!fromHold && !fingerDown)
+    if (!fingerDown)
         press(fingerPoint(), gameTime + std::max(0.0, untilLanding));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -79,25 +80,35 @@ void PlayerJump::Update()
         btnPause->SetActive(true);
 
     if (isControl) {
+        // Input has been read up to the start of this step: a window of judgement closes only once
+        // every touch inside it has had its chance.
+        const double inputSeen = rig->PlayTimeAt(Time::timeAsDouble - Time::deltaTime);
+        bool fingerDown = false;
         if (Input::touchCount() > 0) {
             const Touch touch = Input::GetTouch(0);
             if (touch.position.y < pauseButtonScreenY() - 40) {
                 touchScreen = touch;
-                if (holdScreen) {
+                const bool up = touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled;
+                fingerDown = !up;
+                if (up)
+                    noteRelease(rig->PlayTimeAt(touch.time));
+                if (holdScreen && !isJumping) {
                     if (touch.phase == TouchPhase::Began || touch.phase == TouchPhase::Stationary)
                         isHolding = true;
-                    else if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled)
+                    else if (up)
                         isHolding = false;
-                } else if (touch.phase == TouchPhase::Began && !isJumping) {
-                    isJumping = true;
-                    hopFromTap = true;
-                    hopTapTime = rig->PlayTimeAt(touch.time);
+                } else if (touch.phase == TouchPhase::Began) {
+                    tap(rig->PlayTimeAt(touch.time));
                 }
             }
         }
+        checkRelease(inputSeen, fingerDown);
+        if (release.hopDue && holdScreen && !isJumping && rig->PlayTime() >= release.beat)
+            endHoldOnBeat(fingerDown);
+        checkLate(inputSeen);
         if (isJumping)
             hopStep();
-        else
+        else if (isControl)
             groundProbe();
     }
     if (isFalling)
@@ -122,7 +133,7 @@ void PlayerJump::hopStep()
     const Vector3 target = targetPos->transform().localPosition;
     const float x0 = startPos.x;
     const float xt = target.x;
-    const float x = moveTowards(t.localPosition.x, xt, speedJump * Time::deltaTime);
+    const float x = moveTowards(t.localPosition.x, xt, hopSpeed * Time::deltaTime);
     const float span = xt - x0;
     const float fraction = span != 0 ? (x - x0) / span : 1.0f;
     const float baseY = Lerp(startPos.y, target.y, fraction);
@@ -149,29 +160,29 @@ void PlayerJump::endHop()
     Transform& target = targetPos->transform();
     target.localPosition = {-target.localPosition.x, t.localPosition.y, 0};
     startPos = t.localPosition;
+    // A missed landing leaves the piece in the gap before the next tile.
+    if (doomed) {
+        doomed = false;
+        bufferedTap.reset();
+        isControl = false;
+        isFalling = true;
+        return;
+    }
+    if (bufferedTap) {
+        const double at = *bufferedTap;
+        bufferedTap.reset();
+        tap(at);
+    }
 }
 
 void PlayerJump::groundProbe()
 {
     RaycastHit hit;
-    GameObject* other = nullptr;
-    if (Physics::Raycast(transform().position(), glm::normalize(Vector3(0, -1, -0.5f)), 5, hit))
-        other = hit.gameObject();
+    if (!Physics::Raycast(transform().position(), glm::normalize(Vector3(0, -1, -0.5f)), 5, hit))
+        return;
+    GameObject* other = hit.gameObject();
     Transform& t = transform();
     const float z = t.position().z;
-    // A long frame can carry the piece past the end of the line it holds between two probes, so the
-    // probe never sees the line shorter than 0.3 and the piece would ride off its tile although it
-    // held to the end. A held line that the probe no longer finds, once the piece has reached its
-    // end, ends the hold as if it had been seen running out.
-    if (GameObject* line = heldLine.get(); line && line != other) {
-        heldLine = {};
-        if (isHolding && line->activeInHierarchy() && z >= line->transform().position().z - 0.3f) {
-            endHold(line->transform());
-            return;
-        }
-    }
-    if (!other)
-        return;
     if (other->CompareTag("Ground")) {
         isControl = false;
         isFalling = true;
@@ -179,18 +190,16 @@ void PlayerJump::groundProbe()
         if (holdScreen && linewithouthold && !linewithouthold->transform().parent())
             linewithouthold->transform().SetParent(&other->transform(), true);
     } else if (other->CompareTag("Hold")) {
+        // The line shortens as the piece rides it; the hop off the tile leaves on the beat of the
+        // tile's marker (see endHoldOnBeat), whatever the line shows.
         Transform& holdLine = other->transform();
-        holdLine.localScale.z = holdLine.position().z - z;
+        holdLine.localScale.z = std::max(0.0f, holdLine.position().z - z);
         if (isHolding) {
-            heldLine = Ref<GameObject>(other);
             create = false;
             showChild(t, 3, true);
             if (UIManager::Instance)
                 UIManager::Instance->addScoreHoldScreen();
-            if (holdLine.localScale.z < 0.3f)
-                endHold(holdLine);
         } else {
-            heldLine = {};
             noHoldTrail();
         }
     } else if (other->CompareTag("Finish")) {
@@ -202,23 +211,6 @@ void PlayerJump::groundProbe()
                 SmokeEffect::_Instance->DestroyEffect(true);
         }
     }
-}
-
-// The hop at the end of a hold is automatic. It starts 0.6 to 0.9 before the tile's landing marker
-// plus up to a frame's run, so whether it would leave the marker's trigger (and be judged as a
-// landing) depends on the frame rate: the marker (child 1 of the line's tile) is taken as passed
-// before the hop, and the hold bonus is the hold's score.
-void PlayerJump::endHold(Transform& holdLine)
-{
-    heldLine = {};
-    Transform* tile = holdLine.parent();
-    if (tile && tile->childCount() > 1 && tile->GetChild(1)->gameObject().CompareTag("Pentagon"))
-        tile->GetChild(1)->gameObject().SetActive(false);
-    isJumping = true;
-    hopFromTap = false;
-    if (UIManager::Instance)
-        UIManager::Instance->addTotalScore();
-    holdLine.localScale.z = 0;
 }
 
 void PlayerJump::noHoldTrail()
@@ -246,31 +238,11 @@ void PlayerJump::fallStep()
     t.SetLocalEulerAngles({angles.x + 15, 0, 0});
 }
 
+// A marker the hop passes goes out; the landing was judged when the hop began (see tap).
 void PlayerJump::OnTriggerExit(Collider& other)
 {
-    if (!other.gameObject().CompareTag("Pentagon") || !isJumping)
-        return;
-    GameObject& marker = other.gameObject();
-    const float markerZ = marker.transform().position().z;
-    marker.SetActive(false);
-    // A tapped hop is judged where the rig stood at the tap's own time, not where the step that read
-    // the tap found it: a 30 fps frame would move a tap by up to 33 ms. 0.6 units are 30 ms at 20
-    // units a second.
-    MovePlayer* rig = MovePlayer::Instance;
-    const float speed = rig ? rig->_moveSpeed : 0.0f;
-    const double tapZ = hopFromTap && rig ? rig->startZ() + hopTapTime * speed : posJump.z;
-    const bool onBeat = std::abs(tapZ - markerZ) <= 0.6;
-    automation::NoteLanding(onBeat, speed > 0 ? (tapZ - markerZ) / speed * 1000.0 : 0.0);
-    UIManager* ui = UIManager::Instance;
-    if (onBeat) {
-        if (ui)
-            ui->addCombo();
-        onMeteor(GameManager::Instance && GameManager::Instance->onMeteor);
-    } else if (ui) {
-        ui->clearCombo();
-    }
-    if (ui)
-        ui->addScore();
+    if (other.gameObject().CompareTag("Pentagon") && isJumping)
+        other.gameObject().SetActive(false);
 }
 
 void PlayerJump::onMeteor(bool flag)
@@ -305,7 +277,7 @@ void PlayerJump::onRevive()
 {
     InterpolatedTransform::TeleportAll();
     isDead = false;
-    heldLine = {};
+    resetJudging();
     if (isFalling) {
         isControl = true;
         isFalling = false;

@@ -88,6 +88,7 @@ bool PoolObject::createObject(const std::string& midipath)
     try {
         Library::MidiParser parser(midipath, true);
         beats = std::move(parser.Beats);
+        tempoBPM = parser.TempoBPM;
     } catch (const std::exception& e) {
         errorText = std::string("the song's MIDI file cannot be read: ") + e.what();
         Log::Write("Error: " + errorText);
@@ -306,6 +307,16 @@ bool PoolObject::IsHoldTile(int landing) const
     // In single precision, as the bar's scale and limitLength are.
     return landing >= 1 && landing < static_cast<int>(objectScaleList.size()) &&
            static_cast<float>(objectScaleList[landing] / 100.0) + 1.0f >= limitLength;
+}
+
+int PoolObject::LandingAt(double z) const
+{
+    // Markers stand in single precision: a few thousandths of a unit from their landing far down a song.
+    constexpr double reach = 0.05;
+    const auto at = std::lower_bound(location.begin(), location.end(), z - reach);
+    if (at == location.end() || *at > z + reach)
+        return -1;
+    return static_cast<int>(at - location.begin());
 }
 
 void PoolObject::CurrentIndex(float tilespos)

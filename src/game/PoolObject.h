@@ -34,11 +34,13 @@ public:
     int currentColumn = 0;
     int currentScene = 0;
     int duration = 0;
-    platform::Vector3 objectPoolPosition { 0 };
-    platform::Vector3 lastScenePosition { 0 };
-    platform::Vector3 lastTilesPosition { 0 };
+    platform::Vector3 objectPoolPosition{0};
+    platform::Vector3 lastScenePosition{0};
+    platform::Vector3 lastTilesPosition{0};
     float valuePosY = 0;
     float gameDuration = 0;
+    // The chart's tempo (0 when it has none): the beat the way back into a run counts on.
+    int tempoBPM = 0;
     std::vector<double> location;
     std::vector<double> objectScaleList;
     std::vector<double> locationSpecial;
@@ -61,8 +63,8 @@ public:
     bool createObject(const Library::BeatList& beats);
 
     void TilesTransform(platform::GameObject* tile, int i);
-    void TilesTransform(platform::GameObject* tile, platform::Transform* TilesScale, platform::Transform* PentagonPos,
-                        platform::Transform* Effect);
+    void TilesTransform(platform::GameObject* tile, platform::Transform* TilesScale,
+                        platform::Transform* PentagonPos, platform::Transform* Effect);
     void tilesScale(platform::Transform* tiles, float valueScaleZ);
     platform::Vector3 TilesPosition(int mainParameter, int extraParameter, float posX, float posZ) const;
     void StarPos(platform::GameObject* starObject, platform::Transform* pentagon, platform::GameObject* tile);
@@ -74,6 +76,8 @@ public:
     bool BombMayHang(int landing) const;
     // Whether the tile of landing index `landing` (from 1) is a hold tile.
     bool IsHoldTile(int landing) const;
+    // The landing index whose position lies at `z` (a marker's place), or -1.
+    int LandingAt(double z) const;
 
     void CurrentIndex(float tilespos);
     float NextPos();

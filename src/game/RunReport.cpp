@@ -4,9 +4,9 @@
 #include "platform/core/Log.h"
 #include "platform/json/JSONNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <numeric>
 
 namespace automation {
 
@@ -21,31 +21,13 @@ void ResetReport()
     CurrentReport() = RunReport{};
 }
 
-void NoteLanding(bool onBeat, double errorMs)
+void NoteJudgement(judgement::Grade grade, double errorMs, int combo)
 {
     RunReport& r = CurrentReport();
-    ++r.landings;
-    if (onBeat)
-        ++r.onBeat;
-    r.judgementMs.push_back(errorMs);
-}
-
-double RunReport::judgementMeanMs() const
-{
-    if (judgementMs.empty())
-        return 0;
-    return std::accumulate(judgementMs.begin(), judgementMs.end(), 0.0) / judgementMs.size();
-}
-
-double RunReport::judgementSpreadMs() const
-{
-    if (judgementMs.empty())
-        return 0;
-    const double mean = judgementMeanMs();
-    double sum = 0;
-    for (double e : judgementMs)
-        sum += (e - mean) * (e - mean);
-    return std::sqrt(sum / judgementMs.size());
+    r.judgements.Add(grade, errorMs);
+    r.landings = r.judgements.perfect + r.judgements.good;
+    r.onBeat = r.judgements.perfect;
+    r.bestCombo = std::max(r.bestCombo, combo);
 }
 
 void NoteHoldTick()
@@ -67,6 +49,10 @@ std::string RunReport::ToJson() const
     o.Add("score", platform::JSONNode(score));
     o.Add("landings", platform::JSONNode(landings));
     o.Add("onBeat", platform::JSONNode(onBeat));
+    o.Add("perfect", platform::JSONNode(judgements.perfect));
+    o.Add("good", platform::JSONNode(judgements.good));
+    o.Add("miss", platform::JSONNode(judgements.miss));
+    o.Add("bestCombo", platform::JSONNode(bestCombo));
     o.Add("holdTicks", platform::JSONNode(holdTicks));
     o.Add("falls", platform::JSONNode(falls));
     o.Add("frames", platform::JSONNode(frames));
@@ -76,9 +62,10 @@ std::string RunReport::ToJson() const
     platform::JSONNode errors = platform::JSONNode::NewArray();
     // Whole tenths of a millisecond: finer is below what a step of the game can tell apart.
     auto tenths = [](double ms) { return std::round(ms * 10.0) / 10.0; };
-    for (double e : judgementMs)
+    for (double e : judgementMs())
         errors.Add(platform::JSONNode(tenths(e)));
     o.Add("judgementMs", errors);
+    o.Add("accuracy", platform::JSONNode(tenths(judgements.accuracyPercent())));
     o.Add("judgementMeanMs", platform::JSONNode(tenths(judgementMeanMs())));
     o.Add("judgementSpreadMs", platform::JSONNode(tenths(judgementSpreadMs())));
     o.Add("scene", platform::JSONNode(scene));

@@ -3,6 +3,8 @@
 // screen it ended on.
 #pragma once
 
+#include "game/Judgement.h"
+
 #include <string>
 #include <vector>
 
@@ -13,8 +15,9 @@ struct RunReport {
     bool gameOver = false;
     int stars = 0;
     int score = 0;
-    int landings = 0;
-    int onBeat = 0;
+    int landings = 0; // landings made (judged perfect or good; a miss is none)
+    int onBeat = 0;   // judged perfect
+    int bestCombo = 0;
     int holdTicks = 0;
     int falls = 0;
     long long frames = 0;
@@ -22,11 +25,12 @@ struct RunReport {
     // |rig z / speed - what the speaker played| at its worst and on average, while the song plays.
     double worstDriftMs = 0;
     double driftMeanMs = 0;
-    // How far from its beat each judged landing's tap came, ms (negative: early), and their mean and
-    // standard deviation.
-    std::vector<double> judgementMs;
-    double judgementMeanMs() const;
-    double judgementSpreadMs() const;
+    // The judgements: counts per grade, and how far from its beat each landing that kept the run
+    // was tapped or, at the end of a hold, let go, ms (negative: early), with their mean and spread.
+    judgement::Tally judgements;
+    const std::vector<double>& judgementMs() const { return judgements.errorsMs; }
+    double judgementMeanMs() const { return judgements.meanMs(); }
+    double judgementSpreadMs() const { return judgements.spreadMs(); }
     std::string scene;   // the scene open at the end ("Menu", "GamePlay", "Loading")
     std::string screen;  // what was on top of it ("songs", "pause", "result", "alert", ...)
     long long seed = -1; // the random seed of the last run played (none before a run)
@@ -42,8 +46,8 @@ struct RunReport {
 // The report of the run in progress; counters are fed by the game's behaviours.
 RunReport& CurrentReport();
 void ResetReport();
-// Notes one landing (on the beat or not, `errorMs` from its beat), one hold tick, one fall.
-void NoteLanding(bool onBeat, double errorMs);
+// Notes one judged landing (`errorMs` from its beat) and the combo it leaves, one hold tick, one fall.
+void NoteJudgement(judgement::Grade grade, double errorMs, int combo);
 void NoteHoldTick();
 void NoteFall();
 // Writes the report to `path` (logged on failure).

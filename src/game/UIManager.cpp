@@ -140,6 +140,25 @@ void UIManager::showScore()
         scoreTxt->text = std::to_string(totalScore);
 }
 
+void UIManager::addJudgement(judgement::Grade grade, double errorMs)
+{
+    switch (grade) {
+    case judgement::Grade::Perfect:
+        addCombo();
+        addScore();
+        break;
+    case judgement::Grade::Good:
+        clearCombo();
+        addScore();
+        break;
+    case judgement::Grade::Miss:
+        clearCombo();
+        break;
+    }
+    tally.Add(grade, errorMs);
+    bestCombo = std::max(bestCombo, countCombo);
+}
+
 void UIManager::addScore()
 {
     totalScore += scorePlus * (countCombo < 2 ? 1 : countCombo);

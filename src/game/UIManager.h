@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Library/TimerId.h"
+#include "game/Judgement.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/json/JSONNode.h"
@@ -55,6 +56,13 @@ public:
     int countSaveMe = 0;
     bool starUI = false;
 
+    // The run's judgements and its longest combo, for the result screen.
+    judgement::Tally tally;
+    int bestCombo = 0;
+
+    // Reported by the piece for every landing it judges: the score and combo it makes, and what
+    // the player is shown of it.
+    void addJudgement(judgement::Grade grade, double errorMs);
     // Reported by the piece.
     void addScore();
     void addCombo();

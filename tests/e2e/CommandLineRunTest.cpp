@@ -105,6 +105,8 @@ TEST(CommandLineRun, WithheldInputFallsAtTheFirstGapAndEndsTheRun)
     EXPECT_FALSE(run.report.Get("completed").AsBool());
     EXPECT_TRUE(run.report.Get("gameOver").AsBool());
     EXPECT_EQ(run.report.Get("landings").AsInt(), 0);
+    // The first landing is missed: no tap came in its window.
+    EXPECT_EQ(run.report.Get("miss").AsInt(), 1);
     EXPECT_EQ(run.report.Get("falls").AsInt(), 1);
     EXPECT_LT(run.report.Get("seconds").AsDouble(), 10);
     // It ended on the result screen of the game scene.

@@ -28,8 +28,8 @@ TEST_F(GameScene, AutoplayFinishesChartsThatLandEarly)
         ASSERT_TRUE(stepUntil(runOver, 60 * 40));
         EXPECT_TRUE(GameManager::Instance->isComplete);
         EXPECT_FALSE(PlayerJump::Instance->isDead);
-        // Every marker but the last one's and the two the star takes is landed on, on the beat.
-        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 3;
+        // Every landing but beat 0 is judged on the beat, those whose marker a star took and the last too.
+        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 1;
         EXPECT_EQ(automation::CurrentReport().landings, markers);
         EXPECT_EQ(automation::CurrentReport().onBeat, markers);
         Input::SetSource(nullptr);
@@ -50,7 +50,7 @@ TEST_F(GameScene, AFingerTappingOnEveryBeatFinishesChartsThatLandEarly)
         Input::SetSource(std::make_unique<ScriptedInput>(tapsOnBeats(songStart, beats)));
         ASSERT_TRUE(stepUntil(runOver, 60 * 40));
         EXPECT_TRUE(GameManager::Instance->isComplete);
-        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 3;
+        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 1;
         EXPECT_EQ(automation::CurrentReport().landings, markers);
         EXPECT_EQ(automation::CurrentReport().onBeat, markers);
         Input::SetSource(nullptr);

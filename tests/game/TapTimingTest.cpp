@@ -80,14 +80,14 @@ TEST_F(TapTiming, LandingsAreJudgedAtTheTapsOwnTimeWhateverTheFrameRate)
         play(c);
         const automation::RunReport& r = automation::CurrentReport();
         EXPECT_TRUE(GameManager::Instance->isComplete);
-        // Every marker but the last one's and the two the star takes is landed on.
-        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 3;
+        // Every landing but beat 0 is judged, those whose marker a star took and the last one too.
+        const int markers = static_cast<int>(PoolObject::Instance->location.size()) - 1;
         EXPECT_EQ(r.landings, markers);
         EXPECT_EQ(r.onBeat, c.onBeat ? markers : 0);
         // Each landing's error is the tap's own lateness less the offset, not a frame's worth of it.
-        ASSERT_EQ(static_cast<int>(r.judgementMs.size()), r.landings);
+        ASSERT_EQ(static_cast<int>(r.judgementMs().size()), r.landings);
         const double expected = c.lateMs - c.offsetMs;
-        for (double e : r.judgementMs)
+        for (double e : r.judgementMs())
             EXPECT_NEAR(e, expected, 0.5);
         EXPECT_NEAR(r.judgementMeanMs(), expected, 0.5);
         EXPECT_LT(r.judgementSpreadMs(), 0.5);

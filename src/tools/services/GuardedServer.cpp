@@ -138,6 +138,7 @@ private:
 // The stream of the connection this worker serves, for the handlers' calls.
 thread_local DeadlineStream* tStream = nullptr;
 thread_local const ConnectionRules* tRules = nullptr;
+thread_local bool tUnreadable = false;
 
 // The connection workers: a pool that grows while connections wait and no worker is free, up to
 // the connection cap and the refusing workers beyond it; a worker idle for a while ends.
@@ -238,6 +239,15 @@ GuardedServer::GuardedServer(ConnectionRules rules) : rules_(rules)
     new_task_queue = [this] { return new ConnectionWorkers(rules_); };
 }
 
+void GuardedServer::setLogger(httplib::Logger logger)
+{
+    set_logger([logger = std::move(logger)](const httplib::Request& req, const httplib::Response& res) {
+        if (res.status == 400 && req.path.empty())
+            tUnreadable = true;
+        logger(req, res);
+    });
+}
+
 void GuardedServer::widenBacklog()
 {
     // Listening again on a listening socket sets its backlog anew.
@@ -317,8 +327,9 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
             break;
         stream.arm(Clock::now() + rules_.headerDeadline);
         bool closed = false;
+        tUnreadable = false;
         served = process_request(stream, count == 1, closed, nullptr);
-        if (!served || closed)
+        if (!served || closed || tUnreadable)
             break;
     }
     tStream = nullptr;

@@ -36,6 +36,10 @@ public:
     // is the services' own time.
     static void bodyRead();
 
+    // The one stderr line a request gets; a request whose first line could not be read ends its
+    // connection after the 400, as what follows it on the connection cannot be told apart.
+    void setLogger(httplib::Logger logger);
+
     // The library listens with a backlog of 5, so a burst of clients finds its connections dropped
     // and retried a second later; call once bound.
     void widenBacklog();

@@ -317,7 +317,7 @@ void ServicesServer::Impl::routes()
     // One line per request; the path carries no query, so no value the game sent is written out. A
     // request refused before routing (a malformed one) has no action or start of its own, so both
     // are cleared after every line rather than left to the next request on the thread.
-    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    http.setLogger([](const httplib::Request& req, const httplib::Response& res) {
         const bool timed = tRequestStart != std::chrono::steady_clock::time_point{};
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         tRequestStart)
