@@ -11,10 +11,13 @@
 #include "app/Stored.h"
 #include "game/ComboText.h"
 #include "game/GameManager.h"
+#include "game/HitErrorMeter.h"
 #include "game/HoldScreenText.h"
+#include "game/JudgementText.h"
 #include "game/PoolObject.h"
 #include "game/RunAutomation.h"
 #include "game/ScoreText.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
@@ -157,6 +160,16 @@ void UIManager::addJudgement(judgement::Grade grade, double errorMs)
     }
     tally.Add(grade, errorMs);
     bestCombo = std::max(bestCombo, countCombo);
+    if (JudgementText::Instance)
+        JudgementText::Instance->Show(grade, errorMs);
+    if (HitErrorMeter::Instance)
+        HitErrorMeter::Instance->Add(grade, errorMs);
+    const bool missed = grade == judgement::Grade::Miss;
+    if (landingSounds && (missed || Stored::GetDataSetting("hitSound").AsBool())) {
+        const auto& clip = missed ? audioClipMiss : audioClipHit;
+        if (clip)
+            landingSounds->PlayOneShot(clip, Stored::GetDataSetting("volumeSound").AsFloat());
+    }
 }
 
 void UIManager::addScore()
