@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -22,14 +23,19 @@ double quantile(const std::vector<double>& sorted, double p)
 
 } // namespace
 
-double CalibrationTaps::ErrorMs(double clipSeconds, double periodSeconds)
+double CalibrationTaps::ErrorMs(double clipSeconds, const std::vector<double>& clickSeconds,
+                                double loopSeconds)
 {
-    double phase = std::fmod(clipSeconds, periodSeconds);
+    double phase = std::fmod(clipSeconds, loopSeconds);
     if (phase < 0)
-        phase += periodSeconds;
-    if (phase >= periodSeconds / 2)
-        phase -= periodSeconds;
-    return phase * 1000;
+        phase += loopSeconds;
+    // The nearest click may be in the loop before or after, across the clip's end.
+    double nearest = std::numeric_limits<double>::infinity();
+    for (double click : clickSeconds)
+        for (double loop : {-loopSeconds, 0.0, loopSeconds})
+            if (std::abs(phase - (click + loop)) < std::abs(nearest))
+                nearest = phase - (click + loop);
+    return nearest * 1000;
 }
 
 void CalibrationTaps::addTap(double errorMs)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 class CalibrationTaps {
 public:
@@ -19,9 +20,9 @@ public:
         double spreadMs = 0;        // interquartile range of the last taps (TooUneven, Measured)
     };
 
-    // The signed distance in ms from the nearest click to a tap at clipSeconds into a track whose
-    // clicks fall on every multiple of periodSeconds; a tap late after a click is positive.
-    static double ErrorMs(double clipSeconds, double periodSeconds);
+    // The signed distance in ms from the nearest click to a tap at clipSeconds into a track of
+    // loopSeconds that loops, its clicks at clickSeconds into it; a tap late after a click is positive.
+    static double ErrorMs(double clipSeconds, const std::vector<double>& clickSeconds, double loopSeconds);
 
     void addTap(double errorMs);
     void clear() { errors.clear(); }

@@ -18,6 +18,9 @@ constexpr double kDecaySeconds = 0.006;
 constexpr double kBarHz = 1760, kBeatHz = 1320;
 constexpr double kLoudness = 0.8;
 constexpr int kBeatsPerBar = 4;
+// Beat b's tick is (b * kSpreadStride) mod kBeats steps late: neighbouring beats far apart, so the
+// track never drifts one way for long.
+constexpr int kSpreadStride = 7;
 
 void put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -39,10 +42,30 @@ void tag(std::vector<uint8_t>& out, const char* four)
 
 } // namespace
 
+std::vector<size_t> ClickTrack::ClickSamples()
+{
+    const auto beatSamples = static_cast<size_t>(std::lround(kPeriodSeconds * kSampleRate));
+    std::vector<size_t> out;
+    for (int beat = 0; beat < kBeats; ++beat) {
+        const double late = (beat * kSpreadStride % kBeats) * kSpreadSeconds / kBeats;
+        out.push_back(beat * beatSamples + static_cast<size_t>(std::lround(late * kSampleRate)));
+    }
+    return out;
+}
+
+std::vector<double> ClickTrack::ClickSeconds()
+{
+    std::vector<double> out;
+    for (size_t sample : ClickSamples())
+        out.push_back(static_cast<double>(sample) / kSampleRate);
+    return out;
+}
+
 std::vector<int16_t> ClickTrack::Samples()
 {
     const auto beatSamples = static_cast<size_t>(std::lround(kPeriodSeconds * kSampleRate));
     const auto clickSamples = static_cast<size_t>(kClickSeconds * kSampleRate);
+    const std::vector<size_t> onsets = ClickSamples();
     std::vector<int16_t> samples(beatSamples * kBeats, 0);
     for (int beat = 0; beat < kBeats; ++beat) {
         const double hz = beat % kBeatsPerBar == 0 ? kBarHz : kBeatHz;
@@ -50,7 +73,7 @@ std::vector<int16_t> ClickTrack::Samples()
             const double t = static_cast<double>(i) / kSampleRate;
             const double v =
                 kLoudness * std::exp(-t / kDecaySeconds) * std::cos(2 * std::numbers::pi * hz * t);
-            samples[beat * beatSamples + i] = static_cast<int16_t>(std::lround(v * 32767));
+            samples[onsets[beat] + i] = static_cast<int16_t>(std::lround(v * 32767));
         }
     }
     return samples;

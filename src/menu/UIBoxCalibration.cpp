@@ -8,6 +8,7 @@
 #include "app/AudioOffset.h"
 #include "app/FadeCanvas.h"
 #include "app/Language.h"
+#include "game/SongClock.h"
 #include "menu/ClickTrack.h"
 #include "menu/MenuWidgets.h"
 #include "platform/audio/AudioSource.h"
@@ -248,9 +249,13 @@ void UIBoxCalibration::onTap(double tapTime)
     flash = 1;
     if (!clicks || !clicks->isPlaying())
         return;
-    // Where the track was when the finger went down: its position now, less the time since the tap.
-    const double clipTime = clicks->time() - (Time::timeAsDouble - tapTime);
-    taps.addTap(CalibrationTaps::ErrorMs(clipTime, ClickTrack::kPeriodSeconds));
+    // Where the track was when the finger went down, on the clocks a run judges a tap by: what the
+    // speaker plays at this step (the device's reading less the wall clock's lead on the step; the
+    // silent clock without a device), less the time since the tap.
+    const SongClock::DeviceReading device = SongClock::Read(*clicks);
+    const double atStep = device.playing ? device.seconds - device.leadSeconds : clicks->time();
+    const double clipTime = atStep - (Time::timeAsDouble - tapTime);
+    taps.addTap(CalibrationTaps::ErrorMs(clipTime, clickSeconds, ClickTrack::kLengthSeconds));
     const CalibrationTaps::Result result = taps.result();
     if (result.status == CalibrationTaps::Result::Status::Measured)
         offsetMs = result.offsetMs;

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "menu/CalibrationTaps.h"
+#include "menu/ClickTrack.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class AudioClip;
@@ -65,6 +67,7 @@ private:
     void close(bool save);
 
     std::shared_ptr<platform::AudioClip> clickClip;
+    const std::vector<double> clickSeconds = ClickTrack::ClickSeconds();
     bool open = false; // shown and not closed yet: the clicks hold the music stream the menu's song gets back
     float flash = 0;   // the pad's glow after a tap, fading to 0
 };

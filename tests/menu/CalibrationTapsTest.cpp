@@ -25,17 +25,21 @@ std::vector<double> steady(double centre, int count)
 
 TEST(CalibrationTaps, AnErrorIsTheSignedDistanceToTheNearestClick)
 {
+    // A 1.8 s loop with clicks off a steady grid: at 0, 0.607 and 1.203.
+    const std::vector<double> clicks{0, 0.607, 1.203};
     struct Case {
         double clipSeconds;
         double errorMs;
     };
-    for (const Case& c : std::vector<Case>{{0.640, 40},    // late after the click at 0.6
-                                           {0.580, -20},   // early before it
-                                           {4.800, 0},     // on a click far into the track
-                                           {1.499, 299},   // just short of halfway to the next
-                                           {1.501, -299},  // just past it: early for the next click
-                                           {-0.010, -10}}) // a tap measured before the track's start
-        EXPECT_NEAR(CalibrationTaps::ErrorMs(c.clipSeconds, 0.6), c.errorMs, 1e-6) << c.clipSeconds;
+    for (const Case& c : std::vector<Case>{{0.647, 40},   // late after the click at 0.607
+                                           {0.587, -20},  // early before it
+                                           {4.207, 0},    // on that click, two loops on
+                                           {0.904, 297},  // just short of halfway to the next
+                                           {0.906, -297}, // just past it: early for the next click
+                                           {1.790, -10},  // early for the next loop's first click
+                                           {-0.010, -10}, // a tap measured before the track's start
+                                           {1.213, 10}})  // late after the last click
+        EXPECT_NEAR(CalibrationTaps::ErrorMs(c.clipSeconds, clicks, 1.8), c.errorMs, 1e-6) << c.clipSeconds;
 }
 
 TEST(CalibrationTaps, TheMedianOfTheLastSixteenTapsUnlessTheyScatter)

@@ -6,6 +6,7 @@
 #include "app/AudioBackground.h"
 #include "app/EventManager.h"
 #include "app/Language.h"
+#include "menu/ClickTrack.h"
 #include "menu/MenuTopScreen.h"
 #include "menu/SettingsTableView.h"
 #include "menu/UIBoxCalibration.h"
@@ -15,6 +16,7 @@
 #include "platform/device/Device.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -64,11 +66,16 @@ protected:
     // press carries that time, as a window's events do, and the next steps take it up.
     void tapLate(double lateMs, bool space)
     {
-        // Between steps the track stands where the next step hears it.
+        // Between steps the track stands where the next step hears it; the press comes lateMs after
+        // the next click from there.
         const double next = Time::timeAsDouble + kFrame;
-        double wait = std::remainder(lateMs / 1000 - box->clicks->time(), 0.6);
-        if (wait < 0)
-            wait += 0.6;
+        double wait = ClickTrack::kLengthSeconds;
+        for (double click : ClickTrack::ClickSeconds()) {
+            double w = std::fmod(click + lateMs / 1000 - box->clicks->time(), ClickTrack::kLengthSeconds);
+            if (w < 0)
+                w += ClickTrack::kLengthSeconds;
+            wait = std::min(wait, w);
+        }
         const double at = next + wait;
         const Vector2 where =
             space ? Input::SpaceTouchPosition() : centreOf(find("UIBoxCalibration/Panel/Pad"));

@@ -2,8 +2,10 @@
 // Space holds finger 1 low in the middle of the screen, Escape (and Android's back) is the back
 // key, and typed text goes to the focused text field. Kept apart from the drawing code so that
 // programs which only draw do not need the input module.
+#include "platform/input/EventStamp.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ServerStamps.h"
 
 #include <SDL.h>
 
@@ -21,6 +23,23 @@ void notifyPause(bool paused)
         gPauseListener(paused);
 }
 bool gSpaceDown = false;
+
+// The window system's last input event, which SDL hands over just before the SDL event it becomes.
+ServerEvent gStampKind = ServerEvent::Other;
+uint32_t gStampMs = 0;
+
+// How old an SDL event of `kind` is when the frame reads its events at `readMs` (CLOCK_MONOTONIC):
+// by the server's stamp of the event behind it where there is one, else by SDL's, which is only the
+// time SDL took it from the server (once a frame, when the game asks).
+double ageOf(const SDL_Event& e, ServerEvent kind, double readMs)
+{
+    const bool stamped = gStampKind == kind;
+    gStampKind = ServerEvent::Other;
+    double age = 0;
+    if (stamped && ServerStampAge(gStampMs, readMs, age))
+        return age;
+    return static_cast<double>(SDL_GetTicks() - e.common.timestamp) / 1000.0;
+}
 
 bool mapKey(SDL_Keycode code, Key& key)
 {
@@ -98,13 +117,18 @@ bool Renderer::PumpEvents()
 {
     if (!IsOpen())
         return true;
+    static const bool stampsAsked = (EnableServerStamps(), true);
+    (void)stampsAsked;
+    // The game clock's "now" for this frame's events (Input::SetEventClock) is this moment: a tap
+    // keeps its time before it, however late in the frame it is read.
+    const double readMs = MonotonicMs();
     bool keepOpen = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        // SDL stamps each event in milliseconds when it arrives: a tap keeps that time, however late
-        // in the frame it is read.
-        const double at = Input::EventTime(static_cast<double>(SDL_GetTicks() - e.common.timestamp) / 1000.0);
         switch (e.type) {
+        case SDL_SYSWMEVENT:
+            gStampKind = ServerStampOf(e.syswm.msg, gStampMs);
+            break;
         case SDL_QUIT:
             keepOpen = false;
             break;
@@ -133,12 +157,15 @@ bool Renderer::PumpEvents()
             if (e.button.button == SDL_BUTTON_LEFT) {
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 gMouseDown = down;
+                const double at = Input::EventTime(ageOf(e, ServerEvent::Button, readMs));
                 Input::QueuePointer(0, toScreen(e.button.windowID, e.button.x, e.button.y), down, at);
             }
             break;
         case SDL_MOUSEMOTION:
-            if (gMouseDown)
+            if (gMouseDown) {
+                const double at = Input::EventTime(ageOf(e, ServerEvent::Motion, readMs));
                 Input::QueuePointerMove(0, toScreen(e.motion.windowID, e.motion.x, e.motion.y), at);
+            }
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -147,6 +174,7 @@ bool Renderer::PumpEvents()
             if (e.key.repeat || !mapKey(e.key.keysym.sym, key))
                 break;
             Input::QueueKey(key, down);
+            const double at = Input::EventTime(ageOf(e, ServerEvent::Key, readMs));
             if (key == Key::Space && gSpaceDown != down) {
                 gSpaceDown = down;
                 const float w = static_cast<float>(width()), h = static_cast<float>(height());
