@@ -31,7 +31,9 @@ std::int64_t nowMillis()
 }
 
 // A ranking entry with the fields the leaderboards draw; empty avatar fields are left out so the
-// game does not try to fetch a picture from an empty address.
+// game does not try to fetch a picture from an empty address. No platform id (Facebook's) is
+// published: a player is named by the services' own id, and a Facebook player without a
+// "Picture" shows the default avatar.
 Json rankingEntry(const Statement& row, int firstColumn)
 {
     Json entry = Json::object();
@@ -42,8 +44,6 @@ Json rankingEntry(const Statement& row, int firstColumn)
     std::string picture = row.columnText(firstColumn + 4);
     if (!picture.empty())
         entry["Picture"] = picture;
-    if (!row.columnIsNull(firstColumn + 5) && !row.columnText(firstColumn + 5).empty())
-        entry["Fb_Id"] = row.columnText(firstColumn + 5);
     return entry;
 }
 
@@ -193,10 +193,21 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
     // Stored bests only ever rise, so a send that is no better than what was read needs no lock.
     if (auto stored = readStored(); stored && score <= stored->first && star <= stored->second)
         return;
-    std::optional<bool> locked = lockPlayer(userId);
-    if (!locked)
+    // The player's row lock and the stored best under it, in one statement.
+    Statement lock = db_.prepare(R"sql(
+        UPDATE users SET locked = locked WHERE id = ? RETURNING locked,
+            (SELECT score FROM scores WHERE user_id = ? AND kind = ? AND id_music = ?),
+            (SELECT star FROM scores WHERE user_id = ? AND kind = ? AND id_music = ?)
+    )sql");
+    lock.bind(1, userId).bind(2, userId).bind(3, kindName(kind)).bind(4, idMusic);
+    lock.bind(5, userId).bind(6, kindName(kind)).bind(7, idMusic);
+    if (!lock.step())
         return;
-    std::optional<std::pair<std::int64_t, std::int64_t>> before = readStored();
+    const std::optional<bool> locked = lock.columnInt(0) != 0;
+    std::optional<std::pair<std::int64_t, std::int64_t>> before;
+    if (!lock.columnIsNull(1))
+        before = std::pair{lock.columnInt(1), lock.columnInt(2)};
+    lock.run();
     if (before && score <= before->first && star <= before->second)
         return;
     // Every right-hand side reads the row as it was, so updated_at moves only with a better score.
@@ -251,7 +262,7 @@ Json Scores::topLeaderboard(std::int64_t limitStart) const
     limitStart = std::max<std::int64_t>(0, limitStart);
     // Each player's entry names the song of their best score, read along the best-score index.
     Statement query = db_.prepare(R"sql(
-        SELECT b.id_music, u.id, u.full_name, b.score, b.star, u.picture, u.fb_id
+        SELECT b.id_music, u.id, u.full_name, b.score, b.star, u.picture
         FROM best_scores b JOIN users u ON u.id = b.user_id
         WHERE u.locked = 0
         ORDER BY b.score DESC, b.user_id ASC
@@ -287,7 +298,7 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
 {
     limitStart = std::max<std::int64_t>(0, limitStart);
     Statement query = db_.prepare(R"sql(
-        SELECT u.id, u.full_name, s.score, s.star, u.picture, u.fb_id
+        SELECT u.id, u.full_name, s.score, s.star, u.picture
         FROM scores s JOIN users u ON u.id = s.user_id
         WHERE s.kind = ? AND s.id_music = ? AND u.locked = 0
         ORDER BY s.score DESC, s.updated_at ASC, s.user_id ASC
@@ -312,17 +323,7 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
         reply["limit"] = limitStart + pageSize_;
     if (score) {
         // The player's own stored best is left out, so a first send ranks against the others.
-        std::int64_t above = counts_.countAbove(kind, idMusic, *score);
-        if (self) {
-            Statement own = db_.prepare(R"sql(
-                SELECT s.score FROM scores s JOIN users u ON u.id = s.user_id
-                WHERE s.user_id = ? AND s.kind = ? AND s.id_music = ? AND u.locked = 0
-            )sql");
-            own.bind(1, *self).bind(2, kindName(kind)).bind(3, idMusic);
-            if (own.step() && own.columnInt(0) > *score)
-                --above;
-        }
-        reply["rank"] = above + 1;
+        reply["rank"] = counts_.countAbove(kind, idMusic, *score, self) + 1;
     }
     return reply;
 }
