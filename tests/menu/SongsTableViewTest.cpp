@@ -17,6 +17,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
+#include "platform/ui/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,6 +107,14 @@ TEST_F(SongsTableViewTest, HeadingsComeBeforeEveryLevelAboveOne)
     EXPECT_FLOAT_EQ(screen->tableView->GetRow(0)->_height, 270);
     EXPECT_FLOAT_EQ(screen->tableView->GetRow(3)->_height, 90);
     EXPECT_EQ(screen->tableView->GetRow(3)->data.Get("StarRequired").Value(), "9");
+    // Every song plays on a fresh save: the heading names its level and stars, and no lock.
+    const Text* title = screen->tableView->GetRow(3)
+                            ->_view->transform()
+                            .GetChild(0)
+                            ->Find("Title")
+                            ->gameObject()
+                            .GetComponent<Text>();
+    EXPECT_EQ(title->text, "Level 2 \u00B7 9");
     EXPECT_FLOAT_EQ(screen->tableView->GetRow(8)->_height, 720);
 
     Global::dataLoadSongs = catalogue({"", "", ""});
@@ -224,4 +234,28 @@ TEST_F(SongsTableViewTest, APlayedSongShowsItsStarsAndANewOneItsBadge)
     GameObject* fresh = art("3");
     EXPECT_FALSE(part(fresh, "Star")->activeSelf());
     EXPECT_TRUE(part(fresh, "New")->activeSelf());
+}
+
+TEST_F(SongsTableViewTest, ANameOfAnyLengthStaysOnItsCard)
+{
+    JSONNode songs = catalogue({"1", "1"});
+    songs["data"][0]["Name"] =
+        "A song title dropped in by a player, far longer than any card could ever hold";
+    songs["data"][0]["Songer"] = "Someone whose name is very nearly as long as the title itself, really";
+    songs["data"][1]["Name"] = "ความยาวของชื่อเพลงที่ยาวมากจนไม่พอดีกับการ์ดของรายการเพลงเลยแม้แต่น้อย";
+    Global::dataLoadSongs = songs;
+    open();
+    for (const char* id : {"1", "2"}) {
+        SCOPED_TRACE(id);
+        GameObject* art = &screen->tableView->GetRow(screen->tableView->GetIndexAtId(id))
+                               ->_view->transform()
+                               .GetChild(0)
+                               ->gameObject();
+        for (const char* part : {"Name", "Songer"}) {
+            Text* text = art->transform().Find(part)->gameObject().GetComponent<Text>();
+            const TextLayout& drawn = text->layout();
+            EXPECT_EQ(drawn.lines.size(), 1u) << part;
+            EXPECT_LE(drawn.width, text->rectTransform().rect().width) << part;
+        }
+    }
 }
