@@ -25,6 +25,10 @@ file(GLOB icon_sizes RELATIVE ${TAMBREL_PACKAGING}/icons ${TAMBREL_PACKAGING}/ic
 foreach(size ${icon_sizes})
   install(FILES ${TAMBREL_PACKAGING}/icons/${size}/tambrel.png DESTINATION share/icons/hicolor/${size}/apps)
 endforeach()
-install(FILES ${TAMBREL_PACKAGING}/man/tambrel.6 DESTINATION share/man/man6)
-install(FILES ${TAMBREL_PACKAGING}/man/tambrel-tool.1 ${TAMBREL_PACKAGING}/man/tambrel-services.1
+# The manual pages carry the version of this build.
+foreach(page tambrel.6 tambrel-tool.1 tambrel-services.1)
+  configure_file(${TAMBREL_PACKAGING}/man/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/man/tambrel.6 DESTINATION share/man/man6)
+install(FILES ${CMAKE_BINARY_DIR}/man/tambrel-tool.1 ${CMAKE_BINARY_DIR}/man/tambrel-services.1
         DESTINATION share/man/man1)

@@ -55,7 +55,8 @@ function(tambrel_test NAME)
   target_compile_options(${NAME} PRIVATE ${TAMBREL_WARNINGS})
   target_link_libraries(${NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${NAME} PRIVATE
-    TAMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAMBREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    TAMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAMBREL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TAMBREL_VERSION="${PROJECT_VERSION}" TAMBREL_VERSION_CODE=${TAMBREL_VERSION_CODE})
   # The operator's own settings file must not reach into a test run.
   gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
     ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")

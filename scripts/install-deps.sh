@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Tambrel needs. Idempotent and quiet.
-# With --tools also what the measuring scripts run by hand need (tools/charting renders test songs).
+# With --tools also what the measuring scripts run by hand need (tools/charting renders test songs,
+# scripts/run-cluster.sh balances instances, bench/services/http loads them).
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +11,7 @@ PACKAGES=(
   libepoxy-dev libglm-dev
   libcurl4-openssl-dev libssl-dev openssl
   nlohmann-json3-dev libcpp-httplib-dev libsqlite3-dev
+  libpq-dev postgresql  # the services' PostgreSQL backend, and the private servers its tests start
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   libaubio-dev  # onsets and pitch for charting a player's own songs (src/Charting)
   libqm-dsp-dev  # the tempo and beat tracker of the same (src/Charting)

@@ -1,6 +1,6 @@
-// The song list's own work while a 500-song list is flung from top to bottom: one engine frame per
-// step (lens pass, row life cycle, layout of the rows that exist), with the frame's time measured on
-// the thread's CPU clock. Counters: the slowest frame and the most row objects alive at once.
+// The song list's own work while a list of 500, 5,000 or 50,000 songs is flung from top to bottom: one engine
+// frame per step (lens pass, row life cycle, layout of the rows that exist), with the frame's time measured
+// on the thread's CPU clock. Counters: the slowest frame and the most row objects alive at once.
 #include "app/Global.h"
 #include "app/Stored.h"
 #include "menu/SongsTableView.h"
@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -31,9 +32,9 @@ double cpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-SongsTableView* buildList(int songs)
+// The catalogue as the server sends it, kept where the song list reads it.
+void keepCatalogue(int songs)
 {
-    World::Clear();
     JSONNode catalogue = JSONNode::NewObject();
     catalogue["isLoad"] = true;
     for (int i = 1; i <= songs; ++i) {
@@ -46,6 +47,10 @@ SongsTableView* buildList(int songs)
         catalogue["data"].Add(record);
     }
     Global::dataLoadSongs = catalogue;
+}
+
+SongsTableView* buildList()
+{
     GameObject* canvas = GameObject::Create("Canvas");
     RectTransform::Of(*canvas);
     canvas->AddComponent<Canvas>();
@@ -67,19 +72,39 @@ int liveRows(const SongsTableView& screen)
     return n;
 }
 
-void BM_FlingFiveHundredSongs(benchmark::State& state)
+// Objects alive in the list's content, shown or hidden: what the list keeps in memory.
+int rowObjects(const SongsTableView& screen)
 {
+    int n = 0;
+    for (int i = 0; i < screen.tableView->GetNumRows(); ++i)
+        n += screen.tableView->GetRow(i)->_view ? 1 : 0;
+    return n;
+}
+
+// Builds a list of state.range(0) songs and flings it from the top to the bottom; the figures are
+// the build's CPU time and the list's own work per frame (median and worst), which must not grow with
+// the catalogue.
+void BM_FlingSongList(benchmark::State& state)
+{
+    const int songs = static_cast<int>(state.range(0));
     const auto data = std::filesystem::temp_directory_path() / "tambrel-bench-songlist";
     std::filesystem::remove_all(data);
     Device::SetDataPath(data.string());
     Log::SetQuiet(true);
     Stored::Load();
-    double worst = 0, firstPass = 0;
-    int mostRows = 0;
+    keepCatalogue(songs);
+    double worst = 0, firstPass = 0, build = 0;
+    std::vector<double> frames;
+    int mostRows = 0, mostObjects = 0;
     int pass = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SongsTableView* screen = buildList(500);
+        World::Clear();
+        const double beforeBuild = cpuSeconds();
+        SongsTableView* screen = buildList();
+        const double built = cpuSeconds() - beforeBuild;
+        if (pass > 0)
+            build = std::max(build, built);
         const float end = screen->tableView->_scrollHeight - screen->tableView->heightTableView;
         state.ResumeTiming();
         // A fling: 90 units a frame, the speed of a quick flick, from the top to the bottom.
@@ -88,19 +113,29 @@ void BM_FlingFiveHundredSongs(benchmark::State& state)
             const double before = cpuSeconds();
             App::Step(1.0 / 60.0);
             const double spent = cpuSeconds() - before;
-            (pass == 0 ? firstPass : worst) = std::max(pass == 0 ? firstPass : worst, spent);
+            if (pass == 0) {
+                firstPass = std::max(firstPass, spent);
+            } else {
+                worst = std::max(worst, spent);
+                frames.push_back(spent);
+            }
             mostRows = std::max(mostRows, liveRows(*screen));
         }
+        mostObjects = std::max(mostObjects, rowObjects(*screen));
         ++pass;
     }
+    std::sort(frames.begin(), frames.end());
     // The first pass of a process also opens the font faces and the language table the app opens at
     // start-up; the later passes are the list's own work.
+    state.counters["build_ms"] = build * 1000.0;
     state.counters["first_pass_worst_ms"] = firstPass * 1000.0;
+    state.counters["median_frame_ms"] = frames.empty() ? 0 : frames[frames.size() / 2] * 1000.0;
     state.counters["worst_frame_ms"] = worst * 1000.0;
     state.counters["most_live_rows"] = mostRows;
+    state.counters["row_objects_kept"] = mostObjects;
     World::Clear();
     std::filesystem::remove_all(data);
 }
-BENCHMARK(BM_FlingFiveHundredSongs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FlingSongList)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Charting {
@@ -24,12 +25,17 @@ constexpr unsigned PitchWindow = 1024;
 constexpr unsigned PitchHop = 2 * Hop;  // a melody note lasts many steps: every other one is enough
 constexpr float PitchConfidence = 0.8f; // yinfast's own confidence, below which a step has no pitch
 constexpr float SilenceDb = -60;
-constexpr double KickHz = 150;
+constexpr size_t KickBins = 4; // of the 512-sample frame at 22,050 Hz: up to 172 Hz
 // The taps a minute a listener follows; outside them the tempo is taken at its double or half.
 constexpr double FewestTaps = 70, MostTaps = 180;
-// The tracker's steps peak about two steps after a kick's attack begins (25-27 ms on click
-// tracks at 70 to 180 BPM): its beats move back by that much, onto the attack a player hears.
-constexpr double BeatLagSeconds = -0.025;
+// aubio's spectral flux peaks 3 to 5 ms after an attack begins, soft kick or sharp snare alike.
+constexpr double FluxLagSeconds = 0.004;
+// The kick's rises within this of a beat count for it; the off-beat must be this much stronger to
+// take the beat.
+constexpr double KickRadiusSeconds = 0.03;
+constexpr double OffBeatKick = 1.25;
+constexpr size_t AlignBeats = 8;  // beats on either side whose attacks place a beat
+constexpr double EmptySide = 0.2; // every other beat this much weaker than the rest is no beat
 
 } // namespace
 
@@ -41,10 +47,7 @@ struct AudioAnalyzer::Detectors {
     fvec_t* out = nullptr;
     std::unique_ptr<DetectionFunction> cue;
     std::vector<double> cueFrame = std::vector<double>(CueWindow, 0.0);
-    // A second-order Butterworth low-pass (direct form I) for the kick's energy.
-    double b0 = 0, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double lastKick = 0;
+    std::array<double, KickBins> lastKick{};
     long steps = 0;
     ~Detectors()
     {
@@ -81,10 +84,6 @@ AudioAnalyzer::AudioAnalyzer(int sampleRate) : detectors(std::make_unique<Detect
     config.whiteningRelaxCoeff = -1;
     config.whiteningFloor = -1;
     d.cue = std::make_unique<DetectionFunction>(config);
-    const double k = std::tan(M_PI * KickHz / sampleRate), q = M_SQRT1_2;
-    const double norm = 1 / (1 + k / q + k * k);
-    d.b0 = k * k * norm, d.b1 = 2 * d.b0, d.b2 = d.b0;
-    d.a1 = 2 * (k * k - 1) * norm, d.a2 = (1 - k / q + k * k) * norm;
     features.hopSeconds = double(Hop) / sampleRate;
     pending.reserve(Hop);
 }
@@ -117,15 +116,15 @@ void AudioAnalyzer::step()
     std::copy(pending.begin(), pending.end(), d.cueFrame.begin() + Hop);
     features.beatCue.push_back(float(d.cue->processTimeDomain(d.cueFrame.data())));
 
-    double energy = 0;
-    for (float x : pending) {
-        const double y = d.b0 * x + d.b1 * d.x1 + d.b2 * d.x2 - d.a1 * d.y1 - d.a2 * d.y2;
-        d.x2 = d.x1, d.x1 = x, d.y2 = d.y1, d.y1 = y;
-        energy += y * y;
+    // The kick: the rise of the log spectrum under about 150 Hz, from the tracker's own frame.
+    const double* magnitude = d.cue->getSpectrumMagnitude();
+    double rise = 0;
+    for (size_t bin = 1; bin < KickBins; ++bin) {
+        const double now = std::log1p(100 * magnitude[bin]);
+        rise += std::max(0.0, now - d.lastKick[bin]);
+        d.lastKick[bin] = now;
     }
-    const double kick = std::sqrt(energy / Hop);
-    features.kick.push_back(float(std::max(0.0, kick - d.lastKick)));
-    d.lastKick = kick;
+    features.kick.push_back(float(rise));
 
     const size_t half = size_t(d.steps % 2) * Hop;
     std::copy(pending.begin(), pending.end(), d.pitchIn->data + half);
@@ -148,7 +147,7 @@ AudioFeatures AudioAnalyzer::Finish()
         step();
         pending.clear();
     }
-    features.beats = TrackBeats(features.beatCue, features.hopSeconds);
+    features.beats = TrackBeats(features);
     return std::move(features);
 }
 
@@ -221,30 +220,135 @@ Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
     return pulse;
 }
 
-std::vector<double> TrackBeats(const std::vector<float>& beatCue, double hopSeconds)
+namespace {
+
+double medianOf(std::vector<double> v)
 {
-    // Silence before and after the song would only pull the tracker towards no tempo at all.
-    size_t begin = 0, end = beatCue.size();
-    while (begin < end && beatCue[begin] <= 0)
-        ++begin;
-    while (end > begin && beatCue[end - 1] <= 0)
-        --end;
-    if (end - begin < 16 || hopSeconds <= 0)
-        return {};
-    const std::vector<float> sounding(beatCue.begin() + long(begin), beatCue.begin() + long(end));
-    const Pulse pulse = FindPulse(sounding, hopSeconds);
-    std::vector<double> cue(sounding.begin(), sounding.end());
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The QM tracker over the sounding part of the cue, its tempo free or held near bpm; beat times
+// in seconds at the tracker's own steps.
+std::vector<double> qmBeats(const std::vector<double>& cue, size_t begin, double hopSeconds, double bpm)
+{
     std::vector<double> period(cue.size(), 0.0), tempi, steps;
     TempoTrackV2 tracker(float(Hop / hopSeconds), Hop);
-    if (pulse.periodSeconds > 0)
-        tracker.calculateBeatPeriod(cue, period, tempi, 60.0 / pulse.periodSeconds, true);
-    else
-        tracker.calculateBeatPeriod(cue, period, tempi, 120.0, false);
+    tracker.calculateBeatPeriod(cue, period, tempi, bpm > 0 ? bpm : 120.0, bpm > 0);
     tracker.calculateBeats(cue, period, steps, 0.9, 4.0);
     std::vector<double> beats;
     beats.reserve(steps.size());
     for (double s : steps)
-        beats.push_back((s + double(begin)) * hopSeconds + BeatLagSeconds);
+        beats.push_back((s + double(begin)) * hopSeconds);
+    return beats;
+}
+
+double tempoOf(const std::vector<double>& beats)
+{
+    std::vector<double> gaps;
+    for (size_t i = 1; i < beats.size(); ++i)
+        gaps.push_back(beats[i] - beats[i - 1]);
+    const double gap = medianOf(gaps);
+    return gap > 0 ? 60 / gap : 0;
+}
+
+// The curve's peak within radius of t, timed between steps by a parabola; -1 when it has none.
+double peakNear(const std::vector<float>& curve, double hopSeconds, double t, double radius)
+{
+    const long first = std::max(1L, long(std::ceil((t - radius) / hopSeconds)));
+    const long last = std::min(long(curve.size()) - 2, long(std::floor((t + radius) / hopSeconds)));
+    long best = -1;
+    for (long i = first; i <= last; ++i)
+        if (curve[size_t(i)] > 0 && (best < 0 || curve[size_t(i)] > curve[size_t(best)]))
+            best = i;
+    if (best < 0)
+        return -1;
+    const double a = curve[size_t(best - 1)], b = curve[size_t(best)], c = curve[size_t(best + 1)];
+    const double shift = (a - 2 * b + c) < 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
+    return (double(best) + std::clamp(shift, -0.5, 0.5)) * hopSeconds;
+}
+
+} // namespace
+
+std::vector<double> TrackBeats(const AudioFeatures& f)
+{
+    const std::vector<float>& cue = f.beatCue;
+    const double hop = f.hopSeconds;
+    // Silence before and after the song would only pull the tracker towards no tempo at all.
+    size_t begin = 0, end = cue.size();
+    while (begin < end && cue[begin] <= 0)
+        ++begin;
+    while (end > begin && cue[end - 1] <= 0)
+        --end;
+    if (end - begin < 16 || hop <= 0)
+        return {};
+    const std::vector<double> sounding(cue.begin() + long(begin), cue.begin() + long(end));
+    std::vector<double> beats = qmBeats(sounding, begin, hop, 0);
+    // Outside the taps a listener follows, the tracker runs again held to the double or half.
+    const double bpm = tempoOf(beats);
+    if (bpm > 0 && bpm < FewestTaps)
+        beats = qmBeats(sounding, begin, hop, 2 * bpm);
+    else if (bpm > MostTaps)
+        beats = qmBeats(sounding, begin, hop, bpm / 2);
+    if (beats.size() < 4)
+        return beats;
+    // Every other beat over silence (a kick alone, a slow song the tracker counted in eighths):
+    // the beats are the sounding half, where that is still a tempo a listener taps.
+    if (tempoOf(beats) / 2 >= FewestTaps * 0.98) {
+        double side[2] = {0, 0};
+        for (size_t i = 0; i < beats.size(); ++i) {
+            const double at = peakNear(f.onset, hop, beats[i], 2 * hop);
+            side[i % 2] += at < 0 ? 0 : f.onset[size_t(std::lround(at / hop))];
+        }
+        const size_t strong = side[1] > side[0] ? 1 : 0;
+        if (side[1 - strong] < EmptySide * side[strong]) {
+            std::vector<double> kept;
+            for (size_t i = strong; i < beats.size(); i += 2)
+                kept.push_back(beats[i]);
+            beats = std::move(kept);
+        }
+    }
+    const double period = 60 / tempoOf(beats);
+
+    // The beat is where the kick is: a tracker that followed the off-beat hi-hats or bass over the
+    // whole song moves by half a beat.
+    if (!f.kick.empty()) {
+        double on = 0, off = 0;
+        for (size_t i = 0; i + 1 < beats.size(); ++i) {
+            const double mid = (beats[i] + beats[i + 1]) / 2;
+            const double a = peakNear(f.kick, hop, beats[i], KickRadiusSeconds);
+            const double b = peakNear(f.kick, hop, mid, KickRadiusSeconds);
+            on += a < 0 ? 0 : f.kick[size_t(std::lround(a / hop))];
+            off += b < 0 ? 0 : f.kick[size_t(std::lround(b / hop))];
+        }
+        if (off > OffBeatKick * on)
+            for (size_t i = 0; i + 1 < beats.size(); ++i)
+                beats[i] = (beats[i] + beats[i + 1]) / 2;
+    }
+
+    // The tracker's curve peaks 13 to 25 ms into an attack, by its shape; the spectral flux at its
+    // start. Each beat moves by the median distance to the attacks of its own and its neighbours'
+    // beats, so the beats sit on the attacks while no one stray hi-hat pulls a beat of its own.
+    std::vector<double> offsets(beats.size(), 1e9);
+    const double radius = std::min(period / 8, 0.06);
+    for (size_t i = 0; i < beats.size(); ++i) {
+        const double at = peakNear(f.onset, hop, beats[i], radius);
+        if (at >= 0)
+            offsets[i] = at - beats[i];
+    }
+    std::vector<double> moved(beats.size(), 0.0);
+    for (size_t i = 0; i < beats.size(); ++i) {
+        std::vector<double> around;
+        for (size_t j = i >= AlignBeats ? i - AlignBeats : 0; j < std::min(beats.size(), i + AlignBeats + 1);
+             ++j)
+            if (offsets[j] < 1e8)
+                around.push_back(offsets[j]);
+        moved[i] = around.size() >= AlignBeats / 2 ? medianOf(around) : 0;
+    }
+    for (size_t i = 0; i < beats.size(); ++i)
+        beats[i] = std::max(0.0, beats[i] + moved[i] - FluxLagSeconds);
     return beats;
 }
 

@@ -45,9 +45,9 @@ struct Pulse {
 };
 Pulse FindPulse(const std::vector<float>& curve, double hopSeconds);
 
-// The beats of a whole song from its beat-tracker onset curve (one value a step of hopSeconds):
-// the song's tempo (FindPulse) guides the tracker's tempo at each step, then dynamic programming
-// places the beats along it. Times in seconds, on the attacks.
-std::vector<double> TrackBeats(const std::vector<float>& beatCue, double hopSeconds);
+// The beats of a whole song: the QM tracker over its beat cue (held to the double or half where
+// its tempo falls outside 70 to 180 taps a minute), moved half a beat where the kick says the
+// tracker follows the off-beat, then set on the attacks of the onset curve. Seconds.
+std::vector<double> TrackBeats(const AudioFeatures& features);
 
 } // namespace Charting

@@ -13,6 +13,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace Charting {
@@ -52,6 +53,23 @@ DecodeResult failed(AudioChartError kind, std::string why)
 }
 
 const char* const NotAudio = "this is not a song file: no MP3, Ogg, WAV or other audio could be read from it";
+const char* const NotPlayable =
+    "this file cannot be played: only MP3, Ogg and WAV songs play, and this one is a video or another kind";
+
+// The containers the game's music player (SDL_mixer) opens, as FFmpeg names them, with no moving
+// pictures inside: a cover image (an attached picture) is part of many MP3s and plays fine.
+bool playableByTheGame(const AVFormatContext* format)
+{
+    const std::string name = format->iformat && format->iformat->name ? format->iformat->name : "";
+    if (name != "mp3" && name != "ogg" && name != "wav")
+        return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -88,6 +106,8 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
     if (avformat_open_input(&f.format, url.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(f.format, nullptr) < 0)
         return failed(AudioChartError::NotAudio, NotAudio);
+    if (limits.onlyWhatTheGamePlays && !playableByTheGame(f.format))
+        return failed(AudioChartError::NotAudio, NotPlayable);
     const AVCodec* decoder = nullptr;
     const int stream = av_find_best_stream(f.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (stream < 0 || !decoder)

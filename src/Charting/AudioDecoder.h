@@ -14,6 +14,9 @@ namespace Charting {
 struct DecodeLimits {
     int sampleRate = 22050;
     double maxSeconds = 20 * 60; // longer files are refused, see AudioDecoder.cpp
+    // Only what the game's music player opens: an MP3, Ogg or WAV container holding no video beyond
+    // a cover picture. A film or an M4A named .mp3 decodes here but would never play in a run.
+    bool onlyWhatTheGamePlays = true;
 };
 
 struct DecodeResult {

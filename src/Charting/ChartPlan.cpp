@@ -323,7 +323,7 @@ ChartPlan PlanChart(const AudioFeatures& f, double seconds)
         if (std::abs(d - period) <= SteadyShare * period)
             sum += d, ++steady;
     plan.tempo = 60.0 / (sum / steady);
-    plan.beats = snappedToOnsets(f, onTheBeat(f, regularBeats(f.beats, 60.0 / plan.tempo)));
+    plan.beats = snappedToOnsets(f, regularBeats(f.beats, 60.0 / plan.tempo));
     const std::vector<double>& beats = plan.beats;
 
     // The landing grid: every beat, or every other one when beats come fast, on the side whose

@@ -24,7 +24,7 @@ struct Request {
     WebService::Listener listener;
     WebService::CallBackId callBackId;
     WebService::Form body;
-    double timeout = 30;
+    double timeoutSeconds = 30;
     double changeHostMs = 10000;
     bool isSequence = false;
     std::vector<std::string> candidates;
@@ -131,7 +131,7 @@ struct WebService::Internal {
         (*request->requestIds)[k] = networkRequest(
             url, request->method,
             [request, k, address](const ResultNetwork& e) { onAttemptResult(request, k, address, e); },
-            request->body, request->timeout, getApiKey());
+            request->body, request->timeoutSeconds, getApiKey());
 
         const size_t next = k + 1;
         if (next < request->candidates.size() && !request->isSequence && !request->finished) {
@@ -245,9 +245,9 @@ void WebService::Init(const std::string& rootFolder,
 
 WebService::RequestIdPtr WebService::requestToServer(const std::string& url_get, Method method,
                                                      Listener listener, CallBackId callBackId,
-                                                     const Form& body, double timeout, double timeChangeHost,
-                                                     const std::string& server, bool isNotChangeHost,
-                                                     bool isSequence)
+                                                     const Form& body, double timeoutSeconds,
+                                                     double timeChangeHostSeconds, const std::string& server,
+                                                     bool isNotChangeHost, bool isSequence)
 {
     const std::string chosen = server.empty() ? UrlServer : server;
     auto request = std::make_shared<Request>();
@@ -256,7 +256,7 @@ WebService::RequestIdPtr WebService::requestToServer(const std::string& url_get,
     request->listener = std::move(listener);
     request->callBackId = std::move(callBackId);
     request->body = body;
-    request->timeout = timeout;
+    request->timeoutSeconds = timeoutSeconds;
     request->isSequence = isSequence;
 
     size_t chosenIndex = UrlServers.size();
@@ -274,13 +274,13 @@ WebService::RequestIdPtr WebService::requestToServer(const std::string& url_get,
 
     request->timers = std::make_shared<std::vector<std::shared_ptr<TimerId>>>(request->candidates.size());
     request->requestIds = std::make_shared<std::vector<RequestIdPtr>>(request->candidates.size());
-    request->changeHostMs = timeChangeHost * 1000;
+    request->changeHostMs = timeChangeHostSeconds * 1000;
     request->deviceQuery = DeviceQuery().Get();
     return Internal::startAttempt(request, 0);
 }
 
 WebService::RequestIdPtr WebService::networkRequest(const std::string& url, Method method, Listener listener,
-                                                    const Form& body, double timeout,
+                                                    const Form& body, double timeoutSeconds,
                                                     const std::string& x_api_key)
 {
     auto attempt = std::make_shared<RequestId>();
@@ -294,12 +294,13 @@ WebService::RequestIdPtr WebService::networkRequest(const std::string& url, Meth
     attempt->exchange = exchange;
     attempt->coroutine = CoroutineHandler::StartStaticCoroutine(Internal::exchangeRoutine(attempt, exchange));
     // A time-out of 0 or less means none: a zero-delay timer would end the attempt before it began.
-    if (timeout > 0 && !attempt->completed && !attempt->cancelled) {
+    if (timeoutSeconds > 0 && !attempt->completed && !attempt->cancelled) {
         std::weak_ptr<RequestId> weak = attempt;
-        attempt->timerId = Timer::PerformWithDelay(timeout * 1000, [weak](const TimerTypes::EventTimer&) {
-            if (auto live = weak.lock())
-                Internal::onTimeout(live);
-        });
+        attempt->timerId =
+            Timer::PerformWithDelay(timeoutSeconds * 1000, [weak](const TimerTypes::EventTimer&) {
+                if (auto live = weak.lock())
+                    Internal::onTimeout(live);
+            });
     }
     return attempt;
 }

@@ -124,18 +124,18 @@ public:
                      const std::optional<std::vector<HttpServerInfo>>& urlServers = std::nullopt);
 
     // Sends url_get to the chosen server (server, else UrlServer) and, unless held to it, to the other
-    // configured servers in turn: the next one after timeChangeHost seconds in parallel, or at once
+    // configured servers in turn: the next one after timeChangeHostSeconds in parallel, or at once
     // when the previous one has failed. The listener hears once: the first JSON object reply, or the
     // last failure. callBackId gets a group handle for every attempt started; any of them cancels
     // the whole request. Returns the group handle of the first attempt.
     static RequestIdPtr requestToServer(const std::string& url_get, Method method, Listener listener,
                                         CallBackId callBackId = {}, const Form& body = {},
-                                        double timeout = 30, double timeChangeHost = 10,
+                                        double timeoutSeconds = 30, double timeChangeHostSeconds = 10,
                                         const std::string& server = "", bool isNotChangeHost = false,
                                         bool isSequence = false);
-    // One exchange with its own time-out (none when timeout is 0 or less).
+    // One exchange with its own time-out (none when timeoutSeconds is 0 or less).
     static RequestIdPtr networkRequest(const std::string& url, Method method, Listener listener,
-                                       const Form& body = {}, double timeout = 30,
+                                       const Form& body = {}, double timeoutSeconds = 30,
                                        const std::string& x_api_key = "");
     // Stops an attempt, or every attempt and failover timer of a group; no listener hears after it.
     static void networkCancel(const RequestIdPtr& requestId);
@@ -143,7 +143,7 @@ public:
     // Fetches the data state once per run (a fetch in flight or done makes this do nothing).
     static void requestDataStateFromServer(const platform::JSONNode& dataStrings,
                                            std::function<void(bool, const platform::JSONNode&)> onComplete,
-                                           double timeout = 10, double timeChangeHost = 5);
+                                           double timeoutSeconds = 10, double timeChangeHostSeconds = 5);
     static platform::JSONNode getDataState(const std::string& key);
     static void setDataState(const std::string& key, const platform::JSONNode& value);
     static void saveDataState(const platform::JSONNode& data);

@@ -51,7 +51,7 @@ std::string WebService::QueryString::Get() const
 
 void WebService::requestDataStateFromServer(const JSONNode& dataStrings,
                                             std::function<void(bool, const JSONNode&)> onComplete,
-                                            double timeout, double timeChangeHost)
+                                            double timeoutSeconds, double timeChangeHostSeconds)
 {
     if (isGetDataStateSuccess || isGetDataState)
         return;
@@ -78,7 +78,7 @@ void WebService::requestDataStateFromServer(const JSONNode& dataStrings,
                 onComplete(false, _dataStateApp);
             }
         },
-        {}, {}, timeout, timeChangeHost, "", false, false);
+        {}, {}, timeoutSeconds, timeChangeHostSeconds, "", false, false);
 }
 
 JSONNode WebService::getDataState(const std::string& key)

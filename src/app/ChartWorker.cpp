@@ -101,10 +101,10 @@ void ChartWorker::run()
             done = work(job);
         } catch (const std::exception& e) {
             // Nothing may leave the thread: a failure of the digest or the charter is the file's failure.
-            done.kind = Message::Kind::Failed;
-            done.file = job.file;
-            done.errorKey = "mysong_error";
-            done.detail = e.what();
+            done = failedJob(job, e.what());
+        } catch (...) {
+            // A charter may throw what is no std::exception; it must not end the game.
+            done = failedJob(job, "the charter failed");
         }
         std::lock_guard lock(mutex);
         busy = false;
@@ -113,14 +113,27 @@ void ChartWorker::run()
     }
 }
 
+ChartWorker::Message ChartWorker::failedJob(const Job& job, const std::string& detail)
+{
+    Message failed;
+    failed.kind = Message::Kind::Failed;
+    failed.file = job.file;
+    failed.errorKey = "mysong_error";
+    failed.detail = detail;
+    return failed;
+}
+
 ChartWorker::Message ChartWorker::work(const Job& job)
 {
     Message result;
     result.file = job.file;
     result.kind = Message::Kind::Failed;
+    // The size and the kind of file first, from one look that never opens it: a pipe or a device
+    // put under a song's name after the scan is refused here, before anything reads it.
     std::error_code error;
-    const uintmax_t size = fs::file_size(job.path, error);
-    if (error) {
+    const fs::file_status status = fs::status(job.path, error);
+    const uintmax_t size = error || !fs::is_regular_file(status) ? 0 : fs::file_size(job.path, error);
+    if (error || !fs::is_regular_file(status)) {
         result.errorKey = "mysong_error_unreadable";
         result.detail = "cannot read " + job.path;
         return result;

@@ -76,6 +76,7 @@ private:
     void run();
     void post(Message message);
     Message work(const Job& job);
+    static Message failedJob(const Job& job, const std::string& detail);
 
     Charter charter;
     std::mutex mutex;

@@ -2,9 +2,24 @@
 // value for any setting the configuration leaves out.
 #include "app/ConfigApp.h"
 
+#include "Plugins/Ads/AdsLimits.h"
 #include "platform/json/Settings.h"
 
 namespace {
+
+// The ads servers' share of the caps: their replies, the house-ad videos and their frames.
+Plugins::Ads::AdsLimits forAds()
+{
+    Plugins::Ads::AdsLimits limits;
+    limits.maxReplyBytes = ConfigApp::MaxAdsReplyBytes;
+    limits.replyTimeoutSeconds = ConfigApp::AdsTimeoutSeconds;
+    limits.stallSeconds = ConfigApp::ApiStallSeconds;
+    limits.maxMediaBytes = ConfigApp::MaxAdMediaBytes;
+    limits.mediaTimeoutSeconds = ConfigApp::DownloadTimeoutSeconds;
+    limits.maxVideoWidth = ConfigApp::MaxImageWidth;
+    limits.maxVideoHeight = ConfigApp::MaxImageHeight;
+    return limits;
+}
 
 void readString(const char* key, std::string& target)
 {
@@ -42,10 +57,11 @@ void readServers()
 
 } // namespace
 
+int ConfigApp::VersionCode = TAMBREL_VERSION_CODE;
+std::string ConfigApp::VersionName = TAMBREL_VERSION;
+
 void ConfigApp::Load()
 {
-    readInt("VersionCode", VersionCode);
-    readString("VersionName", VersionName);
     readInt("VersionData", VersionData);
     readString("AppName", AppName);
     readString("rootFolderServer", rootFolderServer);
@@ -63,6 +79,7 @@ void ConfigApp::Load()
     readInt("MaxImageHeight", MaxImageHeight);
     readInt("MaxAdsReplyBytes", MaxAdsReplyBytes);
     readInt("MaxAdMediaBytes", MaxAdMediaBytes);
+    readInt("AdsTimeoutSeconds", AdsTimeoutSeconds);
     readString("MediaBaseUrl", MediaBaseUrl);
     readString("FacebookGraphUrl", FacebookGraphUrl);
     readString("StoreListingUrl", StoreListingUrl);
@@ -90,6 +107,7 @@ void ConfigApp::Load()
     readString("AppIdZelvaneAds_iOS", AppIdZelvaneAds_iOS);
 
     Library::LibrarySettings::Configure(ForLibrary());
+    Plugins::Ads::AdsLimits::Configure(forAds());
 }
 
 Library::LibrarySettings ConfigApp::ForLibrary()

@@ -10,8 +10,9 @@
 
 class ConfigApp {
 public:
-    static inline int VersionCode = 19;
-    static inline std::string VersionName = "1.9";
+    // The build's version, from CMake; no setting changes it.
+    static int VersionCode;
+    static std::string VersionName;
     static inline int VersionData = 4;
     static inline std::string AppName = "Tambrel";
     static inline std::string rootFolderServer = "zuzavaravud";
@@ -48,6 +49,7 @@ public:
     // The ads rules and the house-ad list are small JSON replies; the house-ad media are short clips.
     static inline int MaxAdsReplyBytes = 1024 * 1024;
     static inline int MaxAdMediaBytes = 64 * 1024 * 1024;
+    static inline int AdsTimeoutSeconds = 20;
     static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
     static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
     static inline std::string StoreListingUrl = "http://127.0.0.1:8765";

@@ -75,4 +75,12 @@ void FacebookConnect::GetMe(MeListener listener)
         });
 }
 
-void FacebookConnect::GetFriends(MeListener) {}
+void FacebookConnect::GetFriends(MeListener listener)
+{
+    if (!listener)
+        return;
+    if (!FacebookSdk::IsLoggedIn())
+        listener({{"status", std::string("not_login")}});
+    else
+        listener({{"status", std::string("get_error")}, {"error", std::string("No friends list is read")}});
+}

@@ -26,6 +26,7 @@ public:
     static void Login(LoginListener listener);
     // "get_success" with "data", "get_error" or "token_error" with "error", or "not_login".
     static void GetMe(MeListener listener);
-    // The game reads no friends list.
+    // The game reads no friends list, but a caller still hears once: "not_login", or "get_error"
+    // with "error".
     static void GetFriends(MeListener listener);
 };

@@ -21,7 +21,7 @@ CanvasGroup* groupOf(GameObject& object)
     return object.AddComponent<CanvasGroup>();
 }
 
-Routine fadeRoutine(Ref<CanvasGroup> group, float alpha, float time, FadeCanvas::Callback onComplete)
+Routine fadeRoutine(Ref<CanvasGroup> group, float alpha, float seconds, FadeCanvas::Callback onComplete)
 {
     const bool lowering = group->alpha > alpha;
     // An object already at the target keeps its alpha: a fade-out of a clear page leaves it clear.
@@ -30,7 +30,7 @@ Routine fadeRoutine(Ref<CanvasGroup> group, float alpha, float time, FadeCanvas:
         // The object may go with a scene change while a hostless fade runs on the persistent runner.
         if (!group)
             co_return;
-        const float step = Time::deltaTime / time;
+        const float step = Time::deltaTime / seconds;
         group->alpha = std::clamp(group->alpha + (lowering ? -step : step), 0.0f, 1.0f);
         reached = lowering ? group->alpha <= alpha : group->alpha >= alpha;
         if (!reached)
@@ -42,29 +42,29 @@ Routine fadeRoutine(Ref<CanvasGroup> group, float alpha, float time, FadeCanvas:
 
 } // namespace
 
-void FadeCanvas::FadeIn(GameObject* object, float time, Callback onComplete, Behaviour* host)
+void FadeCanvas::FadeIn(GameObject* object, float seconds, Callback onComplete, Behaviour* host)
 {
-    FadeTo(object, 1, time, std::move(onComplete), host);
+    FadeTo(object, 1, seconds, std::move(onComplete), host);
 }
 
-void FadeCanvas::FadeOut(GameObject* object, float time, Callback onComplete, Behaviour* host)
+void FadeCanvas::FadeOut(GameObject* object, float seconds, Callback onComplete, Behaviour* host)
 {
-    FadeTo(object, 0, time, std::move(onComplete), host);
+    FadeTo(object, 0, seconds, std::move(onComplete), host);
 }
 
-void FadeCanvas::FadeTo(GameObject* object, float alpha, float time, Callback onComplete, Behaviour* host)
+void FadeCanvas::FadeTo(GameObject* object, float alpha, float seconds, Callback onComplete, Behaviour* host)
 {
     if (!object)
         return;
     CanvasGroup* group = groupOf(*object);
     StopFade(object, host);
-    if (time <= 0) {
+    if (seconds <= 0) {
         group->alpha = alpha;
         if (onComplete)
             onComplete();
         return;
     }
-    Routine routine = fadeRoutine(group, alpha, time, std::move(onComplete));
+    Routine routine = fadeRoutine(group, alpha, seconds, std::move(onComplete));
     coroutines[object->name] = host ? host->StartCoroutine(std::move(routine))
                                     : Library::CoroutineHandler::StartStaticCoroutine(std::move(routine));
 }

@@ -18,14 +18,14 @@ class FadeCanvas {
 public:
     using Callback = std::function<void()>;
 
-    static void FadeIn(platform::GameObject* object, float time = 1.0f, Callback onComplete = {},
+    static void FadeIn(platform::GameObject* object, float seconds = 1.0f, Callback onComplete = {},
                        platform::Behaviour* host = nullptr);
-    static void FadeOut(platform::GameObject* object, float time = 1.0f, Callback onComplete = {},
+    static void FadeOut(platform::GameObject* object, float seconds = 1.0f, Callback onComplete = {},
                         platform::Behaviour* host = nullptr);
     // Moves the object's group alpha (a CanvasGroup is added when missing) toward alpha by frame
     // time ÷ time every frame; time 0 sets it at once and calls onComplete before returning.
-    static void FadeTo(platform::GameObject* object, float alpha, float time = 1.0f, Callback onComplete = {},
-                       platform::Behaviour* host = nullptr);
+    static void FadeTo(platform::GameObject* object, float alpha, float seconds = 1.0f,
+                       Callback onComplete = {}, platform::Behaviour* host = nullptr);
     static void StopFade(platform::GameObject* object, platform::Behaviour* host = nullptr);
 
     // The running fade of each object name.

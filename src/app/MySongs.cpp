@@ -18,12 +18,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::JSONNode;
 
@@ -197,20 +198,41 @@ MySongs::Entry* find(const std::string& file)
     return nullptr;
 }
 
+// Both regular files of one size with the same bytes. Each size is checked on its own (one error
+// code for both would let the second call hide the first one's failure), the blocks live on the
+// heap, and the files are opened without blocking, so a pipe put in either place holds nothing.
 bool sameContent(const fs::path& a, const fs::path& b)
 {
-    std::error_code error;
-    if (fs::file_size(a, error) != fs::file_size(b, error) || error)
+    std::error_code errorA, errorB;
+    const uintmax_t sizeA = fs::file_size(a, errorA);
+    const uintmax_t sizeB = fs::file_size(b, errorB);
+    if (errorA || errorB || sizeA != sizeB)
         return false;
-    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-    char bx[65536], by[65536];
-    while (x && y) {
-        x.read(bx, sizeof bx);
-        y.read(by, sizeof by);
-        if (x.gcount() != y.gcount() || !std::equal(bx, bx + x.gcount(), by))
-            return false;
+    auto open = [](const fs::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat info {};
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    const int x = open(a), y = open(b);
+    bool same = x >= 0 && y >= 0;
+    constexpr size_t kBlock = 64 * 1024;
+    std::vector<char> bx(kBlock), by(kBlock);
+    while (same) {
+        const ssize_t gx = ::read(x, bx.data(), kBlock);
+        const ssize_t gy = ::read(y, by.data(), kBlock);
+        same = gx >= 0 && gx == gy && std::equal(bx.begin(), bx.begin() + gx, by.begin());
+        if (gx <= 0)
+            break;
     }
-    return x.eof() && y.eof();
+    if (x >= 0)
+        ::close(x);
+    if (y >= 0)
+        ::close(y);
+    return same;
 }
 
 bool writeChart(const std::string& hash, const std::vector<uint8_t>& midi)

@@ -68,13 +68,13 @@ WebService::Form NetworkController::FormFields(const JSONNode& body)
 }
 
 void NetworkController::requestToServer(const JSONNode& dataStrings, Method method, Listener listener,
-                                        CallBackId callBackId, const JSONNode& body, double timeout,
-                                        double timeChangeHost, const std::string& server,
+                                        CallBackId callBackId, const JSONNode& body, double timeoutSeconds,
+                                        double timeChangeHostSeconds, const std::string& server,
                                         bool isNotChangeHost, bool isSequence)
 {
     WebService::requestToServer(QueryText(dataStrings), method, std::move(listener), std::move(callBackId),
-                                FormFields(body), timeout, timeChangeHost, server, isNotChangeHost,
-                                isSequence);
+                                FormFields(body), timeoutSeconds, timeChangeHostSeconds, server,
+                                isNotChangeHost, isSequence);
 }
 
 void NetworkController::requestCatalogue(const std::string& action, int limitStart, const JSONNode& catalogue,

@@ -18,7 +18,7 @@ public:
     // order; "countPlayApp" and "LanguageApp" follow the caller's keys.
     static void requestToServer(const platform::JSONNode& dataStrings, Method method, Listener listener,
                                 CallBackId callBackId = {}, const platform::JSONNode& body = {},
-                                double timeout = 30, double timeChangeHost = 10,
+                                double timeoutSeconds = 30, double timeChangeHostSeconds = 10,
                                 const std::string& server = "", bool isNotChangeHost = false,
                                 bool isSequence = false);
     // A catalogue page ("get_list_songs", "get_songs_adventure"): "action", "limitStart" and, when the

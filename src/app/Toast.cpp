@@ -87,7 +87,7 @@ bool Toast::IsShowing()
     return Instance && Instance->gameObject().activeInHierarchy();
 }
 
-void Toast::Show(const std::string& message, int timeHide, Place place)
+void Toast::Show(const std::string& message, int timeHideMs, Place place)
 {
     Log::Write("Toast: " + message);
     if (!Instance)
@@ -114,13 +114,13 @@ void Toast::Show(const std::string& message, int timeHide, Place place)
         toast->StopCoroutine(coroutine_id);
     toast->gameObject().SetActive(true);
     toast->FadeIn(kFadeSeconds);
-    Hide(timeHide);
+    Hide(timeHideMs);
 }
 
-void Toast::Hide(int timeHide)
+void Toast::Hide(int timeHideMs)
 {
     Library::Timer::Cancel(timer_id);
-    timer_id = Library::Timer::PerformWithDelay(timeHide, [](const Library::Timer::EventTimer&) {
+    timer_id = Library::Timer::PerformWithDelay(timeHideMs, [](const Library::Timer::EventTimer&) {
         if (!Instance)
             return;
         Instance->FadeOut(kFadeSeconds, [] {
@@ -130,24 +130,24 @@ void Toast::Hide(int timeHide)
     });
 }
 
-void Toast::FadeIn(float time, std::function<void()> onComplete)
+void Toast::FadeIn(float seconds, std::function<void()> onComplete)
 {
     if (coroutine_id)
         StopCoroutine(coroutine_id);
-    coroutine_id = StartCoroutine(fade(1, time, std::move(onComplete)));
+    coroutine_id = StartCoroutine(fade(1, seconds, std::move(onComplete)));
 }
 
-void Toast::FadeOut(float time, std::function<void()> onComplete)
+void Toast::FadeOut(float seconds, std::function<void()> onComplete)
 {
     if (coroutine_id)
         StopCoroutine(coroutine_id);
-    coroutine_id = StartCoroutine(fade(0, time, std::move(onComplete)));
+    coroutine_id = StartCoroutine(fade(0, seconds, std::move(onComplete)));
 }
 
-Routine Toast::fade(float target, float time, std::function<void()> onComplete)
+Routine Toast::fade(float target, float seconds, std::function<void()> onComplete)
 {
     while (canvasGroup) {
-        const float step = time > 0 ? Time::deltaTime / time : 1.0f;
+        const float step = seconds > 0 ? Time::deltaTime / seconds : 1.0f;
         if (target > canvasGroup->alpha)
             canvasGroup->alpha = std::min(1.0f, canvasGroup->alpha + step);
         else

@@ -32,18 +32,18 @@ public:
     // fills the middle and the foot with buttons of its own (the continue offer).
     enum class Place { Foot, Top };
     // Creates the persistent toast on first use.
-    static void Show(const std::string& message, int timeHide = 3000, Place place = Place::Foot);
-    static void Hide(int timeHide = 3000);
+    static void Show(const std::string& message, int timeHideMs = 3000, Place place = Place::Foot);
+    static void Hide(int timeHideMs = 3000);
     // Whether a message is on screen.
     static bool IsShowing();
 
-    void FadeIn(float time = 1.0f, std::function<void()> onComplete = {});
-    void FadeOut(float time = 1.0f, std::function<void()> onComplete = {});
+    void FadeIn(float seconds = 1.0f, std::function<void()> onComplete = {});
+    void FadeOut(float seconds = 1.0f, std::function<void()> onComplete = {});
 
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
-    platform::Routine fade(float target, float time, std::function<void()> onComplete);
+    platform::Routine fade(float target, float seconds, std::function<void()> onComplete);
 };

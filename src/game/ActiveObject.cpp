@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -54,7 +56,9 @@ void ActiveObject::Start()
 
 float ActiveObject::barLength() const
 {
-    return PoolObject::Instance && TilesScale ? PoolObject::Instance->TilesScale(TilesScale.get())->localScale.z : 0;
+    return PoolObject::Instance && TilesScale
+               ? PoolObject::Instance->TilesScale(TilesScale.get())->localScale.z
+               : 0;
 }
 
 void ActiveObject::SetBoxCollider()
@@ -67,8 +71,8 @@ void ActiveObject::SetBoxCollider()
     if (transform().position().z > 0 && !isHideIt)
         pool->HoldTheScreen(barScale, &gameObject());
     if (boxCollider) {
-        boxCollider->center = { 0, boxCollider->center.y, barScale.z * 0.5f };
-        boxCollider->size = { barScale.x, barScale.y, barScale.z + 0.5f };
+        boxCollider->center = {0, boxCollider->center.y, barScale.z * 0.5f};
+        boxCollider->size = {barScale.x, barScale.y, barScale.z + 0.5f};
     }
 }
 
@@ -115,7 +119,9 @@ void ActiveObject::Update()
         // Tiles only rise once the camera is near, so a far tile at -6 stays hidden below the course.
         if (camZ >= t.position().z - 35 && t.position().y == -6.0f && !onEffect) {
             onEffect = true;
-            Tween::MoveY(&gameObject(), 0, 0.5f).SetEase(Ease::OutExpo).OnComplete([this] { onEffect = false; });
+            Tween::MoveY(&gameObject(), 0, 0.5f).SetEase(Ease::OutExpo).OnComplete([this] {
+                onEffect = false;
+            });
         }
     } else if (lastPosition.z <= camZ + 10) {
         GameObject::Destroy(&gameObject());
@@ -130,11 +136,11 @@ void ActiveObject::Update()
     } else {
         Effect->gameObject().SetActive(true);
         Vector3 p = Effect->position();
-        Effect->SetPosition({ p.x, 0, p.z });
+        Effect->SetPosition({p.x, 0, p.z});
     }
 
-    if (line->gameObject().activeSelf() && _instruction && t.position().z - playerZ <= 25 && Instruction::Instance &&
-        !Instruction::Instance->Show())
+    if (line->gameObject().activeSelf() && _instruction && t.position().z - playerZ <= 25 &&
+        Instruction::Instance && !Instruction::Instance->Show())
         Instruction::Instance->Location(t.position());
 
     if (PlayerJump::Instance && !PlayerJump::Instance->isBoom)
@@ -154,11 +160,12 @@ void ActiveObject::OnTriggerEnter(Collider& other)
     if (SmokeEffect::_Instance)
         SmokeEffect::_Instance->OnEffect(true);
     ColorBar(true);
-    Tween::PunchPosition(&gameObject(), { 0, -0.8f, 0 }, _time);
+    Tween::PunchPosition(&gameObject(), {0, -0.8f, 0}, _time);
     if (PlayerJump* piece = PlayerJump::Instance) {
         const float bar = barLength();
         piece->speedJump = bar < 6.5f ? 16.0f : 14.0f;
-        piece->holdScreen = (bar > PoolObject::Instance->limitLength && !isHideIt) || line->gameObject().activeSelf();
+        piece->holdScreen =
+            (bar > PoolObject::Instance->limitLength && !isHideIt) || line->gameObject().activeSelf();
     }
 }
 
@@ -168,7 +175,7 @@ void ActiveObject::OnTriggerExit(Collider& other)
         return;
     ColorBar(false);
     Tween::MoveY(&gameObject(), -8, 0.6f).SetEase(Ease::OutExpo).SetDelay(0.25f);
-    Tween::PunchPosition(&gameObject(), { 0, -0.8f, 0 }, _time);
+    Tween::PunchPosition(&gameObject(), {0, -0.8f, 0}, _time);
 }
 
 void ActiveObject::TilesChild(float extension)
@@ -233,23 +240,41 @@ void ActiveObject::SaveMeIsFalling()
         if (t.position().y >= 0)
             return;
         Vector3 p = t.position();
-        t.SetPosition({ p.x, 0, p.z });
+        t.SetPosition({p.x, 0, p.z});
         extension = 5;
     } else if (playerZ < tileZ) {
         afterPos = tileZ;
-        const float gap = tileZ - playerZ;
-        // The tile reaches back under the piece; its marker and bomb stay where the beat is.
-        const Vector3 marker = Pentagon->position();
-        const Vector3 bombAt = bomb ? bomb->position() : Vector3(0);
-        Vector3 p = t.position();
-        t.SetPosition({ p.x, p.y, playerZ - 8 });
-        Pentagon->SetPosition(marker);
-        if (bomb)
-            bomb->SetPosition(bombAt);
-        Effect->SetPosition({ Effect->position().x, Effect->position().y, marker.z });
-        extension = gap + 8;
+        ReachBackTo(playerZ - 8);
+        return;
     } else {
         return;
     }
     TilesChild(extension);
+}
+
+void ActiveObject::ReachBackTo(float startZ)
+{
+    Transform& t = transform();
+    const float extension = t.position().z - startZ;
+    if (extension <= 0)
+        return;
+    // Only the bar grows: the marker, the bomb and whatever rides on the tile (the parked star) stay
+    // where they are on the course.
+    std::vector<std::pair<Transform*, Vector3>> stay;
+    for (Transform* part : {Pentagon.get(), bomb.get()})
+        if (part)
+            stay.emplace_back(part, part->position());
+    for (int i = childCount; i < t.childCount(); ++i)
+        stay.emplace_back(t.GetChild(i), t.GetChild(i)->position());
+    Vector3 p = t.position();
+    t.SetPosition({p.x, p.y, startZ});
+    for (auto& [child, at] : stay)
+        child->SetPosition(at);
+    Effect->SetPosition({Effect->position().x, Effect->position().y, Pentagon->position().z});
+    TilesChild(extension);
+}
+
+float ActiveObject::MarkerZ() const
+{
+    return Pentagon ? Pentagon->position().z : transform().position().z;
 }

@@ -9,13 +9,13 @@
 namespace platform {
 class BoxCollider;
 class Collider;
-}
+} // namespace platform
 
 class ActiveObject : public platform::Behaviour {
 public:
     float _time = 0.4f; // scene value: the punch duration, s
 
-    platform::Vector3 lastPosition { 0 };
+    platform::Vector3 lastPosition{0};
     platform::Ref<platform::Transform> TilesScale;
     platform::Ref<platform::Transform> Pentagon;
     platform::Ref<platform::Transform> Effect;
@@ -39,6 +39,11 @@ public:
     void ColorBar(bool on);
     void TilesChild(float extension);
     void SaveMeIsFalling();
+    // The tile starts at `startZ` instead, its bar reaching back under the piece; the marker, the
+    // bomb and anything riding on the tile stay on their beat. Nothing happens for a later start.
+    void ReachBackTo(float startZ);
+    // Where the landing at the tile's end lies (its marker, shown or not).
+    float MarkerZ() const;
     // Shows the design's bomb at its place on the tile where the course allows one, hides it
     // elsewhere; a bomb that has gone off stays hidden.
     void ArmBomb(bool allowed);

@@ -32,7 +32,7 @@ void CountText::OnDestroy()
         Instance = nullptr;
 }
 
-void CountText::Play(float from, float to, float time, std::function<void(float)> update,
+void CountText::Play(float from, float to, float seconds, std::function<void(float)> update,
                      std::function<void()> complete)
 {
     Stop();
@@ -40,7 +40,7 @@ void CountText::Play(float from, float to, float time, std::function<void(float)
     onComplete = std::move(complete);
     if (Text* text = gameObject().GetComponent<Text>())
         text->text = numberText(from);
-    tweenId = Tween::Value(&gameObject(), from, to, time,
+    tweenId = Tween::Value(&gameObject(), from, to, seconds,
                            [this](float value) {
                                if (onUpdate)
                                    onUpdate(value);

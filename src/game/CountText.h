@@ -12,7 +12,7 @@ public:
 
     // Stops the running count; the text reads `from`; every value on the way to `to` over `time`
     // seconds (ease-out exponential) goes to onUpdate, then onComplete.
-    void Play(float from, float to, float time = 1, std::function<void(float)> onUpdate = {},
+    void Play(float from, float to, float seconds = 1, std::function<void(float)> onUpdate = {},
               std::function<void()> onComplete = {});
     void Pause();
     void Resume();

@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/SceneController.h"
 #include "app/Toast.h"
+#include "game/ComeBack.h"
 #include "game/FollowPlayer.h"
 #include "game/HoldScreenText.h"
 #include "game/MovePlayer.h"
@@ -230,7 +231,7 @@ void GameManager::StartGame()
     isRevie = false;
     if (_playgame)
         _playgame->SetActive(false);
-    resumeRun();
+    comeBack();
 }
 
 void GameManager::PauseGame()
@@ -251,7 +252,7 @@ void GameManager::ResumeGame()
         return;
     isPause = false;
     if (isStartGame) {
-        resumeRun();
+        comeBack();
     }
     if (UIManager::Instance)
         UIManager::Instance->HideUIPause();
@@ -329,6 +330,8 @@ Routine GameManager::playOnNextFrame()
 // The rig, the camera and the song move, hold and stop together.
 void GameManager::pauseRun()
 {
+    if (ComeBack::Instance)
+        ComeBack::Instance->Cancel();
     if (MovePlayer::Instance)
         MovePlayer::Instance->Pause();
     if (FollowPlayer::Instance)
@@ -340,6 +343,22 @@ void GameManager::resumeRun()
 {
     if (MovePlayer::Instance)
         MovePlayer::Instance->Resume();
+    if (FollowPlayer::Instance)
+        FollowPlayer::Instance->Resume();
+    PlayAudio();
+}
+
+// Back from a pause or a continue: a few counts back in the song, with a countdown on them, unless
+// nothing is left to land on.
+void GameManager::comeBack()
+{
+    const std::optional<double> from = ComeBack::Instance ? ComeBack::Instance->Begin() : std::nullopt;
+    if (!from) {
+        resumeRun();
+        return;
+    }
+    if (MovePlayer::Instance)
+        MovePlayer::Instance->ResumeFrom(audioSource.get(), *from);
     if (FollowPlayer::Instance)
         FollowPlayer::Instance->Resume();
     PlayAudio();

@@ -15,7 +15,7 @@ namespace platform {
 class AudioSource;
 class Slider;
 class Text;
-}
+} // namespace platform
 
 class GameManager : public platform::Behaviour {
 public:
@@ -69,6 +69,7 @@ public:
 private:
     void pauseRun();
     void resumeRun();
+    void comeBack();
     void stopRun();
     platform::Routine playOnNextFrame();
 };

@@ -5,6 +5,7 @@
 
 #include "app/UIAlert.h"
 #include "game/ActiveObject.h"
+#include "game/ComeBack.h"
 #include "game/DressingBuilder.h"
 #include "game/FollowCamera.h"
 #include "game/FollowPlayer.h"
@@ -25,6 +26,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
 
 using namespace platform;
 
@@ -373,6 +375,9 @@ void buildScene()
     manager->_loading = hud.loading;
     manager->_displayGame = hud.displayGame;
     manager->_playgame = hud.playgame;
+    auto* comeBack = managerObject->AddComponent<ComeBack>();
+    comeBack->badge = hud.countdown;
+    comeBack->number = hud.countdownNumber;
     managerObject->SetActive(true);
 
     GameObject::Create("ReplayRecorder")->AddComponent<ReplayRecorder>();

@@ -79,6 +79,9 @@ constexpr float kContinueHeight = 880;
 constexpr float kRingSize = 250;
 constexpr float kRingLine = 0.09f; // of the diameter
 constexpr float kOfferButtonWidth = 440;
+constexpr float kCountdownY = -400;
+constexpr float kCountdownSize = 170;
+constexpr int kCountdownFont = 104;
 
 const char* const kFontBold = "Noto Sans";
 
@@ -504,6 +507,21 @@ GameObject* buildTapToStart(Transform* canvas)
     return &overlay->gameObject();
 }
 
+// The countdown back into a run: a big number on a dark disc, so it reads on every floor, low on the
+// screen over the stretch the piece has already passed, leaving the course ahead in sight.
+GameObject* buildCountdown(Transform* canvas, HudObjects& out)
+{
+    Image* disc =
+        image("Countdown", canvas, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, kCountdownY),
+              Vector2(kCountdownSize, kCountdownSize), Color(0.05f, 0.06f, 0.12f, 0.6f));
+    disc->sprite = ShapeSprites::Disc();
+    disc->raycastTarget = false;
+    out.countdownNumber = label("Number", &disc->transform(), "3", kCountdownFont, Vector2(0.5f, 0.5f),
+                                Vector2(0, 0), Vector2(kCountdownSize, kCountdownSize));
+    disc->gameObject().SetActive(false);
+    return &disc->gameObject();
+}
+
 } // namespace
 
 HudObjects BuildHud(Transform* canvas)
@@ -516,6 +534,7 @@ HudObjects BuildHud(Transform* canvas)
 
     out.displayGame = buildHudRoot(canvas, ui, out);
     out.playgame = buildTapToStart(canvas);
+    out.countdown = buildCountdown(canvas, out);
     out.uiPanel = buildPanels(canvas, ui);
     out.loading = buildLoading(canvas, out);
 

@@ -30,6 +30,8 @@ struct HudObjects {
     platform::GameObject* uiPanel = nullptr;     // `_uiPanel`, hidden; children 0 result, 1 pause, 2 continue
     platform::GameObject* btnPause = nullptr;    // `PlayerJump::btnPause`, hidden until the run moves
     platform::GameObject* comboText = nullptr;   // the combo banner (meteors fly to it)
+    platform::GameObject* countdown = nullptr;   // the way back's badge, hidden; child "Number"
+    platform::Text* countdownNumber = nullptr;
     platform::Slider* barLoading = nullptr;
     platform::Text* percentText = nullptr;
     frameCount* fps = nullptr;

@@ -125,6 +125,20 @@ void MovePlayer::Resume()
     songClock.Resume();
 }
 
+void MovePlayer::ResumeFrom(AudioSource* song, double playTime)
+{
+    playgame = true;
+    const double songSeconds = std::max(0.0, playTime + offsetSeconds);
+    if (song)
+        song->SetTime(songSeconds);
+    songClock.Start(song, songSeconds);
+    Vector3 p = transform().position();
+    p.z = static_cast<float>(songStartZ + std::max(0.0, playTime) * _moveSpeed);
+    transform().SetPosition(p);
+    // The rig, the piece and the camera go back at once: drawn there, not slid there.
+    InterpolatedTransform::TeleportAll();
+}
+
 void MovePlayer::Stop()
 {
     playgame = false;

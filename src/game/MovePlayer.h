@@ -30,6 +30,9 @@ public:
     void Move();
     void Pause();
     void Resume();
+    // Goes on from `playTime` seconds of the course instead of where it stopped: the song is moved
+    // there and the rig stands there at once.
+    void ResumeFrom(platform::AudioSource* song, double playTime);
     void Stop();
     void onCompleteMove();
     void EndGame();

@@ -88,6 +88,7 @@ bool PoolObject::createObject(const std::string& midipath)
     try {
         Library::MidiParser parser(midipath, true);
         beats = std::move(parser.Beats);
+        tempoBPM = parser.TempoBPM;
     } catch (const std::exception& e) {
         errorText = std::string("the song's MIDI file cannot be read: ") + e.what();
         Log::Write("Error: " + errorText);

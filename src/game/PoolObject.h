@@ -39,6 +39,8 @@ public:
     platform::Vector3 lastTilesPosition{0};
     float valuePosY = 0;
     float gameDuration = 0;
+    // The chart's tempo (0 when it has none): the beat the way back into a run counts on.
+    int tempoBPM = 0;
     std::vector<double> location;
     std::vector<double> objectScaleList;
     std::vector<double> locationSpecial;

@@ -68,6 +68,10 @@ void ReplayRecorder::Awake()
 
 void ReplayRecorder::LateUpdate()
 {
+    // Once the run has ended its replay is written: the course running on under the result screen
+    // adds nothing to it.
+    if (ended)
+        return;
     placeOnSongClock();
     keepClockSteps();
     // The app's fixed steps let a playback repeat the clock step by step; a step of another length
@@ -151,7 +155,10 @@ void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
     replay.stars = stars;
     if (GameManager* game = GameManager::Instance)
         replay.completed = game->isComplete;
-    if (!save() || newBestOf.empty())
+    const bool saved = save();
+    if (MovePlayer* rig = MovePlayer::Instance)
+        rig->songClock.StopKeepingAdvances();
+    if (!saved || newBestOf.empty())
         return;
     std::error_code ec;
     fs::copy_file(Replay::LastPath(), Replay::BestPath(newBestOf), fs::copy_options::overwrite_existing, ec);

@@ -17,11 +17,11 @@ void ScoreText::OnDestroy()
         Instance = nullptr;
 }
 
-void ScoreText::TextEffect(float time, float x, float y)
+void ScoreText::TextEffect(float seconds, float x, float y)
 {
     GameObject* self = &gameObject();
     Tween::Cancel(self);
-    Tween::Scale(self, Vector3(x, y, 1), time).SetEase(Ease::InQuad).OnComplete([self] {
+    Tween::Scale(self, Vector3(x, y, 1), seconds).SetEase(Ease::InQuad).OnComplete([self] {
         Tween::Scale(self, Vector3(1, 1, 1), 0.12f).SetEase(Ease::OutQuad);
     });
 }

@@ -7,7 +7,7 @@ class ScoreText : public platform::Behaviour {
 public:
     static inline ScoreText* Instance = nullptr;
 
-    void TextEffect(float time, float x, float y);
+    void TextEffect(float seconds, float x, float y);
 
     void Awake() override;
     void OnDestroy() override;

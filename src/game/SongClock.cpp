@@ -88,14 +88,16 @@ void SongClock::sync()
         return;
     const double before = value;
     advance(dt);
-    stepAdvances.push_back(value - before);
+    ++stepCount;
+    if (keepAdvances)
+        stepAdvances.push_back(value - before);
 }
 
 void SongClock::advance(double dt)
 {
-    if (stepAdvances.size() < playback.size()) {
+    if (stepCount < playback.size()) {
         awaiting = false;
-        value += playback[stepAdvances.size()];
+        value += playback[stepCount];
         return;
     }
     const DeviceReading now = source ? source() : DeviceReading{};
@@ -144,7 +146,7 @@ void SongClock::PlayBack(std::vector<double> recorded)
 
 double SongClock::NextAdvance(double step) const
 {
-    return stepAdvances.size() < playback.size() ? playback[stepAdvances.size()] : step;
+    return stepCount < playback.size() ? playback[stepCount] : step;
 }
 
 double SongClock::Follow(double clock, double dt, double device)

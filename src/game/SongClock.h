@@ -60,7 +60,10 @@ public:
     // How far the clock moved at each step it ran, in order: a replay keeps them, so its playback
     // moves the song exactly as the run did whatever the device did then.
     const std::vector<double>& advances() const { return stepAdvances; }
-    size_t steps() const { return stepAdvances.size(); }
+    size_t steps() const { return stepCount; }
+    // The run is over and its replay written: the clock runs on for the course under the result
+    // screen but keeps no more advances, so a screen left open costs no memory over time.
+    void StopKeepingAdvances() { keepAdvances = false; }
     // From now on each step the clock runs moves it by the next of `recorded` instead of following
     // the device or the game clock; past their end it runs on the game clock.
     void PlayBack(std::vector<double> recorded);
@@ -89,5 +92,7 @@ private:
     bool awaiting = false;    // started or resumed, the device has not moved yet
     double firstReading = -1; // the device's reading when it was first asked since then
     std::vector<double> stepAdvances;
+    size_t stepCount = 0;
+    bool keepAdvances = true;
     std::vector<double> playback;
 };

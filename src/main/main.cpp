@@ -47,6 +47,8 @@ void printUsage()
            "  --frame-jitter F        headless: each frame varies by up to F of its length (0 to 0.9)\n"
            "  --simulated-device SEED headless: the song plays on a silent device that moves in 46 ms\n"
            "                          fills, their times drawn from SEED (tests of the device clock)\n"
+           "  --msaa N|auto           anti-aliasing samples of the 3D scene: 0, 2, 4 or 8 (default auto:\n"
+           "                          4, fewer when the first frames take over half their time to draw)\n"
            "  --hidden                open the window hidden (tests)\n"
            "  --demo                  the engine showcase scene\n"
            "  --assets DIR            the game's assets folder (default: found, see the manual)\n"
@@ -69,10 +71,10 @@ void printUsage()
 bool needsValue(const std::string& flag)
 {
     static const std::vector<std::string> withValue{
-        "--quit-after",   "--screenshot",      "--at",     "--window",   "--frame-rate",
-        "--frame-jitter", "--assets",          "--config", "--data-dir", "--log",
-        "--song",         "--song-record",     "--script", "--report",   "--seed",
-        "--audio-offset", "--simulated-device"};
+        "--quit-after",   "--screenshot",       "--at",     "--window",   "--frame-rate",
+        "--frame-jitter", "--assets",           "--config", "--data-dir", "--log",
+        "--song",         "--song-record",      "--script", "--report",   "--seed",
+        "--audio-offset", "--simulated-device", "--msaa"};
     for (const auto& f : withValue)
         if (f == flag)
             return true;
@@ -121,6 +123,16 @@ int main(int argc, char** argv)
             options.targetFrameRate = std::atoi(args[++i].c_str());
             if (options.targetFrameRate < 1 || options.targetFrameRate > 1000) {
                 std::cerr << "tambrel: --frame-rate takes a whole number from 1 to 1000\n";
+                return 2;
+            }
+        } else if (a == "--msaa") {
+            const std::string& v = args[++i];
+            if (v == "auto") {
+                options.msaaSamples = -1;
+            } else if (v == "0" || v == "2" || v == "4" || v == "8") {
+                options.msaaSamples = std::atoi(v.c_str());
+            } else {
+                std::cerr << "tambrel: --msaa takes 0, 2, 4, 8 or auto\n";
                 return 2;
             }
         } else if (a == "--frame-jitter") {

@@ -337,7 +337,7 @@ void SongsTableView::Start()
     // Files the player put into the folder since the last visit show up now.
     MySongs::Scan();
     language = Stored::GetLanguage();
-    loadDataFromServer(true, true);
+    loadDataFromServer();
     EventManager::AddEventListener("login", loginListener(this));
     EventManager::AddEventListener("logout", loginListener(this));
 }
@@ -375,21 +375,18 @@ void SongsTableView::onLogin()
     reloadData();
 }
 
-bool SongsTableView::loadDataFromServer(bool, bool)
+bool SongsTableView::loadDataFromServer()
 {
-    auto cancelPending = [this] {
-        if (auto it = array_request_id.find("getData"); it != array_request_id.end())
-            Library::WebService::networkCancel(it->second);
-    };
-    cancelPending();
+    // A cancelled request never answers, so nothing is loading after it.
+    if (auto it = array_request_id.find("getData"); it != array_request_id.end()) {
+        Library::WebService::networkCancel(it->second);
+        array_request_id.erase(it);
+    }
+    isLoading = false;
     if (insertDataListAvailable(false))
         return false;
-    isLoading = false;
     listData = JSONNode();
     limitStart = 0;
-    cancelPending();
-    if (isLoading)
-        return false;
     if (tableView && tableView->GetNumRows() == 0)
         insertRowFirst();
     isLoading = true;
@@ -453,7 +450,7 @@ bool SongsTableView::insertDataListAvailable(bool isLoad)
     if (index >= 0) {
         indexRowFocus = index;
         isScrollRowFocus = false;
-        setPositionRowFocus(0.1);
+        setPositionRowFocus(0.1); // ms: in effect a jump
     } else if (tableView) {
         tableView->ScrollToY(0, 0);
     }
@@ -466,31 +463,32 @@ int SongsTableView::insertData(const JSONNode& list_data)
     if (list_data.IsNone() || !tableView)
         return 0;
     int previousLevel = -1;
-    int appended = 0;
-    for (const JSONNode& record : list_data.Children()) {
-        if (record.HasKey("Level") && record.Get("Level").AsInt() != previousLevel) {
-            previousLevel = record.Get("Level").AsInt();
+    const std::vector<JSONNode> records = list_data.Children();
+    std::vector<RowOptions> rows;
+    rows.reserve(records.size() + records.size() / 8);
+    for (const JSONNode& record : records) {
+        const JSONNode level = record.Get("Level");
+        if (!level.IsNone() && level.AsInt() != previousLevel) {
+            previousLevel = level.AsInt();
             if (previousLevel > 1) {
-                RowOptions heading;
+                RowOptions& heading = rows.emplace_back();
                 heading.id = "group";
                 heading.rowHeight = kGroupHeight;
-                heading.data = JSONNode::NewObject();
                 heading.data.Set("Level", JSONNode(previousLevel));
                 heading.data.Set("StarRequired", record.Get("StarRequired"));
-                tableView->InsertRow(heading);
-                ++appended;
             }
         }
-        RowOptions song;
-        song.id = record.Get("IdMusic").Value();
-        song.rowHeight = rowHeight;
-        song.isNotRemove = true;
-        song.data = record;
-        tableView->InsertRow(song);
-        ++appended;
+        rows.push_back({.id = record.Get("IdMusic").Value(),
+                        .index = -1,
+                        .rowHeight = rowHeight,
+                        .isTouchRow = true,
+                        .isNotRemove = true,
+                        .data = record});
     }
+    // A catalogue of thousands goes in as one batch: its rows are records until they near the screen.
+    tableView->AppendRows(rows);
     setScaleRow(false);
-    return appended;
+    return static_cast<int>(rows.size());
 }
 
 void SongsTableView::insertRowFirst()
@@ -562,9 +560,9 @@ void SongsTableView::showMySongProgress()
     if (!tableView)
         return;
     std::vector<MySongs::Entry> entries;
-    for (int i = 0; i < tableView->GetNumRows(); ++i) {
-        BaseRow* row = tableView->GetRow(i);
-        if (!row || !isMySongRow(*row) || row->data.Get("MyState").Value() != "charting")
+    // Only a row with its art on screen shows the progress; the others draw it when they are rendered.
+    for (BaseRow* row : tableView->RowsWithObjects()) {
+        if (!isMySongRow(*row) || row->data.Get("MyState").Value() != "charting")
             continue;
         GameObject* art = TableView::TemplateOf(*row);
         if (!art)
@@ -641,10 +639,7 @@ void SongsTableView::setScaleRow(bool isSet)
     }
     float best = 0;
     const int count = tableView->GetNumRows();
-    for (int i = 0; i < count; ++i) {
-        BaseRow* row = tableView->GetRow(i);
-        if (!row || !row->_view)
-            continue;
+    for (BaseRow* row : tableView->RowsWithObjects()) {
         const float top = p + RectTransform::Of(*row->_view)->anchoredPosition().y + rowHeight * 0.5f;
         const float s = scaleAt(top);
         if (s > best) {
@@ -668,13 +663,15 @@ void SongsTableView::setScaleRow(bool isSet)
 
 float SongsTableView::focusPosition(int index) const
 {
-    float above = 0;
-    for (int i = 0; i < index && tableView && i < tableView->GetNumRows(); ++i)
-        above += tableView->GetRow(i)->_height;
+    // The rows above stack from the content's top edge down to this row's top edge.
+    if (!tableView || index <= 0)
+        return -haftYmax;
+    const BaseRow* row = tableView->GetRow(index);
+    const float above = row ? -(row->y + row->_height / 2) : tableView->_scrollHeight;
     return above - haftYmax;
 }
 
-void SongsTableView::setPositionRowFocus(double time, std::function<void()> onComplete)
+void SongsTableView::setPositionRowFocus(double durationMs, std::function<void()> onComplete)
 {
     if (isScrollRowFocus || !tableView)
         return;
@@ -682,9 +679,10 @@ void SongsTableView::setPositionRowFocus(double time, std::function<void()> onCo
     isScrollRowFocus = true;
     if (scrollRect)
         scrollRect->StopMovement();
-    const double duration = time > -1 ? time : std::abs(target - tableView->GetContentPosition()) / 0.17;
+    const double glideMs =
+        durationMs > -1 ? durationMs : std::abs(target - tableView->GetContentPosition()) / 0.17;
     Ref<SongsTableView> self(this);
-    tableView->ScrollToY(target, duration, [self, onComplete] {
+    tableView->ScrollToY(target, glideMs, [self, onComplete] {
         if (!self)
             return;
         self->isScrollRowFocus = false;
@@ -697,9 +695,8 @@ void SongsTableView::setColorRowFocus()
 {
     if (!tableView)
         return;
-    for (int i = 0; i < tableView->GetNumRows(); ++i) {
-        BaseRow* row = tableView->GetRow(i);
-        GameObject* art = row ? TableView::TemplateOf(*row) : nullptr;
+    for (BaseRow* row : tableView->RowsWithObjects()) {
+        GameObject* art = TableView::TemplateOf(*row);
         if (!art || !isSongRow(*row))
             continue;
         const bool focused = row->index == indexRowFocus;

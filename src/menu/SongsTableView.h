@@ -66,7 +66,9 @@ public:
     void OnBeginDrag(platform::PointerEventData& data) override;
     void OnEndDrag(platform::PointerEventData& data) override;
 
-    bool loadDataFromServer(bool isRefresh, bool isDelete);
+    // Shows the stored catalogue and, unless the server confirmed it in this run, asks for it anew,
+    // cancelling a request still running; true when a request went out.
+    bool loadDataFromServer();
     bool insertDataListAvailable(bool isLoad);
     int insertData(const platform::JSONNode& list_data);
     // Deletes every row, then lays the top spacer and the player's own songs below it.
@@ -77,7 +79,8 @@ public:
     void insertRowLast();
     void delteRowLast();
     void setScaleRow(bool isSet);
-    void setPositionRowFocus(double time = -1, std::function<void()> onComplete = {});
+    // Glides the focused row onto the focus line in durationMs (by default at 170 units a second).
+    void setPositionRowFocus(double durationMs = -1, std::function<void()> onComplete = {});
     void setColorRowFocus();
     // The lens scale of a row whose top lies `top` below the top of the visible part (negative down).
     float scaleAt(float top) const;

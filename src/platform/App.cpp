@@ -132,6 +132,8 @@ int App::Run(const AppOptions& options)
         ro.width = options.windowWidth;
         ro.height = options.windowHeight;
         ro.hidden = options.hiddenWindow;
+        ro.msaaSamples = options.msaaSamples;
+        ro.targetFrameRate = s.targetFrameRate;
         if (!Renderer::Open(ro)) {
             Log::Write("Could not open a window; run with --headless where there is no display");
             return 1;

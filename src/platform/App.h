@@ -28,6 +28,8 @@ struct AppOptions {
     // Headless only, from 0 on: the song plays on a simulated sound device (Audio::InitSimulatedDevice)
     // with this seed instead of the silent clock.
     long long simulatedDeviceSeed = -1;
+    // Windowed: anti-aliasing samples (0, 2, 4, 8); -1 lets the renderer pick by frame time.
+    int msaaSamples = -1;
     std::string title = "Tambrel";
     std::string firstScene;
 };

@@ -23,6 +23,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <fstream>
+
 using namespace gametest;
 using namespace platform;
 using Library::WebService;
@@ -235,6 +237,54 @@ TEST_F(EndOfRun, TheResultSavesOffersTheNextSongAndFadesTheButtonsIn)
     step();
     EXPECT_EQ(GameManager::dataSong["IdMusic"].Value(), "2");
     EXPECT_EQ(World::ActiveSceneName(), "GamePlay");
+}
+
+// The resident memory of this process, in kB.
+long residentKb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(EndOfRun, AScreenLeftOpenForTenMinutesHoldsItsMemoryAndObjects)
+{
+    struct Case {
+        const char* screen;
+        std::function<void()> reach;
+    };
+    const auto resultShown = [this] { return ui->uiComplete->activeInHierarchy(); };
+    const std::vector<Case> cases{
+        // The built-in player finishes the course: the piece runs on under the result screen.
+        {"result after the course",
+         [&] {
+             Input::SetSource(std::make_unique<automation::Autoplay>());
+             ASSERT_TRUE(stepUntil(resultShown, 60 * 60));
+             EXPECT_TRUE(GameManager::Instance->isComplete);
+         }},
+        {"result after a fall",
+         [&] {
+             GameManager::Instance->GameOver();
+             ASSERT_TRUE(stepUntil(resultShown, 120));
+         }},
+        {"pause", [] { GameManager::Instance->PauseGame(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        openSong("1");
+        startRun();
+        c.reach();
+        Input::SetSource(nullptr);
+        // A minute for the screen to settle: its tweens, counts and first allocations.
+        step(60 * 60);
+        const long kb = residentKb();
+        const int objects = World::ObjectCount();
+        const size_t kept = MovePlayer::Instance->songClock.advances().size();
+        step(9 * 60 * 60);
+        EXPECT_LT(residentKb() - kb, 5 * 1024);
+        EXPECT_NEAR(World::ObjectCount(), objects, 8);
+        EXPECT_EQ(MovePlayer::Instance->songClock.advances().size(), kept);
+    }
 }
 
 TEST_F(EndOfRun, AnAdventureLevelGoesBackToTheMap2200MsAfterTheCount)

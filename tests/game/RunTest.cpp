@@ -18,7 +18,7 @@ namespace {
 
 std::vector<ChartBeat> steadyChart(int count = 40, int gap = 500)
 {
-    std::vector<int> ms { 0 };
+    std::vector<int> ms{0};
     for (int i = 1; i < count; ++i)
         ms.push_back(2000 + (i - 1) * gap);
     return landings(ms);
@@ -33,7 +33,7 @@ TEST_F(GameScene, ProgressShowsWholePercentAndFillsTheBar)
     GameManager* game = GameManager::Instance;
     ASSERT_TRUE(game->percentText);
     ASSERT_TRUE(game->barLoading);
-    game->OnDownloadReport({ { "percent", "37.8" } });
+    game->OnDownloadReport({{"percent", "37.8"}});
     EXPECT_EQ(game->percentText->text, "37%");
     EXPECT_FLOAT_EQ(game->barLoading->value(), 0.378f);
     ASSERT_TRUE(stepUntil(courseReady, 600));
@@ -114,7 +114,8 @@ TEST_F(GameScene, WithheldInputFallsAtTheFirstGap)
 {
     open(steadyChart());
     Input::SetSource(std::make_unique<automation::Autoplay>(true));
-    ASSERT_TRUE(stepUntil([] { return GameManager::Instance && GameManager::Instance->isGameOver; }, 60 * 20));
+    ASSERT_TRUE(
+        stepUntil([] { return GameManager::Instance && GameManager::Instance->isGameOver; }, 60 * 20));
     PoolObject* pool = PoolObject::Instance;
     // The start tile ends 3 units past landing 1; the piece goes down just after it.
     EXPECT_GT(rigZ(), static_cast<float>(pool->location[1]) + 3);
@@ -135,7 +136,7 @@ TEST_F(GameScene, ABombKillsThePiece)
     GameObject& bomb = tile->transform().GetChild(4)->gameObject();
     bomb.SetActive(true);
     const Vector3 piece = PlayerJump::Instance->transform().position();
-    bomb.transform().SetPosition({ piece.x, piece.y, piece.z + 0.5f });
+    bomb.transform().SetPosition({piece.x, piece.y, piece.z + 0.5f});
     ASSERT_TRUE(stepUntil([] { return PlayerJump::Instance->isDead; }, 30));
     EXPECT_TRUE(PlayerJump::Instance->isBoom);
     EXPECT_FALSE(PlayerJump::Instance->transform().GetChild(0)->gameObject().activeSelf());
@@ -194,9 +195,15 @@ TEST_F(GameScene, ContinueRebuildPutsTheNextTileEightUnitsBehind)
     EXPECT_NEAR(next->transform().GetChild(0)->GetChild(0)->position().z, capZ, 1e-3);
     EXPECT_FLOAT_EQ(piece->transform().position().x, next->transform().position().x);
     EXPECT_FALSE(piece->isDead);
-    // The next tap resumes the run from where it stopped.
+    // The next tap takes the run back a few counts: the rig stands behind where it stopped, the same
+    // tile reaching back under it with its marker still on the beat, and moves on from there.
     game->StartGame();
     EXPECT_FALSE(game->isPause);
+    const float back = rigZ();
+    EXPECT_LT(back, z);
+    EXPECT_FLOAT_EQ(next->transform().position().z, back - 8);
+    EXPECT_FLOAT_EQ(next->transform().GetChild(1)->position().z, markerZ);
+    EXPECT_NEAR(next->transform().GetChild(0)->GetChild(0)->position().z, capZ, 1e-3);
     step(5);
-    EXPECT_GT(rigZ(), z);
+    EXPECT_GT(rigZ(), back);
 }

@@ -68,7 +68,7 @@ TEST(GameBinary, PrintsItsVersion)
 {
     Result r = run(kGame + " --version");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.output.find("tambrel 1.9"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("tambrel " TAMBREL_VERSION), std::string::npos) << r.output;
 }
 
 TEST(GameBinary, BootsHeadlessThroughTheLoadingSceneAndQuits)

@@ -113,3 +113,24 @@ TEST_F(SongsCatalogueTest, AServerThatCannotBeReachedLeavesTheCachedListWithoutA
     EXPECT_FALSE(Global::dataLoadSongs["isLoad"].AsBool());
     EXPECT_FALSE(UIAlert::IsShowing());
 }
+
+TEST_F(SongsCatalogueTest, ALoadThatStopsAtTheConfirmedCatalogueLeavesNothingLoading)
+{
+    // The first request hangs; meanwhile the catalogue is confirmed (another visit of the list in
+    // this run), and the list loads again: the hung request is cancelled, none is sent, and the
+    // list no longer counts as loading.
+    InitServers();
+    Gate& gate = api.NewGate();
+    api.reply("sv2", {200, R"({"date":"2025-06-01"})", &gate});
+    SongsTableView* screen = open();
+    ASSERT_TRUE(RunUntil([&] { return api.HitCount("sv2") == 1; }));
+    EXPECT_TRUE(screen->isLoading);
+    Global::dataLoadSongs.Set("isLoad", JSONNode(true));
+    EXPECT_FALSE(screen->loadDataFromServer());
+    EXPECT_FALSE(screen->isLoading);
+    gate.open();
+    Advance(1);
+    EXPECT_FALSE(screen->isLoading);
+    EXPECT_EQ(api.HitCount("sv2"), 1);
+    EXPECT_EQ(songIds(screen), (std::vector<std::string>{"1", "2"}));
+}

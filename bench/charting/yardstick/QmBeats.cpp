@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     constexpr unsigned Step = 512, Frame = 1024;
     Charting::DecodeLimits limits;
     limits.sampleRate = 44100;
+    limits.onlyWhatTheGamePlays = false; // the yardstick's recordings come in any container
     DFConfig config{};
     config.stepSize = Step;
     config.frameLength = Frame;

@@ -5,6 +5,7 @@
 #include "Library/WebService.h"
 #include "Library/libFile.h"
 #include "Plugins/Ads/Admob.h"
+#include "Plugins/Ads/AdsLimits.h"
 #include "Plugins/Ads/CoroutineAdsHandler.h"
 #include "Plugins/Ads/Md5.h"
 #include "platform/core/Log.h"
@@ -29,7 +30,6 @@ using platform::JSONNode;
 
 namespace {
 
-constexpr double kRulesTimeoutSeconds = 20; // a hung ads server never keeps the request open
 // The weighted draw's picks, in the order of the server's bounds (its fourth bound closes "vungle"
 // and its fifth "ironsource"), and the bounds used when the rules give none.
 const std::array<std::string, 7> kDrawOrder = {"admob",      "chartboost",        "unityads",  "vungle",
@@ -257,7 +257,12 @@ void randomLoad(TypesAds type)
 platform::Routine requestRules(std::string url, std::string key, std::function<void(AdsManager::Result)> done)
 {
     auto request = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
-    request->SetHeader("x-api-key", key).SetTimeout(kRulesTimeoutSeconds);
+    // A hung or endless ads server never keeps the request open nor fills the memory.
+    const AdsLimits& limits = AdsLimits::Current();
+    request->SetHeader("x-api-key", key)
+        .SetTimeout(limits.replyTimeoutSeconds)
+        .SetStallTimeout(limits.stallSeconds)
+        .SetMaxBytes(limits.maxReplyBytes);
     request->Send();
     while (!request->isDone())
         co_await platform::NextFrame{};

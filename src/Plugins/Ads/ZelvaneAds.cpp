@@ -4,8 +4,11 @@
 
 #include "Library/CoroutineHandler.h"
 #include "Library/Download.h"
+#include "Library/DownloadFile.h"
+#include "Library/LibrarySettings.h"
 #include "Library/Timer.h"
 #include "Library/libFile.h"
+#include "Plugins/Ads/AdsLimits.h"
 #include "Plugins/Ads/AdsManager.h"
 #include "Plugins/Ads/Md5.h"
 #include "Plugins/Ads/ZelvaneAdsView.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/video/VideoDecoder.h"
 #include "platform/video/VideoPlayer.h"
 
 #include <filesystem>
@@ -30,7 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kNetwork = "zelvaneAds";
-constexpr double kRequestTimeoutSeconds = 20;
 
 bool fileExists(const std::string& path)
 {
@@ -148,7 +151,14 @@ JSONNode ZelvaneAds::adList(TypesAds type) const
 
 std::string ZelvaneAds::videoPath(const JSONNode& ad) const
 {
-    return baseDirVideo + "/" + folderName + "/" + getFilenameByUrl(ad.Get("Video").Value(), ".mp4").first;
+    // Named by a digest of the address, so no served name can pick the file a video lands in.
+    const std::string url = ad.Get("Video").Value();
+    return baseDirVideo + "/" + folderName + "/" + Md5::Hash(url) + getFilenameByUrl(url, ".mp4").second;
+}
+
+std::string ZelvaneAds::picturePath(const std::string& url)
+{
+    return Library::Download::pathDownloadImage() + "/" + Library::Download::pictureFileName(url);
 }
 
 bool ZelvaneAds::isReadyWithoutVideo(const JSONNode& ad, TypesAds type) const
@@ -178,7 +188,6 @@ void ZelvaneAds::Initialize(const DataAds& data, EventListener listener)
     if (x_api_key.empty())
         x_api_key = platform::Settings::GetString("X_API_KEY");
     baseDirVideo = platform::Device::CachePath();
-    baseDirImage = platform::Device::DataPath();
 
     filenameSave = Md5::Hash("zelvane_ads");
     dataFile = JSONNode::NewObject();
@@ -231,7 +240,11 @@ void ZelvaneAds::Initialize(const DataAds& data, EventListener listener)
 platform::Routine ZelvaneAds::CoroutineRequest(std::string url, ReportListener listener)
 {
     auto request = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
-    request->SetHeader("x-api-key", x_api_key).SetTimeout(kRequestTimeoutSeconds);
+    const AdsLimits& limits = AdsLimits::Current();
+    request->SetHeader("x-api-key", x_api_key)
+        .SetTimeout(limits.replyTimeoutSeconds)
+        .SetStallTimeout(limits.stallSeconds)
+        .SetMaxBytes(limits.maxReplyBytes);
     request->Send();
     while (!request->isDone())
         co_await platform::NextFrame{};
@@ -253,17 +266,32 @@ platform::Routine ZelvaneAds::CoroutineDownload(std::string url, std::string pat
             listener({{"error", "refused address"}});
         co_return;
     }
+    // A video is written beside its place and kept only whole, within its caps and with frames no
+    // larger than the limits allow, so a cut-off or oversized medium is never taken for a ready one.
+    const AdsLimits& limits = AdsLimits::Current();
+    static unsigned long downloads = 0;
+    const std::string partPath = path_filename + ".part" + std::to_string(++downloads);
+    std::error_code ignored;
+    fs::remove(partPath, ignored);
     auto request = std::make_shared<platform::HttpRequest>(platform::HttpRequest::Get(url));
-    request->DownloadTo(path_filename);
+    request->DownloadTo(partPath)
+        .SetMaxBytes(limits.maxMediaBytes)
+        .SetStallTimeout(limits.stallSeconds)
+        .SetTimeout(limits.mediaTimeoutSeconds);
     request->Send();
     while (!request->isDone())
         co_await platform::NextFrame{};
-    if (!request->isSuccess() || !request->error().empty()) {
-        std::error_code ignored;
-        fs::remove(path_filename, ignored);
+    std::string error;
+    if (!request->isSuccess() || !request->error().empty())
+        error = request->error().empty() ? std::string("download failed") : request->error();
+    else if (!platform::VideoDecoder().Open(partPath, limits.maxVideoWidth, limits.maxVideoHeight))
+        error = "not a playable video";
+    else if (fs::rename(partPath, path_filename, ignored); ignored)
+        error = "cannot keep the video";
+    if (!error.empty()) {
+        fs::remove(partPath, ignored);
         if (listener)
-            listener(
-                {{"error", request->error().empty() ? std::string("download failed") : request->error()}});
+            listener({{"error", error}});
         co_return;
     }
     if (listener)
@@ -426,11 +454,9 @@ void ZelvaneAds::prepareOne(TypesAds type, int index, std::shared_ptr<Batch> bat
         pictures.push_back(image.Value());
     if (!ad.Get("Icon").IsNone())
         pictures.push_back(ad.Get("Icon").Value());
-    for (const std::string& url : pictures) {
-        const std::string name = getFilenameByUrl(url, ".png").first;
-        if (!name.empty())
-            downloadImage(url, name);
-    }
+    for (const std::string& url : pictures)
+        if (!url.empty())
+            downloadImage(url);
 
     if (isReadyWithoutVideo(ad, type)) {
         send(type, "loaded");
@@ -576,6 +602,8 @@ bool ZelvaneAds::Show(TypesAds type)
                     pictureRef.get()->SetActive(true);
             };
             player->url = videoPath(ad);
+            player->maxWidth = AdsLimits::Current().maxVideoWidth;
+            player->maxHeight = AdsLimits::Current().maxVideoHeight;
             player->Play();
         }
         if (d <= 0) {
@@ -645,12 +673,11 @@ void ZelvaneAds::closeAds()
     send(type, "closed");
 }
 
-void ZelvaneAds::addImage(platform::Image* objImage, const std::string& url, const std::string& filename)
+void ZelvaneAds::addImage(platform::Image* objImage, const std::string& url)
 {
     if (!objImage || url.empty())
         return;
-    const std::string name = filename.empty() ? getFilenameByUrl(url, ".png").first : filename;
-    const std::string path = baseDirImage + "/" + name;
+    const std::string path = picturePath(url);
     auto apply = [path](platform::Image* image) {
         if (auto sprite = LoadSprite(path)) {
             image->sprite = sprite;
@@ -662,27 +689,32 @@ void ZelvaneAds::addImage(platform::Image* objImage, const std::string& url, con
         return;
     }
     platform::Ref<platform::Image> image(objImage);
-    downloadImage(url, name, [image, apply](const Report&) {
+    downloadImage(url, [image, apply](const Report&) {
         if (image)
             apply(image.get());
     });
 }
 
-void ZelvaneAds::downloadImage(const std::string& url, const std::string& file_name,
-                               ReportListener onComplete)
+void ZelvaneAds::downloadImage(const std::string& url, ReportListener onComplete)
 {
-    const std::string path = baseDirImage + "/" + file_name;
-    const Report done = {{"filename", file_name}, {"baseDir", baseDirImage}};
-    if (fileExists(path)) {
+    const std::string path = picturePath(url);
+    const Report done = {{"filename", fs::path(path).filename().string()},
+                         {"baseDir", Library::Download::pathDownloadImage()}};
+    if (Library::Download::IsPicture(path)) {
         if (onComplete)
             onComplete(done);
         return;
     }
-    Library::CoroutineHandler::StartStaticCoroutine(
-        CoroutineDownload(url, path, [onComplete, done](const Report& r) {
-            if (r.count("phase") && onComplete)
-                onComplete(done);
-        }));
+    if (!isWebAddress(url))
+        return;
+    // The picture cache's own download: its caps, and a body that is no picture is never kept.
+    auto download = std::make_shared<Library::DownloadFile>(nullptr);
+    download->maxBytes = Library::LibrarySettings::Current().maxPictureBytes;
+    download->accept = Library::Download::IsPicture;
+    download->run(url, path, [onComplete, done](const Library::DownloadReport& r) {
+        if (r.count("phase") && onComplete)
+            onComplete(done);
+    });
 }
 
 } // namespace Plugins::Ads

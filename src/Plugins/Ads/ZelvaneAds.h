@@ -59,7 +59,6 @@ public:
     platform::JSONNode variablesState = platform::JSONNode::NewObject();
     bool isShow = false;
     std::string baseDirVideo; // the cache folder, set at Initialize
-    std::string baseDirImage; // the data folder, set at Initialize
 
     // The view's two button captions; the game sets them from its language table.
     static inline std::string labelInstall = "Install";
@@ -79,8 +78,11 @@ public:
     static void SaveFile(const std::string& filename, const platform::JSONNode& data);
     static platform::JSONNode LoadFile(const std::string& filename);
     static std::shared_ptr<platform::Sprite> LoadSprite(const std::string& path);
-    void addImage(platform::Image* objImage, const std::string& url, const std::string& filename = "");
-    void downloadImage(const std::string& url, const std::string& file_name, ReportListener onComplete = {});
+    // Pictures live in the game's picture cache under the digest of their address, and are kept only
+    // when they decode within its caps.
+    void addImage(platform::Image* objImage, const std::string& url);
+    void downloadImage(const std::string& url, ReportListener onComplete = {});
+    static std::string picturePath(const std::string& url);
     platform::Routine CoroutineRequest(std::string url, ReportListener listener);
     platform::Routine CoroutineDownload(std::string url, std::string path_filename, ReportListener listener);
     static std::pair<std::string, std::string> getFilenameByUrl(const std::string& url,

@@ -91,7 +91,12 @@ void TableView::setContentHeight()
 
 bool TableView::isRowWithinBounds(const BaseRow& row) const
 {
-    const float p = GetContentPosition() + row.y;
+    return nearBand(row, GetContentPosition());
+}
+
+bool TableView::nearBand(const BaseRow& row, float position) const
+{
+    const float p = position + row.y;
     const float m = 2 * row._height;
     return p - m < 0 && p + m > -heightTableView;
 }
@@ -102,14 +107,66 @@ void TableView::placeRow(BaseRow& row) const
         RectTransform::Of(*view)->SetAnchoredPosition({0, row.y});
 }
 
-void TableView::createRow(BaseRow& row, bool rebuild, bool force)
+std::vector<BaseRow*> TableView::RowsWithObjects() const
 {
-    if (!force && !isRowWithinBounds(row))
-        return;
-    if (rebuild && row._view) {
+    std::vector<BaseRow*> rows;
+    rows.reserve(withObjects.size());
+    for (BaseRow* row : withObjects)
+        if (row->_view)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end(),
+              [](const BaseRow* a, const BaseRow* b) { return a->index < b->index; });
+    return rows;
+}
+
+void TableView::dropObject(BaseRow& row)
+{
+    if (row._view)
         GameObject::Destroy(row._view.get());
-        row._view = nullptr;
-    }
+    row._view = nullptr;
+    std::erase(withObjects, &row);
+}
+
+void TableView::trimHiddenRows(float position)
+{
+    std::vector<BaseRow*> hidden;
+    for (BaseRow* row : withObjects)
+        if (row->_view && !row->_view->activeSelf())
+            hidden.push_back(row);
+    if (hidden.size() <= kKeptHiddenRows)
+        return;
+    const float centre = -position - heightTableView / 2;
+    auto distance = [centre](const BaseRow* row) { return std::abs(row->y - centre); };
+    std::sort(hidden.begin(), hidden.end(),
+              [&](const BaseRow* a, const BaseRow* b) { return distance(a) > distance(b); });
+    for (size_t i = 0; i + kKeptHiddenRows < hidden.size(); ++i)
+        dropObject(*hidden[i]);
+}
+
+std::pair<int, int> TableView::candidateRows(float position) const
+{
+    // A row is near when its centre lies within twice its own height of the band: within twice the
+    // tallest row's height, counted from its edges, is a wider test that holds for every row.
+    const float band = 2 * tallestRow;
+    const float top = -position + band;                      // content y of the band's top
+    const float bottom = -position - heightTableView - band; // and of its bottom
+    // Rows stand in index order downwards: the first whose lower edge is under the top, the last whose
+    // upper edge is over the bottom.
+    auto first = std::partition_point(_rows.begin(), _rows.end(), [top](const std::shared_ptr<BaseRow>& r) {
+        return r->y - r->_height / 2 >= top;
+    });
+    auto last = std::partition_point(first, _rows.end(), [bottom](const std::shared_ptr<BaseRow>& r) {
+        return r->y + r->_height / 2 > bottom;
+    });
+    return {static_cast<int>(first - _rows.begin()), static_cast<int>(last - _rows.begin())};
+}
+
+void TableView::createRow(BaseRow& row, bool rebuild, bool force, float position)
+{
+    if (!force && !nearBand(row, position))
+        return;
+    if (rebuild && row._view)
+        dropObject(row);
     if (row._view || !contentTableView)
         return;
     GameObject* view = GameObject::Create("Row " + std::to_string(row.index), &contentTableView->transform());
@@ -123,15 +180,36 @@ void TableView::createRow(BaseRow& row, bool rebuild, bool force)
         view->AddComponent<Image>()->color = Color(0, 0, 0, 0);
         RowTouch* touch = view->AddComponent<RowTouch>();
         touch->table = this;
-        for (const auto& r : _rows)
-            if (r.get() == &row)
-                touch->row = r;
+        if (row.index >= 0 && row.index < GetNumRows() && _rows[row.index].get() == &row)
+            touch->row = _rows[row.index];
     }
     row._view = view;
+    withObjects.push_back(&row);
     _onRowRender.Invoke(*this, row);
 }
 
 int TableView::InsertRow(const RowOptions& options, bool isRender)
+{
+    const int index = insertRecord(options, isRender, GetContentPosition());
+    setContentHeight();
+    return index;
+}
+
+void TableView::AppendRows(const std::vector<RowOptions>& rows)
+{
+    // The content's position is read once for the whole batch: reading it walks the layout up to the
+    // canvas, which a catalogue of thousands would otherwise pay on every row.
+    const float position = GetContentPosition();
+    _rows.reserve(_rows.size() + rows.size());
+    for (const RowOptions& options : rows) {
+        RowOptions appended = options;
+        appended.index = -1;
+        insertRecord(appended, false, position);
+    }
+    setContentHeight();
+}
+
+int TableView::insertRecord(const RowOptions& options, bool isRender, float position)
 {
     const int count = GetNumRows();
     const int index = options.index >= 0 && options.index < count ? options.index : count;
@@ -144,6 +222,7 @@ int TableView::InsertRow(const RowOptions& options, bool isRender)
     row->_isNotRemove = options.isNotRemove;
     row->data = options.data;
     _rows.insert(_rows.begin() + index, row);
+    tallestRow = std::max(tallestRow, row->_height);
 
     float top = 0; // the top edge of the row at `index`
     if (index > 0) {
@@ -151,31 +230,27 @@ int TableView::InsertRow(const RowOptions& options, bool isRender)
         top = above.y - above._height / 2;
     }
     row->y = top - row->_height / 2;
-    createRow(*row, isRender, isRender);
+    createRow(*row, isRender, isRender, position);
 
     for (int i = index + 1; i < GetNumRows(); ++i) {
         BaseRow& next = *_rows[i];
         const BaseRow& prev = *_rows[i - 1];
         next.index = i;
         next.y = prev.y - prev._height / 2 - next._height / 2;
-        if (!next._view)
-            createRow(next, false, false);
+        if (next._view)
+            placeRow(next);
+        else
+            createRow(next, false, false, position);
     }
     _scrollHeight += row->_height;
-    setContentHeight();
-    for (const auto& r : _rows)
-        placeRow(*r);
     return index;
 }
 
 void TableView::RenderRow(int index, bool isRender)
 {
     if (BaseRow* row = GetRow(index)) {
-        if (row->_view) {
-            GameObject::Destroy(row->_view.get());
-            row->_view = nullptr;
-        }
-        createRow(*row, true, isRender);
+        dropObject(*row);
+        createRow(*row, true, isRender, GetContentPosition());
     }
 }
 
@@ -211,44 +286,46 @@ void TableView::SetDataRow(int index, const JSONNode& data, bool isRender)
         return;
     row->data = data;
     if (isRender)
-        createRow(*row, true, true);
+        createRow(*row, true, true, 0);
 }
 
 void TableView::Update()
 {
     const float position = GetContentPosition();
     if (!_isNotRender && position != contentYPrev) {
-        for (const auto& r : _rows) {
-            if (!r)
+        // A row far from the band with no object stays as it is, so only the rows that have one and
+        // the rows that can be near need a visit; both are few whatever the list's length.
+        for (BaseRow* row : RowsWithObjects()) {
+            if (nearBand(*row, position))
                 continue;
-            BaseRow& row = *r;
-            const bool near = isRowWithinBounds(row);
-            if (row._view && !near) {
-                if (row._isNotRemove) {
-                    row._view->SetActive(false);
-                } else {
-                    GameObject::Destroy(row._view.get());
-                    row._view = nullptr;
-                }
-            } else if (row._view && near) {
-                if (row._isNotRemove)
-                    row._view->SetActive(true);
-            } else if (near) {
-                createRow(row, true, true);
-            }
+            if (row->_isNotRemove)
+                row->_view->SetActive(false);
+            else
+                dropObject(*row);
         }
+        const auto [first, last] = candidateRows(position);
+        for (int i = first; i < last; ++i) {
+            BaseRow& row = *_rows[i];
+            if (!nearBand(row, position))
+                continue;
+            if (!row._view)
+                createRow(row, true, true, position);
+            else if (row._isNotRemove)
+                row._view->SetActive(true);
+        }
+        trimHiddenRows(position);
     }
     contentYPrev = position;
 }
 
-void TableView::ScrollToY(float y, double time, std::function<void()> onComplete, bool isNotRender)
+void TableView::ScrollToY(float y, double durationMs, std::function<void()> onComplete, bool isNotRender)
 {
     if (coScrollContent) {
         StopCoroutine(coScrollContent);
         coScrollContent = {};
     }
     _isNotRender = false;
-    if (time == 0) {
+    if (durationMs == 0) {
         setContentPosition(y);
         if (onComplete)
             onComplete();
@@ -257,7 +334,7 @@ void TableView::ScrollToY(float y, double time, std::function<void()> onComplete
     if (!gameObject().activeInHierarchy())
         return;
     _isNotRender = isNotRender;
-    coScrollContent = StartCoroutine(SetContentPostionByTime(y, time, [this, onComplete](bool) {
+    coScrollContent = StartCoroutine(SetContentPostionByTime(y, durationMs, [this, onComplete](bool) {
         _isNotRender = false;
         coScrollContent = {};
         if (onComplete)
@@ -265,9 +342,9 @@ void TableView::ScrollToY(float y, double time, std::function<void()> onComplete
     }));
 }
 
-void TableView::ScrollBottom(double time, std::function<void()> onComplete, bool isNotRender)
+void TableView::ScrollBottom(double durationMs, std::function<void()> onComplete, bool isNotRender)
 {
-    ScrollToY(_scrollHeight - heightTableView, time, std::move(onComplete), isNotRender);
+    ScrollToY(_scrollHeight - heightTableView, durationMs, std::move(onComplete), isNotRender);
 }
 
 Routine TableView::SetContentPostionByTime(float y, double miliSeconds, std::function<void(bool)> callback)
@@ -301,18 +378,19 @@ void TableView::DeleteRows(std::vector<int> rowIndexes)
         }
         _scrollHeight -= row->_height;
         setContentHeight();
-        if (row->_view)
-            GameObject::Destroy(row->_view.get());
+        dropObject(*row);
         _rows.erase(_rows.begin() + index);
     }
 }
 
 void TableView::DeleteAllRows()
 {
-    for (const auto& row : _rows)
-        if (row && row->_view)
+    for (BaseRow* row : withObjects)
+        if (row->_view)
             GameObject::Destroy(row->_view.get());
+    withObjects.clear();
     _rows.clear();
+    tallestRow = 0;
     _scrollHeight = 0;
     setContentHeight();
     setContentPosition(0);

@@ -1,6 +1,7 @@
 // TableView: the game's vertical list. It sits on a scroll view whose child "Viewport/Content" scrolls,
 // keeps a record per row and makes row objects only near the visible band, raising a render event for
-// each new object and touch events for its phases ("began", "moved", "ended", "cancelled").
+// each new object and touch events for its phases ("began", "moved", "ended", "cancelled"). Its work
+// per frame and per appended row depends on the rows near the band, not on how many rows it holds.
 #pragma once
 
 #include "Plugins/TableView/BaseRow.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -38,6 +40,8 @@ public:
     std::vector<std::shared_ptr<BaseRow>> _rows;
 
     int InsertRow(const RowOptions& options, bool isRender = false);
+    // Appends rows in order, as InsertRow would one by one (each index ignored).
+    void AppendRows(const std::vector<RowOptions>& rows);
     void RenderRow(int index, bool isRender = false);
     void ReloadData(bool isRender = false);
     float GetContentPosition() const;
@@ -46,9 +50,10 @@ public:
     platform::JSONNode GetDataRow(int index) const;
     int GetIndexAtId(const std::string& id) const;
     void SetDataRow(int index, const platform::JSONNode& data, bool isRender = false);
-    void ScrollToY(float y, double time = 400, std::function<void()> onComplete = {},
+    void ScrollToY(float y, double durationMs = 400, std::function<void()> onComplete = {},
                    bool isNotRender = false);
-    void ScrollBottom(double time = 400, std::function<void()> onComplete = {}, bool isNotRender = false);
+    void ScrollBottom(double durationMs = 400, std::function<void()> onComplete = {},
+                      bool isNotRender = false);
     void DeleteRows(std::vector<int> rowIndexes);
     void DeleteRow(int index) { DeleteRows({index}); }
     void DeleteAllRows();
@@ -77,15 +82,32 @@ public:
     }
 
     bool isRowWithinBounds(const BaseRow& row) const;
+    // The rows that have an object (shown or kept hidden), in index order: what a screen walks to
+    // restyle the rows a player can see, instead of every row of the list.
+    std::vector<BaseRow*> RowsWithObjects() const;
+    // How many kept rows (isNotRemove) may stay hidden out of the band; past it the farthest one's
+    // object goes and the row is rendered again when it comes back, so a list of any length holds a
+    // bounded number of objects.
+    static constexpr size_t kKeptHiddenRows = 48;
 
     void Awake() override;
     void Update() override;
 
 private:
-    void createRow(BaseRow& row, bool rebuild, bool force);
+    // Makes the row's object when it is near the band at content `position`, or when forced.
+    void createRow(BaseRow& row, bool rebuild, bool force, float position);
+    bool nearBand(const BaseRow& row, float position) const;
+    int insertRecord(const RowOptions& options, bool isRender, float position);
+    void dropObject(BaseRow& row);
+    void trimHiddenRows(float position);
+    // The index range of the rows that can be near the visible band: found by their edges, widened by
+    // the band of the tallest row, so only these rows need the exact test.
+    std::pair<int, int> candidateRows(float position) const;
     void placeRow(BaseRow& row) const;
     void setContentHeight();
     void setContentPosition(float y);
+    std::vector<BaseRow*> withObjects; // rows whose _view is set, in no order
+    float tallestRow = 0;
     platform::Routine SetContentPostionByTime(float y, double miliSeconds,
                                               std::function<void(bool)> callback);
 };

@@ -398,13 +398,21 @@ bool followSameOrigin(State& state, CURLcode result)
     state.response.text.clear();
     state.statusLine.clear();
     state.received = 0;
+    // The handle is out of the multi now: a restart that fails must end the request as an error,
+    // never as a finished 3xx with an empty or stale body.
     if (state.file) {
         std::fflush(state.file);
         std::rewind(state.file);
-        if (::ftruncate(fileno(state.file), 0) != 0)
+        if (::ftruncate(fileno(state.file), 0) != 0) {
+            state.redirectRefused = "Cannot start the download over after a redirect";
             return false;
+        }
     }
-    return curl_multi_add_handle(multi().handle, state.easy) == CURLM_OK;
+    if (curl_multi_add_handle(multi().handle, state.easy) != CURLM_OK) {
+        state.redirectRefused = "Cannot follow the redirect";
+        return false;
+    }
+    return true;
 }
 
 void report(const std::shared_ptr<State>& state)

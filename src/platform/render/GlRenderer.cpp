@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/SamplePicker.h"
 #include "platform/render/SceneDrawList.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/UIDrawList.h"
@@ -21,6 +22,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -69,6 +71,7 @@ struct State {
     GLuint whiteTexture = 0, dotTexture = 0;
 
     int samples = 0;
+    std::optional<SamplePicker> picker; // while the samples are being chosen by frame time
     int fboWidth = 0, fboHeight = 0;
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
@@ -623,6 +626,30 @@ void drawUI(const UIDrawList& list)
     glDisable(GL_SCISSOR_TEST);
 }
 
+// While the samples are being chosen, a frame waits for the GPU to finish so its drawing time is known;
+// a lower count takes effect from the next frame, with framebuffers made anew.
+void pickSamples(Uint64 frameStart)
+{
+    State& s = S();
+    glFinish();
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                      static_cast<double>(SDL_GetPerformanceFrequency());
+    const int before = s.picker->samples();
+    if (s.picker->Frame(ms)) {
+        s.samples = s.picker->samples();
+        s.fboWidth = 0;
+        Log::Write("Renderer: anti-aliasing " + std::to_string(before) + "x -> " + std::to_string(s.samples) +
+                   "x: frames took " + std::to_string(static_cast<int>(s.picker->measuredMs() + 0.5)) +
+                   " ms to draw, over the " + std::to_string(static_cast<int>(s.picker->budgetMs() + 0.5)) +
+                   " ms budget");
+    }
+    if (s.picker->settled()) {
+        if (s.samples > 1)
+            Log::Write("Renderer: anti-aliasing " + std::to_string(s.samples) + "x");
+        s.picker.reset();
+    }
+}
+
 void waitForFrameSlot()
 {
     State& s = S();
@@ -720,7 +747,11 @@ bool Renderer::Open(const RendererOptions& options)
     updateDrawableSize();
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    s.samples = std::min(options.msaaSamples, static_cast<int>(maxSamples));
+    const bool pick = options.msaaSamples == RendererOptions::kPickSamples;
+    s.samples = std::min(pick ? 4 : options.msaaSamples, static_cast<int>(maxSamples));
+    s.picker.reset();
+    if (pick && s.samples > 1)
+        s.picker.emplace(s.samples, options.targetFrameRate);
     if (!createResources() || !ensureFramebuffers()) {
         Close();
         return false;
@@ -764,6 +795,7 @@ void Renderer::RenderFrame()
     if (!s.open)
         return;
     SDL_GL_MakeCurrent(s.window, s.context);
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
     updateDrawableSize();
     if (!ensureFramebuffers())
         return;
@@ -790,6 +822,8 @@ void Renderer::RenderFrame()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, s.width, s.height, 0, 0, s.width, s.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (s.picker)
+        pickSamples(frameStart);
     SDL_GL_SwapWindow(s.window);
     s.frameRendered = true;
     sweepCaches();
@@ -872,6 +906,11 @@ void Renderer::SetVSync(bool on)
     s.vsync = on;
     if (s.open)
         SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+int Renderer::samples()
+{
+    return S().samples;
 }
 
 void Renderer::SetUISource(UISource source)

@@ -20,7 +20,10 @@ struct RendererOptions {
     bool vsync = true;
     bool hidden = false; // no window on screen (tests); drawing and screenshots work the same
     bool resizable = true;
-    int msaaSamples = 4;      // anti-aliasing of 3D edges; 0 turns it off
+    // Anti-aliasing of 3D edges: 2, 4 or 8 samples, 0 off; kPickSamples starts at 4 and steps down
+    // while the first frames take more than half their slot to draw.
+    static constexpr int kPickSamples = -1;
+    int msaaSamples = kPickSamples;
     int targetFrameRate = 60; // 0 or less: as fast as vsync allows
 };
 
@@ -53,6 +56,8 @@ public:
     static void SetTargetFrameRate(int framesPerSecond);
     static int targetFrameRate();
     static void SetVSync(bool on);
+    // The anti-aliasing samples the 3D frame is drawn with now (0: off).
+    static int samples();
 
     // Where the UI pass gets the frame's canvas triangles from; given the window size in pixels.
     // Unset, frames show no UI (the canvas installs itself: Canvas::DrawOnRenderer).

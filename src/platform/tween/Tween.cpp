@@ -90,12 +90,12 @@ Tween add(std::unique_ptr<Record> r, uint64_t& idOut)
     return Tween::FromId(idOut);
 }
 
-std::unique_ptr<Record> make(Kind kind, GameObject* target, float time, int axis = -1)
+std::unique_ptr<Record> make(Kind kind, GameObject* target, float seconds, int axis = -1)
 {
     auto r = std::make_unique<Record>();
     r->kind = kind;
     r->axis = axis;
-    r->duration = std::max(0.0f, time);
+    r->duration = std::max(0.0f, seconds);
     if (target) {
         r->hasTarget = true;
         r->target = Ref<GameObject>(target);
@@ -112,16 +112,16 @@ Tween start(std::unique_ptr<Record> r)
     return add(std::move(r), id);
 }
 
-Tween vectorTween(Kind kind, GameObject* target, const Vector3& to, float time)
+Tween vectorTween(Kind kind, GameObject* target, const Vector3& to, float seconds)
 {
-    auto r = make(kind, target, time);
+    auto r = make(kind, target, seconds);
     r->to = to;
     return start(std::move(r));
 }
 
-Tween axisTween(Kind kind, GameObject* target, int axis, float to, float time)
+Tween axisTween(Kind kind, GameObject* target, int axis, float to, float seconds)
 {
-    auto r = make(kind, target, time, axis);
+    auto r = make(kind, target, seconds, axis);
     r->to[axis] = to;
     return start(std::move(r));
 }
@@ -321,60 +321,60 @@ bool ownedBy(Record& r, const GameObject* target)
 
 } // namespace
 
-Tween Tween::Move(GameObject* target, const Vector3& to, float time)
+Tween Tween::Move(GameObject* target, const Vector3& to, float seconds)
 {
-    return vectorTween(Kind::Position, target, to, time);
+    return vectorTween(Kind::Position, target, to, seconds);
 }
-Tween Tween::MoveX(GameObject* target, float to, float time)
+Tween Tween::MoveX(GameObject* target, float to, float seconds)
 {
-    return axisTween(Kind::Position, target, 0, to, time);
+    return axisTween(Kind::Position, target, 0, to, seconds);
 }
-Tween Tween::MoveY(GameObject* target, float to, float time)
+Tween Tween::MoveY(GameObject* target, float to, float seconds)
 {
-    return axisTween(Kind::Position, target, 1, to, time);
+    return axisTween(Kind::Position, target, 1, to, seconds);
 }
-Tween Tween::MoveZ(GameObject* target, float to, float time)
+Tween Tween::MoveZ(GameObject* target, float to, float seconds)
 {
-    return axisTween(Kind::Position, target, 2, to, time);
-}
-
-Tween Tween::MoveLocal(GameObject* target, const Vector3& to, float time)
-{
-    return vectorTween(Kind::LocalPosition, target, to, time);
-}
-Tween Tween::MoveLocalX(GameObject* target, float to, float time)
-{
-    return axisTween(Kind::LocalPosition, target, 0, to, time);
-}
-Tween Tween::MoveLocalY(GameObject* target, float to, float time)
-{
-    return axisTween(Kind::LocalPosition, target, 1, to, time);
-}
-Tween Tween::MoveLocalZ(GameObject* target, float to, float time)
-{
-    return axisTween(Kind::LocalPosition, target, 2, to, time);
+    return axisTween(Kind::Position, target, 2, to, seconds);
 }
 
-Tween Tween::Scale(GameObject* target, const Vector3& to, float time)
+Tween Tween::MoveLocal(GameObject* target, const Vector3& to, float seconds)
 {
-    return vectorTween(Kind::Scale, target, to, time);
+    return vectorTween(Kind::LocalPosition, target, to, seconds);
 }
-Tween Tween::ScaleX(GameObject* target, float to, float time)
+Tween Tween::MoveLocalX(GameObject* target, float to, float seconds)
 {
-    return axisTween(Kind::Scale, target, 0, to, time);
+    return axisTween(Kind::LocalPosition, target, 0, to, seconds);
 }
-Tween Tween::ScaleY(GameObject* target, float to, float time)
+Tween Tween::MoveLocalY(GameObject* target, float to, float seconds)
 {
-    return axisTween(Kind::Scale, target, 1, to, time);
+    return axisTween(Kind::LocalPosition, target, 1, to, seconds);
 }
-Tween Tween::ScaleZ(GameObject* target, float to, float time)
+Tween Tween::MoveLocalZ(GameObject* target, float to, float seconds)
 {
-    return axisTween(Kind::Scale, target, 2, to, time);
+    return axisTween(Kind::LocalPosition, target, 2, to, seconds);
 }
 
-Tween Tween::ScaleFrom(GameObject* target, const Vector3& from, float time)
+Tween Tween::Scale(GameObject* target, const Vector3& to, float seconds)
 {
-    auto r = make(Kind::Scale, target, time);
+    return vectorTween(Kind::Scale, target, to, seconds);
+}
+Tween Tween::ScaleX(GameObject* target, float to, float seconds)
+{
+    return axisTween(Kind::Scale, target, 0, to, seconds);
+}
+Tween Tween::ScaleY(GameObject* target, float to, float seconds)
+{
+    return axisTween(Kind::Scale, target, 1, to, seconds);
+}
+Tween Tween::ScaleZ(GameObject* target, float to, float seconds)
+{
+    return axisTween(Kind::Scale, target, 2, to, seconds);
+}
+
+Tween Tween::ScaleFrom(GameObject* target, const Vector3& from, float seconds)
+{
+    auto r = make(Kind::Scale, target, seconds);
     r->readsStart = false;
     r->from = from;
     if (target) {
@@ -384,28 +384,28 @@ Tween Tween::ScaleFrom(GameObject* target, const Vector3& from, float time)
     return start(std::move(r));
 }
 
-Tween Tween::Rotate(GameObject* target, const Vector3& eulerDegrees, float time)
+Tween Tween::Rotate(GameObject* target, const Vector3& eulerDegrees, float seconds)
 {
-    return vectorTween(Kind::Rotation, target, eulerDegrees, time);
+    return vectorTween(Kind::Rotation, target, eulerDegrees, seconds);
 }
-Tween Tween::RotateX(GameObject* target, float degrees, float time)
+Tween Tween::RotateX(GameObject* target, float degrees, float seconds)
 {
-    return axisTween(Kind::Rotation, target, 0, degrees, time);
+    return axisTween(Kind::Rotation, target, 0, degrees, seconds);
 }
-Tween Tween::RotateY(GameObject* target, float degrees, float time)
+Tween Tween::RotateY(GameObject* target, float degrees, float seconds)
 {
-    return axisTween(Kind::Rotation, target, 1, degrees, time);
+    return axisTween(Kind::Rotation, target, 1, degrees, seconds);
 }
-Tween Tween::RotateZ(GameObject* target, float degrees, float time)
+Tween Tween::RotateZ(GameObject* target, float degrees, float seconds)
 {
-    return axisTween(Kind::Rotation, target, 2, degrees, time);
+    return axisTween(Kind::Rotation, target, 2, degrees, seconds);
 }
 
 namespace {
 
-Tween punch(Kind kind, GameObject* target, const Vector3& amount, float time)
+Tween punch(Kind kind, GameObject* target, const Vector3& amount, float seconds)
 {
-    auto r = make(kind, target, time);
+    auto r = make(kind, target, seconds);
     r->readsStart = false;
     r->to = amount;
     return start(std::move(r));
@@ -413,22 +413,22 @@ Tween punch(Kind kind, GameObject* target, const Vector3& amount, float time)
 
 } // namespace
 
-Tween Tween::PunchPosition(GameObject* target, const Vector3& amount, float time)
+Tween Tween::PunchPosition(GameObject* target, const Vector3& amount, float seconds)
 {
-    return punch(Kind::PunchPosition, target, amount, time);
+    return punch(Kind::PunchPosition, target, amount, seconds);
 }
-Tween Tween::PunchScale(GameObject* target, const Vector3& amount, float time)
+Tween Tween::PunchScale(GameObject* target, const Vector3& amount, float seconds)
 {
-    return punch(Kind::PunchScale, target, amount, time);
+    return punch(Kind::PunchScale, target, amount, seconds);
 }
-Tween Tween::PunchRotation(GameObject* target, const Vector3& amountDegrees, float time)
+Tween Tween::PunchRotation(GameObject* target, const Vector3& amountDegrees, float seconds)
 {
-    return punch(Kind::PunchRotation, target, amountDegrees, time);
+    return punch(Kind::PunchRotation, target, amountDegrees, seconds);
 }
 
-Tween Tween::Value(GameObject* owner, float from, float to, float time, std::function<void(float)> onValue)
+Tween Tween::Value(GameObject* owner, float from, float to, float seconds, std::function<void(float)> onValue)
 {
-    auto r = make(Kind::Float, owner, time);
+    auto r = make(Kind::Float, owner, seconds);
     r->readsStart = false;
     r->from.x = from;
     r->to.x = to;
@@ -436,10 +436,10 @@ Tween Tween::Value(GameObject* owner, float from, float to, float time, std::fun
     return start(std::move(r));
 }
 
-Tween Tween::Value(GameObject* owner, const Color& from, const Color& to, float time,
+Tween Tween::Value(GameObject* owner, const Color& from, const Color& to, float seconds,
                    std::function<void(const Color&)> onValue)
 {
-    auto r = make(Kind::Colour, owner, time);
+    auto r = make(Kind::Colour, owner, seconds);
     r->readsStart = false;
     r->colourFrom = from;
     r->colourTo = to;
@@ -447,10 +447,10 @@ Tween Tween::Value(GameObject* owner, const Color& from, const Color& to, float 
     return start(std::move(r));
 }
 
-Tween Tween::Value(GameObject* owner, const Vector3& from, const Vector3& to, float time,
+Tween Tween::Value(GameObject* owner, const Vector3& from, const Vector3& to, float seconds,
                    std::function<void(const Vector3&)> onValue)
 {
-    auto r = make(Kind::Vector, owner, time);
+    auto r = make(Kind::Vector, owner, seconds);
     r->readsStart = false;
     r->from = from;
     r->to = to;

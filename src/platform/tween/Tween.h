@@ -41,38 +41,38 @@ enum class LoopType {
 class Tween {
 public:
     // World position, whole or one axis.
-    static Tween Move(GameObject* target, const Vector3& to, float time = 1);
-    static Tween MoveX(GameObject* target, float to, float time = 1);
-    static Tween MoveY(GameObject* target, float to, float time = 1);
-    static Tween MoveZ(GameObject* target, float to, float time = 1);
+    static Tween Move(GameObject* target, const Vector3& to, float seconds = 1);
+    static Tween MoveX(GameObject* target, float to, float seconds = 1);
+    static Tween MoveY(GameObject* target, float to, float seconds = 1);
+    static Tween MoveZ(GameObject* target, float to, float seconds = 1);
     // Local position, whole or one axis.
-    static Tween MoveLocal(GameObject* target, const Vector3& to, float time = 1);
-    static Tween MoveLocalX(GameObject* target, float to, float time = 1);
-    static Tween MoveLocalY(GameObject* target, float to, float time = 1);
-    static Tween MoveLocalZ(GameObject* target, float to, float time = 1);
+    static Tween MoveLocal(GameObject* target, const Vector3& to, float seconds = 1);
+    static Tween MoveLocalX(GameObject* target, float to, float seconds = 1);
+    static Tween MoveLocalY(GameObject* target, float to, float seconds = 1);
+    static Tween MoveLocalZ(GameObject* target, float to, float seconds = 1);
     // Local scale, whole or one axis; ScaleFrom sets `from` now and returns to the current scale.
-    static Tween Scale(GameObject* target, const Vector3& to, float time = 1);
-    static Tween ScaleX(GameObject* target, float to, float time = 1);
-    static Tween ScaleY(GameObject* target, float to, float time = 1);
-    static Tween ScaleZ(GameObject* target, float to, float time = 1);
-    static Tween ScaleFrom(GameObject* target, const Vector3& from, float time = 1);
+    static Tween Scale(GameObject* target, const Vector3& to, float seconds = 1);
+    static Tween ScaleX(GameObject* target, float to, float seconds = 1);
+    static Tween ScaleY(GameObject* target, float to, float seconds = 1);
+    static Tween ScaleZ(GameObject* target, float to, float seconds = 1);
+    static Tween ScaleFrom(GameObject* target, const Vector3& from, float seconds = 1);
     // Local rotation to Euler angles in degrees, each angle the short way round; whole or one angle.
-    static Tween Rotate(GameObject* target, const Vector3& eulerDegrees, float time = 1);
-    static Tween RotateX(GameObject* target, float degrees, float time = 1);
-    static Tween RotateY(GameObject* target, float degrees, float time = 1);
-    static Tween RotateZ(GameObject* target, float degrees, float time = 1);
+    static Tween Rotate(GameObject* target, const Vector3& eulerDegrees, float seconds = 1);
+    static Tween RotateX(GameObject* target, float degrees, float seconds = 1);
+    static Tween RotateY(GameObject* target, float degrees, float seconds = 1);
+    static Tween RotateZ(GameObject* target, float degrees, float seconds = 1);
     // Punches of the local position, local scale or local rotation (degrees) by `amount`: a damped
     // oscillation that returns to the start (PunchValue in Ease.h). They ignore SetEase.
-    static Tween PunchPosition(GameObject* target, const Vector3& amount, float time = 1);
-    static Tween PunchScale(GameObject* target, const Vector3& amount, float time = 1);
-    static Tween PunchRotation(GameObject* target, const Vector3& amountDegrees, float time = 1);
+    static Tween PunchPosition(GameObject* target, const Vector3& amount, float seconds = 1);
+    static Tween PunchScale(GameObject* target, const Vector3& amount, float seconds = 1);
+    static Tween PunchRotation(GameObject* target, const Vector3& amountDegrees, float seconds = 1);
     // Value ramps reported to a callback each frame. `owner` may be null; with an owner the tween
     // counts as that object's (pause, resume, cancel, IsTweening) and ends with it.
-    static Tween Value(GameObject* owner, float from, float to, float time,
+    static Tween Value(GameObject* owner, float from, float to, float seconds,
                        std::function<void(float)> onValue);
-    static Tween Value(GameObject* owner, const Color& from, const Color& to, float time,
+    static Tween Value(GameObject* owner, const Color& from, const Color& to, float seconds,
                        std::function<void(const Color&)> onValue);
-    static Tween Value(GameObject* owner, const Vector3& from, const Vector3& to, float time,
+    static Tween Value(GameObject* owner, const Vector3& from, const Vector3& to, float seconds,
                        std::function<void(const Vector3&)> onValue);
 
     // Options, chainable; they apply to a tween that already runs too.

@@ -16,8 +16,10 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    // False when the file is missing or holds no video stream FFmpeg can decode.
-    bool Open(const std::string& path);
+    // False when the file is missing, is no regular file, holds no video stream FFmpeg can decode,
+    // or declares frames wider or taller than the limits (0: no limit). The limits hold before any
+    // frame is decoded, also while FFmpeg probes the streams.
+    bool Open(const std::string& path, int maxWidth = 0, int maxHeight = 0);
     bool isOpen() const;
     int width() const;
     int height() const;

@@ -22,7 +22,7 @@ void VideoPlayer::Play()
     shown = 0;
     pending = false;
     playing = true;
-    if (!decoder->Open(url)) {
+    if (!decoder->Open(url, maxWidth, maxHeight)) {
         end();
         return;
     }

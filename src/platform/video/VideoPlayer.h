@@ -20,6 +20,9 @@ struct Texture2D;
 class VideoPlayer : public Behaviour {
 public:
     std::string url; // a local file path
+    // A video whose frames are wider or taller is not played (0: no limit).
+    int maxWidth = 0;
+    int maxHeight = 0;
     std::function<void()> loopPointReached;
 
     VideoPlayer();

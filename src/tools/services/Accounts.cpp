@@ -3,6 +3,7 @@
 
 #include "tools/services/Database.h"
 #include "tools/services/Request.h"
+#include "tools/services/Schema.h"
 #include "tools/services/Scores.h"
 #include "tools/services/Sessions.h"
 
@@ -407,6 +408,7 @@ void Accounts::seedPlayers(const Json& players)
     if (!players.is_array())
         return;
     db_.write([&] {
+        holdSetUpLock(db_);
         Statement count = db_.prepare("SELECT COUNT(*) FROM users");
         count.step();
         if (count.columnInt(0) > 0)

@@ -34,8 +34,20 @@ const Database::Backend kBackends[] = {
     {"sqlite", acceptsAnything, ConnectSqlite, sqlitePoolSize, true},
 };
 
-// The connection of the transaction running on this thread, if any.
-thread_local Connection* tConnection = nullptr;
+// The transactions running on this thread, one a database at most: the connection each uses.
+struct Current {
+    const Database* db;
+    Connection* connection;
+};
+thread_local std::vector<Current> tCurrent;
+
+Connection* currentConnection(const Database* db)
+{
+    for (const Current& current : tCurrent)
+        if (current.db == db)
+            return current.connection;
+    return nullptr;
+}
 
 } // namespace
 
@@ -116,7 +128,7 @@ Database::~Database() = default;
 
 void Database::transaction(Access access, const std::function<void()>& work)
 {
-    if (tConnection) {
+    if (currentConnection(this)) {
         work();
         return;
     }
@@ -125,10 +137,10 @@ void Database::transaction(Access access, const std::function<void()>& work)
         if (backend_.singleWriter && access == Access::Write)
             writer = std::unique_lock(pool_->writer);
         std::unique_ptr<Connection> connection = pool_->acquire();
-        struct Current {
-            Current(Connection* c) { tConnection = c; }
-            ~Current() { tConnection = nullptr; }
-        } current(connection.get());
+        struct Enter {
+            Enter(const Database* db, Connection* connection) { tCurrent.push_back({db, connection}); }
+            ~Enter() { tCurrent.pop_back(); }
+        } enter(this, connection.get());
         bool retry = false;
         try {
             connection->begin(access);
@@ -161,16 +173,18 @@ void Database::transaction(Access access, const std::function<void()>& work)
 
 Statement Database::prepare(std::string_view sql)
 {
-    if (!tConnection)
+    Connection* connection = currentConnection(this);
+    if (!connection)
         throw DatabaseError("a statement outside a transaction");
-    return tConnection->prepare(sql);
+    return connection->prepare(sql);
 }
 
 void Database::execFixed(const char* sql)
 {
-    if (!tConnection)
+    Connection* connection = currentConnection(this);
+    if (!connection)
         throw DatabaseError("a statement outside a transaction");
-    tConnection->execFixed(sql);
+    connection->execFixed(sql);
 }
 
 } // namespace services

@@ -173,13 +173,17 @@ constexpr const char* kPostgresSchema = R"sql(
 
 } // namespace
 
+void holdSetUpLock(Database& db)
+{
+    if (std::strcmp(db.backendName(), "postgresql") == 0)
+        db.prepare("SELECT pg_advisory_xact_lock(2027)").run();
+}
+
 void createSchema(Database& db)
 {
     const bool postgres = std::strcmp(db.backendName(), "postgresql") == 0;
     db.write([&] {
-        // Instances started together would otherwise race to create the same tables.
-        if (postgres)
-            db.prepare("SELECT pg_advisory_xact_lock(2027)").run();
+        holdSetUpLock(db);
         db.execFixed(postgres ? kPostgresSchema : kSqliteSchema);
         RankCounts(db).buildIfMissing();
     });

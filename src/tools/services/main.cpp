@@ -2,6 +2,7 @@
 // the ads rules server and the house-ad server), for development, tests, and a cluster of instances
 // on one PostgreSQL database. Loopback unless --listen names another address.
 #include "platform/device/ShippedFiles.h"
+#include "tools/services/Migrate.h"
 #include "tools/services/Server.h"
 
 #include <cerrno>
@@ -77,6 +78,8 @@ void onSignal(int)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "migrate")
+        return services::runMigrate({args.begin() + 1, args.end()});
     std::string error;
     if (!addAssetDefaults(args, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +62,23 @@ TEST(Md5, AFileHashesAsItsBytes)
     }
     EXPECT_EQ(Md5::HashFile((dir / "missing").string()), "");
     EXPECT_EQ(Md5::HashFile(dir.string()), ""); // a folder has no bytes to hash
+    fs::remove_all(dir);
+}
+
+// A pipe or a device under a song's name is never read: the digest would wait on the pipe for ever
+// and read a device without end.
+TEST(Md5, APipeOrADeviceHasNoDigestAndIsNeverWaitedOn)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tambrel-md5-pipe-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe.mp3").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.mp3");
+    fs::create_symlink(dir / "pipe.mp3", dir / "linked.mp3");
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* name : {"pipe.mp3", "zero.mp3", "linked.mp3"})
+        EXPECT_EQ(Md5::HashFile((dir / name).string()), "") << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     fs::remove_all(dir);
 }
 

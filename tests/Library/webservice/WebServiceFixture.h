@@ -30,7 +30,7 @@ protected:
         platform::Device::SetScreenSize(1080, 1920);
         Library::LibrarySettings settings;
         settings.apiKey = kApiKey;
-        settings.versionCode = 19;
+        settings.versionCode = TAMBREL_VERSION_CODE;
         settings.packageName = "com.tambrel.game";
         Library::LibrarySettings::Configure(settings);
         platform::Log::SetQuiet(true);

@@ -69,7 +69,7 @@ TEST_F(RequestTest, AttemptAddressCarriesTheDeviceBlockThenTheCallersQueryAndThe
     EXPECT_EQ(keysOf(hits[0].query), expected);
     const std::string& q = hits[0].query;
     EXPECT_EQ(valueOf(q, "platform"), "android");
-    EXPECT_EQ(valueOf(q, "versionCode"), "19");
+    EXPECT_EQ(valueOf(q, "versionCode"), std::to_string(TAMBREL_VERSION_CODE));
     EXPECT_EQ(valueOf(q, "deviceid"), platform::Device::DeviceUniqueIdentifier());
     EXPECT_EQ(valueOf(q, "devicename"), platform::Device::DeviceName());
     EXPECT_EQ(valueOf(q, "resolution"), "1080x1920");

@@ -4,6 +4,7 @@
 
 #include "Library/libFile.h"
 #include "Plugins/Ads/Admob.h"
+#include "Plugins/Ads/AdsLimits.h"
 #include "Plugins/Ads/Md5.h"
 #include "Plugins/Ads/UnityAds.h"
 #include "Plugins/Ads/ZelvaneAds.h"
@@ -85,6 +86,24 @@ TEST_F(AdsManagerTest, AFailedRulesFetchGoesByTheCachedRules)
     EXPECT_FALSE(AdsManager::isGetDataSuccess);
     EXPECT_EQ(AdsManager::priorityNetwork->rewardedVideo, 9);
     ASSERT_TRUE(RunUntil([] { return AdsManager::CheckLoadedRewardedVideo(); }));
+}
+
+// A rules reply larger than its cap is cut off and counts as a failed fetch: an endless or huge
+// reply can never fill the game's memory. The same rules within the cap are taken.
+TEST_F(AdsManagerTest, ARulesReplyOverItsCapFailsAndGoesByTheCachedRules)
+{
+    StartServices(rules(R"({"priority_rewardedVideo": 9, "start_show": 0})", kAllOn));
+    Library::libFile::SaveFileJson(AdsManager::RulesCacheFile(),
+                                   JSONNode::Parse(rules(R"({"priority_rewardedVideo": 7})", kAllOn)));
+    const Plugins::Ads::AdsLimits before = Plugins::Ads::AdsLimits::Current();
+    Plugins::Ads::AdsLimits small = before;
+    small.maxReplyBytes = 16;
+    Plugins::Ads::AdsLimits::Configure(small);
+    AdsManager::Initialize(Configs());
+    ASSERT_TRUE(RunUntil([] { return !AdsManager::isRequestData; }));
+    Plugins::Ads::AdsLimits::Configure(before);
+    EXPECT_FALSE(AdsManager::isGetDataSuccess);
+    EXPECT_EQ(AdsManager::priorityNetwork->rewardedVideo, 7);
 }
 
 TEST_F(AdsManagerTest, AFailedRulesFetchWithoutACacheKeepsTheConfiguredValues)

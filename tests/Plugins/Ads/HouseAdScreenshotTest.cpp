@@ -51,7 +51,7 @@ TEST_F(HouseAdScreenshot, TheViewShowsADecodedFrameAndItsCountdown)
         JSONNode::Parse(R"({"app": {}, "data": {"rewardedVideo": [{"Id": 2, "AppName": "Tambrel Drums",
         "Description": {"en": "Keep the beat on a hundred drums."}, "Video": "http://127.0.0.1/drums-clip.mp4"}]}})");
     fs::copy_file(TAMBREL_SOURCE_DIR "/assets/fixture/house_ads/drums-clip.mp4",
-                  platform::Device::CachePath() + "/zelvaneads/drums-clip.mp4");
+                  house.videoPath(house.InfoAds.Get("data").Get("rewardedVideo").At(0)));
     ASSERT_TRUE(house.checkLoaded(TypesAds::rewardedVideo));
     ASSERT_TRUE(house.Show(TypesAds::rewardedVideo));
     Advance(2.05);

@@ -3,6 +3,7 @@
 #include "AdsFixture.h"
 
 #include "Library/libFile.h"
+#include "Plugins/Ads/AdsLimits.h"
 #include "Plugins/Ads/Md5.h"
 #include "Plugins/Ads/ZelvaneAds.h"
 #include "platform/core/GameObject.h"
@@ -189,8 +190,13 @@ TEST_F(ZelvaneAdsTest, AVideoAdDownloadsItsVideoBeforeItIsReady)
     ASSERT_TRUE(RunUntil([this] { return !phases("loaded").empty() || !phases("failed").empty(); }));
     // clip is not in the media folder: the download fails, its partial file goes, and the batch fails.
     EXPECT_EQ(phases("failed"), std::vector<std::string>{"rewardedVideo error"});
-    EXPECT_FALSE(fs::exists(platform::Device::CachePath() + "/zelvaneads/clip.mp4"));
-    EXPECT_TRUE(fs::exists(platform::Device::DataPath() + "/icon.png"));
+    const JSONNode ad = house.InfoAds.Get("data").Get("rewardedVideo").At(0);
+    EXPECT_FALSE(fs::exists(house.videoPath(ad)));
+    EXPECT_TRUE(fs::is_empty(platform::Device::CachePath() + "/zelvaneads"));
+    // The icon lands in the picture cache under the digest of its address, never in the data folder.
+    const std::string icon = ZelvaneAds::picturePath(ad.Get("Icon").Value());
+    EXPECT_TRUE(RunUntil([&] { return fs::exists(icon); }));
+    EXPECT_FALSE(fs::exists(platform::Device::DataPath() + "/icon.png"));
 }
 
 TEST_F(ZelvaneAdsTest, MediaAddressesThatAreNotWebAddressesAreNotFetched)
@@ -272,7 +278,14 @@ TEST_F(ZelvaneAdsTest, InstallReportsTheClickOnceAndOpensTheLinkWhileTheCountdow
 // A video ad whose clip is served under the name given: prepared (downloaded), then shown.
 class ZelvaneVideoTest : public ZelvaneAdsTest {
 protected:
-    void StartWithClip(const std::string& clipBytes)
+    // The ad's clip as the adapter keeps it.
+    std::string clipPath() const
+    {
+        return house.videoPath(house.InfoAds.Get("data").Get("rewardedVideo").At(0));
+    }
+
+    // Serves the clip and lets the adapter prepare the ad; true once it is ready.
+    bool PrepareClip(const std::string& clipBytes)
     {
         StartServices(
             R"({"app": {}})",
@@ -283,13 +296,24 @@ protected:
                 writeText(dir / "fixture/house_ads/drums clip.mp4", clipBytes);
             });
         house.Initialize(houseData(), [this](const EventAds& e) { heard.push_back(e); });
-        ASSERT_TRUE(RunUntil([this] { return !phases("init").empty(); }));
-        ASSERT_FALSE(house.checkLoaded(TypesAds::rewardedVideo));
-        ASSERT_TRUE(house.Load(TypesAds::rewardedVideo));
-        ASSERT_TRUE(RunUntil([this] { return !phases("loaded").empty(); }));
-        ASSERT_TRUE(house.checkLoaded(TypesAds::rewardedVideo));
-        ASSERT_TRUE(fs::exists(platform::Device::CachePath() + "/zelvaneads/drums clip.mp4"));
+        EXPECT_TRUE(RunUntil([this] { return !phases("init").empty(); }));
+        EXPECT_FALSE(house.checkLoaded(TypesAds::rewardedVideo));
+        EXPECT_TRUE(house.Load(TypesAds::rewardedVideo));
+        EXPECT_TRUE(RunUntil([this] { return !phases("loaded").empty() || !phases("failed").empty(); }));
+        return !phases("loaded").empty() && house.checkLoaded(TypesAds::rewardedVideo);
+    }
+    void StartWithClip(const std::string& clipBytes, const std::function<void()>& beforeShow = {})
+    {
+        ASSERT_TRUE(PrepareClip(clipBytes));
+        ASSERT_TRUE(fs::exists(clipPath()));
+        if (beforeShow)
+            beforeShow();
         ASSERT_TRUE(house.Show(TypesAds::rewardedVideo));
+    }
+    static std::string drumsClip()
+    {
+        std::ifstream clip(TAMBREL_SOURCE_DIR "/assets/fixture/house_ads/drums-clip.mp4", std::ios::binary);
+        return {std::istreambuf_iterator<char>(clip), std::istreambuf_iterator<char>()};
     }
     platform::VideoPlayer* player() const
     {
@@ -300,8 +324,7 @@ protected:
 
 TEST_F(ZelvaneVideoTest, TheVideoPlaysThenGivesWayToThePicture)
 {
-    std::ifstream clip(TAMBREL_SOURCE_DIR "/assets/fixture/house_ads/drums-clip.mp4", std::ios::binary);
-    StartWithClip({std::istreambuf_iterator<char>(clip), std::istreambuf_iterator<char>()});
+    StartWithClip(drumsClip());
     ASSERT_NE(player(), nullptr);
     EXPECT_TRUE(player()->isPlaying());
     EXPECT_TRUE(active("Ad/BoxVideo/FixWidth/Video"));
@@ -314,9 +337,33 @@ TEST_F(ZelvaneVideoTest, TheVideoPlaysThenGivesWayToThePicture)
     EXPECT_TRUE(house.isCloseEnabled()); // its 3 s countdown ended long ago
 }
 
+// What is served as a clip but is no video, or declares frames larger than the limits allow, is
+// deleted and the ad is not ready: it is never shown from a file that cannot play.
+TEST_F(ZelvaneVideoTest, AClipThatIsNoVideoIsNotKept)
+{
+    EXPECT_FALSE(PrepareClip("this is no video, only bytes with an mp4 name"));
+    EXPECT_EQ(phases("failed"), std::vector<std::string>{"rewardedVideo error"});
+    EXPECT_FALSE(fs::exists(clipPath()));
+    EXPECT_TRUE(fs::is_empty(platform::Device::CachePath() + "/zelvaneads"));
+}
+
+TEST_F(ZelvaneVideoTest, AClipWhoseFramesExceedTheLimitsIsNotKept)
+{
+    const Plugins::Ads::AdsLimits before = Plugins::Ads::AdsLimits::Current();
+    Plugins::Ads::AdsLimits limits = before;
+    limits.maxVideoWidth = limits.maxVideoHeight = 16;
+    Plugins::Ads::AdsLimits::Configure(limits);
+    EXPECT_FALSE(PrepareClip(drumsClip()));
+    Plugins::Ads::AdsLimits::Configure(before);
+    EXPECT_EQ(phases("failed"), std::vector<std::string>{"rewardedVideo error"});
+    EXPECT_FALSE(fs::exists(clipPath()));
+    EXPECT_TRUE(fs::is_empty(platform::Device::CachePath() + "/zelvaneads"));
+}
+
+// A kept clip spoiled on the disk afterwards still gives way to the picture when shown.
 TEST_F(ZelvaneVideoTest, AVideoThatCannotBeDecodedFallsBackToThePicture)
 {
-    StartWithClip("this is no video, only bytes with an mp4 name");
+    StartWithClip(drumsClip(), [this] { writeText(clipPath(), "this is no video any more"); });
     EXPECT_FALSE(active("Ad/BoxVideo/FixWidth/Video"));
     EXPECT_TRUE(active("Ad/BoxVideo/FixWidth/Image"));
     EXPECT_FALSE(house.isCloseEnabled());

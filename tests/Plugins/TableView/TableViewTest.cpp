@@ -178,6 +178,54 @@ TEST_F(TableViewTest, AKeptRowIsHiddenOutOfTheBandAndShownAgainWithoutARender)
     EXPECT_EQ(std::count(rendered.begin(), rendered.end(), 0), renders);
 }
 
+TEST_F(TableViewTest, AFlingOverALongKeptListHoldsABoundedNumberOfObjects)
+{
+    std::vector<RowOptions> rows(2000, rowOf(100));
+    for (RowOptions& o : rows)
+        o.isNotRemove = true;
+    table->AppendRows(rows);
+    step();
+    GameObject* first = table->GetRow(0)->_view.get();
+    ASSERT_NE(first, nullptr);
+    for (float y = 0; y < 199000; y += 90) {
+        table->ScrollToY(y, 0);
+        step();
+    }
+    // The band's rows plus the kept hidden ones, whatever the list's length.
+    EXPECT_LE(objects(), 20 + static_cast<int>(TableView::kKeptHiddenRows));
+    EXPECT_GT(objects(), static_cast<int>(TableView::kKeptHiddenRows));
+    // A kept row that left the band a little while ago was only hidden: it shows without a render.
+    const auto nearRenders = std::count(rendered.begin(), rendered.end(), 1980);
+    table->ScrollToY(195000, 0);
+    step();
+    EXPECT_FALSE(table->GetRow(1980)->_view->activeSelf());
+    table->ScrollToY(198000, 0);
+    step();
+    EXPECT_TRUE(table->GetRow(1980)->_view->activeSelf());
+    EXPECT_EQ(std::count(rendered.begin(), rendered.end(), 1980), nearRenders);
+    // The farthest kept row lost its object and is rendered anew when it comes back.
+    EXPECT_EQ(table->GetRow(0)->_view, nullptr);
+    const auto firstRenders = std::count(rendered.begin(), rendered.end(), 0);
+    table->ScrollToY(0, 0);
+    step();
+    ASSERT_NE(table->GetRow(0)->_view, nullptr);
+    EXPECT_EQ(std::count(rendered.begin(), rendered.end(), 0), firstRenders + 1);
+}
+
+TEST_F(TableViewTest, AppendingABatchLaysRowsOutAsInsertingThemOneByOne)
+{
+    std::vector<RowOptions> batch{rowOf(200), rowOf(100), rowOf(300, 0), rowOf(0)};
+    table->InsertRow(rowOf(50));
+    table->AppendRows(batch);
+    EXPECT_EQ(ys(), (std::vector<float>{-25, -150, -300, -500, -750}));
+    EXPECT_FLOAT_EQ(table->_scrollHeight, 850);
+    EXPECT_FLOAT_EQ(table->contentTableView->sizeDelta().y, 850);
+    EXPECT_EQ(table->GetRow(3)->id, "3");
+    // Rows near the band have their objects at once, in order.
+    EXPECT_EQ(rendered, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(table->RowsWithObjects().size(), 5u);
+}
+
 TEST_F(TableViewTest, TimedScrollsTakeTheirTimeAndALaterOneReplacesTheFirst)
 {
     for (int i = 0; i < 40; ++i)

@@ -4,6 +4,7 @@
 #include "Library/webservice/WebServiceFixture.h"
 
 #include "app/EventManager.h"
+#include "app/FacebookConnect.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/Stored.h"
@@ -310,6 +311,21 @@ TEST_F(FacebookSignInTest, TheProfileGoesToTheServerWithoutTheToken)
     for (auto& [key, value] : form)
         EXPECT_EQ(value.find("EAA"), std::string::npos) << key;
     EXPECT_FALSE(UserController::GetInfo().IsNone());
+}
+
+TEST_F(FacebookSignInTest, AFriendsListRequestIsAnsweredOnceSignedInOrNot)
+{
+    std::vector<std::string> heard;
+    auto listener = [&](const std::map<std::string, FacebookConnect::Value>& reply) {
+        heard.push_back(std::get<std::string>(reply.at("status")));
+    };
+    FacebookConnect::GetFriends(listener);
+    EXPECT_EQ(heard, std::vector<std::string>{"not_login"});
+
+    api.reply("sv2", {200, kSignedIn});
+    signInWith(R"({"login":"success","profile":{"id":"fb77","name":"Ana Lee"}})");
+    FacebookConnect::GetFriends(listener);
+    EXPECT_EQ(heard, (std::vector<std::string>{"not_login", "get_error"}));
 }
 
 TEST_F(FacebookSignInTest, ACancelAnErrorOrAProfileWithoutIdIsALoginError)

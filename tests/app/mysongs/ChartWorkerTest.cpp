@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+#include <sys/stat.h>
+
 using State = MySongs::Entry::State;
 
 TEST_F(MySongsFixture, AResultIsAppliedOnlyWhenTheMainThreadDrainsIt)
@@ -107,4 +109,49 @@ TEST_F(MySongsFixture, ACharterThatThrowsFailsItsFileAndTheWorkerGoesOn)
     EXPECT_EQ(entry("bad.mp3")->errorKey, "mysong_error");
     EXPECT_EQ(entry("good.mp3")->state, State::Charted);
     EXPECT_EQ(charted, 1);
+}
+
+// A charter that throws what is no std::exception fails its file, not the game; the next song is
+// charted all the same.
+TEST_F(MySongsFixture, ACharterThrowingAnythingFailsOnlyItsFile)
+{
+    MySongs::SetCharter(
+        [](const std::string& path, const std::function<void(float)>&, const std::atomic<bool>&) {
+            if (path.find("bad") != std::string::npos)
+                throw 42;
+            ChartWorker::ChartResult result;
+            result.midi = demoChart();
+            return result;
+        });
+    putSong("bad.wav", "a song the charter chokes on");
+    putSong("good.wav", "a song it charts");
+    MySongs::Scan();
+    ASSERT_TRUE(settle());
+    ASSERT_NE(entry("bad.wav"), nullptr);
+    EXPECT_EQ(entry("bad.wav")->state, State::Failed);
+    EXPECT_EQ(entry("bad.wav")->errorKey, "mysong_error");
+    EXPECT_EQ(entry("good.wav")->state, State::Charted);
+}
+
+// A pipe put under a song's name after the folder was read is refused by the worker at once; the
+// songs after it are charted.
+TEST_F(MySongsFixture, APipeSwappedInAfterTheScanHoldsNoOtherSong)
+{
+    putSong("a.wav", "the first song");
+    putSong("b.wav", "the second song");
+    MySongs::SetCharter([](const std::string&, const std::function<void(float)>&, const std::atomic<bool>&) {
+        ChartWorker::ChartResult result;
+        result.midi = demoChart();
+        return result;
+    });
+    MySongs::Scan();
+    // The first job may already run; the pipe takes the second song's place before the worker
+    // reaches it, or the song was charted before the swap. Either way nothing waits.
+    std::filesystem::remove(folder() / "b.wav");
+    ASSERT_EQ(::mkfifo((folder() / "b.wav").c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(settle());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(entry("a.wav")->state, State::Charted);
+    EXPECT_TRUE(entry("b.wav")->state == State::Failed || entry("b.wav")->state == State::Charted);
 }

@@ -12,8 +12,8 @@ TEST(ConfigAppTest, BuiltInValues)
 {
     Settings::Reset();
     ConfigApp::Load();
-    EXPECT_EQ(ConfigApp::VersionCode, 19);
-    EXPECT_EQ(ConfigApp::VersionName, "1.9");
+    EXPECT_EQ(ConfigApp::VersionCode, TAMBREL_VERSION_CODE);
+    EXPECT_EQ(ConfigApp::VersionName, TAMBREL_VERSION);
     EXPECT_EQ(ConfigApp::VersionData, 4);
     EXPECT_EQ(ConfigApp::AppName, "Tambrel");
     EXPECT_EQ(ConfigApp::rootFolderServer, "zuzavaravud");
@@ -28,13 +28,15 @@ TEST(ConfigAppTest, SettingsReplaceOnlyTheKeysTheyHold)
 {
     Settings::Reset();
     Settings::Set("MediaBaseUrl", "file:///songs/");
-    Settings::Set("VersionCode", 20);
+    Settings::Set("VersionData", 5);
+    Settings::Set("VersionCode", 20); // the build's version is no setting
     Settings::Set("UrlServers", JSONNode::Parse(R"([{"index":0,"name":"sv2","server":"http://a/"},)"
                                                 R"({"index":1,"name":"sv1","server":"http://b/"}])"));
     Settings::Set("AppIdUnityAds_iOS", "unity-ios");
     ConfigApp::Load();
     EXPECT_EQ(ConfigApp::MediaBaseUrl, "file:///songs/");
-    EXPECT_EQ(ConfigApp::VersionCode, 20);
+    EXPECT_EQ(ConfigApp::VersionData, 5);
+    EXPECT_EQ(ConfigApp::VersionCode, TAMBREL_VERSION_CODE);
     EXPECT_EQ(ConfigApp::UrlServers[1].server, "http://b/");
     EXPECT_EQ(ConfigApp::AppIdUnityAds_iOS, "unity-ios");
     EXPECT_EQ(ConfigApp::AdsUrlServer, "http://127.0.0.1:8765/adsmanager");

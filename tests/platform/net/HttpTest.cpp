@@ -7,16 +7,31 @@
 #include <httplib.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+// A download restarted after a redirect truncates its file; a test turns this on to make that fail,
+// as a full or failing disk would. This binary's ftruncate stands in front of the C library's.
+static std::atomic<bool> truncateFails{false};
+extern "C" int ftruncate(int fd, off_t length)
+{
+    if (truncateFails) {
+        errno = EIO;
+        return -1;
+    }
+    static const auto real = reinterpret_cast<int (*)(int, off_t)>(dlsym(RTLD_NEXT, "ftruncate"));
+    return real(fd, length);
+}
 
 namespace fs = std::filesystem;
 using platform::Http;
@@ -469,6 +484,22 @@ TEST_F(HttpTest, FailedDownloadLeavesNoFile)
     request.DownloadTo(path.string()).Send();
     ASSERT_TRUE(Http::RunUntilDone(request, 10));
     EXPECT_EQ(request.error(), "HTTP/1.1 404 Not Found");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(HttpTest, AKeyedDownloadThatCannotRestartAfterARedirectEndsInAnError)
+{
+    // The file cannot be emptied for the new address, so the download cannot start over there: the
+    // request must end as a failure, not as a "success" with the 302 and an empty body.
+    const fs::path path = dir_ / "moved.bin";
+    HttpRequest request = HttpRequest::Get(url("/moved"));
+    request.SetHeader("x-api-key", "KEY123").DownloadTo(path.string()).Send();
+    truncateFails = true;
+    const bool done = Http::RunUntilDone(request, 10);
+    truncateFails = false;
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(request.isSuccess());
+    EXPECT_NE(request.error().find("redirect"), std::string::npos) << request.error();
     EXPECT_FALSE(fs::exists(path));
 }
 

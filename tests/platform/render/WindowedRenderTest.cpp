@@ -82,6 +82,31 @@ protected:
 
 } // namespace
 
+TEST(WindowedSamples, AFixedCountIsKeptAndAPickSettlesOnAValidOne)
+{
+    for (int asked : {0, 2, RendererOptions::kPickSamples}) {
+        SCOPED_TRACE(asked);
+        RendererOptions options;
+        options.width = 360;
+        options.height = 640;
+        options.hidden = true;
+        options.vsync = false;
+        options.msaaSamples = asked;
+        if (!Renderer::Open(options))
+            GTEST_SKIP() << "no display to open a window on";
+        for (int i = 0; i < 40; ++i)
+            Renderer::RenderFrame();
+        if (asked >= 0)
+            EXPECT_EQ(Renderer::samples(), asked);
+        else
+            EXPECT_TRUE(Renderer::samples() == 0 || Renderer::samples() == 2 || Renderer::samples() == 4);
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        EXPECT_TRUE(Renderer::ReadPixels(pixels, w, h));
+        Renderer::Close();
+    }
+}
+
 TEST_F(WindowedRender, SkyGradientTopAndBottom)
 {
     const Color top(0.1f, 0.2f, 0.8f), bottom(0.9f, 0.5f, 0.1f);

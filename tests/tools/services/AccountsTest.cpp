@@ -35,18 +35,10 @@ Json autoLogin(ServicesHarness& services, const Json& storedUser)
         .json();
 }
 
-std::string fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Moves stored times into the past, as the days going by would.
 void age(ServicesHarness& services, const char* sql)
 {
-    std::unique_ptr<Database> db = Database::open(services.dbPath().string(), 1);
+    std::unique_ptr<Database> db = Database::open(services.database(), 1);
     db->write([&] { db->prepare(sql).run(); });
 }
 
@@ -203,12 +195,8 @@ TEST(ServicesAccounts, PasswordsAndTokensNeverReachTheDatabaseInTheClear)
     ASSERT_EQ(b["result"], 1);
     ASSERT_TRUE(services.stop()); // everything is on disk once the process has ended
 
-    std::string bytes = fileBytes(services.dbPath());
-    for (const std::string& extra :
-         {services.dbPath().string() + "-wal", services.dbPath().string() + "-journal"})
-        if (std::filesystem::exists(extra))
-            bytes += fileBytes(extra);
-    ASSERT_FALSE(bytes.empty());
+    const std::string bytes = services.storedText();
+    ASSERT_NE(bytes.find("ann"), std::string::npos);
     EXPECT_EQ(bytes.find(password), std::string::npos);
     EXPECT_EQ(bytes.find(a["user"]["Pwd"].get<std::string>()), std::string::npos);
     EXPECT_EQ(bytes.find(b["user"]["Pwd"].get<std::string>()), std::string::npos);

@@ -1,6 +1,8 @@
 // ServicesHarness: process start and stop, fixture writing and HTTP helpers.
 #include "tools/services/ServicesHarness.h"
 
+#include "tools/services/Database.h"
+
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -59,7 +61,105 @@ void writeDefaultFixture(const std::filesystem::path& dir)
     writeFile(dir / "secret.txt", "outside the media folder");
 }
 
+// Runs a command and returns its stdout; throws with its stderr when it fails.
+std::string runCommand(const std::string& command)
+{
+    std::string text;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        throw std::runtime_error("cannot run " + command);
+    char buffer[512];
+    while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, got);
+    if (pclose(pipe) != 0)
+        throw std::runtime_error(command + " failed: " + text);
+    return text;
+}
+
+struct PrivatePostgres {
+    std::filesystem::path dir;
+    std::string address;
+    int schemas = 0;
+
+    PrivatePostgres()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tambrel-pg-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        dir = pattern;
+        // Durability is not what these tests look at; without fsync the server starts and writes fast.
+        std::string out =
+            runCommand(std::string("bash " TAMBREL_SOURCE_DIR "/scripts/private-postgres.sh start ") +
+                       (dir / "pg").string() + " " + std::to_string(getpid()) +
+                       " -c fsync=off -c synchronous_commit=off -c full_page_writes=off");
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
+        address = out.substr(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1);
+    }
+    ~PrivatePostgres()
+    {
+        try {
+            runCommand(std::string("bash " TAMBREL_SOURCE_DIR "/scripts/private-postgres.sh stop ") +
+                       (dir / "pg").string());
+        } catch (const std::exception&) {
+            // The watchdog stops it once this process has gone.
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+PrivatePostgres& privatePostgres()
+{
+    static PrivatePostgres server;
+    return server;
+}
+
 } // namespace
+
+bool usesPostgres()
+{
+    const char* wanted = std::getenv("TAMBREL_TEST_DATABASE");
+    return wanted && std::string(wanted) == "postgresql";
+}
+
+const std::string& postgresAddress()
+{
+    return privatePostgres().address;
+}
+
+std::string ServicesHarness::storedText() const
+{
+    if (!usesPostgres()) {
+        std::string bytes;
+        for (const std::string& suffix : {"", "-wal", "-journal"}) {
+            std::ifstream in(dbPath().string() + suffix, std::ios::binary);
+            std::ostringstream file;
+            file << in.rdbuf();
+            bytes += file.str();
+        }
+        return bytes;
+    }
+    std::unique_ptr<Database> db = Database::open(postgresAddress(), 1);
+    return db->read([&] {
+        std::vector<std::string> tables;
+        {
+            Statement list =
+                db->prepare("SELECT table_name FROM information_schema.tables WHERE table_schema = ?");
+            list.bind(1, schema_);
+            while (list.step())
+                tables.push_back(list.columnText(0));
+        }
+        std::string text;
+        for (const std::string& table : tables) {
+            // The names come from the catalogue just read, not from outside.
+            Statement rows = db->prepare("SELECT t::text FROM \"" + schema_ + "\".\"" + table + "\" t");
+            while (rows.step())
+                text += rows.columnText(0) + "\n";
+        }
+        return text;
+    });
+}
 
 Json HttpReply::json() const
 {
@@ -88,6 +188,14 @@ ServicesHarness::ServicesHarness(std::vector<std::string> extraArgs,
     writeDefaultFixture(dir_);
     if (prepare)
         prepare(dir_);
+    database_ = dbPath().string();
+    if (usesPostgres()) {
+        PrivatePostgres& server = privatePostgres();
+        schema_ = "t" + std::to_string(++server.schemas);
+        std::unique_ptr<Database> db = Database::open(server.address, 1);
+        db->write([&] { db->execFixed(("CREATE SCHEMA " + schema_).c_str()); });
+        database_ = server.address + "?options=-csearch_path%3D" + schema_;
+    }
 
     std::vector<std::string> args = {TAMBREL_BINARY_DIR "/bin/tambrel-services",
                                      "--port",
@@ -99,7 +207,7 @@ ServicesHarness::ServicesHarness(std::vector<std::string> extraArgs,
                                      "--media",
                                      (dir_ / "media").string(),
                                      "--db",
-                                     dbPath().string(),
+                                     database_,
                                      "--pbkdf2-iterations",
                                      "2000"};
     for (std::string arg : extraArgs) {

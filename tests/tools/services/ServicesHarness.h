@@ -39,6 +39,11 @@ public:
     pid_t pid() const { return pid_; }
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path dbPath() const { return dir_ / "services.sqlite"; }
+    // What the services were given as --db: dbPath(), or a PostgreSQL address (see usesPostgres).
+    const std::string& database() const { return database_; }
+    // Everything the database holds as bytes to search: the SQLite file and its journals, or every
+    // row of every table as text.
+    std::string storedText() const;
     std::string stderrText() const;
 
     // The game's device block, then the action and the caller's keys, as a query string.
@@ -63,11 +68,19 @@ public:
 
 private:
     std::filesystem::path dir_;
+    std::string database_;
+    std::string schema_; // PostgreSQL: the schema of this harness
     pid_t pid_ = -1;
     int stdoutFd_ = -1;
     int port_ = 0;
 };
 
 std::string formEncode(const Fields& fields);
+
+// With TAMBREL_TEST_DATABASE=postgresql every harness of the process keeps its data in a schema of
+// its own on one private PostgreSQL server, started on first use and stopped when the process ends.
+bool usesPostgres();
+// The address of that server's database; throws when it cannot be started.
+const std::string& postgresAddress();
 
 } // namespace services::test

@@ -95,7 +95,7 @@ TEST(Tool, Version)
 {
     ToolRun r = tool({"--version"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "tambrel-tool 1.9\n");
+    EXPECT_EQ(r.out, "tambrel-tool " TAMBREL_VERSION "\n");
 }
 
 TEST(Tool, MidiAndCipherCommandsLoadNoEngineLibraries)

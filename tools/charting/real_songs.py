@@ -1,0 +1,492 @@
+#!/usr/bin/python3
+"""The real-song set: recorded music from Debian's packages, its true beat times, and how make-chart
+charts it.
+
+  /usr/bin/python3 tools/charting/real_songs.py fetch WORKDIR      apt-get download the packages, extract the songs
+  /usr/bin/python3 tools/charting/real_songs.py truth WORKDIR      (re)make the truth files from the audio
+  /usr/bin/python3 tools/charting/real_songs.py measure WORKDIR [--build BUILD] [--no-play] [--no-yardsticks]
+
+Debian's python3 with python3-numpy (scripts/install-deps.sh --tools); fetch needs apt-get and dpkg,
+truth ffmpeg, aubio (aubio-tools) and the build's qm-beats.
+
+The audio is not in the repository, only what is needed to find it again (package, file inside it,
+its SHA-256) and the beat times made from it, in tools/charting/real-songs/NAME.json.
+
+How the true beats are made, as a person with a metronome would, without ears:
+  1. An onset curve of the song (spectral flux of the log spectrum, 23 ms frames in 2.9 ms steps,
+     each against the frame three steps before), its peaks timed between steps by a parabola, with
+     the lag of the curve taken out as measured on click tracks (a soft kick and a sharp snare
+     agree within 3 ms).
+  2. The song's one tempo and phase: the beat period (within 3 % of what either tracker, aubio's
+     CLI or the QM tracker, finds, or its double or half) at which the onsets of the whole song
+     line up best (the length of the mean of exp(2 pi i t / P) over the onsets, weighted).
+  3. The tempo map: each beat of that grid moves by the median offset of the strongest attacks
+     within an eighth of a beat of it and of its eight neighbours on either side (a drifting or
+     pushed tempo is followed); a song whose beats move more than 60 ms from the straight grid has
+     no one steady tempo and is left out.
+  4. The beat, not the "and": the grid is moved by half a beat when the kick (the flux under
+     150 Hz) is clearly stronger there.
+  5. The level a listener taps: a tempo under 70 is doubled, one over 190 halved (on the kick's
+     side). Only beats where the song sounds are kept.
+  6. The witnesses: the F-measure (70 ms) of each tracker against the truth, at the truth's level
+     or its double or half, and the share of true beats with an onset within 35 ms. A song is in
+     the measured set ("verified") when 70 % of its beats have an onset, the QM tracker scores
+     F 0.6 and aubio 0.5 or more; the others stay in the folder with their checks, unmeasured.
+"""
+
+import hashlib
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+TRUTH = os.path.join(HERE, "real-songs")
+RATE = 22050
+HOP = 64
+WINDOW = 512
+SPAN = 3  # the flux compares each frame with the one three hops before: one peak an attack
+ON_BEAT = 0.035
+MAX_DRIFT = 0.060
+
+# name, genre (as the package presents its music, and the drums one hears in the onsets), Debian
+# package, file inside it ("ARCHIVE.pk3:MEMBER" for a file inside a game archive).
+SONGS = [
+    ("nexuiz-ninesix", "electronic, breakbeat", "nexuiz-music",
+     "usr/share/games/nexuiz/data/music.pk3:sound/cdtracks/ninesix.ogg"),
+    ("nexuiz-stairs", "electronic / metal", "nexuiz-music",
+     "usr/share/games/nexuiz/data/music.pk3:sound/cdtracks/stairs.ogg"),
+    ("nexuiz-brokenlight", "electronic / rock", "nexuiz-music",
+     "usr/share/games/nexuiz/data/music.pk3:sound/cdtracks/brokenlight.ogg"),
+    ("nexuiz-beast-of-insanity", "industrial metal", "nexuiz-music",
+     "usr/share/games/nexuiz/data/music.pk3:sound/cdtracks/beast-of-insanity.ogg"),
+    ("nexuiz-digital-pursuit", "electronic", "nexuiz-music",
+     "usr/share/games/nexuiz/data/music.pk3:sound/cdtracks/digital-pursuit.ogg"),
+    ("nexuiz-chaos-fog", "electronic / metal", "nexuiz-music",
+     "usr/share/games/nexuiz/data/music.pk3:sound/cdtracks/chaos-fog.ogg"),
+    ("etr-calmrace", "pop / electronic", "extremetuxracer-data", "usr/share/games/etr/music/calmrace-ks.ogg"),
+    ("etr-spunkyrace", "pop / rock", "extremetuxracer-data", "usr/share/games/etr/music/spunkyrace-ks.ogg"),
+    ("etr-freezingpoint", "electronic", "extremetuxracer-data", "usr/share/games/etr/music/freezingpoint.ogg"),
+    ("etr-credits", "pop", "extremetuxracer-data", "usr/share/games/etr/music/credits1-cp.ogg"),
+    ("lincity-city-blues", "blues / swing", "lincity-ng-data",
+     "usr/share/games/lincity-ng/music/default/02 - Robert van Herk - City Blues.ogg"),
+    ("lincity-theme", "acoustic / pop", "lincity-ng-data",
+     "usr/share/games/lincity-ng/music/default/01 - pronobozo - lincity.ogg"),
+    ("colobot-constructive", "electronic", "colobot-common-sounds", "usr/share/games/colobot/music/Constructive.ogg"),
+    ("colobot-humanitarian", "electronic / rock", "colobot-common-sounds",
+     "usr/share/games/colobot/music/Humanitarian.ogg"),
+    ("hyperrogue-motion", "chiptune / electronic", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-motion.ogg"),
+    ("hyperrogue-laboratory", "electronic", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-laboratory.ogg"),
+    ("hyperrogue-graveyard", "rock", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-graveyard.ogg"),
+    ("warzone-track8", "electronic / rock", "warzone2100-music",
+     "usr/share/games/warzone2100/music/albums/legacy_soundtrack/track8.opus"),
+    ("warzone-track6", "electronic", "warzone2100-music",
+     "usr/share/games/warzone2100/music/albums/legacy_soundtrack/track6.opus"),
+    ("asc-machine-wars", "rock / orchestral", "asc-music", "usr/share/games/asc/music/machine_wars.mp3"),
+    ("asc-time-to-strike", "rock / orchestral", "asc-music", "usr/share/games/asc/music/time_to_strike.mp3"),
+    ("hyperrogue-mountain", "acoustic / folk", "hyperrogue-music", "usr/share/hyperrogue/music/hr-domina-mountain.ogg"),
+    ("hyperrogue-hunting", "electronic", "hyperrogue-music", "usr/share/hyperrogue/music/hr-domina-hunting.ogg"),
+    ("hyperrogue-palace", "orchestral pop", "hyperrogue-music", "usr/share/hyperrogue/music/hr-savino-palace.ogg"),
+    ("hyperrogue-desert", "world / acoustic", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-desert.ogg"),
+    ("hyperrogue-jungle", "world / percussion", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-jungle.ogg"),
+    ("hyperrogue-icyland", "electronic", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-icyland.ogg"),
+    ("hyperrogue-caves", "ambient / electronic", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-caves.ogg"),
+    ("hyperrogue-crossroads", "pop", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-crossroads.ogg"),
+    ("hyperrogue-rlyeh", "ambient / rock", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-rlyeh.ogg"),
+    ("hyperrogue-hell", "metal", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-hell.ogg"),
+    ("hyperrogue-mirror", "electronic", "hyperrogue-music", "usr/share/hyperrogue/music/hr3-mirror.ogg"),
+    ("blupi-music004", "pop", "planetblupi-music-ogg", "usr/share/planetblupi/music/music004.ogg"),
+    ("blupi-music006", "pop", "planetblupi-music-ogg", "usr/share/planetblupi/music/music006.ogg"),
+    ("blupi-music008", "pop", "planetblupi-music-ogg", "usr/share/planetblupi/music/music008.ogg"),
+    ("warzone-track11", "electronic / rock", "warzone2100-music",
+     "usr/share/games/warzone2100/music/albums/legacy_soundtrack/track11.opus"),
+    ("warzone-original2", "electronic", "warzone2100-music",
+     "usr/share/games/warzone2100/music/albums/original_soundtrack/track2.opus"),
+    ("colobot-hv2", "electronic", "colobot-common-sounds", "usr/share/games/colobot/music/Hv2.ogg"),
+    ("colobot-music013", "electronic", "colobot-common-sounds", "usr/share/games/colobot/music/music013.ogg"),
+]
+
+# Sounds with no steady beat, made here: make-chart must refuse each.
+NO_BEAT = ["speech", "rubato-piano", "ambient-pad", "noise"]
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, text=True, **kw)
+
+
+def song_path(work, name):
+    return os.path.join(work, "songs", name + ".mp3")
+
+
+# --- fetch ---------------------------------------------------------------------------------------
+
+def fetch(work):
+    debs = os.path.join(work, "debs")
+    os.makedirs(debs, exist_ok=True)
+    os.makedirs(os.path.join(work, "songs"), exist_ok=True)
+    for package in sorted({s[2] for s in SONGS}):
+        if not any(f.startswith(package + "_") for f in os.listdir(debs)):
+            r = run(["apt-get", "download", package], cwd=debs)
+            if r.returncode != 0:
+                sys.exit("apt-get download %s: %s" % (package, r.stderr.strip()))
+        deb = next(f for f in os.listdir(debs) if f.startswith(package + "_"))
+        out = os.path.join(work, "extracted", package)
+        if not os.path.isdir(out):
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+            subprocess.run(["dpkg", "-x", os.path.join(debs, deb), out], check=True)
+    for name, _, package, member in SONGS:
+        original = os.path.join(work, "original", name + os.path.splitext(member)[1])
+        os.makedirs(os.path.dirname(original), exist_ok=True)
+        base = os.path.join(work, "extracted", package)
+        if ".pk3:" in member:
+            archive, inner = member.split(":", 1)
+            with zipfile.ZipFile(os.path.join(base, archive)) as z, open(original, "wb") as f:
+                f.write(z.read(inner))
+        else:
+            shutil.copyfile(os.path.join(base, member), original)
+        # A player drops MP3s; the game plays MP3 beside the chart.
+        mp3 = song_path(work, name)
+        if not os.path.exists(mp3):
+            subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", original, "-map", "0:a",
+                            "-ac", "2", "-ar", "44100", "-c:a", "libmp3lame", "-b:a", "192k", mp3], check=True)
+        print("fetched", name)
+    make_no_beat(work)
+
+
+def make_no_beat(work):
+    folder = os.path.join(work, "songs")
+    text = ("The game lays a course of tiles ahead of the player, and every tile is a beat of the song. "
+            "A song without a beat makes no fair course, so the charter refuses it and says why. ") * 6
+    speech = os.path.join(folder, "speech.wav")
+    subprocess.run(["espeak-ng", "-s", "150", "-w", speech, text], check=True)
+    rng = np.random.default_rng(3)
+    n = RATE * 60
+    piano = np.zeros(n)
+    t = 0.5
+    while t < 58:
+        bpm = 80 + 30 * np.sin(t / 7) + 15 * np.sin(t / 2.3)  # a tempo that never settles
+        for key in rng.choice(range(48, 80), size=rng.integers(1, 4)):
+            f = 440 * 2 ** ((key - 69) / 12)
+            s = int(t * RATE)
+            tt = np.arange(min(int(2.5 * RATE), n - s)) / RATE
+            tone = sum(np.sin(2 * np.pi * f * h * tt) / h ** 1.5 for h in range(1, 6))
+            piano[s:s + len(tt)] += 0.15 * rng.uniform(0.5, 1) * tone * np.exp(-tt * 2.5) * (1 - np.exp(-tt * 300))
+        t += 60 / bpm * rng.choice([0.5, 1, 1, 1.5, 2]) * rng.uniform(0.75, 1.3)
+    write_wav(os.path.join(folder, "rubato-piano.wav"), piano)
+    tt = np.arange(n) / RATE
+    pad = np.zeros(n)
+    for i, f in enumerate([110, 164.8, 220, 277.2, 329.6]):
+        swell = 0.6 + 0.4 * np.sin(2 * np.pi * tt / (9 + 2 * i) + i)
+        pad += swell * sum(np.sin(2 * np.pi * f * d * tt + i) for d in (0.997, 1.0, 1.004)) / 3
+    write_wav(os.path.join(folder, "ambient-pad.wav"), pad)
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "anoisesrc=d=60:c=pink:r=%d:a=0.3" % RATE, os.path.join(folder, "noise.wav")], check=True)
+
+
+def write_wav(path, x):
+    import wave
+    x = x / max(1e-9, np.abs(x).max()) * 0.9
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes((x * 32767).astype("<i2").tobytes())
+
+
+# --- truth ---------------------------------------------------------------------------------------
+
+def decode(path):
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-map", "0:a", "-ac", "1",
+                          "-ar", str(RATE), "-f", "f32le", "-"], capture_output=True, check=True).stdout
+    return np.frombuffer(raw, dtype="<f4").astype(np.float64)
+
+
+def onset_curves(x):
+    """Broadband and low-band (< 150 Hz) flux of the log spectrum, one value a HOP, and the level (dB)."""
+    n = 1 + max(0, (len(x) - WINDOW) // HOP)
+    window = np.hanning(WINDOW)
+    low = int(150 * WINDOW / RATE) + 1
+    flux = np.zeros(n)
+    kick = np.zeros(n)
+    level = np.zeros(n)
+    tail = None
+    for start in range(0, n, 4096):
+        idx = np.arange(start, min(n, start + 4096))
+        frames = np.stack([x[i * HOP:i * HOP + WINDOW] for i in idx]) * window
+        mag = np.log1p(100 * np.abs(np.fft.rfft(frames, axis=1)))
+        level[idx] = 10 * np.log10(np.mean(frames ** 2, axis=1) + 1e-12)
+        before = np.vstack([tail if tail is not None else np.repeat(mag[:1], SPAN, axis=0), mag])[:len(idx)]
+        rise = np.maximum(0, mag - before)
+        flux[idx] = rise.sum(axis=1)
+        kick[idx] = rise[:, :low].sum(axis=1)
+        tail = mag[-SPAN:]
+    return flux, kick, level
+
+
+def onset_peaks(curve):
+    """Times (s, frame centres) and weights of the curve's peaks above its local median."""
+    k = int(0.5 * RATE / HOP)
+    padded = np.pad(curve, k, mode="edge")
+    local = np.array([np.median(padded[i:i + 2 * k + 1]) for i in range(0, len(curve), 8)])
+    local = np.repeat(local, 8)[:len(curve)]
+    above = curve - 1.5 * local
+    times, weights = [], []
+    for i in range(1, len(curve) - 1):
+        if above[i] > 0 and curve[i] >= curve[i - 1] and curve[i] > curve[i + 1]:
+            a, b, c = curve[i - 1], curve[i], curve[i + 1]
+            shift = 0.5 * (a - c) / (a - 2 * b + c) if (a - 2 * b + c) < 0 else 0
+            times.append((i + shift) * HOP / RATE + WINDOW / 2 / RATE)
+            weights.append(above[i])
+    return np.array(times), np.array(weights)
+
+
+def curve_lag():
+    """How late the strongest onset peak of an attack comes: measured on click tracks, a soft kick
+    and a sharp snare, whose lags must agree."""
+    n = RATE * 20
+    tt = np.arange(int(0.25 * RATE)) / RATE
+    rng = np.random.default_rng(1)
+    sounds = [np.sin(2 * np.pi * (50 + 100 * np.exp(-tt * 30)) * tt) * np.exp(-tt * 12),
+              rng.uniform(-1, 1, len(tt)) * np.exp(-tt * 30) + np.sin(2 * np.pi * 180 * tt) * np.exp(-tt * 20)]
+    attacks = np.arange(0.5, 19, 0.5)
+    found = []
+    for sound in sounds:
+        x = np.zeros(n)
+        for a in attacks:
+            s = int(round(a * RATE))
+            x[s:s + len(sound)] += sound
+        flux, _, _ = onset_curves(x)
+        times, weights = onset_peaks(flux)
+        lags = []
+        for a in attacks:
+            j0, j1 = np.searchsorted(times, [a - 0.06, a + 0.1])
+            if j1 > j0:
+                lags.append(times[j0 + int(np.argmax(weights[j0:j1]))] - a)
+        found.append(float(np.median(lags)))
+    if abs(found[0] - found[1]) > 0.003:
+        sys.exit("the onset curve times a kick and a snare %.1f ms apart" % (1000 * abs(found[0] - found[1])))
+    return float(np.mean(found))
+
+
+def tracker_beats(path, build):
+    qm = run([os.path.join(build, "bin", "qm-beats"), path])
+    au = run(["aubio", "beat", path])
+    parse = lambda out: np.array([float(line.split()[0]) for line in out.splitlines() if line.strip()])
+    return parse(qm.stdout), parse(au.stdout)
+
+
+def resultant(times, weights, period):
+    z = np.sum(weights * np.exp(2j * np.pi * times / period))
+    return abs(z) / np.sum(weights), np.angle(z)
+
+
+def f_measure(est, ref, tol=0.07):
+    if len(est) == 0 or len(ref) == 0:
+        return 0.0
+    used = np.zeros(len(ref), bool)
+    hits = 0
+    for t in est:
+        j = np.searchsorted(ref, t - tol)
+        while j < len(ref) and ref[j] <= t + tol:
+            if not used[j]:
+                used[j] = True
+                hits += 1
+                break
+            j += 1
+    p, r = hits / len(est), hits / len(ref)
+    return 0.0 if hits == 0 else 2 * p * r / (p + r)
+
+
+def levels(beats):
+    """The beats at their own level, doubled, and at half (both sides)."""
+    double = np.sort(np.concatenate([beats, (beats[:-1] + beats[1:]) / 2]))
+    return [beats, double, beats[0::2], beats[1::2]]
+
+
+def make_truth(name, genre, package, member, work, build, lag):
+    path = song_path(work, name)
+    x = decode(path)
+    seconds = len(x) / RATE
+    flux, kick, level = onset_curves(x)
+    times, weights = onset_peaks(flux)
+    times = times - lag
+    ktimes, kweights = onset_peaks(kick)
+    ktimes = ktimes - lag
+    qm, au = tracker_beats(path, build)
+    guesses = []
+    for beats in (qm, au):
+        if len(beats) > 8:
+            p = float(np.median(np.diff(beats)))
+            guesses += [p * m for m in (0.5, 1, 2) if 60 / 200 <= p * m <= 60 / 65]
+    best = (0, 0, 0)
+    for g in guesses:
+        for period in np.linspace(g * 0.97, g * 1.03, 3001):
+            r, phase = resultant(times, weights, period)
+            if r > best[0]:
+                best = (r, period, phase)
+    strength, period, phase = best
+    t0 = (phase / (2 * np.pi)) * period
+    grid = np.arange(t0 % period, seconds, period)
+
+    # The tempo map: each beat moves by the median offset of the strongest attacks within an
+    # eighth of a beat of it and of its eight neighbours on either side.
+    offsets = np.full(len(grid), np.nan)
+    for k, b in enumerate(grid):
+        j0, j1 = np.searchsorted(times, [b - period / 8, b + period / 8])
+        if j1 > j0:
+            offsets[k] = times[j0 + int(np.argmax(weights[j0:j1]))] - b
+    moved = np.zeros(len(grid))
+    for k in range(len(grid)):
+        around = offsets[max(0, k - 8):k + 9]
+        around = around[~np.isnan(around)]
+        moved[k] = np.median(around) if len(around) >= 4 else 0
+    beats = grid + moved
+    drift = float(np.max(np.abs(moved)))
+
+    def kick_at(ts):
+        total = 0.0
+        for b in ts:
+            j0, j1 = np.searchsorted(ktimes, [b - 0.03, b + 0.03])
+            total += kweights[j0:j1].sum()
+        return total
+    on, off = kick_at(beats), kick_at(beats + period / 2)
+    turned = off > 1.25 * on
+    if turned:
+        beats = beats + period / 2
+    bpm = 60 / period
+    if bpm < 70:
+        beats, bpm = np.sort(np.concatenate([beats, beats[:-1] + period / 2])), bpm * 2
+    elif bpm > 190:
+        side = int(kick_at(beats[1::2]) > kick_at(beats[0::2]))
+        beats, bpm = beats[side::2], bpm / 2
+
+    loud = np.percentile(level, 90) - 35
+    frame = lambda t: min(len(level) - 1, max(0, int(t * RATE / HOP)))
+    beats = np.array([b for b in beats if 0 <= b <= seconds and
+                      np.mean(level[frame(b - 0.1):frame(b + 0.1) + 1]) > loud])
+    supported = np.mean([np.min(np.abs(times - b)) <= ON_BEAT for b in beats]) if len(beats) else 0
+    witness = {k: round(max(f_measure(v, ref) for ref in levels(beats)), 3) for k, v in (("qm", qm), ("aubio", au))}
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    return {
+        "name": name, "genre": genre, "package": package, "file": member,
+        "mp3Sha256": digest, "seconds": round(seconds, 2), "bpm": round(bpm, 2),
+        "checks": {"onsetAlignment": round(float(strength), 3), "tempoMapDriftMs": round(drift * 1000, 1),
+                   "kickOnBeatOverOffBeat": round(on / off, 2) if off > 0 else None, "turnedHalfABeat": bool(turned),
+                   "beatsWithAnOnsetWithin35ms": round(float(supported), 3), "trackerF70": witness},
+        # Where nobody listened, the onsets and two trackers of their own agreeing with the truth
+        # vouch for it; a map that strays far from one straight tempo is no steady song.
+        "verified": bool(drift <= MAX_DRIFT and supported >= 0.7 and witness["qm"] >= 0.6
+                         and witness["aubio"] >= 0.5),
+        "beats": [round(float(b), 4) for b in beats],
+    }
+
+
+def truth(work, build):
+    os.makedirs(TRUTH, exist_ok=True)
+    lag = curve_lag()
+    print("onset curve lag on a click track: %.1f ms" % (lag * 1000))
+    for name, genre, package, member in SONGS:
+        t = make_truth(name, genre, package, member, work, build, lag)
+        with open(os.path.join(TRUTH, name + ".json"), "w") as f:
+            json.dump(t, f, indent=1)
+        c = t["checks"]
+        print("%-26s %6.1f BPM verified %-5s drift %5.1f ms align %.2f kick %s onsets %.2f qm F %.2f aubio F %.2f" % (
+            name, t["bpm"], t["verified"], c["tempoMapDriftMs"], c["onsetAlignment"], c["kickOnBeatOverOffBeat"],
+            c["beatsWithAnOnsetWithin35ms"], c["trackerF70"]["qm"], c["trackerF70"]["aubio"]))
+
+
+# --- measure -------------------------------------------------------------------------------------
+
+def timed(cmd):
+    """Wall seconds and peak memory (MB) of a command, and its result."""
+    start = time.monotonic()
+    r = run(["/usr/bin/time", "-f", "%M"] + cmd)
+    wall = time.monotonic() - start
+    try:
+        rss = int(r.stderr.strip().splitlines()[-1]) / 1024
+    except (ValueError, IndexError):
+        rss = 0
+    return wall, rss, r
+
+
+def said(result):
+    """The tool's own last line on stderr, without what /usr/bin/time adds."""
+    lines = [l for l in result.stderr.strip().splitlines()
+             if l.strip() and not l.startswith("Command exited") and not l.strip().isdigit()]
+    return lines[-1] if lines else ""
+
+
+def measure(work, build, play, yardsticks):
+    sys.path.insert(0, HERE)
+    import measure as synthetic  # the autoplay run of the synthetic set
+    tool = os.path.join(build, "bin", "tambrel-tool")
+    charts = os.path.join(work, "charts")
+    os.makedirs(charts, exist_ok=True)
+    print("| song | genre | true BPM | found BPM | tempo ok | landings on a beat (35 ms) | median error ms |"
+          " confidence | onset fit | make-chart s | MB | qm-beats s | MB | aubio beat s | MB | autoplay |")
+    print("|" + " --- |" * 16)
+    for name in sorted(f[:-5] for f in os.listdir(TRUTH) if f.endswith(".json")):
+        t = json.load(open(os.path.join(TRUTH, name + ".json")))
+        if not t["verified"]:
+            continue
+        mp3 = song_path(work, name)
+        wall, rss, made = timed([os.path.join(build, "bin", "tambrel-tool-app"), "make-chart", mp3, "--out", charts])
+        qm_wall = qm_rss = au_wall = au_rss = 0
+        if yardsticks:
+            qm_wall, qm_rss, _ = timed([os.path.join(build, "bin", "qm-beats"), mp3])
+            au_wall, au_rss, _ = timed(["aubio", "beat", mp3])
+        if made.returncode != 0:
+            print("| %s | %s | %.1f | refused: %s |" % (name, t["genre"], t["bpm"], said(made))
+                  + " |" * 12)
+            continue
+        report = json.loads(made.stdout)
+        chart = json.loads(run([tool, "chart", report["chart"]]).stdout)
+        landings = np.array([b["CurrentTime"] / 1000 for b in chart["Beats"][1:]
+                             if any(n["Number"] == 45 for n in b["Notes"])])
+        beats = np.array(t["beats"])
+        errors = np.array([np.min(np.abs(beats - x)) for x in landings])
+        ratio = report["tempo"] / t["bpm"]
+        tempo_ok = any(abs(ratio - m) <= 0.02 * m for m in (1, 2, 0.5))
+        fit = report.get("onsetFit")
+        play_text = "-"
+        if play:
+            shutil.copyfile(mp3, os.path.join(charts, name + ".mp3"))
+            p = synthetic.autoplay(os.path.join(build, "bin", "tambrel"), charts, name, report["chart"])
+            play_text = "%s, %d stars" % ("completed" if p.get("completed") else "NOT completed", p.get("stars", 0))
+        print("| %s | %s | %.1f | %.1f | %s | %.3f | %.1f | %.2f | %s | %.2f | %.0f | %.2f | %.0f | %.2f | %.0f | %s |" % (
+            name, t["genre"], t["bpm"], report["tempo"], "yes" if tempo_ok else "NO", np.mean(errors <= ON_BEAT),
+            np.median(errors) * 1000, report["confidence"], "-" if fit is None else "%.2f" % fit, wall, rss,
+            qm_wall, qm_rss, au_wall, au_rss, play_text))
+    for name in NO_BEAT:
+        path = os.path.join(work, "songs", name + ".wav")
+        _, _, made = timed([os.path.join(build, "bin", "tambrel-tool-app"), "make-chart", path, "--out", charts])
+        verdict = "refused" if made.returncode != 0 else "CHARTED"
+        why = said(made) if made.returncode != 0 else made.stdout.strip()
+        print("| %s | no beat | - | %s: %s |" % (name, verdict, why[:120]) + " |" * 12)
+
+
+def main():
+    args = sys.argv[1:]
+    if len(args) < 2 or args[0] not in ("fetch", "truth", "measure"):
+        sys.exit(__doc__)
+    work = os.path.abspath(args[1])
+    build = args[args.index("--build") + 1] if "--build" in args else os.path.join(ROOT, "build")
+    if args[0] == "fetch":
+        fetch(work)
+    elif args[0] == "truth":
+        truth(work, build)
+    else:
+        measure(work, build, "--no-play" not in args, "--no-yardsticks" not in args)
+
+
+if __name__ == "__main__":
+    main()
