@@ -4,7 +4,7 @@
 # address and a settings file for the game's --config, then serves until interrupted (or for
 # --seconds S) and stops everything it started.
 #
-#   scripts/run-cluster.sh N [--port P] [--seconds S] [--build DIR] [-- extra tambrel-services flags]
+#   scripts/run-cluster.sh N [--port P (0: a free one)] [--seconds S] [--build DIR] [-- extra tambrel-services flags]
 #   build/bin/tambrel --config <the printed file> --headless --autoplay --song 1 --report r.json
 #
 # The lines it prints, for scripts that drive it: "balancer URL", "config FILE", "instance PID PORT"
@@ -32,6 +32,9 @@ SERVICES="$BUILD_DIR/bin/tambrel-services"
 [ -x "$SERVICES" ] || { echo "no $SERVICES: build first (scripts/build.sh)" >&2; exit 1; }
 command -v haproxy >/dev/null || { echo "HAProxy is missing: bash scripts/install-deps.sh --tools" >&2; exit 1; }
 
+if [ "$PORT" = 0 ]; then
+  PORT="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+fi
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/tambrel-cluster-XXXXXX")"
 PIDS=()
 cleanup() {

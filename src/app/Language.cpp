@@ -19,22 +19,22 @@ struct Entry {
     std::vector<const char*> codes;
 };
 
-// The chooser lists the languages in this order. Russian's own name begins with a Latin "P" as
-// the game has always shown it.
+// The chooser lists the languages in this order, each named in itself as its own table names it
+// ("language_name").
 const std::vector<Entry> kLanguages = {
     {"en", "English", {"en_US"}},
     {"es", "Español", {"es_ES"}},
     {"fr", "Français", {"fr_FR"}},
-    {"ru", "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", {"ru_RU"}},
+    {"ru", "Русский", {"ru_RU"}},
     {"vi", "Tiếng Việt", {"vi_VN"}},
     {"ko", "한국어", {"ko_KR"}},
     {"ja", "日本語", {"ja_JP"}},
     {"cs", "Čeština", {"cs_CZ"}},
-    {"de", "German", {"de_DE"}},
+    {"de", "Deutsch", {"de_DE"}},
     {"hr", "Hrvatski", {"hr_HR"}},
     {"id", "Bahasa Indonesia", {"id_ID", "in_ID"}},
     {"it", "Italiano", {"it_IT"}},
-    {"zh", "中文", {"zh_CN"}},
+    {"zh", "简体中文", {"zh_CN"}},
     {"th", "ภาษาไทย", {"th_TH"}},
     {"lo", "ພາສາລາວ", {"lo_LO"}},
 };

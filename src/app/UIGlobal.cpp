@@ -33,8 +33,10 @@ void UIGlobal::backPressed()
 {
     using platform::Input;
     using platform::Key;
-    if (Input::GetKeyDown(Key::Escape) && !isBackPressed) {
+    const bool escape = Input::GetKeyDown(Key::Escape);
+    if ((escape || Input::GetKeyDown(Key::Back)) && !isBackPressed) {
         isBackPressed = true;
+        backFromEscape = escape;
         // A full-screen ad swallows the press; it is not replayed once the ad has closed. The sign-in
         // box takes it next, then the alert.
         const bool swallowed = Plugins::Ads::AdsManager::isShow;
@@ -42,7 +44,7 @@ void UIGlobal::backPressed()
         if (!swallowed && !login && !UIAlert::backPressed())
             EventManager::DispatchEvent("backPressed");
     }
-    if (Input::GetKeyUp(Key::Escape))
+    if (Input::GetKeyUp(Key::Escape) || Input::GetKeyUp(Key::Back))
         isBackPressed = false;
 }
 

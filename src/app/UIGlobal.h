@@ -12,6 +12,9 @@ public:
     // The open scene's sign-in box takes the key before the alert; it registers itself here, since
     // the box belongs to a layer this one does not know.
     static inline std::function<bool()> loginBackPressed;
+    // The last "backPressed" came from the desktop's Escape, not from a phone's back button: the
+    // menu asks before quitting on Escape only.
+    static inline bool backFromEscape = false;
     void Awake() override;
     void Update() override;
     void OnDestroy() override;

@@ -67,6 +67,8 @@ JSONNode GameManager::DefaultSong()
 void GameManager::Awake()
 {
     Instance = this;
+    atOnce = startNextAtOnce;
+    startNextAtOnce = false;
     Time::timeScale = 1;
     if (dataSong.IsNone())
         dataSong = DefaultSong();
@@ -133,42 +135,52 @@ void GameManager::FailToMenu(const std::string& reason)
 
 void GameManager::CreateGame()
 {
+    afterDelay(200, [this] {
+        StartCoroutine(LoadAudioClip([this](const std::string&) {
+            PoolObject* pool = PoolObject::Instance;
+            if (!pool || !pool->createObject(midipath)) {
+                if (pool)
+                    Library::Download::discardSongFile(midipath);
+                FailToMenu("the course could not be built: " +
+                           (pool ? pool->errorText : std::string("no pool")));
+                return;
+            }
+            if (percentText)
+                percentText->text = "100%";
+            if (barLoading)
+                barLoading->SetValue(1);
+            afterDelay(100, [this] {
+                if (_loading)
+                    _loading->SetActive(false);
+                afterDelay(300, [this] {
+                    if (_loading)
+                        _loading->SetActive(false);
+                    if (_displayGame)
+                        _displayGame->SetActive(true);
+                    if (atOnce)
+                        StartGame();
+                    else
+                        ShowTapToStart();
+                });
+            });
+        }));
+    });
+}
+
+void GameManager::afterDelay(int ms, std::function<void()> step)
+{
+    if (atOnce) {
+        step();
+        return;
+    }
     Timer::PerformWithDelay(
-        200,
-        [this](const auto&) {
-            StartCoroutine(LoadAudioClip([this](const std::string&) {
-                PoolObject* pool = PoolObject::Instance;
-                if (!pool || !pool->createObject(midipath)) {
-                    if (pool)
-                        Library::Download::discardSongFile(midipath);
-                    FailToMenu("the course could not be built: " +
-                               (pool ? pool->errorText : std::string("no pool")));
-                    return;
-                }
-                if (percentText)
-                    percentText->text = "100%";
-                if (barLoading)
-                    barLoading->SetValue(1);
-                Timer::PerformWithDelay(
-                    100,
-                    [this](const auto&) {
-                        if (_loading)
-                            _loading->SetActive(false);
-                        Timer::PerformWithDelay(
-                            300,
-                            [this](const auto&) {
-                                if (_loading)
-                                    _loading->SetActive(false);
-                                if (_displayGame)
-                                    _displayGame->SetActive(true);
-                                ShowTapToStart();
-                            },
-                            1, this);
-                    },
-                    1, this);
-            }));
-        },
-        1, this);
+        ms, [step = std::move(step)](const auto&) { step(); }, 1, this);
+}
+
+void GameManager::Restart()
+{
+    StartNextAtOnce(true);
+    SceneController::GotoScene("GamePlay");
 }
 
 // The engine's loader reads local files at once, so the routine only waits a frame to hand the

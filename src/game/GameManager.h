@@ -40,6 +40,14 @@ public:
     bool isPause = false;
     bool isStartGame = false;
 
+    // Plays the song again from its top in one step: the scene is built again and the run starts at
+    // once, with no loading pauses and no tap to start (the song's files are on the device already).
+    static void Restart();
+    // The next visit of the scene starts its run at once, as a restart does (a replay of such a run).
+    static void StartNextAtOnce(bool atOnce) { startNextAtOnce = atOnce; }
+    // This run started at once, without a tap to start.
+    bool startedAtOnce() const { return atOnce; }
+
     void StartGame();
     void PauseGame();
     void ResumeGame();
@@ -67,6 +75,10 @@ public:
     void OnDestroy() override;
 
 private:
+    static inline bool startNextAtOnce = false;
+    bool atOnce = false;
+    // Runs `step` after `ms`, or now for a run that starts at once.
+    void afterDelay(int ms, std::function<void()> step);
     void pauseRun();
     void resumeRun();
     void comeBack();

@@ -370,9 +370,12 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
                                    Vector2(0, kResultButtonsY), Vector2(kResultWidth, 400));
     buttons->AddComponent<CanvasGroup>();
     buildNextCard(&buttons->transform(), ui);
-    onClickUi(
-        button("Replay", &buttons->transform(), "txt_replay", Vector2(-137, -95), Vector2(254, 100), kButton),
-        &UIManager::Replay);
+    // Replay is there from the first moment of the result, one tap back into the song; the rest of
+    // the buttons fade in once the score has counted up.
+    Button* replay =
+        button("Replay", &buttons->transform(), "txt_replay", Vector2(-137, -95), Vector2(254, 100), kButton);
+    replay->gameObject().AddComponent<CanvasGroup>()->ignoreParentGroups = true;
+    onClickUi(replay, &UIManager::Replay);
     onClickUi(
         button("Home", &buttons->transform(), "txt_home", Vector2(137, -95), Vector2(254, 100), kButtonQuiet),
         &UIManager::Home);
@@ -382,17 +385,19 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
 
 GameObject* buildPausePanel(Transform* group)
 {
-    GameObject* panel = panelCard("Pause", group, Vector2(kPanelWidth, kPanelHeight * 0.75f));
+    GameObject* panel = panelCard("Pause", group, Vector2(kPanelWidth, kPanelHeight * 0.85f));
     Transform* p = &panel->transform();
     Text* title =
         label("Title", p, "", 40, Vector2(0.5f, 0.5f), Vector2(0, 200), Vector2(kPanelWidth - 40, 60));
     title->color = kAccent;
     keyed(title, "txt_paused");
     songLabels(p, 110, true);
-    button("Resume", p, "txt_resume", Vector2(0, -60), Vector2(320, 100), kButton)->onClick.AddListener([] {
+    button("Resume", p, "txt_resume", Vector2(0, -40), Vector2(320, 100), kButton)->onClick.AddListener([] {
         callGame(&GameManager::ResumeGame);
     });
-    onClickUi(button("Home", p, "txt_home", Vector2(0, -180), Vector2(320, 90), kButtonQuiet),
+    onClickUi(button("Replay", p, "txt_replay", Vector2(0, -150), Vector2(320, 90), kButtonQuiet),
+              &UIManager::Replay);
+    onClickUi(button("Home", p, "txt_home", Vector2(0, -255), Vector2(320, 90), kButtonQuiet),
               &UIManager::Home);
     panel->SetActive(false);
     return panel;

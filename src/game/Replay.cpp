@@ -200,6 +200,8 @@ std::string Replay::ToJson() const
     result.Add("stars", JSONNode(stars));
     result.Add("landings", JSONNode(landings));
     o.Add("result", result);
+    if (quickStart)
+        o.Add("quickStart", JSONNode(true));
     JSONNode list = JSONNode::NewArray();
     for (const ReplayEvent& e : events)
         list.Add(eventJson(e));
@@ -261,6 +263,7 @@ bool Replay::Parse(std::string_view text, Replay& out, std::string& error)
     r.score = result.Get("score").AsInt();
     r.stars = result.Get("stars").AsInt();
     r.landings = result.Get("landings").AsInt();
+    r.quickStart = o.Get("quickStart").AsBool();
     if (o.HasKey("clock") && !parseClock(o.Get("clock"), r.clock, error))
         return false;
     if (o.HasKey("clockStep")) {

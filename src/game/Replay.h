@@ -29,7 +29,9 @@ struct ReplayEvent {
 struct Replay {
     // Raised whenever a change to the file would make an older game play it differently. Version 2
     // adds the song clock's steps; a version 1 file plays on the game clock, as it always did.
-    static constexpr int FormatVersion = 2;
+    // Version 3: a resume or a continue takes the song back a few counts, and a run may start at once
+    // (a restart, "quickStart"); older games would play such runs differently.
+    static constexpr int FormatVersion = 3;
 
     int version = FormatVersion;
     uint32_t seed = 0;
@@ -42,6 +44,8 @@ struct Replay {
     int score = 0;
     int stars = 0;
     int landings = 0;
+    // The run started at once, with no tap to start (it was a restart).
+    bool quickStart = false;
     std::vector<ReplayEvent> events;
     // How far the song clock moved at each of its steps (SongClock::advances): on a sound device the
     // clock follows the music's smoothed position, which a playback elsewhere cannot read again.

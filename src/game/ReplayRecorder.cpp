@@ -153,8 +153,10 @@ void ReplayRecorder::EndRun(int score, int stars, const std::string& newBestOf)
     ended = true;
     replay.score = score;
     replay.stars = stars;
-    if (GameManager* game = GameManager::Instance)
+    if (GameManager* game = GameManager::Instance) {
         replay.completed = game->isComplete;
+        replay.quickStart = game->startedAtOnce();
+    }
     const bool saved = save();
     if (MovePlayer* rig = MovePlayer::Instance)
         rig->songClock.StopKeepingAdvances();

@@ -466,6 +466,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
         else
             preferShippedFiles(song);
         Input::SetSource(std::make_unique<ReplayInput>(replay.events, replay.clock, replay.clockStep));
+        GameManager::StartNextAtOnce(replay.quickStart);
     } else if (!o.songRecordPath.empty()) {
         if (!readRecord(o.songRecordPath, song))
             return refuse("the song record " + o.songRecordPath + " cannot be read as a JSON object");

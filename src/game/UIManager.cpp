@@ -11,12 +11,14 @@
 #include "app/Stored.h"
 #include "game/ComboText.h"
 #include "game/GameManager.h"
+#include "game/GamePlayTopScreen.h"
 #include "game/HoldScreenText.h"
 #include "game/PoolObject.h"
 #include "game/RunAutomation.h"
 #include "game/ScoreText.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -69,6 +71,7 @@ void UIManager::Awake()
 
 void UIManager::OnDestroy()
 {
+    Input::SetSpaceIsTap(false);
     EventManager::RemoveEventListener("backPressed", backListener(this));
     platform::ReleaseInstance(Instance, this);
 }
@@ -111,6 +114,14 @@ void UIManager::fillSongLabels()
 
 void UIManager::Update()
 {
+    // Space is the game's tap only while the run (or its tap to start) is on top; R plays the song
+    // again from any screen of a run whose course is laid.
+    const std::string screen = GamePlayTopScreen();
+    Input::SetSpaceIsTap(screen == "game" || screen == "tap_to_start");
+    if (Input::GetKeyDown(Key::R) && screen != "loading") {
+        Replay();
+        return;
+    }
     if (starUI) {
         const int slot = numStars - 1;
         if (slot < 0 || slot >= static_cast<int>(starsDuration.size()) ||

@@ -174,6 +174,10 @@ void UIManager::ShowUIComplete()
         }
     }
 
+    // Replay shows at once (the other buttons fade in after the count); an adventure level shows none.
+    if (GameObject* replay = child(uiComplete, "Buttons/Replay"))
+        replay->SetActive(!isAdventureSong());
+
     if (ReplayRecorder::Instance)
         ReplayRecorder::Instance->EndRun(totalScore, numStars, newBestOf);
 
@@ -301,7 +305,7 @@ void UIManager::ShowRateApp(std::function<void(bool)> callback)
 
 void UIManager::Replay()
 {
-    SceneController::GotoScene("GamePlay");
+    GameManager::Restart();
 }
 
 void UIManager::Home()

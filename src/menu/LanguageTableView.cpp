@@ -14,6 +14,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 
+#include <algorithm>
+
 using namespace platform;
 using Plugins::TableView::BaseRow;
 using Plugins::TableView::RowOptions;
@@ -99,6 +101,26 @@ void LanguageTableView::Start()
         row.data = lang;
         tableView->InsertRow(row);
     }
+    scrollToCurrent();
+}
+
+void LanguageTableView::OnEnable()
+{
+    scrollToCurrent();
+}
+
+// The current language's row in the middle of the list, as far as the list's ends allow.
+void LanguageTableView::scrollToCurrent()
+{
+    if (!tableView || tableView->GetNumRows() == 0)
+        return;
+    const BaseRow* row = tableView->GetRow(tableView->GetIndexAtId(Stored::GetLanguage()));
+    if (!row)
+        return;
+    const float room = tableView->heightTableView;
+    const float top = -(row->y + row->_height / 2);
+    const float bottom = std::max(0.0f, tableView->_scrollHeight - room);
+    tableView->ScrollToY(std::clamp(top - (room - row->_height) / 2, 0.0f, bottom), 0);
 }
 
 void LanguageTableView::onRowRender(TableView&, BaseRow& row)

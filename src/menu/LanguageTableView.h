@@ -1,6 +1,6 @@
 // LanguageTableView: the list inside the language chooser, one row per app language in the table's
-// order with its own name and flag, the current one checked. Choosing a row stores the language,
-// loads it, relabels the rows and closes the box.
+// order with its own name and flag, the current one checked and in view whenever the chooser opens.
+// Choosing a row stores the language, loads it, relabels the rows and closes the box.
 #pragma once
 
 #include "Plugins/TableView/TableView.h"
@@ -27,7 +27,11 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
     void onRowRender(TableView& table, BaseRow& row);
     void onRowTouch(TableView& table, const std::string& phase, BaseRow& row);
     void onSelected(const std::string& lang);
+
+private:
+    void scrollToCurrent();
 };

@@ -15,6 +15,7 @@
 #include "platform/core/SingleInstance.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -211,6 +212,8 @@ void UIBoxCalibration::Show(Callback onClose)
         box->clicks->Play();
     }
     box->open = true;
+    // The box measures the player's taps: Space is one here, as in play.
+    Input::SetSpaceIsTap(true);
 }
 
 void UIBoxCalibration::Hide(Callback onComplete)
@@ -223,6 +226,7 @@ void UIBoxCalibration::Hide(Callback onComplete)
     }
     if (box->open) {
         box->open = false;
+        Input::SetSpaceIsTap(false);
         if (box->clicks)
             box->clicks->Stop();
         AudioBackground::Play();

@@ -258,7 +258,7 @@ TEST(ReplayRun, AReplayThatDoesNotFitStartsNothing)
          "recorded on another song"},
         {"cut short", [](const std::string& s) { return s.substr(0, s.size() / 2); }, "cut short"},
         {"newer format",
-         [&](const std::string& s) { return replaced(s, R"("version":2,)", R"("version":3,)"); },
+         [&](const std::string& s) { return replaced(s, R"("version":3,)", R"("version":4,)"); },
          "newer than this game reads"},
     };
     for (const BadReplay& c : cases) {

@@ -135,6 +135,28 @@ TEST_F(SettingsTest, ChoosingThaiRelabelsTheOpenRowsAtOnceAndIsKeptForTheNextSta
     EXPECT_EQ(Language::Get("txt_language"), "ภาษา");
 }
 
+TEST_F(SettingsTest, TheLanguageBoxOpensAtTheCurrentLanguage)
+{
+    openSettings();
+    for (const char* code : {"lo", "en", "it"}) {
+        SCOPED_TRACE(code);
+        Stored::SaveDataSetting("language", JSONNode(code));
+        UIBoxLanguage::Show();
+        stepSeconds(0.3);
+        Plugins::TableView::TableView* list = UIBoxLanguage::Instance->languages->tableView.get();
+        const auto* row = list->GetRow(list->GetIndexAtId(code));
+        ASSERT_NE(row, nullptr);
+        // The row lies wholly within the list's window.
+        const float top = list->GetContentPosition() + row->y + row->_height / 2;
+        EXPECT_LE(top, 0.5f);
+        EXPECT_GE(top - row->_height, -list->heightTableView - 0.5f);
+        ASSERT_NE(row->_view, nullptr);
+        EXPECT_TRUE(row->_view->activeInHierarchy());
+        UIBoxLanguage::Hide();
+        stepSeconds(0.3);
+    }
+}
+
 TEST_F(SettingsTest, TheBackKeyClosesTheLanguageBoxBeforeTheMenuQuits)
 {
     openSettings();

@@ -42,17 +42,17 @@ struct LanguageName {
     const char* code;
     const char* name;
 };
-// The app's languages, each named in its own language (Russian's first letter is a Latin P).
+// The app's languages, each named in its own language.
 const std::array<LanguageName, 15> kLanguages{{
     {"en", "English"},
     {"es", "Español"},
     {"fr", "Français"},
-    {"ru", "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+    {"ru", "Русский"},
     {"vi", "Tiếng Việt"},
     {"ko", "한국어"},
     {"ja", "日本語"},
     {"cs", "Čeština"},
-    {"de", "German"},
+    {"de", "Deutsch"},
     {"hr", "Hrvatski"},
     {"id", "Bahasa Indonesia"},
     {"it", "Italiano"},

@@ -36,6 +36,8 @@ struct InputState {
     std::function<void(const InputEvent&)> observer;
     double frameTime = 0; // the time of the last BeginFrame
     double eventClock = 0;
+    bool spaceTaps = false;
+    bool spaceFingerDown = false;
 };
 
 InputState& I()
@@ -44,8 +46,9 @@ InputState& I()
     return s;
 }
 
-constexpr const char* KeyNames[KeyCount] = {"Escape", "Space", "Return", "Backspace", "Delete", "Left",
-                                            "Right",  "Up",    "Down",   "Home",      "End",    "Tab"};
+constexpr const char* KeyNames[KeyCount] = {"Escape", "Space", "Return", "Backspace", "Delete",
+                                            "Left",   "Right", "Up",     "Down",      "Home",
+                                            "End",    "Tab",   "Back",   "R",         "F11"};
 
 Touch* findTouch(int finger)
 {
@@ -301,8 +304,28 @@ void Input::QueueText(const std::string& utf8)
     I().queue.push_back(e);
 }
 
+void Input::SetSpaceIsTap(bool on)
+{
+    I().spaceTaps = on;
+}
+
+bool Input::SpaceIsTap()
+{
+    return I().spaceTaps;
+}
+
+void Input::QueueSpaceFinger(bool down, double time)
+{
+    InputState& s = I();
+    if (down ? !s.spaceTaps || s.spaceFingerDown : !s.spaceFingerDown)
+        return;
+    s.spaceFingerDown = down;
+    QueuePointer(SpaceFingerId, SpaceTouchPosition(), down, time);
+}
+
 void Input::CancelAll()
 {
+    I().spaceFingerDown = false;
     Event e;
     e.type = Event::Type::Cancel;
     I().queue.push_back(e);

@@ -1,5 +1,5 @@
-// Input: touches with phases (the mouse is one finger on desktop, Space a finger held low on the
-// screen), keys (Escape is the back key) and typed text. Windows, scripted files and the autoplay
+// Input: touches with phases (the mouse is one finger on desktop, Space in play a finger held low on
+// the screen), keys (Escape is the back key) and typed text. Windows, scripted files and the autoplay
 // player all feed the same queue, so the game reads one path whatever drives it.
 // Positions are screen pixels with the origin at the bottom left, y up. Pointer events carry the
 // game-clock time they happened at, so a tap is judged at its own time, not at the frame that read it.
@@ -27,7 +27,26 @@ struct Touch {
     double time = 0; // game-clock seconds of the event that last went down, moved or lifted the finger
 };
 
-enum class Key { Escape, Space, Return, Backspace, Delete, Left, Right, Up, Down, Home, End, Tab, Count };
+// Escape is the desktop's key; Back is a phone's back button (both the game's back key, though the
+// menu asks before quitting only on Escape).
+enum class Key {
+    Escape,
+    Space,
+    Return,
+    Backspace,
+    Delete,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    Tab,
+    Back,
+    R,
+    F11,
+    Count
+};
 
 // Key names as scripts spell them ("Escape", "Space", ...); false for an unknown name.
 bool KeyFromName(std::string_view name, Key& out);
@@ -87,6 +106,11 @@ public:
     // Space plays a finger held low in the middle of the screen. The window layer queues that
     // finger itself beside the key; scripted input does the same through SpaceTouchPosition.
     static constexpr int SpaceFingerId = 1;
+    // Space is that finger only while the game says so (in play); elsewhere it is just a key. A
+    // finger down when Space stops being a tap is still let go with the key.
+    static void SetSpaceIsTap(bool on);
+    static bool SpaceIsTap();
+    static void QueueSpaceFinger(bool down, double time = Unstamped);
     static void SetScreenSize(Vector2 pixels); // 720 x 1280 until the window says otherwise
     static Vector2 screenSize();
     static Vector2 SpaceTouchPosition();

@@ -48,9 +48,9 @@ bool readEntry(const JSONNode& node, ScriptedInput::Entry& e, std::string& probl
     }
     if (node.HasKey("key")) {
         const std::string name = node.Get("key").Value();
-        // Scripts name the phone's back button as such; on the desktop it is Escape.
+        // Scripts name the phone's back button as such; the desktop's key is "Escape".
         if (name == "back") {
-            e.key = Key::Escape;
+            e.key = Key::Back;
         } else if (!KeyFromName(name, e.key)) {
             problem = "unknown key \"" + name + "\"";
             return false;
@@ -144,12 +144,12 @@ std::unique_ptr<ScriptedInput> ScriptedInput::FromFile(const std::string& path)
 
 void ScriptedInput::Poll(double gameTime)
 {
-    // As in a window, Space is also the finger it holds down. Fingers keep the entry's own time, so
+    // As in a window, Space in play is also the finger it holds down. Fingers keep the entry's own time, so
     // a tap is judged when the script says it happened, whatever the frame that reads it.
     auto key = [](Key k, bool down, double time) {
         Input::QueueKey(k, down);
         if (k == Key::Space)
-            Input::QueuePointer(Input::SpaceFingerId, Input::SpaceTouchPosition(), down, time);
+            Input::QueueSpaceFinger(down, time);
     };
     // A small tolerance, so an event at 1.5 s is not a frame late because the clock summed 1/60 steps.
     constexpr double slack = 1e-6;

@@ -9,8 +9,9 @@
 //                                                               and up a frame later
 //   {"t": 2, "key": "Escape", "down": true}                     a key goes down (false: up); without
 //                                                               "down" the key is pressed and released;
-//                                                               Space also holds its finger, as in a window;
-//                                                               "back" is the back key (Escape)
+//                                                               Space in play also holds its finger, as
+//                                                               in a window; "back" is a phone's back
+//                                                               button, "Escape" the desktop's key
 //   {"t": 3, "text": "abc"}                                     typed text
 //   {"t": 4, "cancel": true}                                    every touch cancelled
 //   {"t": 5, "waitWhile": "Canvas/UIBoxLoading/Panel"}          the script holds while that path

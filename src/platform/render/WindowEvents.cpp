@@ -1,6 +1,6 @@
 // WindowEvents: the window's SDL events turned into the game's input. The mouse is finger 0,
-// Space holds finger 1 low in the middle of the screen, Escape (and Android's back) is the back
-// key, and typed text goes to the focused text field. Kept apart from the drawing code so that
+// Space in play holds finger 1 low in the middle of the screen, Escape and Android's back are the
+// back key, and typed text goes to the focused text field. Kept apart from the drawing code so that
 // programs which only draw do not need the input module.
 #include "platform/input/EventStamp.h"
 #include "platform/input/Input.h"
@@ -22,7 +22,6 @@ void notifyPause(bool paused)
     if (gPauseListener)
         gPauseListener(paused);
 }
-bool gSpaceDown = false;
 
 // The window system's last input event, which SDL hands over just before the SDL event it becomes.
 ServerEvent gStampKind = ServerEvent::Other;
@@ -45,8 +44,16 @@ bool mapKey(SDL_Keycode code, Key& key)
 {
     switch (code) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
         key = Key::Escape;
+        return true;
+    case SDLK_AC_BACK:
+        key = Key::Back;
+        return true;
+    case SDLK_r:
+        key = Key::R;
+        return true;
+    case SDLK_F11:
+        key = Key::F11;
         return true;
     case SDLK_SPACE:
         key = Key::Space;
@@ -142,7 +149,7 @@ bool Renderer::PumpEvents()
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Fingers cannot stay down on a window that no longer gets their release.
                 Input::CancelAll();
-                gMouseDown = gSpaceDown = false;
+                gMouseDown = false;
             }
             break;
         // Phones report the app leaving and regaining the screen directly.
@@ -175,11 +182,8 @@ bool Renderer::PumpEvents()
                 break;
             Input::QueueKey(key, down);
             const double at = Input::EventTime(ageOf(e, ServerEvent::Key, readMs));
-            if (key == Key::Space && gSpaceDown != down) {
-                gSpaceDown = down;
-                const float w = static_cast<float>(width()), h = static_cast<float>(height());
-                Input::QueuePointer(1, Vector2(w * 0.5f, h * 0.15f), down, at);
-            }
+            if (key == Key::Space)
+                Input::QueueSpaceFinger(down, at);
             break;
         }
         case SDL_MOUSEWHEEL: {

@@ -2,6 +2,8 @@
 #include "tools/services/Database.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -49,6 +51,25 @@ Connection* currentConnection(const Database* db)
     return nullptr;
 }
 
+struct Enter {
+    Enter(const Database* db, Connection* connection) { tCurrent.push_back({db, connection}); }
+    ~Enter() { tCurrent.pop_back(); }
+};
+
+void rollbackQuietly(Connection& connection, const char* sql)
+{
+    try {
+        connection.execFixed(sql);
+    } catch (const DatabaseError&) {
+        // The link is gone or the transaction never began; the caller reports the first error.
+    }
+}
+
+// A transaction is committed once no writer waits behind it, or once it holds this many requests
+// or has been open this long, so a steady stream of writers still sees its commits.
+constexpr int kMostInOneCommit = 256;
+constexpr auto kLongestOpen = std::chrono::milliseconds(20);
+
 } // namespace
 
 struct Database::Pool {
@@ -67,6 +88,24 @@ struct Database::Pool {
     // Held across each write transaction of a single-writer store, so writers queue here instead of
     // spinning on the store's busy lock while readers go on.
     std::mutex writer;
+
+    // A single-writer file commits its writers in groups: each request's work runs in a savepoint of
+    // one open transaction on the writer's own connection, and one commit (one flush to disk) ends
+    // the work of every request that arrived meanwhile. A request is answered after its commit.
+    struct Group {
+        std::unique_ptr<Connection> connection;
+        std::atomic<int> queued{0}; // requests waiting for `writer`
+        bool open = false;
+        std::uint64_t generation = 0; // of the open transaction
+        int requests = 0;
+        std::chrono::steady_clock::time_point openedAt;
+        std::mutex doneMutex;
+        std::condition_variable done;
+        std::uint64_t finished = 0; // the last generation whose commit has ended
+        std::uint64_t failedGeneration = 0;
+        std::string failure;
+    };
+    std::unique_ptr<Group> group;
 
     std::unique_ptr<Connection> acquire()
     {
@@ -122,6 +161,80 @@ Database::Database(const Backend& backend, std::string where, size_t connections
     : backend_(backend),
       pool_(std::make_unique<Pool>(backend, where, std::max<size_t>(1, backend.poolSize(where, connections))))
 {
+    // A database of one connection (SQLite in memory) has nothing to flush and no second connection
+    // to read from while writes wait.
+    if (backend.singleWriter && pool_->capacity > 1)
+        pool_->group = std::make_unique<Pool::Group>();
+}
+
+void Database::writeInGroup(const std::function<void()>& work)
+{
+    Pool::Group& group = *pool_->group;
+    for (int attempt = 1;; ++attempt) {
+        ++group.queued;
+        std::unique_lock writer(pool_->writer);
+        --group.queued;
+        if (!group.connection)
+            group.connection = backend_.connect(pool_->where);
+        Connection& connection = *group.connection;
+        if (!group.open) {
+            connection.begin(Access::Write);
+            group.open = true;
+            ++group.generation;
+            group.requests = 0;
+            group.openedAt = std::chrono::steady_clock::now();
+        }
+        const std::uint64_t mine = group.generation;
+        ++group.requests;
+        std::exception_ptr failed;
+        bool retry = false;
+        {
+            Enter enter(this, &connection);
+            try {
+                connection.execFixed("SAVEPOINT request");
+                work();
+                connection.execFixed("RELEASE request");
+            } catch (const DatabaseError& error) {
+                rollbackQuietly(connection, "ROLLBACK TO request");
+                rollbackQuietly(connection, "RELEASE request");
+                retry = error.retryable && attempt < kAttempts;
+                failed = std::current_exception();
+            } catch (...) {
+                rollbackQuietly(connection, "ROLLBACK TO request");
+                rollbackQuietly(connection, "RELEASE request");
+                failed = std::current_exception();
+            }
+        }
+        const bool commitNow = group.queued == 0 || group.requests >= kMostInOneCommit ||
+                               std::chrono::steady_clock::now() - group.openedAt >= kLongestOpen;
+        if (commitNow) {
+            std::string failure;
+            try {
+                connection.execFixed("COMMIT");
+            } catch (const DatabaseError& error) {
+                failure = error.what();
+                rollbackQuietly(connection, "ROLLBACK");
+            }
+            group.open = false;
+            std::lock_guard lock(group.doneMutex);
+            group.finished = mine;
+            if (!failure.empty()) {
+                group.failedGeneration = mine;
+                group.failure = failure;
+            }
+            group.done.notify_all();
+        }
+        writer.unlock();
+        if (retry)
+            continue;
+        std::unique_lock lock(group.doneMutex);
+        group.done.wait(lock, [&] { return group.finished >= mine; });
+        if (failed)
+            std::rethrow_exception(failed);
+        if (group.failedGeneration == mine)
+            throw DatabaseError("commit: " + group.failure);
+        return;
+    }
 }
 
 Database::~Database() = default;
@@ -132,36 +245,30 @@ void Database::transaction(Access access, const std::function<void()>& work)
         work();
         return;
     }
+    if (access == Access::Write && pool_->group) {
+        writeInGroup(work);
+        return;
+    }
     for (int attempt = 1;; ++attempt) {
         std::unique_lock<std::mutex> writer;
         if (backend_.singleWriter && access == Access::Write)
             writer = std::unique_lock(pool_->writer);
         std::unique_ptr<Connection> connection = pool_->acquire();
-        struct Enter {
-            Enter(const Database* db, Connection* connection) { tCurrent.push_back({db, connection}); }
-            ~Enter() { tCurrent.pop_back(); }
-        } enter(this, connection.get());
+        Enter enter(this, connection.get());
         bool retry = false;
         try {
             connection->begin(access);
             work();
             connection->execFixed("COMMIT");
         } catch (const DatabaseError& error) {
-            try {
-                connection->execFixed("ROLLBACK");
-            } catch (const DatabaseError&) {
-                // The link is gone or the transaction never began; healthy() tells the pool.
-            }
+            rollbackQuietly(*connection, "ROLLBACK");
             if (!error.retryable || attempt >= kAttempts) {
                 pool_->release(std::move(connection));
                 throw;
             }
             retry = true;
         } catch (...) {
-            try {
-                connection->execFixed("ROLLBACK");
-            } catch (const DatabaseError&) {
-            }
+            rollbackQuietly(*connection, "ROLLBACK");
             pool_->release(std::move(connection));
             throw;
         }

@@ -127,6 +127,7 @@ public:
 private:
     struct Pool;
     Database(const Backend& backend, std::string where, size_t connections);
+    void writeInGroup(const std::function<void()>& work);
 
     template <typename Work> auto withResult(Access access, Work& work)
     {

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,12 +30,29 @@ void replaceBase(Json& value, const std::string& baseUrl)
 
 std::optional<Json> Fixture::readJson(const std::string& name) const
 {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    // A file is parsed again only when its time or size has changed, so an edit still counts at
+    // once while a busy server does not read and parse it for every request.
+    const std::string path = dir_ + "/" + name;
+    std::error_code error;
+    const auto stamp = std::filesystem::last_write_time(path, error);
+    const auto size = error ? 0 : std::filesystem::file_size(path, error);
+    if (error)
+        return std::nullopt;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = parsed_.find(name);
+            found != parsed_.end() && found->second.stamp == stamp && found->second.size == size)
+            return found->second.value ? std::optional<Json>(*found->second.value) : std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
-    return parseJson(text.str());
+    std::optional<Json> value = parseJson(text.str());
+    std::lock_guard lock(mutex_);
+    parsed_[name] = {stamp, size, value ? std::make_shared<const Json>(*value) : nullptr};
+    return value;
 }
 
 Json Fixture::config() const

@@ -5,6 +5,8 @@
 
 #include "tools/services/Json.h"
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,8 +37,14 @@ public:
     Json players() const;
 
 private:
+    struct Parsed {
+        std::filesystem::file_time_type stamp;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const Json> value; // null: the file is not JSON
+    };
     std::string dir_;
     mutable std::mutex mutex_;
+    mutable std::map<std::string, Parsed> parsed_;
     std::shared_ptr<const Json> dataStateOverride_;
 };
 

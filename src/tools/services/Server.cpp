@@ -356,6 +356,9 @@ void ServicesServer::Impl::routes()
 {
     http.new_task_queue = [] { return new ConnectionWorkers(); };
     http.set_keep_alive_timeout(2);
+    // The library closes a kept-alive connection after five requests by default; a game, or a
+    // balancer in front of many, sends far more on one.
+    http.set_keep_alive_max_count(1000);
     http.set_payload_max_length(kPayloadLimit);
     // A reply goes out as headers and body in two writes; Nagle would hold the second until the
     // client's delayed acknowledgement, about 40 ms on every kept-alive request.

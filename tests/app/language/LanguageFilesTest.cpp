@@ -164,6 +164,15 @@ TEST(LanguageFiles, EveryLanguageLoadsItsOwnTable)
     platform::Resources::SetAssetsPath("");
 }
 
+TEST(LanguageFiles, TheChooserNamesEveryLanguageInItself)
+{
+    for (JSONNode lang : Language::GetListLanguage().Children()) {
+        const std::string code = lang.Get("code").Value();
+        SCOPED_TRACE(code);
+        EXPECT_EQ(lang.Get("name").Value(), readTable(code).Get("language_name").Value());
+    }
+}
+
 TEST(LanguageFiles, EveryCharacterHasAGlyphInTheFontsTextUses)
 {
     for (bool bold : {false, true}) {

@@ -114,8 +114,7 @@ TEST_F(LanguageTest, TheLanguageTableListsFifteenLanguagesInChooserOrder)
         codes.push_back(lang.Get("code").Value());
     EXPECT_EQ(codes, (std::vector<std::string>{"en", "es", "fr", "ru", "vi", "ko", "ja", "cs", "de", "hr",
                                                "id", "it", "zh", "th", "lo"}));
-    JSONNode russian = Language::GetListLanguage().Children()[3];
-    EXPECT_EQ(russian.Get("name").Value(), "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"); // a Latin P
+    EXPECT_EQ(Language::GetListLanguage().Children()[8].Get("name").Value(), "Deutsch");
     EXPECT_EQ(Language::GetListLanguage().Children()[10].Get("codes").ToString(), R"(["id_ID","in_ID"])");
 }
 

@@ -85,9 +85,8 @@ TEST_F(DemoScene, HoldsShapesParticlesAndTheControls)
     EXPECT_TRUE(hasText("Row 1"));
     EXPECT_TRUE(hasText("Row 100"));
     for (const char* name :
-         {"English", "Español", "Français", "P\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "Tiếng Việt",
-          "한국어", "日本語", "Čeština", "German", "Hrvatski", "Bahasa Indonesia", "Italiano", "中文",
-          "ภาษาไทย", "ພາສາລາວ"})
+         {"English", "Español", "Français", "Русский", "Tiếng Việt", "한국어", "日本語", "Čeština", "Deutsch",
+          "Hrvatski", "Bahasa Indonesia", "Italiano", "中文", "ภาษาไทย", "ພາສາລາວ"})
         EXPECT_TRUE(hasText(name)) << name;
 }
 

@@ -106,8 +106,23 @@ TEST_F(Scripted, ATapInsideOneFrameStillShowsBothPhasesAndEqualTimesKeepTheirOrd
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
-TEST_F(Scripted, SpaceHoldsAFingerLowOnTheScreen)
+TEST_F(Scripted, SpaceHoldsAFingerLowOnTheScreenWhenTheGameSaysItIsATap)
 {
+    // Elsewhere (a menu) Space is only the key.
+    Input::SetSource(ScriptedInput::FromText(R"([
+        {"t": 0, "key": "Space", "down": true},
+        {"t": 0.05, "key": "Space", "down": false}
+    ])"));
+    frame();
+    EXPECT_TRUE(Input::GetKey(Key::Space));
+    EXPECT_EQ(Input::touchCount(), 0);
+    for (int f = 0; f < 6; ++f)
+        frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+
+    Input::Reset();
+    Time::Reset();
+    Input::SetSpaceIsTap(true);
     Input::SetSource(ScriptedInput::FromText(R"([
         {"t": 0, "key": "Space", "down": true},
         {"t": 0.1, "key": "Space", "down": false}
@@ -195,9 +210,9 @@ TEST_F(Scripted, TapEntriesNameAPathAndMixWithTheOtherKinds)
         EXPECT_EQ(e.path, expected[i].path) << i;
         EXPECT_EQ(e.finger, expected[i].finger) << i;
     }
-    // "back" is the back key.
-    EXPECT_EQ(script.entries()[1].key, Key::Escape);
-    EXPECT_EQ(script.entries()[2].key, Key::Escape);
+    // "back" is a phone's back button.
+    EXPECT_EQ(script.entries()[1].key, Key::Back);
+    EXPECT_EQ(script.entries()[2].key, Key::Back);
 }
 
 TEST_F(Scripted, MalformedTapEntriesAreSkippedWithALogLine)

@@ -1,0 +1,85 @@
+// Database: transactions from many threads at once on the backend the tests run on: every write
+// that returned is there, a write that failed left nothing, and readers go on meanwhile.
+#include "tools/services/Database.h"
+#include "tools/services/ServicesHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace services;
+using namespace services::test;
+
+namespace {
+
+std::unique_ptr<Database> openTestDatabase(const std::filesystem::path& dir)
+{
+    if (!usesPostgres())
+        return Database::open((dir / "test.sqlite").string(), 8);
+    {
+        std::unique_ptr<Database> admin = Database::open(postgresAddress(), 1);
+        admin->write([&] { admin->execFixed("CREATE SCHEMA concurrent"); });
+    }
+    return Database::open(postgresAddress() + "?options=-csearch_path%3Dconcurrent", 8);
+}
+
+} // namespace
+
+TEST(ServicesDatabase, ConcurrentWritesAllLandAndAFailedOneLeavesNothing)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("db-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::unique_ptr<Database> db = openTestDatabase(dir);
+        db->write(
+            [&] { db->execFixed("CREATE TABLE entries (writer INTEGER NOT NULL, n INTEGER NOT NULL)"); });
+        constexpr int kWriters = 16, kEach = 60;
+        std::atomic<int> refused{0}, reads{0};
+        std::atomic<bool> writing{true};
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < kWriters; ++writer)
+            threads.emplace_back([&, writer] {
+                for (int n = 0; n < kEach; ++n) {
+                    try {
+                        db->write([&] {
+                            db->prepare("INSERT INTO entries (writer, n) VALUES (?, ?)")
+                                .bind(1, writer)
+                                .bind(2, n)
+                                .run();
+                            // Every tenth write fails after its insert: none of it may remain.
+                            if (n % 10 == 9)
+                                throw DatabaseError("refused on purpose");
+                        });
+                    } catch (const DatabaseError&) {
+                        ++refused;
+                    }
+                }
+            });
+        std::thread reader([&] {
+            while (writing) {
+                db->read([&] { db->prepare("SELECT COUNT(*) FROM entries").run(); });
+                ++reads;
+            }
+        });
+        for (std::thread& thread : threads)
+            thread.join();
+        writing = false;
+        reader.join();
+
+        EXPECT_EQ(refused, kWriters * kEach / 10);
+        EXPECT_GT(reads, 0);
+        db->read([&] {
+            Statement count = db->prepare(
+                "SELECT COUNT(*), COUNT(DISTINCT writer * 1000 + n) FROM entries WHERE n % 10 != 9");
+            ASSERT_TRUE(count.step());
+            EXPECT_EQ(count.columnInt(0), kWriters * kEach * 9 / 10);
+            EXPECT_EQ(count.columnInt(1), kWriters * kEach * 9 / 10);
+            Statement failed = db->prepare("SELECT COUNT(*) FROM entries WHERE n % 10 = 9");
+            ASSERT_TRUE(failed.step());
+            EXPECT_EQ(failed.columnInt(0), 0);
+        });
+    }
+    std::filesystem::remove_all(dir);
+}
