@@ -77,6 +77,12 @@ endfunction()
 
 if(TAMBREL_TESTS)
   find_package(GTest REQUIRED)
+  # Every test, and every program a test starts, reads this as the operator's settings file: each
+  # address points at port 0, where nothing can listen, so no test reaches whatever else runs on
+  # the machine (the game's own services on 8765). A test that needs a server starts its own and
+  # names it with --config or its settings.
+  configure_file(${CMAKE_SOURCE_DIR}/tests/support/nowhere-settings.json
+                 ${CMAKE_BINARY_DIR}/test-config/tambrel/tambrel.json COPYONLY)
 endif()
 if(TAMBREL_BENCH)
   find_package(benchmark REQUIRED)

@@ -22,11 +22,10 @@ public:
         std::string name;
         std::string server;
     };
+    // Every address comes from the settings (config/tambrel.json and what lies over it); built in,
+    // an address is empty, so a program or test that loads no settings reaches no server by chance.
     // The two API hosts, "sv2" (index 0) and "sv1" (index 1).
-    static inline std::vector<UrlServer> UrlServers = {
-        {0, "sv2", "http://127.0.0.1:8765/sv2/api/"},
-        {1, "sv1", "http://127.0.0.1:8765/sv1/api/"},
-    };
+    static inline std::vector<UrlServer> UrlServers = {{0, "sv2", ""}, {1, "sv1", ""}};
 
     static inline std::string X_API_KEY;
     // The largest reply of the web API and the largest song or picture file
@@ -50,20 +49,20 @@ public:
     static inline int MaxAdsReplyBytes = 1024 * 1024;
     static inline int MaxAdMediaBytes = 64 * 1024 * 1024;
     static inline int AdsTimeoutSeconds = 20;
-    static inline std::string MediaBaseUrl = "http://127.0.0.1:8765/api/";
-    static inline std::string FacebookGraphUrl = "http://127.0.0.1:8765/graph/";
-    static inline std::string StoreListingUrl = "http://127.0.0.1:8765";
+    static inline std::string MediaBaseUrl;
+    static inline std::string FacebookGraphUrl;
+    static inline std::string StoreListingUrl;
     static inline std::string PackageName = "com.tambrel.game";
-    static inline std::string TermsService = "http://127.0.0.1:8765/terms";
-    static inline std::string PrivacyPolicy = "http://127.0.0.1:8765/privacy";
-    static inline std::string homepage = "http://127.0.0.1:8765/";
-    static inline std::string fanpage = "http://127.0.0.1:8765/fanpage";
-    static inline std::string channelYoutube = "http://127.0.0.1:8765/channel";
+    static inline std::string TermsService;
+    static inline std::string PrivacyPolicy;
+    static inline std::string homepage;
+    static inline std::string fanpage;
+    static inline std::string channelYoutube;
     static inline std::string SupportMail = "support@tambrel.local";
 
     // The ads rules server and the house-ad server.
-    static inline std::string AdsUrlServer = "http://127.0.0.1:8765/adsmanager";
-    static inline std::string ZelvaneAdsUrlServer = "http://127.0.0.1:8765/zelvaneads";
+    static inline std::string AdsUrlServer;
+    static inline std::string ZelvaneAdsUrlServer;
 
     static inline std::string AppId = "tambrel-local";
     static inline std::string AppIdAdmob_Android;

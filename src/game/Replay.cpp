@@ -23,8 +23,9 @@ constexpr const char* Moved = "moved";
 constexpr const char* Ended = "ended";
 
 // A run of a long song records a few thousand events in some hundred kilobytes; a file far larger
-// was not written by the game and would take more memory to parse than a phone has.
-constexpr std::size_t MaxReplayBytes = 32 * 1024 * 1024;
+// was not written by the game. Parsed, a replay takes some twenty times its size (8 MB: about
+// 100,000 events and 200 MB), so the cap keeps a crafted one well within a phone's memory.
+constexpr std::size_t MaxReplayBytes = 8 * 1024 * 1024;
 // The chart a replay names is a MIDI file of the song cache.
 constexpr std::size_t MaxChartBytes = 64 * 1024 * 1024;
 

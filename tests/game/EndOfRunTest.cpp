@@ -4,6 +4,7 @@
 #include "GameSceneFixture.h"
 
 #include "Library/WebService.h"
+#include "app/ConfigApp.h"
 #include "app/EventManager.h"
 #include "app/Init.h"
 #include "app/Language.h"
@@ -336,6 +337,7 @@ TEST_F(EndOfRun, TheRatePromptShowsOncePerInstallationWhateverTheAnswer)
          true},
     };
     Device::SetRecordOpenURL(true);
+    ConfigApp::StoreListingUrl = "http://store.test";
     WebService::setDataState("showRateApp", JSONNode(true));
     for (const Answer& a : answers) {
         SCOPED_TRACE(a.name);
@@ -354,7 +356,8 @@ TEST_F(EndOfRun, TheRatePromptShowsOncePerInstallationWhateverTheAnswer)
         EXPECT_EQ(heard, (std::vector<bool>{a.expected, false}));
         EXPECT_FALSE(UIAlert::IsShowing());
     }
-    EXPECT_EQ(Device::OpenedURLs().size(), 1u);
+    EXPECT_EQ(Device::OpenedURLs(),
+              std::vector<std::string>{"http://store.test/store/apps/details?id=" + ConfigApp::PackageName});
 
     // Without the server's switch, or without the store's approval, there is no prompt at all.
     Stored::SaveDataApp("isShowRateApp", JSONNode(false));

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <functional>
 
 using namespace platform;
@@ -148,4 +155,27 @@ TEST(Replay, WhatCannotBePlayedAgainIsRefusedWithWhy)
         EXPECT_FALSE(Replay::Parse(c.text, out, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A replay file is read only when it is a regular file within the cap: a pipe is never waited on, a
+// device never read without end, and a file far larger than any run records is refused unread, so
+// a crafted replay cannot take the game's memory.
+TEST(Replay, OnlyARegularFileWithinTheCapIsRead)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tambrel-replay-files-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.json");
+    std::ofstream(dir / "huge.json") << "{";
+    fs::resize_file(dir / "huge.json", 64u * 1024 * 1024);
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* name : {"pipe.json", "zero.json", "huge.json", "missing.json"}) {
+        Replay replay;
+        std::string error;
+        EXPECT_FALSE(Replay::Load((dir / name).string(), replay, error)) << name;
+        EXPECT_NE(error.find("cannot be read"), std::string::npos) << name << ": " << error;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    fs::remove_all(dir);
 }

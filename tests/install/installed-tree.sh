@@ -10,7 +10,9 @@ CMAKE="$1"
 BUILD="$(cd "$2" && pwd)"
 SOURCE="$(cd "$3" && pwd)"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/tambrel-installed.XXXXXX")"
-trap 'rm -rf "$WORK"' EXIT
+services=""
+# The services this test starts end with it, whichever way it ends.
+trap '[ -n "$services" ] && kill "$services" 2>/dev/null; rm -rf "$WORK"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -50,17 +52,26 @@ if unshare -m sh -c 'mount -t tmpfs tmpfs "$1"' _ "$BUILD" 2>/dev/null; then
 else
   echo "note: no mount namespace here; the installed programs run beside a visible checkout"
 fi
+# In a subshell (`hidden X &`, `$(hidden X)`) the command takes the subshell's own process, so $! is
+# X's pid: killing a subshell that merely waits would leave X running.
 hidden() {
+  local run=()
+  [ "$BASHPID" != "$$" ] && run=(exec)
   if [ $HIDE = 1 ]; then
-    unshare -m bash -c 'mount -t tmpfs tmpfs "$1" && mount -t tmpfs tmpfs "$2" && shift 2 && exec "$@"' \
+    "${run[@]}" unshare -m bash -c 'mount -t tmpfs tmpfs "$1" && mount -t tmpfs tmpfs "$2" && shift 2 && exec "$@"' \
       _ "$BUILD" "$SOURCE" "$@"
   else
-    "$@"
+    "${run[@]}" "$@"
   fi
 }
 export XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache" HOME="$WORK/home"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 unset TAMBREL_DATA_DIR
+# The operator's settings point every address nowhere, so the installed game reaches no server that
+# happens to run on this machine (the game's own services on 8765).
+mkdir -p "$XDG_CONFIG_HOME/tambrel"
+cp "$SOURCE/tests/support/nowhere-settings.json" "$WORK/nowhere.json"
+cp "$WORK/nowhere.json" "$XDG_CONFIG_HOME/tambrel/tambrel.json"
 cd "$WORK"
 if [ $HIDE = 1 ]; then
   hidden sh -c '[ ! -e "$1/CMakeLists.txt" ] && [ ! -e "$2/bin" ]' _ "$SOURCE" "$BUILD" || fail "the checkout is not hidden"
@@ -87,18 +98,18 @@ for _ in $(seq 100); do
 done
 kill $services 2>/dev/null || true
 wait $services 2>/dev/null || true
+services=""
 grep -q "^listening on 127.0.0.1:" "$WORK/services.out" || { cat "$WORK/services.err" >&2; fail "services did not start"; }
 grep -q "^catalogue $PREFIX/share/tambrel/assets/Data: 6 songs" "$WORK/services.err" ||
   fail "services did not read the installed catalogue: $(cat "$WORK/services.err")"
 
 # The operator's file is read after the shipped one: a broken one stops the game and is named.
-mkdir -p "$XDG_CONFIG_HOME/tambrel"
 echo '{"MediaBaseUrl": ' >"$XDG_CONFIG_HOME/tambrel/tambrel.json"
 status=0
 out="$(hidden "$PREFIX/bin/tambrel" --headless --quit-after 1 2>&1)" || status=$?
 [ $status = 2 ] || fail "a broken operator file gave status $status"
 [ "$out" = "tambrel: $XDG_CONFIG_HOME/tambrel/tambrel.json: not a JSON object" ] || fail "operator file: $out"
-rm "$XDG_CONFIG_HOME/tambrel/tambrel.json"
+cp "$WORK/nowhere.json" "$XDG_CONFIG_HOME/tambrel/tambrel.json"
 
 # Without its share/tambrel the installed game names the one place it looked, never the checkout.
 mv "$PREFIX/share/tambrel" "$WORK/moved"

@@ -148,12 +148,14 @@ TEST_F(UILoginTest, TabMovesBetweenTheFieldsAndEnterSubmits)
 TEST_F(UILoginTest, ThePolicyLinksOpenTheirPages)
 {
     Device::SetRecordOpenURL(true);
+    ConfigApp::TermsService = "http://pages.test/terms";
+    ConfigApp::PrivacyPolicy = "http://pages.test/privacy";
     EXPECT_NE(find("UILogin/Panel/Box/Policy/PolicyText")->GetComponent<ClickablePolicy>(), nullptr);
     ClickablePolicy::onLink("elsewhere");
     ClickablePolicy::onLink("terms_of_service");
     ClickablePolicy::onLink("privacy_policy");
     EXPECT_EQ(Device::OpenedURLs(),
-              (std::vector<std::string>{ConfigApp::TermsService, ConfigApp::PrivacyPolicy}));
+              (std::vector<std::string>{"http://pages.test/terms", "http://pages.test/privacy"}));
 }
 
 TEST_F(UILoginTest, TheBackKeyClosesOnlyTheBox)

@@ -328,7 +328,7 @@ void AdsManager::SaveFile()
 void AdsManager::Initialize(const Configs& configs)
 {
     if (UrlServer.empty())
-        UrlServer = platform::Settings::GetString("AdsUrlServer", "http://127.0.0.1:8765/adsmanager");
+        UrlServer = platform::Settings::GetString("AdsUrlServer");
     if (x_api_key.empty())
         x_api_key = platform::Settings::GetString("X_API_KEY");
     Device_ID = platform::Device::DeviceUniqueIdentifier();

@@ -184,7 +184,7 @@ std::string ZelvaneAds::commonQuery(QueryString& q) const
 void ZelvaneAds::Initialize(const DataAds& data, EventListener listener)
 {
     if (urlServer.empty())
-        urlServer = platform::Settings::GetString("ZelvaneAdsUrlServer", "http://127.0.0.1:8765/zelvaneads");
+        urlServer = platform::Settings::GetString("ZelvaneAdsUrlServer");
     if (x_api_key.empty())
         x_api_key = platform::Settings::GetString("X_API_KEY");
     baseDirVideo = platform::Device::CachePath();
@@ -573,10 +573,8 @@ bool ZelvaneAds::Show(TypesAds type)
                 closeAds();
         });
     if (auto* policy = partOf<platform::Button>(root, "Ad/Info/ButtonPolicy"))
-        policy->onClick.AddListener([] {
-            platform::Device::OpenURL(platform::Settings::GetString(
-                "ZelvaneAdsPolicyUrl", "http://127.0.0.1:8765/zelvaneads/media/policy.html"));
-        });
+        policy->onClick.AddListener(
+            [] { platform::Device::OpenURL(platform::Settings::GetString("ZelvaneAdsPolicyUrl")); });
     const JSONNode image = ad.Get("Image");
     if (!image.IsNone())
         addImage(partOf<platform::Image>(root, "Ad/BoxVideo/FixWidth/Image"),

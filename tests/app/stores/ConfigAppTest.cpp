@@ -39,7 +39,7 @@ TEST(ConfigAppTest, SettingsReplaceOnlyTheKeysTheyHold)
     EXPECT_EQ(ConfigApp::VersionCode, TAMBREL_VERSION_CODE);
     EXPECT_EQ(ConfigApp::UrlServers[1].server, "http://b/");
     EXPECT_EQ(ConfigApp::AppIdUnityAds_iOS, "unity-ios");
-    EXPECT_EQ(ConfigApp::AdsUrlServer, "http://127.0.0.1:8765/adsmanager");
+    EXPECT_EQ(ConfigApp::AdsUrlServer, ""); // no address is built in
     EXPECT_EQ(ConfigApp::AppName, "Tambrel");
 }
 
@@ -49,5 +49,6 @@ TEST(ConfigAppTest, MalformedServerListKeepsTheBuiltInOne)
     Settings::Set("UrlServers", JSONNode::Parse(R"([{"name":"sv2"}])"));
     ConfigApp::Load();
     ASSERT_EQ(ConfigApp::UrlServers.size(), 2u);
-    EXPECT_EQ(ConfigApp::UrlServers[0].server, "http://127.0.0.1:8765/sv2/api/");
+    EXPECT_EQ(ConfigApp::UrlServers[0].name, "sv2");
+    EXPECT_EQ(ConfigApp::UrlServers[0].server, "");
 }
