@@ -18,6 +18,7 @@ const char* const kServicesUsage =
     "                        [--page-size N] [--catalogue-page-size N] [--max-jewel-raise N]\n"
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
     "                        [--max-jewel-raise-per-day N] [--session-days N] [--sessions-per-user N]\n"
+    "                        [--max-connections N] [--header-seconds N] [--idle-worker-seconds N]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
     "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 unless\n"
     "--listen names another address. --db takes an SQLite file (the default keeps everything in\n"
@@ -64,7 +65,10 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--pbkdf2-iterations",
                                                 "--max-jewel-raise-per-day",
                                                 "--session-days",
-                                                "--sessions-per-user"};
+                                                "--sessions-per-user",
+                                                "--max-connections",
+                                                "--header-seconds",
+                                                "--idle-worker-seconds"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -131,6 +135,10 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
         {"--max-jewel-raise-per-day", 0, 1000000000, [&](long long v) { options.maxJewelRaisePerDay = v; }},
         {"--session-days", 1, 3650, [&](long long v) { options.sessionDays = static_cast<int>(v); }},
         {"--sessions-per-user", 1, 1000, [&](long long v) { options.sessionsPerUser = static_cast<int>(v); }},
+        {"--max-connections", 1, 100000, [&](long long v) { options.maxConnections = static_cast<int>(v); }},
+        {"--header-seconds", 1, 3600, [&](long long v) { options.headerSeconds = static_cast<int>(v); }},
+        {"--idle-worker-seconds", 1, 3600,
+         [&](long long v) { options.idleWorkerSeconds = static_cast<int>(v); }},
     };
     for (const IntFlag& flag : ints) {
         auto it = given.find(flag.flag);

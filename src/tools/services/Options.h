@@ -25,6 +25,9 @@ struct ServicesOptions {
     long long maxJewelRaisePerDay = 2000; // what one account's balance may rise in 24 hours
     int sessionDays = 30;                 // a session's lifetime from its sign-in
     int sessionsPerUser = 10;
+    int maxConnections = 512;   // served at once; the next get 503
+    int headerSeconds = 10;     // a request's headers must be in this long after it starts
+    int idleWorkerSeconds = 10; // a connection worker idle this long ends
     int accountsPerDevice = 5;
     int pbkdf2Iterations = 100000;
 };

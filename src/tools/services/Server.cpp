@@ -5,6 +5,7 @@
 #include "tools/services/Catalogue.h"
 #include "tools/services/Faults.h"
 #include "tools/services/Fixture.h"
+#include "tools/services/GuardedServer.h"
 #include "tools/services/Json.h"
 #include "tools/services/LogText.h"
 #include "tools/services/Media.h"
@@ -35,10 +36,6 @@ namespace services {
 namespace {
 
 constexpr size_t kRequestLogSize = 500;
-// Each connection holds a worker while it is read and answered. A worker is added whenever every one
-// is busy, so clients that send slowly, hold a connection idle or wait on a hung fault keep no other
-// client waiting; past this many, new connections wait their turn.
-constexpr size_t kMaxWorkers = 2048;
 // A request body may be this large, a form of the game's included (a sign-up carries the whole
 // progress of the device).
 constexpr size_t kPayloadLimit = 8 * 1024 * 1024;
@@ -145,63 +142,14 @@ bool isOwnHost(const std::string& host, int port)
     return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
 }
 
-// The connection workers: a pool that grows while requests wait and no worker is free.
-class ConnectionWorkers : public httplib::TaskQueue {
-public:
-    void enqueue(std::function<void()> job) override
-    {
-        {
-            std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-            if (jobs.size() > idle && workers.size() < kMaxWorkers) {
-                try {
-                    workers.emplace_back([this] { work(); });
-                } catch (const std::system_error&) {
-                    // The system gives no more threads: the job waits for a worker already there.
-                }
-            }
-        }
-        ready.notify_one();
-    }
-
-    void shutdown() override
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        ready.notify_all();
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-
-private:
-    // Jobs still waiting at shutdown are run before the worker ends, as each holds a connection.
-    void work()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex);
-                ++idle;
-                ready.wait(lock, [this] { return stopping || !jobs.empty(); });
-                --idle;
-                if (jobs.empty())
-                    return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<std::function<void()>> jobs;
-    std::vector<std::thread> workers;
-    size_t idle = 0;
-    bool stopping = false;
-};
+ConnectionRules connectionRules(const ServicesOptions& options)
+{
+    ConnectionRules rules;
+    rules.maxConnections = static_cast<size_t>(options.maxConnections);
+    rules.headerDeadline = std::chrono::seconds(options.headerSeconds);
+    rules.workerIdle = std::chrono::seconds(options.idleWorkerSeconds);
+    return rules;
+}
 
 } // namespace
 
@@ -209,7 +157,7 @@ struct ServicesServer::Impl {
     // The catalogue is read before the API is made, which seeds the demo players' scores of it.
     explicit Impl(ServicesOptions opts)
         : options(std::move(opts)), catalogue(options.catalogueDir, options.mediaDir),
-          fixture(options.fixtureDir), api(options, catalogue, fixture)
+          fixture(options.fixtureDir), api(options, catalogue, fixture), http(connectionRules(options))
     {
         std::fprintf(stderr, "catalogue %s: %zu songs, %zu adventure levels\n", options.catalogueDir.c_str(),
                      catalogue.size(SongKind::Song), catalogue.size(SongKind::Adventure));
@@ -232,7 +180,7 @@ struct ServicesServer::Impl {
     Fixture fixture;
     Api api;
     Faults faults;
-    httplib::Server http;
+    GuardedServer http;
     std::atomic<bool> stopping{false};
     int port = -1;
 
@@ -354,7 +302,6 @@ void ServicesServer::Impl::serveFile(const std::filesystem::path& root, const st
 
 void ServicesServer::Impl::routes()
 {
-    http.new_task_queue = [] { return new ConnectionWorkers(); };
     http.set_keep_alive_timeout(2);
     // The library closes a kept-alive connection after five requests by default; a game, or a
     // balancer in front of many, sends far more on one.
@@ -364,7 +311,8 @@ void ServicesServer::Impl::routes()
     // client's delayed acknowledgement, about 40 ms on every kept-alive request.
     http.set_tcp_nodelay(true);
 
-    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        GuardedServer::headersRead(req);
         tRequestStart = std::chrono::steady_clock::now();
         tAction = "-";
         return httplib::Server::HandlerResponse::Unhandled;
@@ -372,7 +320,7 @@ void ServicesServer::Impl::routes()
     // One line per request; the path carries no query, so no value the game sent is written out. A
     // request refused before routing (a malformed one) has no action or start of its own, so both
     // are cleared after every line rather than left to the next request on the thread.
-    http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    http.setLogger([](const httplib::Request& req, const httplib::Response& res) {
         const bool timed = tRequestStart != std::chrono::steady_clock::time_point{};
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         tRequestStart)
@@ -395,6 +343,7 @@ void ServicesServer::Impl::routes()
             body.append(data, length);
             return body.size() <= kPayloadLimit;
         });
+        GuardedServer::bodyRead();
         // A body cut short, past the limit or in broken chunks is no request: answering what part of
         // it arrived would act on a form the client never sent.
         if (!whole) {
@@ -454,6 +403,7 @@ void ServicesServer::Impl::routes()
     auto admin = [this](auto handler) {
         return [this, handler](const httplib::Request& req, httplib::Response& res) {
             tAction = "admin";
+            GuardedServer::bodyRead();
             if (!isLoopback(req)) {
                 sendJson(res, 403, errorBody("loopback_only"));
                 return;
@@ -574,6 +524,8 @@ int ServicesServer::bind()
         impl_->port = impl_->http.bind_to_port(host, impl_->options.port) ? impl_->options.port : -1;
     if (impl_->port <= 0)
         impl_->port = -1;
+    else
+        impl_->http.widenBacklog();
     return impl_->port;
 }
 

@@ -25,46 +25,12 @@ namespace {
 
 const std::string kIndex = "/sv2/api/zuzavaravud/index.php?";
 
-// One whole HTTP reply: its headers, then as many body bytes as they declare.
-std::string readReply(int fd)
-{
-    std::string reply;
-    char buffer[8192];
-    size_t wanted = std::string::npos;
-    while (wanted == std::string::npos || reply.size() < wanted) {
-        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            break;
-        reply.append(buffer, static_cast<size_t>(got));
-        const size_t end = reply.find("\r\n\r\n");
-        if (wanted == std::string::npos && end != std::string::npos) {
-            const size_t length = reply.find("Content-Length: ");
-            wanted = end + 4 + (length < end ? std::stoul(reply.substr(length + 16)) : 0);
-        }
-    }
-    return reply;
-}
-
-// A socket connected to the services on this machine, or -1.
-int connectTo(int port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    close(fd);
-    return -1;
-}
-
 // One raw exchange on a fresh connection: every request of texts goes out on it in turn, each
 // answer read before the next is sent.
 std::vector<std::string> rawExchange(int port, const std::vector<std::string>& texts)
 {
     std::vector<std::string> answers;
-    const int fd = connectTo(port);
+    const int fd = connectLoopback(port);
     if (fd < 0)
         return answers;
     timeval timeout{5, 0};
@@ -72,7 +38,7 @@ std::vector<std::string> rawExchange(int port, const std::vector<std::string>& t
     for (const std::string& text : texts) {
         if (send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
             break;
-        answers.push_back(readReply(fd));
+        answers.push_back(readHttpReply(fd));
     }
     close(fd);
     return answers;
@@ -318,7 +284,7 @@ TEST(ServicesAccess, RepliesOnAKeptAliveConnectionAreNotHeldBack)
     ServicesHarness services;
     const std::string host = "Host: 127.0.0.1:" + std::to_string(services.port()) + "\r\n";
     // Keep a connection open while the services' side of it is looked at.
-    const int fd = connectTo(services.port());
+    const int fd = connectLoopback(services.port());
     ASSERT_GE(fd, 0);
     const std::string request = "GET /__admin/health HTTP/1.1\r\n" + host + "\r\n";
     ASSERT_EQ(send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
@@ -398,7 +364,7 @@ TEST(ServicesAccess, ClientsHoldingTheirRequestsOpenKeepNoOtherClientWaiting)
     // More held requests than the services ever kept workers for, each waiting on its body.
     std::vector<int> held;
     for (int i = 0; i < 150; ++i) {
-        const int fd = connectTo(services.port());
+        const int fd = connectLoopback(services.port());
         ASSERT_GE(fd, 0);
         ASSERT_EQ(send(fd, partial.data(), partial.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(partial.size()));

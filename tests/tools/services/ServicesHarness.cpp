@@ -8,16 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -370,6 +373,47 @@ HttpReply ServicesHarness::del(const std::string& target)
     httplib::Client client("127.0.0.1", port_);
     auto res = client.Delete(target.c_str());
     return res ? HttpReply{res->status, res->body} : HttpReply{};
+}
+
+std::string readHttpReply(int fd)
+{
+    std::string reply;
+    char buffer[8192];
+    size_t wanted = std::string::npos;
+    while (wanted == std::string::npos || reply.size() < wanted) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        reply.append(buffer, static_cast<size_t>(got));
+        const size_t end = reply.find("\r\n\r\n");
+        if (wanted == std::string::npos && end != std::string::npos) {
+            const size_t length = reply.find("Content-Length: ");
+            wanted = end + 4 + (length < end ? std::stoul(reply.substr(length + 16)) : 0);
+        }
+    }
+    return reply;
+}
+
+int connectLoopback(int port, const char* sourceAddress)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (sourceAddress) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, sourceAddress, &source.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    close(fd);
+    return -1;
 }
 
 } // namespace services::test

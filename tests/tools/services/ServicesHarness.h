@@ -77,6 +77,11 @@ private:
 
 std::string formEncode(const Fields& fields);
 
+// A socket connected to 127.0.0.1:port (from the source address given, when one is), or -1.
+int connectLoopback(int port, const char* sourceAddress = nullptr);
+// One whole HTTP reply read from a socket: its headers, then as many body bytes as they declare.
+std::string readHttpReply(int fd);
+
 // With TAMBREL_TEST_DATABASE=postgresql every harness of the process keeps its data in a schema of
 // its own on one private PostgreSQL server, started on first use and stopped when the process ends.
 bool usesPostgres();
