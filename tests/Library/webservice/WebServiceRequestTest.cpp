@@ -443,3 +443,23 @@ TEST_F(RequestTest, NetworkRequestAloneTimesOutOrReports)
 }
 
 } // namespace
+
+// A host that takes the request and then sends nothing fails once the stall limit passes, on the
+// wall clock, even while the game clock (and so the request's own time-out) stands still.
+TEST_F(RequestTest, AHostThatSendsNothingFailsAtTheStallLimit)
+{
+    InitServers();
+    Library::LibrarySettings settings = Library::LibrarySettings::Current();
+    settings.apiStallSeconds = 1;
+    Library::LibrarySettings::Configure(settings);
+    Gate& never = api.NewGate();
+    api.reply("sv2", {200, R"({"who":"sv2"})", &never});
+    Heard heard;
+    const auto start = std::chrono::steady_clock::now();
+    WebService::networkRequest(api.base("sv2") + "zuzavaravud/index.php?action=get_data_state",
+                               WebService::Method::GET, heard.listener(), {}, 0);
+    ASSERT_TRUE(RunUntil([&] { return !heard.results.empty(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(heard.results[0].error.empty());
+    never.open();
+}
