@@ -110,6 +110,26 @@ bool Accounts::isLocked(std::int64_t userId)
     return query.step() && query.columnInt(0) != 0;
 }
 
+bool Accounts::isKnownDevice(std::int64_t userId, const std::string& deviceId)
+{
+    if (deviceId.empty())
+        return false;
+    for (const char* sql : {"SELECT 1 FROM users WHERE id = ? AND device_id = ?",
+                            "SELECT 1 FROM sessions WHERE user_id = ? AND device_id = ? LIMIT 1"}) {
+        Statement query = db_.prepare(sql);
+        query.bind(1, userId).bind(2, deviceId);
+        if (query.step())
+            return true;
+    }
+    return false;
+}
+
+bool Accounts::mayCreateAccount(const ApiRequest& request)
+{
+    std::lock_guard lock(throttleMutex_);
+    return throttle_.takeAccountCreation(request.address, SignInThrottle::Clock::now());
+}
+
 bool Accounts::deviceAtLimit(const std::string& deviceId)
 {
     Statement query = db_.prepare("SELECT COUNT(*) FROM users WHERE device_id = ?");
@@ -263,6 +283,8 @@ Json Accounts::insertUser(const ApiRequest& request)
         });
         if (refused)
             return result(refused);
+        if (!mayCreateAccount(request))
+            return result(kSignInAccountLimit);
         const int iterations = rules_.pbkdf2Iterations;
         PasswordHash hash = hashes_.run([&] { return hashPassword(password, iterations); });
         return db_.write([&] {
@@ -292,19 +314,24 @@ Json Accounts::insertUser(const ApiRequest& request)
     }
 
     std::optional<Found> existing = db_.read(findUser);
-    const std::string account = existing ? userName : std::string();
+    // The account counts by its id, so no spelling of its name has failures of its own.
+    const std::string account = existing ? std::to_string(existing->id) : std::string();
+    const bool knownDevice =
+        existing && db_.read([&] { return isKnownDevice(existing->id, request.deviceId); });
     {
         std::lock_guard lock(throttleMutex_);
-        if (throttle_.isBlocked(account, request.address, SignInThrottle::Clock::now()))
+        if (throttle_.mustWait(account, request.address, knownDevice, SignInThrottle::Clock::now()))
             return result(kSignInFailed);
     }
     const bool verified = existing && hashes_.run([&] { return verifyPassword(password, existing->hash); });
-    std::lock_guard lock(throttleMutex_);
-    if (!verified) {
-        throttle_.failed(account, request.address, SignInThrottle::Clock::now());
-        return result(kSignInFailed);
+    {
+        std::lock_guard lock(throttleMutex_);
+        if (!verified) {
+            throttle_.failed(account, request.address, SignInThrottle::Clock::now());
+            return result(kSignInFailed);
+        }
+        throttle_.succeeded(account);
     }
-    throttle_.succeeded(account);
     return db_.write([&] {
         if (isLocked(existing->id))
             return result(kSignInLocked);

@@ -39,18 +39,15 @@ struct AccountRules {
     // A device may create this many accounts; the next sign-up gets result 5.
     int accountsPerDevice = 5;
     int pbkdf2Iterations = kDefaultPbkdf2Iterations;
-    // Wrong passwords allowed in one window, per account and per address, before sign-ins are
-    // refused unchecked until the window ends.
-    int failuresPerAccount = 5;
-    int failuresPerAddress = 20;
-    std::chrono::steady_clock::duration failureWindow = std::chrono::minutes(1);
+    // Sign-in delays after wrong passwords and the allowance of new accounts per network.
+    ThrottleRules throttle;
 };
 
 class Accounts {
 public:
     Accounts(Database& db, Sessions& sessions, Scores& scores, HashPool& hashes, AccountRules rules)
         : db_(db), sessions_(sessions), scores_(scores), hashes_(hashes), rules_(rules),
-          throttle_(rules.failuresPerAccount, rules.failuresPerAddress, rules.failureWindow)
+          throttle_(rules.throttle)
     {
     }
 
@@ -73,6 +70,10 @@ private:
     Json userRecord(std::int64_t userId, const std::string& token);
     bool isLocked(std::int64_t userId);
     bool deviceAtLimit(const std::string& deviceId);
+    // True when the device made the account or has signed in to it (it holds a session).
+    bool isKnownDevice(std::int64_t userId, const std::string& deviceId);
+    // Takes one account creation from the allowance of the request's network.
+    bool mayCreateAccount(const ApiRequest& request);
     void syncFromForm(std::int64_t userId, const ApiRequest& request);
     // The "isHack" rule for a new balance against the stored one.
     bool isHack(std::int64_t stored, std::int64_t claimed) const;

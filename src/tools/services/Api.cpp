@@ -23,6 +23,15 @@ ApiReply makeReply(int status, const Json& body)
     return {status, dumpJson(body)};
 }
 
+AccountRules accountRules(const ServicesOptions& options)
+{
+    AccountRules rules{options.maxJewelRaise, options.maxJewelRaisePerDay, options.accountsPerDevice,
+                       options.pbkdf2Iterations};
+    rules.throttle.accountsAtOnce = options.accountsPerNetworkHour;
+    rules.throttle.accountEvery = std::chrono::milliseconds(3600 * 1000) / options.accountsPerNetworkHour;
+    return rules;
+}
+
 } // namespace
 
 struct Api::Impl {
@@ -31,9 +40,7 @@ struct Api::Impl {
           dbHandle(Database::open(options.dbPath, options.dbConnections)), db(*dbHandle),
           sessions(db, SessionRules{std::chrono::hours(24) * options.sessionDays, options.sessionsPerUser}),
           scores(db, catalogue, options.pageSize),
-          accounts(db, sessions, scores, hashes,
-                   AccountRules{options.maxJewelRaise, options.maxJewelRaisePerDay, options.accountsPerDevice,
-                                options.pbkdf2Iterations})
+          accounts(db, sessions, scores, hashes, accountRules(options))
     {
         createSchema(db);
         accounts.seedPlayers(fixture.players());

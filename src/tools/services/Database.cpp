@@ -56,10 +56,13 @@ struct Enter {
     ~Enter() { tCurrent.pop_back(); }
 };
 
-void rollbackQuietly(Connection& connection, const char* sql)
+void rollbackQuietly(Connection& connection, const char* sql = nullptr)
 {
     try {
-        connection.execFixed(sql);
+        if (sql)
+            connection.execFixed(sql);
+        else
+            connection.rollback();
     } catch (const DatabaseError&) {
         // The link is gone or the transaction never began; the caller reports the first error.
     }
@@ -136,12 +139,20 @@ struct Database::Pool {
         const bool keep = connection->healthy();
         if (!keep)
             connection.reset();
-        std::lock_guard lock(mutex);
-        if (keep)
-            idle.push_back(std::move(connection));
-        else
-            --open;
-        freed.notify_one();
+        std::vector<std::unique_ptr<Connection>> stale;
+        {
+            std::lock_guard lock(mutex);
+            if (keep) {
+                idle.push_back(std::move(connection));
+            } else {
+                // A lost link usually means the server went away (a restart): the idle connections
+                // were opened before it too, so they are let go rather than fail one request each.
+                --open;
+                open -= idle.size();
+                stale.swap(idle);
+            }
+        }
+        freed.notify_all();
     }
 };
 
@@ -210,10 +221,10 @@ void Database::writeInGroup(const std::function<void()>& work)
         if (commitNow) {
             std::string failure;
             try {
-                connection.execFixed("COMMIT");
+                connection.commit();
             } catch (const DatabaseError& error) {
                 failure = error.what();
-                rollbackQuietly(connection, "ROLLBACK");
+                rollbackQuietly(connection);
             }
             group.open = false;
             std::lock_guard lock(group.doneMutex);
@@ -259,18 +270,27 @@ void Database::transaction(Access access, const std::function<void()>& work)
         try {
             connection->begin(access);
             work();
-            connection->execFixed("COMMIT");
         } catch (const DatabaseError& error) {
-            rollbackQuietly(*connection, "ROLLBACK");
+            rollbackQuietly(*connection);
             if (!error.retryable || attempt >= kAttempts) {
                 pool_->release(std::move(connection));
                 throw;
             }
             retry = true;
         } catch (...) {
-            rollbackQuietly(*connection, "ROLLBACK");
+            rollbackQuietly(*connection);
             pool_->release(std::move(connection));
             throw;
+        }
+        if (!retry) {
+            // A commit that fails is not run again: whether the server applied it cannot be known.
+            try {
+                connection->commit();
+            } catch (const DatabaseError& error) {
+                rollbackQuietly(*connection);
+                pool_->release(std::move(connection));
+                throw DatabaseError(error.what());
+            }
         }
         pool_->release(std::move(connection));
         if (!retry)

@@ -89,6 +89,8 @@ public:
     virtual void execFixed(const char* sql) = 0;
     // Opens a transaction; a single-writer store takes its write lock at once for Access::Write.
     virtual void begin(Access access) = 0;
+    virtual void commit() { execFixed("COMMIT"); }
+    virtual void rollback() { execFixed("ROLLBACK"); }
     // False once the link to the server is lost; the pool then opens a new one.
     virtual bool healthy() = 0;
 };

@@ -19,6 +19,7 @@ const char* const kServicesUsage =
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
     "                        [--max-jewel-raise-per-day N] [--session-days N] [--sessions-per-user N]\n"
     "                        [--max-connections N] [--header-seconds N] [--idle-worker-seconds N]\n"
+    "                        [--accounts-per-network-hour N]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
     "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 unless\n"
     "--listen names another address. --db takes an SQLite file (the default keeps everything in\n"
@@ -68,7 +69,8 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--sessions-per-user",
                                                 "--max-connections",
                                                 "--header-seconds",
-                                                "--idle-worker-seconds"};
+                                                "--idle-worker-seconds",
+                                                "--accounts-per-network-hour"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -110,6 +112,7 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
     configInt("catalogue_page_size", options.cataloguePageSize);
     configInt("max_jewel_raise", options.maxJewelRaise);
     configInt("accounts_per_device", options.accountsPerDevice);
+    configInt("accounts_per_network_hour", options.accountsPerNetworkHour);
     configInt("max_jewel_raise_per_day", options.maxJewelRaisePerDay);
     configInt("session_days", options.sessionDays);
     configInt("sessions_per_user", options.sessionsPerUser);
@@ -135,6 +138,8 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
         {"--max-jewel-raise-per-day", 0, 1000000000, [&](long long v) { options.maxJewelRaisePerDay = v; }},
         {"--session-days", 1, 3650, [&](long long v) { options.sessionDays = static_cast<int>(v); }},
         {"--sessions-per-user", 1, 1000, [&](long long v) { options.sessionsPerUser = static_cast<int>(v); }},
+        {"--accounts-per-network-hour", 1, 1000000,
+         [&](long long v) { options.accountsPerNetworkHour = static_cast<int>(v); }},
         {"--max-connections", 1, 100000, [&](long long v) { options.maxConnections = static_cast<int>(v); }},
         {"--header-seconds", 1, 3600, [&](long long v) { options.headerSeconds = static_cast<int>(v); }},
         {"--idle-worker-seconds", 1, 3600,

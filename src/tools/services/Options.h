@@ -29,6 +29,7 @@ struct ServicesOptions {
     int headerSeconds = 10;     // a request's headers must be in this long after it starts
     int idleWorkerSeconds = 10; // a connection worker idle this long ends
     int accountsPerDevice = 5;
+    int accountsPerNetworkHour = 10; // new accounts from one network (IPv4 /24, IPv6 /64) an hour
     int pbkdf2Iterations = 100000;
 };
 

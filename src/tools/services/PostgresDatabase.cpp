@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace services {
@@ -52,7 +53,9 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
     std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    throw DatabaseError(std::string(what) + ": " + message, isRetryable(state));
+    // A link lost before the commit took the transaction with it: it may run again on a new one.
+    const bool lost = PQstatus(conn) == CONNECTION_BAD;
+    throw DatabaseError(std::string(what) + ": " + message, lost || isRetryable(state));
 }
 
 class PostgresStatement final : public StatementBackend {
@@ -144,11 +147,29 @@ public:
             fail(conn_, result.get(), "exec");
     }
 
-    void begin(Access) override { execFixed("BEGIN"); }
+    // A read runs its statements without a transaction: under the server's read-committed rule each
+    // statement sees its own snapshot either way, and two round trips a request are saved.
+    void begin(Access access) override
+    {
+        open_ = access == Access::Write;
+        if (open_)
+            execFixed("BEGIN");
+    }
+    void commit() override
+    {
+        if (std::exchange(open_, false))
+            execFixed("COMMIT");
+    }
+    void rollback() override
+    {
+        if (std::exchange(open_, false))
+            execFixed("ROLLBACK");
+    }
     bool healthy() override { return PQstatus(conn_) == CONNECTION_OK; }
 
 private:
     PGconn* conn_;
+    bool open_ = false;
     std::map<std::string, std::string, std::less<>> names_;
 };
 

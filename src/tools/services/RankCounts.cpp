@@ -56,24 +56,28 @@ std::string upsertSql(size_t rows)
 
 } // namespace
 
+std::vector<RankCounts::Bucket> RankCounts::bucketsOf(std::int64_t score)
+{
+    std::vector<Bucket> buckets;
+    const std::int64_t value = treeValue(score);
+    for (int level = 0; level < kLevels; ++level)
+        if (const std::int64_t number = value >> (level * kLevelBits); number % kChildren != 0)
+            buckets.push_back({level, number});
+    return buckets;
+}
+
 void RankCounts::move(SongKind kind, const std::string& idMusic, std::optional<std::int64_t> from,
                       std::optional<std::int64_t> to)
 {
-    // Sorted, so that every transaction takes the row locks of the counts in one order.
+    // Sorted, so that every transaction takes the row locks of the counts in one order; the buckets
+    // a move leaves and enters alike (the shared ancestors) cancel out.
     std::map<std::pair<int, std::int64_t>, std::int64_t> deltas;
-    const std::optional<std::int64_t> fromValue = from ? std::optional(treeValue(*from)) : std::nullopt;
-    const std::optional<std::int64_t> toValue = to ? std::optional(treeValue(*to)) : std::nullopt;
-    for (int level = 0; level < kLevels; ++level) {
-        const int shift = level * kLevelBits;
-        std::optional<std::int64_t> oldBucket = fromValue ? std::optional(*fromValue >> shift) : std::nullopt;
-        std::optional<std::int64_t> newBucket = toValue ? std::optional(*toValue >> shift) : std::nullopt;
-        if (oldBucket && newBucket && *oldBucket == *newBucket)
-            break; // the same bucket here is the same bucket at every level above
-        if (oldBucket && *oldBucket % kChildren != 0)
-            deltas[{level, *oldBucket}] -= 1;
-        if (newBucket && *newBucket % kChildren != 0)
-            deltas[{level, *newBucket}] += 1;
-    }
+    if (from)
+        for (const Bucket& bucket : bucketsOf(*from))
+            deltas[{bucket.level, bucket.number}] -= 1;
+    if (to)
+        for (const Bucket& bucket : bucketsOf(*to))
+            deltas[{bucket.level, bucket.number}] += 1;
     std::erase_if(deltas, [](const auto& entry) { return entry.second == 0; });
     if (deltas.empty())
         return;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace services {
 
@@ -18,6 +19,13 @@ class Database;
 
 class RankCounts {
 public:
+    // The buckets one score is counted in, a level and a bucket number each.
+    struct Bucket {
+        int level;
+        std::int64_t number;
+    };
+    static std::vector<Bucket> bucketsOf(std::int64_t score);
+
     explicit RankCounts(Database& db) : db_(db) {}
 
     // Moves one player's score within a song's counts: from (none: a first score) to (none: the

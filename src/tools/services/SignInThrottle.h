@@ -1,5 +1,10 @@
-// SignInThrottle: counts failed password sign-ins per account and per address, so a flood of
-// guesses gets answered without a password hash once either has failed too often in a while.
+// SignInThrottle: how often a password may be tried and an account made. Failed sign-ins are
+// counted per account and per address; past a few free failures each next try waits a delay that
+// doubles with every failure (up to a cap), and a try within it is refused without a password
+// hash. The owner is never locked out: a sign-in from a device the account already knows skips
+// the delays, and elsewhere the wait is seconds to minutes, not for ever. Addresses count by
+// their network (IPv4 /24, IPv6 /64), so changing the last part of one gains nothing. New accounts
+// are limited per network the same way, as a bucket of creations that fills again with time.
 #pragma once
 
 #include <chrono>
@@ -9,36 +14,57 @@
 
 namespace services {
 
+struct ThrottleRules {
+    int freeFailuresPerAccount = 5;
+    int freeFailuresPerAddress = 20;
+    std::chrono::milliseconds firstDelay{1000};
+    std::chrono::milliseconds longestDelay{15 * 60 * 1000};
+    // Counts with no failure for this long are forgotten.
+    std::chrono::milliseconds forgetAfter{60 * 60 * 1000};
+    // New accounts one network may make at once, and how fast that allowance comes back.
+    int accountsAtOnce = 10;
+    std::chrono::milliseconds accountEvery{6 * 60 * 1000};
+};
+
+// The part of an address that counts: "a.b.c" of IPv4 (also IPv4-mapped IPv6), the first four
+// groups of IPv6, anything else as it stands.
+std::string addressNetwork(const std::string& address);
+
 class SignInThrottle {
 public:
     using Clock = std::chrono::steady_clock;
 
-    SignInThrottle(int perAccount, int perAddress, Clock::duration window)
-        : perAccount_(perAccount), perAddress_(perAddress), window_(window)
-    {
-    }
+    explicit SignInThrottle(ThrottleRules rules) : rules_(rules) {}
 
-    // True while the account or the address has used up its failures of the current window.
-    bool isBlocked(const std::string& account, const std::string& address, Clock::time_point now);
+    // True while a try must wait: the account's delay (unless knownDevice) or the address's.
     // account may be empty (no such account): then only the address counts.
+    bool mustWait(const std::string& account, const std::string& address, bool knownDevice,
+                  Clock::time_point now);
     void failed(const std::string& account, const std::string& address, Clock::time_point now);
     void succeeded(const std::string& account);
+
+    // Takes one account creation from the address's allowance; false when none is left.
+    bool takeAccountCreation(const std::string& address, Clock::time_point now);
 
 private:
     struct Count {
         int failures = 0;
-        Clock::time_point since;
+        Clock::time_point last;
     };
-    // Drops counts whose window has passed once a map grows large, so guessed names cannot pile up.
-    void prune(std::map<std::string, Count>& counts, Clock::time_point now);
-    bool over(std::map<std::string, Count>& counts, const std::string& key, int limit, Clock::time_point now);
+    struct Bucket {
+        double left = 0;
+        Clock::time_point at;
+    };
+    bool waiting(std::map<std::string, Count>& counts, const std::string& key, int free,
+                 Clock::time_point now);
     void add(std::map<std::string, Count>& counts, const std::string& key, Clock::time_point now);
+    // Drops what has been forgotten once a map grows large, so guessed names cannot pile up.
+    template <typename Map> void prune(Map& entries, Clock::time_point now);
 
-    int perAccount_;
-    int perAddress_;
-    Clock::duration window_;
+    ThrottleRules rules_;
     std::map<std::string, Count> accounts_;
     std::map<std::string, Count> addresses_;
+    std::map<std::string, Bucket> creations_;
 };
 
 } // namespace services

@@ -9,6 +9,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace services;
 using namespace services::test;
@@ -33,6 +37,28 @@ Json autoLogin(ServicesHarness& services, const Json& storedUser)
                                  {"data_user", dumpJson(storedUser)},
                                  {"LevelUnlockAdventure", "1"}})
         .json();
+}
+
+// A sign-in or sign-up sent from a source address of this machine's loopback network.
+Json loginFrom(ServicesHarness& services, const std::string& source, const std::string& name,
+               const std::string& pwd, const std::string& device = "", const std::string& type = "signin")
+{
+    const std::string device_id = device.empty() ? "device-" + source : device;
+    const std::string body = formEncode(
+        {{"jewels", "0"}, {"data_user", dumpJson(Json{{"UserName", name}, {"Pwd", pwd}, {"type", type}})}});
+    const std::string request =
+        "POST /sv2/api/zuzavaravud/index.php?" + ServicesHarness::deviceQuery(device_id) +
+        "&action=insert_user HTTP/1.1\r\nHost: 127.0.0.1\r\nx-api-key: " + kTestApiKey +
+        "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const int fd = connectLoopback(services.port(), source.c_str());
+    if (fd < 0)
+        return Json();
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    const std::string reply = readHttpReply(fd);
+    close(fd);
+    const size_t bodyStart = reply.find("\r\n\r\n");
+    return bodyStart == std::string::npos ? Json() : Json::parse(reply.substr(bodyStart + 4), nullptr, false);
 }
 
 // Moves stored times into the past, as the days going by would.
@@ -266,21 +292,47 @@ TEST(ServicesAccounts, ASignUpCarryingTheWholeProgressOfTheDeviceIsAccepted)
     EXPECT_EQ(reply["scores"].size(), 3u) << dumpJson(reply);
 }
 
-TEST(ServicesAccounts, RepeatedWrongPasswordsAreRefusedWithoutAHash)
+TEST(ServicesAccounts, WrongPasswordsDelayTheNextTryWithoutLockingTheOwnerOut)
 {
     ServicesHarness services;
-    ASSERT_EQ(login(services, "signup", "eve", "right")["result"], 1);
-    ASSERT_EQ(login(services, "signup", "fay", "right")["result"], 1);
+    ASSERT_EQ(login(services, "signup", "eve", "right", "eves-phone")["result"], 1);
+    ASSERT_EQ(login(services, "signup", "fay", "right", "fays-phone")["result"], 1);
+    // Five wrong guesses from five addresses of one network, then the right password from a sixth.
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(login(services, "signin", "eve", "wrong")["result"], 4);
-    // The account has used up its failures: even its own password waits for the window to pass.
-    EXPECT_EQ(login(services, "signin", "eve", "right")["result"], 4);
-    EXPECT_EQ(login(services, "signin", "fay", "right")["result"], 1);
+        EXPECT_EQ(loginFrom(services, "127.0.0." + std::to_string(10 + i), "EVE", "wrong")["result"], 4);
+    EXPECT_EQ(loginFrom(services, "127.0.0.20", "eve", "right")["result"], 4)
+        << "a new address and another spelling of the name share the account's delay";
+    EXPECT_EQ(login(services, "signin", "eve", "right", "eves-phone")["result"], 1)
+        << "the owner's own device signs in at once";
+    for (int i = 0; i < 5; ++i)
+        loginFrom(services, "127.0.0.30", "eve", "wrong");
+    EXPECT_EQ(loginFrom(services, "127.0.0.31", "eve", "right")["result"], 4);
+    // The delay is a second after the fifth failure, doubling with each one after: waiting it out is enough.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(loginFrom(services, "127.0.0.31", "eve", "right")["result"], 1);
 
-    // One address guessing at many names is held back as well.
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(login(services, "signin", "nobody" + std::to_string(i), "wrong")["result"], 4);
-    EXPECT_EQ(login(services, "signin", "fay", "right")["result"], 4);
+    // One network guessing at many names is held back, whatever its last address part.
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(loginFrom(services, "127.0.0." + std::to_string(40 + i), "nobody" + std::to_string(i),
+                            "x")["result"],
+                  4);
+    EXPECT_EQ(loginFrom(services, "127.0.0.99", "fay", "right")["result"], 4);
+    EXPECT_EQ(loginFrom(services, "127.0.1.99", "fay", "right")["result"], 1)
+        << "another network is not held";
+    EXPECT_EQ(loginFrom(services, "127.0.0.99", "fay", "right", "fays-phone")["result"], 1)
+        << "the owner's device is not held by its network's guesses";
+}
+
+TEST(ServicesAccounts, ANetworkMakesOnlySoManyAccountsAnHour)
+{
+    ServicesHarness services({"--accounts-per-network-hour", "3", "--accounts-per-device", "100"});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(loginFrom(services, "127.0.0." + std::to_string(2 + i), "new" + std::to_string(i), "pw", "",
+                            "signup")["result"],
+                  1);
+    EXPECT_EQ(loginFrom(services, "127.0.0.9", "new3", "pw", "", "signup")["result"], 5) << "account_limit";
+    EXPECT_EQ(loginFrom(services, "127.0.1.9", "new3", "pw", "", "signup")["result"], 1);
+    EXPECT_EQ(loginFrom(services, "127.0.0.9", "new0", "pw")["result"], 1) << "signing in is not limited";
 }
 
 TEST(ServicesAccounts, SessionsExpireAndEachUserHoldsABoundedNumber)

@@ -2,6 +2,7 @@
 #include "tools/services/Options.h"
 #include "tools/services/Passwords.h"
 #include "tools/services/Request.h"
+#include "tools/services/SignInThrottle.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,20 @@ TEST(ServicesOptions, FlagsWinOverTheFixtureAndAKeyIsRequired)
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(ServicesThrottle, AddressesCountByTheirNetwork)
+{
+    struct Case {
+        const char* address;
+        const char* network;
+    };
+    for (const Case& c : std::vector<Case>{{"192.168.1.7", "192.168.1"},
+                                           {"::ffff:10.0.0.9", "10.0.0"},
+                                           {"2001:db8:0:1::5", "2001:db8:0:1"},
+                                           {"2001:DB8:0000:0001:ff::", "2001:db8:0:1"},
+                                           {"2001:db8::1", "2001:db8:0:0"},
+                                           {"::1", "0:0:0:0"},
+                                           {"", ""}})
+        EXPECT_EQ(addressNetwork(c.address), c.network) << c.address;
 }
