@@ -13,8 +13,10 @@ using Plugins::Ads::DataAds;
 
 void AdsController::Init()
 {
-    Plugins::Ads::ZelvaneAds::labelInstall = Language::Get("txt_install");
-    Plugins::Ads::ZelvaneAds::labelPolicy = Language::Get("txt_privacy_policy");
+    Plugins::Ads::ZelvaneAds::labels = [] {
+        return Plugins::Ads::ZelvaneAds::Labels{Language::Get("txt_install"),
+                                                Language::Get("txt_privacy_policy")};
+    };
 
     // The ads server and the country stay the manager's defaults, and every mode number comes from
     // the server's rules.

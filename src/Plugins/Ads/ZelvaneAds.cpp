@@ -547,7 +547,8 @@ bool ZelvaneAds::Show(TypesAds type)
     const JSONNode timeClose = ad.Get("timeClose");
     const int d = !timeClose.IsNone() ? timeClose.AsInt() : (type == TypesAds::rewardedVideo ? 30 : 5);
 
-    GameObject* root = BuildZelvaneAdsView(labelInstall, labelPolicy);
+    const Labels captions = labels ? labels() : Labels{};
+    GameObject* root = BuildZelvaneAdsView(captions.install, captions.policy);
     viewObject = root;
     if (!ad.Get("Icon").IsNone())
         addImage(partOf<platform::Image>(root, "Ad/Info/Icon/Image"), ad.Get("Icon").Value());

@@ -10,6 +10,7 @@
 #include "platform/json/JSONNode.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,9 +61,13 @@ public:
     bool isShow = false;
     std::string baseDirVideo; // the cache folder, set at Initialize
 
-    // The view's two button captions; the game sets them from its language table.
-    static inline std::string labelInstall = "Install";
-    static inline std::string labelPolicy = "Policy";
+    // The view's two button captions, asked for each time an ad is shown so they follow the player's
+    // language as it is then; the game hands in its language table's texts.
+    struct Labels {
+        std::string install = "Install";
+        std::string policy = "Privacy policy";
+    };
+    static inline std::function<Labels()> labels;
 
     void Initialize(const DataAds& data, EventListener listener = {}) override;
     bool Load(TypesAds adType, LoadListener listener = {}) override;

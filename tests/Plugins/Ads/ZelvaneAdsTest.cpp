@@ -256,6 +256,26 @@ TEST_F(ZelvaneAdsTest, AStaticInterstitialClosesAtOnceAndShowsItsPicture)
     EXPECT_FALSE(house.Show(TypesAds::interstitial)); // one house ad on screen at a time
 }
 
+TEST_F(ZelvaneAdsTest, TheCaptionsFollowTheLanguageOfEachShow)
+{
+    Start(R"({"app": {}, "data": {"interstitial": [{"Id": 1, "AppName": "Puzzles", "isStatic": true,
+        "Image": ["${BASE}/zelvaneads/media/icon.png"]}]}})");
+    ZelvaneAds::Labels captions{"Install", "Privacy policy"};
+    ZelvaneAds::labels = [&captions] { return captions; };
+    ASSERT_TRUE(house.Show(TypesAds::interstitial));
+    EXPECT_EQ(text("Ad/Info/ButtonInstall/Text"), "Install");
+    EXPECT_EQ(text("Ad/Info/ButtonPolicy/Text"), "Privacy policy");
+    house.closeAds();
+    Frame();
+    // The player chose Japanese between two ads.
+    captions = {"インストール", "プライバシーポリシー"};
+    ASSERT_TRUE(house.Show(TypesAds::interstitial));
+    EXPECT_EQ(text("Ad/Info/ButtonInstall/Text"), "インストール");
+    EXPECT_EQ(text("Ad/Info/ButtonPolicy/Text"), "プライバシーポリシー");
+    house.closeAds();
+    ZelvaneAds::labels = {};
+}
+
 TEST_F(ZelvaneAdsTest, InstallReportsTheClickOnceAndOpensTheLinkWhileTheCountdownRuns)
 {
     Start(R"({"app": {}, "data": {"rewardedVideo": [{"Id": 9, "isRemote": true, "isAnalyticsClick": true,
