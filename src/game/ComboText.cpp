@@ -1,8 +1,9 @@
 // ComboText: the combo banner. From three on-beat landings in a row it pops in with "NICE", from six
-// with "GREAT" and from nine with "PERFECT" and a running count of PERFECT banners.
+// with "GREAT" and from nine with "PERFECT" and the combo itself (×9, ×10, …), in the game's language.
 #include "game/ComboText.h"
 
 #include "Library/Timer.h"
+#include "app/Language.h"
 #include "game/TextFade.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tween.h"
@@ -43,11 +44,11 @@ void ComboText::SetCombo(int combo)
     std::string banner;
     if (combo > 8) {
         perfect += 1;
-        banner = "PERFECT \n x" + std::to_string(perfect);
+        banner = Language::ToUpper(Language::Get("combo_perfect")) + "\n×" + std::to_string(combo);
     } else if (combo >= 6) {
-        banner = "GREAT";
+        banner = Language::ToUpper(Language::Get("combo_great"));
     } else {
-        banner = "NICE";
+        banner = Language::ToUpper(Language::Get("combo_nice"));
     }
     if (text) {
         text->text = banner;

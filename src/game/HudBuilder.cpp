@@ -7,7 +7,9 @@
 #include "game/CountScoreComplete.h"
 #include "game/CountText.h"
 #include "game/GameManager.h"
+#include "game/HitErrorMeter.h"
 #include "game/HoldScreenText.h"
+#include "game/JudgementText.h"
 #include "game/LeaderboardTableView.h"
 #include "game/ScoreText.h"
 #include "game/UIManager.h"
@@ -43,15 +45,31 @@ const Color kButton(0.98f, 0.36f, 0.45f, 1);
 const Color kButtonQuiet(0.30f, 0.33f, 0.45f, 1);
 constexpr float kBarWidth = 440;
 constexpr float kBarHeight = 14;
-constexpr float kBarTop = 60; // from the top edge
+// Where the HUD stands during play: off the course ahead of the piece. The course ahead fills the
+// middle of the screen from just above the piece to near the top edge, wherever the camera turns
+// (tests/game/HudPlacementTest measures it at 720×1280 and 1280×720): the top strip and the strip
+// below the piece stay clear whatever the camera does, so the progress bar hugs the top edge and the
+// score and what answers each landing sit under the piece.
+constexpr float kBarTop = 26; // from the top edge
 constexpr float kSlotSize = 36;
 constexpr float kIconSize = 46;
-constexpr float kScoreTop = 92; // score label below the bar
-constexpr int kScoreFont = 76;
-constexpr float kComboY = 250; // above the canvas centre, over the course
-constexpr int kComboFont = 60;
-constexpr float kHoldY = 110;
-constexpr int kHoldFont = 54;
+constexpr Vector2 kScoreAt(-340, -585); // its left edge and middle, in the canvas centre's space
+constexpr Vector2 kScoreBox(300, 80);
+constexpr int kScoreFont = 56;
+constexpr Vector2 kComboAt(-250, -372); // the canvas centre's space
+constexpr Vector2 kComboBox(210, 130);
+constexpr int kComboFont = 44;
+constexpr Vector2 kHoldAt(250, -372);
+constexpr int kHoldFont = 50;
+constexpr float kJudgementY = -336;
+constexpr int kJudgementFont = 52;
+constexpr float kSideY = -388;
+constexpr float kMeterY = -452;
+constexpr float kMeterWidth = 360;
+constexpr int kMeterTicks = 16;
+// A dark rim under the HUD's texts, so white and gold read on the palest floor.
+const Color kOutline(0.03f, 0.04f, 0.10f, 0.9f);
+constexpr float kOutlineWidth = 3;
 constexpr float kPauseSize = 88;
 constexpr Vector2 kPauseInset(-64, -64); // from the top-right corner
 constexpr float kPanelWidth = 600;
@@ -122,6 +140,13 @@ Text* label(const std::string& name, Transform* parent, const std::string& text,
     t->color = kInk;
     t->raycastTarget = false;
     return t;
+}
+
+Text* outlined(Text* text, float width = kOutlineWidth)
+{
+    text->outlineColor = kOutline;
+    text->outlineWidth = width;
+    return text;
 }
 
 // A diamond: the star shape of this game's HUD, a square turned by 45 degrees.
@@ -229,10 +254,67 @@ void buildScoreArea(Transform* hud, UIManager* ui)
         ui->starsDuration.push_back(icon);
     }
 
-    Text* score = label("Score", hud, "0", kScoreFont, Vector2(0.5f, 1), Vector2(0, -kBarTop - kScoreTop),
-                        Vector2(420, 110));
+    Text* score = label("Score", hud, "0", kScoreFont, Vector2(0.5f, 0.5f), kScoreAt, kScoreBox,
+                        TextAnchor::MiddleLeft);
+    outlined(score, 4);
+    // The pop scales from the text's left end, so a growing score never reaches into the course.
+    RectTransform::Of(score->gameObject())
+        ->Place(Vector2(0, 1), Vector2(0, 0.5f), Vector2(kScoreAt.x, kScoreAt.y - kScoreBox.y / 2),
+                kScoreBox);
     score->gameObject().AddComponent<ScoreText>();
     ui->scoreTxt = score;
+}
+
+// What answers each landing, under the piece: the judgement word and early or late, and the bar of
+// the last landings' timing.
+void buildFeedback(Transform* hud)
+{
+    GameObject* root = stretched("Judgement", hud);
+    JudgementText* judgement = root->AddComponent<JudgementText>();
+    Text* word = outlined(label("Word", &root->transform(), "", kJudgementFont, Vector2(0.5f, 0.5f),
+                                Vector2(0, kJudgementY), Vector2(320, 70)),
+                          4);
+    word->color.a = 0;
+    word->resizeTextForBestFit = true;
+    word->resizeTextMinSize = 24;
+    word->resizeTextMaxSize = kJudgementFont;
+    judgement->word = word;
+    Text* side = outlined(
+        label("Side", &root->transform(), "", 28, Vector2(0.5f, 0.5f), Vector2(0, kSideY), Vector2(320, 40)));
+    side->color.a = 0;
+    judgement->side = side;
+
+    GameObject* meter = uiObject("HitErrorMeter", hud, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
+                                 Vector2(0, kMeterY), Vector2(kMeterWidth, 26));
+    HitErrorMeter* bar = meter->AddComponent<HitErrorMeter>();
+    bar->width = kMeterWidth;
+    Transform* m = &meter->transform();
+    // The zones on a dark band: good across the bar, perfect in its middle, the beat a line down the
+    // centre.
+    Image* band = image("Band", m, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0),
+                        Vector2(kMeterWidth + 16, 30), kShade);
+    rounded(band, 15);
+    band->raycastTarget = false;
+    image("Good", m, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(kMeterWidth, 8),
+          Color(0.55f, 0.9f, 1, 0.45f))
+        ->raycastTarget = false;
+    const float perfectWidth =
+        static_cast<float>(kMeterWidth * judgement::Tap.perfectMs / HitErrorMeter::rangeMs);
+    image("Perfect", m, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(perfectWidth, 8),
+          Color(1, 0.84f, 0.28f, 0.7f))
+        ->raycastTarget = false;
+    image("Beat", m, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(3, 26), kInk)
+        ->raycastTarget = false;
+    for (int i = 0; i < kMeterTicks; ++i) {
+        Image* tick =
+            image("Tick", m, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f), Vector2(0, 0), Vector2(4, 22), kInk);
+        tick->raycastTarget = false;
+        tick->gameObject().SetActive(false);
+        bar->ticks.push_back(tick);
+    }
+    Image* mean = diamond("Mean", m, Vector2(0, -20), 12, kInk);
+    mean->gameObject().SetActive(false);
+    bar->meanMark = mean;
 }
 
 GameObject* buildHudRoot(Transform* canvas, UIManager* ui, HudObjects& out)
@@ -240,14 +322,18 @@ GameObject* buildHudRoot(Transform* canvas, UIManager* ui, HudObjects& out)
     GameObject* hud = stretched("DisplayGame", canvas);
     buildScoreArea(&hud->transform(), ui);
 
-    Text* combo = label("ComboText", &hud->transform(), "", kComboFont, Vector2(0.5f, 0.5f),
-                        Vector2(0, kComboY), Vector2(640, 200));
+    buildFeedback(&hud->transform());
+    Text* combo = outlined(
+        label("ComboText", &hud->transform(), "", kComboFont, Vector2(0.5f, 0.5f), kComboAt, kComboBox));
     combo->color.a = 0;
+    combo->resizeTextForBestFit = true;
+    combo->resizeTextMinSize = 20;
+    combo->resizeTextMaxSize = kComboFont;
     combo->gameObject().AddComponent<ComboText>()->text = combo;
     out.comboText = &combo->gameObject();
 
-    Text* hold = label("HoldScreenText", &hud->transform(), "", kHoldFont, Vector2(0.5f, 0.5f),
-                       Vector2(0, kHoldY), Vector2(320, 100));
+    Text* hold = outlined(label("HoldScreenText", &hud->transform(), "", kHoldFont, Vector2(0.5f, 0.5f),
+                                kHoldAt, Vector2(210, 90)));
     hold->color = kAccent;
     hold->color.a = 0;
     hold->gameObject().AddComponent<HoldScreenText>()->text = hold;
@@ -270,6 +356,7 @@ GameObject* buildHudRoot(Transform* canvas, UIManager* ui, HudObjects& out)
     Text* fps = label("FPS", &hud->transform(), "", 22, Vector2(0, 1), Vector2(90, -30), Vector2(160, 40),
                       TextAnchor::MiddleLeft);
     fps->fontStyle = FontStyle::Normal;
+    outlined(fps, 2);
     fps->gameObject().SetActive(false);
     GameObject* fpsHost = GameObject::Create("FrameRate", &hud->transform());
     fpsHost->SetActive(false);
@@ -501,8 +588,9 @@ GameObject* buildTapToStart(Transform* canvas)
                            Vector2(0, 0), Color(0, 0, 0, 0));
     RectTransform::Of(overlay->gameObject())->Stretch();
     // Child 0 pulses while the overlay waits for the tap.
-    Text* tap = label("TapToStart", &overlay->transform(), "", 52, Vector2(0.5f, 0.5f), Vector2(0, -260),
-                      Vector2(600, 100));
+    Text* tap = outlined(label("TapToStart", &overlay->transform(), "", 52, Vector2(0.5f, 0.5f),
+                               Vector2(0, kJudgementY), Vector2(600, 100)),
+                         4);
     tap->color = kInk;
     keyed(tap, "tap_to_start");
     Button* start = overlay->gameObject().AddComponent<Button>();
@@ -538,6 +626,11 @@ HudObjects BuildHud(Transform* canvas)
     out.uiManager = ui;
 
     out.displayGame = buildHudRoot(canvas, ui, out);
+    // The landing sounds play from an object that stays shown when the HUD gives way to a panel.
+    GameObject* effects = GameObject::Create("LandingSounds", canvas);
+    ui->landingSounds = effects->AddComponent<AudioSource>();
+    ui->audioClipHit = effect("hit.wav");
+    ui->audioClipMiss = effect("miss.wav");
     out.playgame = buildTapToStart(canvas);
     out.countdown = buildCountdown(canvas, out);
     out.uiPanel = buildPanels(canvas, ui);

@@ -12,10 +12,13 @@
 #include "game/ComboText.h"
 #include "game/GameManager.h"
 #include "game/GamePlayTopScreen.h"
+#include "game/HitErrorMeter.h"
 #include "game/HoldScreenText.h"
+#include "game/JudgementText.h"
 #include "game/PoolObject.h"
 #include "game/RunAutomation.h"
 #include "game/ScoreText.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
@@ -168,6 +171,16 @@ void UIManager::addJudgement(judgement::Grade grade, double errorMs)
     }
     tally.Add(grade, errorMs);
     bestCombo = std::max(bestCombo, countCombo);
+    if (JudgementText::Instance)
+        JudgementText::Instance->Show(grade, errorMs);
+    if (HitErrorMeter::Instance)
+        HitErrorMeter::Instance->Add(grade, errorMs);
+    const bool missed = grade == judgement::Grade::Miss;
+    if (landingSounds && (missed || Stored::GetDataSetting("hitSound").AsBool())) {
+        const auto& clip = missed ? audioClipMiss : audioClipHit;
+        if (clip)
+            landingSounds->PlayOneShot(clip, Stored::GetDataSetting("volumeSound").AsFloat());
+    }
 }
 
 void UIManager::addScore()

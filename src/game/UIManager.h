@@ -14,6 +14,7 @@
 
 namespace platform {
 class AudioClip;
+class AudioSource;
 class Image;
 class Text;
 } // namespace platform
@@ -38,6 +39,10 @@ public:
     platform::Ref<platform::Text> _timerTxt;
     std::shared_ptr<platform::AudioClip> audioClipCountScore;
     std::shared_ptr<platform::AudioClip> audioClipCountComplete;
+    // A landing's click (when the "hitSound" setting is on) and a miss's thud.
+    platform::Ref<platform::AudioSource> landingSounds;
+    std::shared_ptr<platform::AudioClip> audioClipHit;
+    std::shared_ptr<platform::AudioClip> audioClipMiss;
 
     // Taken from the panel group at start: children 0, 1 and 2.
     platform::Ref<platform::GameObject> uiComplete;

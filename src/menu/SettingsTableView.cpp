@@ -164,6 +164,11 @@ JSONNode SettingsTableView::getListSetting()
     JSONNode offset = settingRow("audio_offset", "txt_audio_offset", nullptr, "audio_offset");
     offset.Set("description", JSONNode(UIBoxCalibration::FormatOffset(AudioOffset::Ms())));
     rows.Add(offset);
+    // A click on every landing that is not missed, for players who keep time by it.
+    JSONNode hitSound = settingRow("hit_sound", "txt_hit_sound", nullptr, "sound");
+    hitSound.Set("description",
+                 JSONNode(Language::Get(Stored::GetDataSetting("hitSound").AsBool() ? "txt_on" : "txt_off")));
+    rows.Add(hitSound);
     rows.Add(settingRow("contact", "txt_contact", "description_contact", "contact"));
     rows.Add(settingRow("rate", "txt_rate_app", "description_rate", "rate"));
     rows.Add(settingRow("homepage", "txt_homepage", "description_homepage", "homepage"));
@@ -308,6 +313,9 @@ void SettingsTableView::runAction(const std::string& name)
             if (self)
                 self->reloadData();
         });
+    } else if (name == "hit_sound") {
+        Stored::SaveDataSetting("hitSound", JSONNode(!Stored::GetDataSetting("hitSound").AsBool()));
+        reloadData();
     } else if (name == "contact") {
         Device::OpenURL("mailto:" + ConfigApp::SupportMail + "?subject=Support%20" + ConfigApp::AppName);
     } else if (name == "rate") {

@@ -82,8 +82,8 @@ TEST_F(Hud, ThreeHoldTicksAddSixAndShowPlusThree)
 
 TEST_F(Hud, BannerTextsFollowTheCombo)
 {
-    const std::vector<std::string> shown{"",      "",      "NICE",  "NICE",          "NICE",
-                                         "GREAT", "GREAT", "GREAT", "PERFECT \n x1", "PERFECT \n x2"};
+    const std::vector<std::string> shown{"",      "",      "NICE",  "NICE",        "NICE",
+                                         "GREAT", "GREAT", "GREAT", "PERFECT\n×9", "PERFECT\n×10"};
     for (size_t i = 0; i < shown.size(); ++i) {
         land(true);
         // The banner follows 630 ms after the landing.
@@ -158,4 +158,3 @@ TEST_F(Hud, BackKeyPausesAndResumesOnlyOnceTheRunHasStarted)
     EXPECT_FALSE(GameManager::Instance->isPause);
     EXPECT_FALSE(ui->_uiPanel->activeSelf());
 }
-

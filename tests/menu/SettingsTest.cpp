@@ -49,8 +49,8 @@ TEST_F(SettingsTest, TheRowsComeInTheirOrderWithTheirTexts)
 {
     openSettings();
     const std::vector<std::string> ids{
-        "empty",    "language", "music",   "sound",           "audio_offset",   "contact", "rate",
-        "homepage", "fanpage",  "youtube", "restore_setting", "privacy_policy", "info"};
+        "empty", "language", "music",   "sound",   "audio_offset",    "hit_sound",      "contact",
+        "rate",  "homepage", "fanpage", "youtube", "restore_setting", "privacy_policy", "info"};
     ASSERT_EQ(screen->tableView->GetNumRows(), static_cast<int>(ids.size()));
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(screen->tableView->GetRow(static_cast<int>(i))->id, ids[i]);
@@ -188,4 +188,17 @@ TEST_F(SettingsTest, ASignedInPlayerHasASignOutRowThatComesAndGoesWithTheAccount
     step();
     EXPECT_EQ(screen->tableView->GetIndexAtId("sign_out"), -1);
     EXPECT_NE(screen->tableView->GetIndexAtId("info"), -1);
+}
+
+TEST_F(SettingsTest, TheHitSoundRowTurnsTheLandingClickOnAndOff)
+{
+    openSettings();
+    EXPECT_EQ(rowText("hit_sound", "Description"), "Off");
+    const int index = screen->tableView->GetIndexAtId("hit_sound");
+    screen->onRowTouch(*screen->tableView, "ended", *screen->tableView->GetRow(index));
+    EXPECT_TRUE(Stored::GetDataSetting("hitSound").AsBool());
+    EXPECT_EQ(screen->tableView->GetDataRow(index).Get("description").Value(), "On");
+    screen->onRowTouch(*screen->tableView, "ended", *screen->tableView->GetRow(index));
+    EXPECT_FALSE(Stored::GetDataSetting("hitSound").AsBool());
+    EXPECT_EQ(screen->tableView->GetDataRow(index).Get("description").Value(), "Off");
 }

@@ -6,6 +6,8 @@ result_star1.wav, result_star2.wav, result_star3.wav: the result screen's star r
 step higher for each star (C, E, G).
 count_score.wav: the ticks of the score counting up, quick at first and slowing like the count.
 count_complete.wav: the rising major arpeggio when the count has finished.
+hit.wav: the optional click of a landing, short and bright so it marks the moment and no more.
+miss.wav: a missed landing, a low falling thud with a little grit.
 """
 import math
 import os
@@ -89,6 +91,32 @@ def chime(path, seconds=0.45, notes=(1318.5, 1975.5)):
         w.writeframes(bytes(frames))
 
 
+def hit(path, seconds=0.06):
+    # A woodblock-like click: two high partials that die within a few milliseconds.
+    samples = []
+    for i in range(int(RATE * seconds)):
+        t = i / RATE
+        envelope = math.exp(-t * 90.0) * min(1.0, t / 0.0005)
+        samples.append(0.5 * envelope * (math.sin(2 * math.pi * 1800 * t) + 0.5 * math.sin(2 * math.pi * 3100 * t)))
+    write(path, samples)
+
+
+def miss(path, seconds=0.35):
+    # A thud that falls in pitch, with a little noise so it reads as a stumble, not a note.
+    samples = []
+    phase = 0.0
+    noise = 12345
+    for i in range(int(RATE * seconds)):
+        t = i / RATE
+        freq = 180.0 * math.exp(-t * 4.0) + 50.0
+        phase += 2 * math.pi * freq / RATE
+        noise = (noise * 1103515245 + 12345) & 0x7FFFFFFF
+        grit = (noise / 0x7FFFFFFF - 0.5) * math.exp(-t * 30.0)
+        envelope = math.exp(-t * 9.0) * min(1.0, t / 0.004)
+        samples.append(0.55 * envelope * math.sin(phase) + 0.25 * grit)
+    write(path, samples)
+
+
 if __name__ == '__main__':
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'assets', 'sounds')
     os.makedirs(out, exist_ok=True)
@@ -97,3 +125,5 @@ if __name__ == '__main__':
         pop(os.path.join(out, 'result_star%d.wav' % n), freq)
     ticks(os.path.join(out, 'count_score.wav'))
     arpeggio(os.path.join(out, 'count_complete.wav'))
+    hit(os.path.join(out, 'hit.wav'))
+    miss(os.path.join(out, 'miss.wav'))

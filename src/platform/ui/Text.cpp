@@ -2,6 +2,7 @@
 #include "platform/ui/Text.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FontLibrary.h"
 
@@ -45,6 +46,50 @@ float vFactorOf(TextAnchor a)
     default:
         return 0;
     }
+}
+
+// Lays a rim of `color` under the glyphs of `texture`: the glyphs' coverage grown by `radius` pixels
+// (a disc, its edge softened over a pixel), with the glyphs drawn over it.
+void addOutline(Texture2D& texture, int radius, const Color& color)
+{
+    const int w = texture.width, h = texture.height;
+    std::vector<uint8_t> glyph(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < glyph.size(); ++i)
+        glyph[i] = texture.rgba[i * 4 + 3];
+    struct Offset {
+        int dx, dy;
+        float weight;
+    };
+    std::vector<Offset> disc;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+            if (d <= radius + 0.5f)
+                disc.push_back({dx, dy, std::clamp(radius + 0.5f - d, 0.0f, 1.0f)});
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float rim = 0;
+            for (const Offset& o : disc) {
+                const int sx = x + o.dx, sy = y + o.dy;
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h)
+                    continue;
+                rim = std::max(rim, glyph[static_cast<size_t>(sy) * w + sx] / 255.0f * o.weight);
+                if (rim >= 1)
+                    break;
+            }
+            uint8_t* px = &texture.rgba[(static_cast<size_t>(y) * w + x) * 4];
+            const float ga = px[3] / 255.0f;
+            const float oa = rim * color.a * (1 - ga);
+            const float a = ga + oa;
+            if (a <= 0)
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                const float under = c == 0 ? color.r : c == 1 ? color.g : color.b;
+                px[c] = static_cast<uint8_t>(std::lround((px[c] / 255.0f * ga + under * oa) / a * 255));
+            }
+            px[3] = static_cast<uint8_t>(std::lround(a * 255));
+        }
 }
 
 } // namespace
@@ -189,9 +234,12 @@ void Text::PopulateMesh(UIMeshBuilder& b)
     float k = Canvas::currentPixelScale();
     int px = std::max(1, static_cast<int>(std::lround(l.params.size * k)));
     k = static_cast<float>(px) / l.params.size; // the scale the texture really has
-    const int pad = 1;
+    const int outlinePx =
+        outlineColor.a > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * k))) : 0;
+    const int pad = 1 + outlinePx;
 
-    if (!texture || !(textureParams == l.params) || texturePixelSize != px) {
+    if (!texture || !(textureParams == l.params) || texturePixelSize != px || textureOutlinePx != outlinePx ||
+        !(textureOutlineColor == outlineColor)) {
         FontLibrary::Metrics m = FontLibrary::GetMetrics(l.primaryFace, px);
         float step = m.lineSkip * l.params.lineSpacing;
         std::vector<std::vector<int>> runWidths(l.lines.size());
@@ -250,9 +298,13 @@ void Text::PopulateMesh(UIMeshBuilder& b)
                 x += runWidths[i][r];
             }
         }
+        if (outlinePx > 0)
+            addOutline(*texture, outlinePx, outlineColor);
         texture->MarkChanged();
         textureParams = l.params;
         texturePixelSize = px;
+        textureOutlinePx = outlinePx;
+        textureOutlineColor = outlineColor;
         ++renderedTextures;
     }
 

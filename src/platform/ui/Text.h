@@ -40,6 +40,10 @@ public:
     float lineSpacing = 1;
     bool richText = true;
     bool resizeTextForBestFit = false; // the largest size in [min, max] that fits the rectangle
+    // A rim of this colour and width (canvas units) around every glyph, so the text reads over any
+    // background; none while the colour is fully transparent. Baked into the text's texture.
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 3;
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
 
@@ -81,6 +85,8 @@ private:
     std::shared_ptr<Texture2D> texture;
     TextLayoutParams textureParams;
     int texturePixelSize = 0;
+    int textureOutlinePx = 0;
+    Color textureOutlineColor{0, 0, 0, 0};
     float texturePad = 1;
     int textureBaselineTop = 0;
 };
