@@ -28,8 +28,6 @@ constexpr float SilenceDb = -60;
 constexpr size_t KickBins = 4; // of the 512-sample frame at 22,050 Hz: up to 172 Hz
 // The taps a minute a listener follows; outside them the tempo is taken at its double or half.
 constexpr double FewestTaps = 70, MostTaps = 180;
-// aubio's spectral flux peaks 3 to 5 ms after an attack begins, soft kick or sharp snare alike.
-constexpr double FluxLagSeconds = 0.004;
 // The kick's rises within this of a beat count for it; the off-beat must be this much stronger to
 // take the beat.
 constexpr double KickRadiusSeconds = 0.03;

@@ -9,6 +9,10 @@
 
 namespace Charting {
 
+// aubio's spectral flux (AudioFeatures::onset) peaks this long after an attack begins, a soft kick
+// or a sharp snare alike (3 to 5 ms on click tracks).
+constexpr double FluxLagSeconds = 0.004;
+
 struct AudioFeatures {
     double hopSeconds = 0;
     std::vector<double> beats;  // seconds, from the beat tracker

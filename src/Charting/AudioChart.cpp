@@ -6,6 +6,7 @@
 #include "Charting/AudioDecoder.h"
 #include "Charting/ChartMidi.h"
 #include "Charting/ChartPlan.h"
+#include "Charting/OnsetFit.h"
 #include "Library/MidiParser.h"
 
 #include <cmath>
@@ -70,7 +71,8 @@ AudioChartResult ChartAudioFile(const std::string& path, const std::function<voi
         return result;
     }
     result.report.seconds = decoded.seconds;
-    ChartPlan plan = PlanChart(analyzer.Finish(), decoded.seconds);
+    const AudioFeatures features = analyzer.Finish();
+    ChartPlan plan = PlanChart(features, decoded.seconds);
     result.report.tempo = std::round(plan.tempo * 10) / 10;
     result.report.beats = int(plan.beats.size());
     result.report.confidence = std::round(plan.confidence * 100) / 100;
@@ -84,6 +86,7 @@ AudioChartResult ChartAudioFile(const std::string& path, const std::function<voi
         result.error = plan.error;
         return result;
     }
+    result.report.onsetFit = std::round(MeasureOnsetFit(features, plan.landings).share * 100) / 100;
     result.midi = WriteChartMidi(plan);
     try {
         countCourse(result.midi, result.report);
@@ -104,8 +107,9 @@ std::string ReportJson(const AudioChartReport& r)
     char text[256];
     std::snprintf(text, sizeof text,
                   "{\"tempo\":%.1f,\"beats\":%d,\"landings\":%d,\"holds\":%d,\"cameraMarkers\":%d,"
-                  "\"confidence\":%.2f,\"seconds\":%.2f}",
-                  r.tempo, r.beats, r.landings, r.holds, r.cameraMarkers, r.confidence, r.seconds);
+                  "\"confidence\":%.2f,\"onsetFit\":%.2f,\"seconds\":%.2f}",
+                  r.tempo, r.beats, r.landings, r.holds, r.cameraMarkers, r.confidence, r.onsetFit,
+                  r.seconds);
     return text;
 }
 

@@ -16,6 +16,7 @@ struct AudioChartReport {
     int holds = 0;         // tiles long enough to be hold tiles (a gap of 1 s or more)
     int cameraMarkers = 0; // key-39 markers at section changes
     double confidence = 0; // 0..1: how steady the beat is
+    double onsetFit = 0;   // 0..1: the share of landings on an attack of the audio (OnsetFit.h)
     double seconds = 0;    // length of the decoded audio
 };
 

@@ -44,6 +44,7 @@ ChartWorker::ChartResult ChartWorker::ChartWithLibrary(const std::string& path,
     ChartResult result;
     if (chart.ok) {
         result.midi.assign(chart.midi.begin(), chart.midi.end());
+        result.onsetFit = chart.report.onsetFit;
         return result;
     }
     result.cancelled = chart.errorKind == Charting::AudioChartError::Cancelled || cancel;

@@ -160,7 +160,8 @@ ChartWorker::Message ChartWorker::work(const Job& job)
     // (the main thread stores it), so the copy takes the chart made for it instead of a second one.
     if (auto made = madeCharts.find(result.hash); made != madeCharts.end()) {
         result.kind = Message::Kind::Charted;
-        result.midi = made->second;
+        result.midi = made->second.midi;
+        result.onsetFit = made->second.onsetFit;
         return result;
     }
 
@@ -192,7 +193,8 @@ ChartWorker::Message ChartWorker::work(const Job& job)
         return result;
     }
     result.kind = Message::Kind::Charted;
-    result.midi = std::move(chart.midi);
-    madeCharts[result.hash] = result.midi;
+    result.midi = chart.midi;
+    result.onsetFit = chart.onsetFit;
+    madeCharts[result.hash] = std::move(chart);
     return result;
 }

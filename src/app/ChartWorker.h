@@ -21,6 +21,7 @@ public:
     // failed (with a detail for the log). Cancelled when the cancel flag stopped it.
     struct ChartResult {
         std::vector<uint8_t> midi;
+        double onsetFit = 1; // the share of the chart's landings on an attack of the song
         std::string errorKey;
         std::string detail;
         bool cancelled = false;
@@ -48,6 +49,7 @@ public:
         std::string hash; // MD5 of the file's content (known from Started on)
         float progress = 0;
         std::vector<uint8_t> midi; // Charted only
+        double onsetFit = 1;       // Charted only: how surely the chart follows the music (0..1)
         std::string errorKey;      // Failed only
         std::string detail;
     };
@@ -87,5 +89,5 @@ private:
     std::atomic<bool> cancel{false};
     bool stopping = false;
     std::thread thread;
-    std::map<std::string, std::vector<uint8_t>> madeCharts; // by content digest; the worker's own
+    std::map<std::string, ChartResult> madeCharts; // by content digest; the worker's own
 };

@@ -3,6 +3,7 @@
 // (size, time, content digest, failure) is kept in an index so the next start needs no digest.
 #include "app/MySongs.h"
 
+#include "Charting/OnsetFit.h"
 #include "Library/Crypto.h"
 #include "Library/Download.h"
 #include "Library/libFile.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -138,6 +140,8 @@ void remember(const MySongs::Entry& entry)
     record.Set("Hash", JSONNode(entry.hash));
     if (entry.state == MySongs::Entry::State::Failed)
         record.Set("Error", JSONNode(entry.errorKey));
+    else
+        record.Set("OnsetFit", JSONNode(entry.onsetFit));
     index().Set(entry.file, record);
     Library::libFile::SaveFileJson(MySongs::filenameIndex, index());
 }
@@ -183,6 +187,8 @@ bool settle(MySongs::Entry& entry)
         }
         if (chartCached(entry.hash)) {
             entry.state = MySongs::Entry::State::Charted;
+            if (const JSONNode fit = known.Get("OnsetFit"); fit.IsNumber())
+                entry.onsetFit = std::clamp(fit.AsDouble(), 0.0, 1.0);
             return false;
         }
     }
@@ -393,6 +399,11 @@ void MySongs::Update()
             break;
         case Kind::Charted:
             entry->hash = message.hash;
+            entry->onsetFit = message.onsetFit;
+            if (entry->onsetFit < Charting::MinimumOnsetFit)
+                platform::Log::Write("Warning: " + entry->file + " was charted, but only " +
+                                     std::to_string(static_cast<int>(std::lround(entry->onsetFit * 100))) +
+                                     " % of its landings sit on an attack of the song");
             if (writeChart(message.hash, message.midi)) {
                 entry->state = Entry::State::Charted;
                 remember(*entry);
@@ -449,7 +460,9 @@ JSONNode MySongs::Record(const Entry& entry)
     JSONNode record = JSONNode::NewObject();
     record.Set("IdMusic", JSONNode(entry.IdMusic()));
     record.Set("Name", JSONNode(fs::path(entry.file).stem().string()));
-    record.Set("Songer", JSONNode(Language::Get("my_songs")));
+    // A chart whose landings miss the song's attacks still plays, but the row says so.
+    record.Set("Songer", JSONNode(Language::Get(entry.onsetFit < Charting::MinimumOnsetFit ? "mysong_unsure"
+                                                                                           : "my_songs")));
     // The chart's cached name comes from "DataFileName" by the song cache's own rule.
     record.Set("DataFileName", JSONNode(entry.hash + ".mid"));
     record.Set("BackgroundPath", JSONNode(entry.path));

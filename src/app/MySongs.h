@@ -36,6 +36,9 @@ public:
         State state = State::Waiting;
         float progress = 0;   // 0..1 while charting
         std::string errorKey; // language key of the failure
+        // The share of the chart's landings on an attack of the song: under Charting's
+        // MinimumOnsetFit the row says the beat may be off.
+        double onsetFit = 1;
         std::string IdMusic() const { return hash.empty() ? "" : kIdPrefix + hash; }
     };
 

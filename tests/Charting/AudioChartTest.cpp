@@ -4,6 +4,7 @@
 #include "Charting/AudioDecoder.h"
 #include "Charting/ChartMidi.h"
 #include "Charting/ChartPlan.h"
+#include "Charting/OnsetFit.h"
 #include "Charting/SongSynth.h"
 #include "Library/MidiParser.h"
 #include "platform/json/JSONNode.h"
@@ -108,6 +109,51 @@ TEST(AudioChart, AClickTrackChartsOnItsBeats)
             EXPECT_LE(songsynth::DistanceToNearestBeat(beats, landings[i]), 0.035)
                 << bpm << " BPM: landing " << i << " at " << landings[i];
     }
+}
+
+// The fit catches a chart that plays but does not follow its music: its own chart sits on the
+// kicks; the same landings half a beat late, or at a tempo a third too slow, do not.
+TEST(AudioChart, TheOnsetFitTellsAChartOnItsMusicFromOneOffIt)
+{
+    songsynth::Song song;
+    song.bpm = 100;
+    song.seconds = 30;
+    song.tone = false;
+    const std::string path = scratch("fit-100.wav");
+    const std::vector<double> beats = songsynth::WriteSong(path, song);
+    const Charting::AudioChartResult result = Charting::ChartAudioFile(path);
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_GE(result.report.onsetFit, 0.95);
+    platform::JSONNode json = platform::JSONNode::Parse(Charting::ReportJson(result.report));
+    EXPECT_NEAR(json.Get("onsetFit").AsFloat(), result.report.onsetFit, 0.005);
+
+    const double period = 60 / song.bpm;
+    std::vector<double> onBeat, offBeat, wrongTempo;
+    for (double b : beats)
+        if (b >= Charting::LeadInSeconds) {
+            onBeat.push_back(b);
+            offBeat.push_back(b + period / 2);
+        }
+    for (double t = Charting::LeadInSeconds; t < song.seconds - 1; t += period * 1.33)
+        wrongTempo.push_back(t);
+    struct Case {
+        const char* name;
+        std::vector<double> landings;
+        bool follows;
+    };
+    for (const Case& c : std::vector<Case>{{"on the beat", onBeat, true},
+                                           {"on the off-beat", offBeat, false},
+                                           {"at a wrong tempo", wrongTempo, false}}) {
+        const Charting::AudioFitResult fit = Charting::MeasureAudioFit(path, c.landings);
+        ASSERT_TRUE(fit.ok) << fit.error;
+        EXPECT_EQ(fit.fit.landings, int(c.landings.size())) << c.name;
+        EXPECT_EQ(fit.fit.share >= Charting::MinimumOnsetFit, c.follows) << c.name << ": " << fit.fit.share;
+        if (c.follows)
+            EXPECT_LE(fit.fit.medianMs, 10) << c.name;
+        else
+            EXPECT_GE(fit.fit.medianMs, 35) << c.name;
+    }
+    EXPECT_FALSE(Charting::MeasureAudioFit(scratch("no-such-song.wav"), onBeat).ok);
 }
 
 TEST(AudioChart, LeavesAPauseEmpty)

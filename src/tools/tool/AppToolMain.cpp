@@ -17,6 +17,8 @@ const tool::Command commands[] = {
     {"make-chart", "SONG [--out DIR]",
      "chart a song file (MP3, Ogg, WAV) into SONG.mid beside it or in DIR; the report as JSON",
      tool::MakeChart},
+    {"chart-fit", "FILE --audio SONG [--encrypted]",
+     "how the chart's landings sit on the attacks of its song (share within 35 ms)", tool::ChartFit},
 };
 
 } // namespace

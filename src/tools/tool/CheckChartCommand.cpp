@@ -1,13 +1,26 @@
 // check-chart: tells a chart author whether a MIDI file makes a course, by the same rules the
 // course builder lays tiles with: beat 0 and every beat holding key 45 is a landing position,
 // every key-39 note a camera marker, and the gap before each landing sizes one tile. With --runs N
-// it also plays the chart with the game's built-in player under N seeds (ChartRuns).
+// it also plays the chart with the game's built-in player under N seeds (ChartRuns); with
+// --audio SONG it measures how the landings sit on the song's attacks (chart-fit, which runs in
+// tambrel-tool-app beside this binary, as it needs the audio decoder).
 #include "Library/MidiParser.h"
 #include "tools/tool/ChartRuns.h"
 #include "tools/tool/Commands.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
+
+extern char** environ;
 
 namespace tool {
 namespace {
@@ -74,6 +87,55 @@ JSONNode number(double value)
     return JSONNode(value);
 }
 
+// chart-fit's report for the chart and its song, from tambrel-tool-app beside this executable.
+JSONNode audioFit(const std::string& chart, const std::string& song, bool encrypted)
+{
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string app = (self.parent_path() / "tambrel-tool-app").string();
+    std::vector<std::string> args{app, "chart-fit", chart, "--audio", song};
+    if (encrypted)
+        args.push_back("--encrypted");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error(std::string("cannot measure the chart against its song: ") +
+                                 std::strerror(errno));
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&files, out[0]);
+    posix_spawn_file_actions_addclose(&files, out[1]);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, app.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    close(out[1]);
+    std::string text;
+    if (!failed) {
+        char block[4096];
+        for (ssize_t n; (n = read(out[0], block, sizeof block)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            text.append(block, size_t(n));
+        }
+    }
+    close(out[0]);
+    if (failed)
+        throw std::runtime_error("cannot start " + app + ": " + std::strerror(failed));
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the chart could not be measured against " + song);
+    return JSONNode::Parse(text);
+}
+
 } // namespace
 
 int CheckChart(Options& options)
@@ -85,6 +147,7 @@ int CheckChart(Options& options)
     const double runs = options.Number("--runs", 0);
     const double jobs = options.Number("--jobs", 1);
     std::optional<std::string> audio = options.Value("--audio");
+    const bool measureFit = audio.has_value();
     std::string path = options.Positional("FILE");
     options.Done();
     if (runs < 0 || runs != int(runs) || runs > 100000)
@@ -159,6 +222,21 @@ int CheckChart(Options& options)
         out.Add("LongestGapLength", number(*longest * speed / 1000));
     }
     out.Add("HoldTiles", JSONNode(holdTiles));
+    if (measureFit) {
+        const JSONNode fit = audioFit(path, *audio, encrypted);
+        for (const char* key : {"LandingsMeasured", "OnsetFit", "MedianAttackDistanceMs", "FollowsTheMusic"})
+            out.Add(key, fit.Get(key));
+        if (!fit.Get("FollowsTheMusic").AsBool()) {
+            char text[200];
+            std::snprintf(
+                text, sizeof text,
+                "%.0f %% of the landings sit on an attack of the song (within 35 ms): the chart does "
+                "not follow its music",
+                fit.Get("OnsetFit").AsFloat() * 100);
+            problems.Add(JSONNode(std::string(text)));
+            out.Set("Playable", JSONNode(false));
+        }
+    }
     if (runs > 0) {
         ChartRunsRequest request;
         request.midi = midi;

@@ -24,6 +24,7 @@ int FetchSong(Options &options);  // FetchSongCommand.cpp
 int Api(Options &options);        // ApiCommand.cpp
 int ShowSave(Options &options);   // ShowSaveCommand.cpp
 int MakeChart(Options &options);  // MakeChartCommand.cpp
+int ChartFit(Options &options);   // ChartFitCommand.cpp
 
 // Shared by the commands.
 std::vector<uint8_t> ReadFileBytes(const std::string &path);

@@ -1,6 +1,7 @@
 // make-chart: charts a player's own song file (MP3, Ogg, WAV, ...) into a chart MIDI beside it or
 // in --out DIR, named after the song with .mid; the report on stdout, a progress bar on stderr.
 #include "Charting/AudioChart.h"
+#include "Charting/OnsetFit.h"
 #include "tools/tool/Commands.h"
 
 extern "C" {
@@ -9,6 +10,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -68,6 +70,10 @@ int MakeChart(Options& options)
     if (!result.ok)
         throw std::runtime_error(song + ": " + result.error);
     WriteFileBytes(chartPath.string(), std::vector<uint8_t>(result.midi.begin(), result.midi.end()));
+    if (result.report.onsetFit < Charting::MinimumOnsetFit)
+        std::cerr << "make-chart: only " << int(std::lround(result.report.onsetFit * 100))
+                  << " % of the landings sit on an attack of the song (within 35 ms): the chart may not "
+                     "follow its music\n";
 
     platform::JSONNode report = platform::JSONNode::Parse(Charting::ReportJson(result.report));
     report.Add("chart", platform::JSONNode(chartPath.string()));

@@ -12,8 +12,9 @@ const tool::Command commands[] = {
     {"midi-dump", "FILE", "the tracks and events of a MIDI file", tool::MidiDump},
     {"chart", "FILE [--encrypted]", "the note chart built from a MIDI file", tool::Chart},
     {"check-chart",
-     "FILE [--encrypted] [--speed S] [--pool N] [--limit L] [--runs N [--jobs J] [--audio MP3]]",
-     "whether a chart makes a course; with --runs, how many of N seeded autoplay runs complete",
+     "FILE [--encrypted] [--speed S] [--pool N] [--limit L] [--audio SONG] [--runs N [--jobs J]]",
+     "whether a chart makes a course; with --audio, how its landings sit on the song's attacks; with "
+     "--runs, how many of N seeded autoplay runs complete",
      tool::CheckChart},
     {"encrypt", "--in FILE --out FILE [--key TEXT]", "encipher a file as the game stores it", tool::Encrypt},
     {"decrypt", "--in FILE --out FILE [--key TEXT]", "decipher a file the game stored", tool::Decrypt},
@@ -27,6 +28,8 @@ const tool::Command commands[] = {
     {"show-save", "[DIR]", "the deciphered save files of a data folder, by role", nullptr},
     {"make-chart", "SONG [--out DIR]",
      "chart a song file (MP3, Ogg, WAV) into SONG.mid beside it or in DIR; the report as JSON", nullptr},
+    {"chart-fit", "FILE --audio SONG [--encrypted]",
+     "how the chart's landings sit on the attacks of its song (share within 35 ms)", nullptr},
 };
 
 } // namespace

@@ -176,3 +176,32 @@ TEST_F(MySongsFixture, TheShortestFilesAreChartedFirst)
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, (std::vector<std::string>{"b short.mp3", "c middle.wav", "a long one.mp3"}));
 }
+
+// A chart whose landings miss the song's attacks still plays, but its record says the beat may be
+// off, and a second start (the chart found in the cache) still says so.
+TEST_F(MySongsFixture, AChartThatMayNotFollowItsSongSaysSo)
+{
+    MySongs::SetCharter(
+        [this](const std::string& path, const std::function<void(float)>&, const std::atomic<bool>&) {
+            ++charted;
+            ChartWorker::ChartResult result;
+            result.midi = demoChart();
+            result.onsetFit = path.find("loose") != std::string::npos ? 0.4 : 0.95;
+            return result;
+        });
+    putSong("loose.mp3", "a song the charter is unsure of");
+    putSong("tight.mp3", "a song the charter is sure of");
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "charted now" : "found in the cache");
+        MySongs::Scan();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(charted, 2);
+        ASSERT_NE(entry("loose.mp3"), nullptr);
+        ASSERT_NE(entry("tight.mp3"), nullptr);
+        EXPECT_EQ(entry("loose.mp3")->state, State::Charted);
+        EXPECT_EQ(MySongs::Record(*entry("loose.mp3")).Get("Songer").Value(),
+                  "My songs · the beat may be off");
+        EXPECT_EQ(MySongs::Record(*entry("tight.mp3")).Get("Songer").Value(), "My songs");
+        MySongs::Shutdown();
+    }
+}

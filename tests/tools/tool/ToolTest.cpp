@@ -337,6 +337,36 @@ TEST(Tool, CheckChartReportsBeatsThatGoBackInTime)
     EXPECT_EQ(report["LongestGapMs"].AsDouble(), 1050);
 }
 
+// --audio measures the landings against the song's attacks: a demo chart with its own recording
+// follows it; the same chart against another demo song's recording is caught though it plays.
+TEST(Tool, CheckChartAudioTellsWhetherTheChartFollowsItsSong)
+{
+    const std::string songs = std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/";
+    struct Case {
+        std::string audio;
+        bool follows;
+    };
+    for (const Case& c :
+         std::vector<Case>{{songs + "morning-lanterns.mp3", true}, {songs + "copper-road.mp3", false}}) {
+        SCOPED_TRACE(c.audio);
+        ToolRun r = tool({"check-chart", songs + "morning-lanterns.mid", "--audio", c.audio});
+        ASSERT_EQ(r.status, 0) << r.err;
+        JSONNode report = JSONNode::Parse(r.out);
+        EXPECT_EQ(report["LandingsMeasured"].AsInt(), report["LandingPositions"].AsInt() - 1) << r.out;
+        EXPECT_EQ(report["FollowsTheMusic"].AsBool(), c.follows) << r.out;
+        EXPECT_EQ(report["OnsetFit"].AsFloat() >= 0.7, c.follows) << r.out;
+        EXPECT_EQ(report["Playable"].AsBool(), c.follows) << r.out;
+        if (!c.follows)
+            EXPECT_NE(report["Problems"][0].Value().find("the chart does not follow its music"),
+                      std::string::npos)
+                << r.out;
+    }
+    ToolRun missing =
+        tool({"check-chart", songs + "morning-lanterns.mid", "--audio", songs + "no-such-song.mp3"});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_FALSE(missing.err.empty());
+}
+
 TEST(Tool, CheckChartRunsPlaysTheChartWithAutoplayUnderSeeds)
 {
     // Landings every 60 ms from 2 s on: a hop takes longer than that, so no run gets far.
