@@ -74,7 +74,10 @@ reads() {
 }
 
 # SQLite alone: one instance on a file.
-start sqlite "$BUILD/bin/tambrel-services" --port 0 --db "$WORK/services.sqlite"
+# Every benchmark player signs up from loopback, one network: its hourly allowance of new accounts
+# is lifted.
+OPEN=(--accounts-per-network-hour 1000000)
+start sqlite "$BUILD/bin/tambrel-services" --port 0 --db "$WORK/services.sqlite" "${OPEN[@]}"
 S="http://127.0.0.1:${PORT_OF[sqlite]}"
 python3 "$HERE/players.py" "$S" "$KEY" 256 sq >"$WORK/sqlite-players"
 reads "SQLite, 1 instance:" "$S"
@@ -85,7 +88,7 @@ kill "${PIDS[-1]}"
 
 # PostgreSQL: 1, 2 and 4 instances behind the balancer, each on a fresh database.
 for n in 1 2 4; do
-  bash scripts/run-cluster.sh "$n" --port 0 --build "$BUILD" >"$WORK/cluster$n.out" 2>&1 &
+  bash scripts/run-cluster.sh "$n" --port 0 --build "$BUILD" -- "${OPEN[@]}" >"$WORK/cluster$n.out" 2>&1 &
   CLUSTER="$!"
   for _ in $(seq 300); do
     grep -q "^ready" "$WORK/cluster$n.out" && break

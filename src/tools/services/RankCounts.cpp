@@ -30,10 +30,17 @@ std::int64_t treeValue(std::int64_t score)
 constexpr const char* kTreeValueSql =
     "(CASE WHEN s.score >= 9223372036854775806 THEN 9223372036854775807 ELSE s.score + 1 END)";
 
-const std::string& countAboveSql()
+// The sum of the buckets right of the value's own at every level; with `except`, less one when that
+// player's own counted score lies above the value.
+const std::string& countAboveSql(bool except)
 {
-    static const std::string sql = [] {
-        std::string text = "SELECT COALESCE(SUM(n), 0) FROM (";
+    static const auto build = [](bool withExcept) {
+        std::string text = "SELECT COALESCE(SUM(n), 0)";
+        if (withExcept)
+            text +=
+                " - (SELECT COUNT(*) FROM scores s JOIN users u ON u.id = s.user_id WHERE s.user_id = ? AND "
+                "s.kind = ? AND s.id_music = ? AND s.score > ? AND u.locked = 0)";
+        text += " FROM (";
         for (int level = 0; level < kLevels; ++level) {
             if (level)
                 text += " UNION ALL ";
@@ -41,8 +48,9 @@ const std::string& countAboveSql()
                     std::to_string(level) + " AND bucket > ? AND bucket <= ?";
         }
         return text + ") AS counted";
-    }();
-    return sql;
+    };
+    static const std::string plain = build(false), withExcept = build(true);
+    return except ? withExcept : plain;
 }
 
 std::string upsertSql(size_t rows)
@@ -93,11 +101,17 @@ void RankCounts::move(SongKind kind, const std::string& idMusic, std::optional<s
     upsert.run();
 }
 
-std::int64_t RankCounts::countAbove(SongKind kind, const std::string& idMusic, std::int64_t score) const
+std::int64_t RankCounts::countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,
+                                    std::optional<std::int64_t> except) const
 {
     const std::int64_t value = score < 0 ? 0 : treeValue(score);
-    Statement query = db_.prepare(countAboveSql());
+    Statement query = db_.prepare(countAboveSql(except.has_value()));
     int index = 1;
+    if (except)
+        query.bind(index++, *except)
+            .bind(index++, kindName(kind))
+            .bind(index++, idMusic)
+            .bind(index++, score);
     for (int level = 0; level < kLevels; ++level) {
         const std::int64_t bucket = value >> (level * kLevelBits);
         // The buckets right of this one under the same parent.

@@ -32,8 +32,10 @@ public:
     // score leaves the counts, as when the player is locked). Runs in the caller's transaction.
     void move(SongKind kind, const std::string& idMusic, std::optional<std::int64_t> from,
               std::optional<std::int64_t> to);
-    // The number of counted scores of the song strictly above score.
-    std::int64_t countAbove(SongKind kind, const std::string& idMusic, std::int64_t score) const;
+    // The number of counted scores of the song strictly above score, the one of the player `except`
+    // left out.
+    std::int64_t countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,
+                            std::optional<std::int64_t> except = std::nullopt) const;
     // Fills the counts from the scores table when they are empty (a file from before they existed,
     // or a copied database).
     void buildIfMissing();

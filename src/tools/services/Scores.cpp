@@ -193,10 +193,21 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
     // Stored bests only ever rise, so a send that is no better than what was read needs no lock.
     if (auto stored = readStored(); stored && score <= stored->first && star <= stored->second)
         return;
-    std::optional<bool> locked = lockPlayer(userId);
-    if (!locked)
+    // The player's row lock and the stored best under it, in one statement.
+    Statement lock = db_.prepare(R"sql(
+        UPDATE users SET locked = locked WHERE id = ? RETURNING locked,
+            (SELECT score FROM scores WHERE user_id = ? AND kind = ? AND id_music = ?),
+            (SELECT star FROM scores WHERE user_id = ? AND kind = ? AND id_music = ?)
+    )sql");
+    lock.bind(1, userId).bind(2, userId).bind(3, kindName(kind)).bind(4, idMusic);
+    lock.bind(5, userId).bind(6, kindName(kind)).bind(7, idMusic);
+    if (!lock.step())
         return;
-    std::optional<std::pair<std::int64_t, std::int64_t>> before = readStored();
+    const std::optional<bool> locked = lock.columnInt(0) != 0;
+    std::optional<std::pair<std::int64_t, std::int64_t>> before;
+    if (!lock.columnIsNull(1))
+        before = std::pair{lock.columnInt(1), lock.columnInt(2)};
+    lock.run();
     if (before && score <= before->first && star <= before->second)
         return;
     // Every right-hand side reads the row as it was, so updated_at moves only with a better score.
@@ -312,17 +323,7 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
         reply["limit"] = limitStart + pageSize_;
     if (score) {
         // The player's own stored best is left out, so a first send ranks against the others.
-        std::int64_t above = counts_.countAbove(kind, idMusic, *score);
-        if (self) {
-            Statement own = db_.prepare(R"sql(
-                SELECT s.score FROM scores s JOIN users u ON u.id = s.user_id
-                WHERE s.user_id = ? AND s.kind = ? AND s.id_music = ? AND u.locked = 0
-            )sql");
-            own.bind(1, *self).bind(2, kindName(kind)).bind(3, idMusic);
-            if (own.step() && own.columnInt(0) > *score)
-                --above;
-        }
-        reply["rank"] = above + 1;
+        reply["rank"] = counts_.countAbove(kind, idMusic, *score, self) + 1;
     }
     return reply;
 }
