@@ -176,8 +176,10 @@ void UserController::LoginFacebook(Complete onSuccess, Error onError)
             loginError();
             return;
         }
+        // The server checks the token with Facebook before it signs anyone in by a Facebook id.
+        const std::string token = login.count("AccessToken") ? login.at("AccessToken") : std::string();
         FacebookConnect::GetMe(
-            [onSuccess, onError, loginError](const std::map<std::string, FacebookConnect::Value>& me) {
+            [onSuccess, onError, loginError, token](const std::map<std::string, FacebookConnect::Value>& me) {
                 if (std::get<std::string>(me.at("status")) != "get_success") {
                     loginError();
                     return;
@@ -190,6 +192,7 @@ void UserController::LoginFacebook(Complete onSuccess, Error onError)
                 user.Add("first_name", info.first_name);
                 user.Add("last_name", info.last_name);
                 user.Add("middle_name", info.middle_name);
+                user.Add("access_token", token);
                 InsertUser(user, onSuccess, onError);
             });
     });

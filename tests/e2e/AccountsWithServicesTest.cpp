@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
 #include "platform/json/JSONNode.h"
+#include "platform/json/Settings.h"
 #include "platform/net/Http.h"
 #include "support/FrameLoop.h"
 #include "tools/services/ServicesHarness.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -214,6 +216,34 @@ TEST_F(AccountsWithServices, AutomaticSignInSignOutAndTheBalanceAgainstTheServer
     ASSERT_TRUE(runUntil(
         [&] { return services.get("/__admin/requests").body.find("\"logout\"") != std::string::npos; }));
     EXPECT_EQ(serverJewels(), start + 3);
+}
+
+TEST_F(AccountsWithServices, AFacebookSignInIsConfirmedByTheServicesAndAForgedTokenIsNot)
+{
+    useInProcess();
+    struct Case {
+        const char* sdk;
+        const char* error; // empty: signed in
+    };
+    for (const Case& c : std::vector<Case>{
+             {R"({"login":"success","tokenKey":"a-guess","profile":{"id":"fb-e2e","name":"Ana"}})",
+              "error_login"},
+             {R"({"login":"success","profile":{"id":"fb-e2e","name":"Ana"}})", ""}}) {
+        SCOPED_TRACE(c.sdk);
+        platform::Settings::Set("FacebookSdk", JSONNode::Parse(c.sdk));
+        bool done = false;
+        std::string error;
+        UserController::LoginFacebook([&] { done = true; },
+                                      [&](const std::map<std::string, std::string>& e) {
+                                          error = e.at("type");
+                                          done = true;
+                                      });
+        ASSERT_TRUE(runUntil([&] { return done; }));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(UserController::GetInfo().IsNone(), !error.empty());
+    }
+    EXPECT_EQ(UserController::GetInfo().Get("Fb_Id").Value(), "fb-e2e");
+    EXPECT_EQ(UserController::GetInfo().Get("FullName").Value(), "Ana");
 }
 
 TEST_F(AccountsWithServices, AnAutomaticSignInWithAClosedSessionSignsOutSilently)

@@ -36,6 +36,9 @@ Md5Digest Md5(std::string_view text);
 // whole; false when the file cannot be opened or read to its end.
 bool Md5File(const std::string& path, Md5Digest& out);
 
+// HMAC-SHA256 of text under key, as 64 lower-case hex digits.
+std::string HmacSha256Hex(std::string_view key, std::string_view text);
+
 // Standard Base64 with "=" padding. Decoding ignores no characters: anything outside the alphabet,
 // or a length that is not a multiple of four, makes it return false.
 std::string Base64Encode(ByteSpan data);

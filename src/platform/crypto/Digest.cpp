@@ -1,7 +1,8 @@
-// MD5 over OpenSSL's EVP digest interface.
+// MD5 over OpenSSL's EVP digest interface, and HMAC-SHA256.
 #include "platform/crypto/Crypto.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +28,21 @@ Md5Digest Md5(ByteSpan data)
 Md5Digest Md5(std::string_view text)
 {
     return Md5(AsBytes(text));
+}
+
+std::string HmacSha256Hex(std::string_view key, std::string_view text)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &length);
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
 }
 
 bool Md5File(const std::string& path, Md5Digest& out)

@@ -3,10 +3,10 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/json/Settings.h"
 
 #include <algorithm>
-#include <random>
 
 namespace platform::sdk {
 
@@ -33,14 +33,19 @@ JSONNode profile()
                            R"("last_name":"Player"})");
 }
 
+std::string setting(const char* key, const char* fallback)
+{
+    const JSONNode value = block().Get(key);
+    return value.IsNone() ? fallback : value.Value();
+}
+
+// The local services' defaults for a development checkout.
 std::string newToken()
 {
-    std::random_device rd;
-    static const char digits[] = "0123456789abcdef";
-    std::string token = "EAA";
-    for (int i = 0; i < 40; ++i)
-        token += digits[rd() % 16];
-    return token;
+    const std::string id = profile().Get("id").Value();
+    return "EAAdev." + id + "." +
+           platform::HmacSha256Hex(setting("tokenKey", "tambrel-local-facebook"),
+                                   setting("appId", "tambrel-local") + "." + id);
 }
 
 struct Task {

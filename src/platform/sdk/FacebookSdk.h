@@ -2,8 +2,12 @@
 // states (initialised, signed in), shows its sign-in "screen" over the game for a few frames and
 // answers the Graph "/me?fields=" read from the profile of the "FacebookSdk" settings block:
 //   {"login": "success" | "cancel" | "error", "error": text, "frames": N,
-//    "profile": {"id", "name", "first_name", "last_name", "middle_name"}}
-// Every result comes back on a later frame, as the real SDK's callbacks do.
+//    "profile": {"id", "name", "first_name", "last_name", "middle_name"},
+//    "appId": the app's Facebook id, "tokenKey": the key its access tokens are signed with}
+// Its access token names the profile and is signed with the key ("EAAdev." + id + "." +
+// HMAC-SHA256(key, app id + "." + id)), so the local services, standing in for Facebook's token
+// check, can tell it from a forged one. Every result comes back on a later frame, as the real SDK's
+// callbacks do.
 #pragma once
 
 #include "platform/json/JSONNode.h"

@@ -2,6 +2,7 @@
 #include "tools/services/Accounts.h"
 
 #include "tools/services/Database.h"
+#include "tools/services/FacebookCheck.h"
 #include "tools/services/Request.h"
 #include "tools/services/Schema.h"
 #include "tools/services/Scores.h"
@@ -220,19 +221,36 @@ Json Accounts::insertUser(const ApiRequest& request)
     }
 
     if (user.contains("fb_id")) {
-        // The game does not pass the Facebook token on, so this sign-in cannot be checked against
-        // Facebook: acceptable for a local stand-in, not for a public server.
-        std::string fbId = textOf(user["fb_id"]);
-        if (fbId.empty())
+        // The game passes on the token its Facebook sign-in gave it; only a token Facebook confirms
+        // for this app and this user signs in, since a user id alone is no proof. The check is a
+        // round trip to Graph, made before any transaction, and failures count for the address.
+        const std::string claimed = textOf(user["fb_id"]);
+        if (claimed.empty())
             return result(kSignInFailed);
+        {
+            std::lock_guard lock(throttleMutex_);
+            if (throttle_.mustWait("", request.address, false, SignInThrottle::Clock::now()))
+                return result(kSignInFailed);
+        }
+        std::optional<std::string> confirmed =
+            facebook_.confirm(textOf(user.value("access_token", ClientJson())));
+        if (!confirmed || *confirmed != claimed) {
+            std::lock_guard lock(throttleMutex_);
+            throttle_.failed("", request.address, SignInThrottle::Clock::now());
+            return result(kSignInFailed);
+        }
+        const std::string fbId = *confirmed;
+        auto findFacebookUser = [&]() -> std::optional<std::int64_t> {
+            Statement find = db_.prepare("SELECT id FROM users WHERE fb_id = ?");
+            find.bind(1, fbId);
+            if (find.step())
+                return find.columnInt(0);
+            return std::nullopt;
+        };
+        if (!db_.read(findFacebookUser) && !mayCreateAccount(request))
+            return result(kSignInAccountLimit);
         return db_.write([&] {
-            std::optional<std::int64_t> userId;
-            {
-                Statement find = db_.prepare("SELECT id FROM users WHERE fb_id = ?");
-                find.bind(1, fbId);
-                if (find.step())
-                    userId = find.columnInt(0);
-            }
+            std::optional<std::int64_t> userId = findFacebookUser();
             if (!userId) {
                 if (deviceAtLimit(request.deviceId))
                     return result(kSignInAccountLimit);

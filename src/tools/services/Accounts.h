@@ -15,6 +15,7 @@
 namespace services {
 
 class Database;
+class FacebookCheck;
 class Sessions;
 class Scores;
 struct ApiRequest;
@@ -45,8 +46,9 @@ struct AccountRules {
 
 class Accounts {
 public:
-    Accounts(Database& db, Sessions& sessions, Scores& scores, HashPool& hashes, AccountRules rules)
-        : db_(db), sessions_(sessions), scores_(scores), hashes_(hashes), rules_(rules),
+    Accounts(Database& db, Sessions& sessions, Scores& scores, HashPool& hashes,
+             const FacebookCheck& facebook, AccountRules rules)
+        : db_(db), sessions_(sessions), scores_(scores), hashes_(hashes), facebook_(facebook), rules_(rules),
           throttle_(rules.throttle)
     {
     }
@@ -87,6 +89,7 @@ private:
     Sessions& sessions_;
     Scores& scores_;
     HashPool& hashes_;
+    const FacebookCheck& facebook_;
     AccountRules rules_;
     std::mutex throttleMutex_;
     SignInThrottle throttle_;

@@ -4,6 +4,7 @@
 #include "tools/services/Accounts.h"
 #include "tools/services/Catalogue.h"
 #include "tools/services/Database.h"
+#include "tools/services/FacebookCheck.h"
 #include "tools/services/Fixture.h"
 #include "tools/services/HashPool.h"
 #include "tools/services/LogText.h"
@@ -23,6 +24,16 @@ ApiReply makeReply(int status, const Json& body)
     return {status, dumpJson(body)};
 }
 
+FacebookSettings facebookSettings(const ServicesOptions& options)
+{
+    FacebookSettings settings;
+    settings.graphUrl = options.facebookGraphUrl;
+    settings.appId = options.facebookAppId;
+    settings.appToken = options.facebookAppToken;
+    settings.devTokenKey = options.facebookDevTokenKey;
+    return settings;
+}
+
 AccountRules accountRules(const ServicesOptions& options)
 {
     AccountRules rules{options.maxJewelRaise, options.maxJewelRaisePerDay, options.accountsPerDevice,
@@ -39,8 +50,8 @@ struct Api::Impl {
         : options(options), catalogue(catalogue), fixture(fixture),
           dbHandle(Database::open(options.dbPath, options.dbConnections)), db(*dbHandle),
           sessions(db, SessionRules{std::chrono::hours(24) * options.sessionDays, options.sessionsPerUser}),
-          scores(db, catalogue, options.pageSize),
-          accounts(db, sessions, scores, hashes, accountRules(options))
+          scores(db, catalogue, options.pageSize), facebook(facebookSettings(options)),
+          accounts(db, sessions, scores, hashes, facebook, accountRules(options))
     {
         createSchema(db);
         accounts.seedPlayers(fixture.players());
@@ -56,6 +67,7 @@ struct Api::Impl {
     HashPool hashes;
     Sessions sessions;
     Scores scores;
+    FacebookCheck facebook;
     Accounts accounts;
 };
 

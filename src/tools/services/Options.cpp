@@ -19,7 +19,7 @@ const char* const kServicesUsage =
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
     "                        [--max-jewel-raise-per-day N] [--session-days N] [--sessions-per-user N]\n"
     "                        [--max-connections N] [--header-seconds N] [--idle-worker-seconds N]\n"
-    "                        [--accounts-per-network-hour N]\n"
+    "                        [--accounts-per-network-hour N] [--facebook-graph URL] [--facebook-app-id ID]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
     "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 unless\n"
     "--listen names another address. --db takes an SQLite file (the default keeps everything in\n"
@@ -70,7 +70,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--max-connections",
                                                 "--header-seconds",
                                                 "--idle-worker-seconds",
-                                                "--accounts-per-network-hour"};
+                                                "--accounts-per-network-hour",
+                                                "--facebook-graph",
+                                                "--facebook-app-id"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -108,6 +110,12 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
         options.apiKey = config["api_key"].get<std::string>();
     if (config.contains("root_folder") && config["root_folder"].is_string())
         options.rootFolder = config["root_folder"].get<std::string>();
+    for (const auto& [key, out] : {std::pair{"facebook_graph_url", &options.facebookGraphUrl},
+                                   std::pair{"facebook_app_id", &options.facebookAppId},
+                                   std::pair{"facebook_app_token", &options.facebookAppToken},
+                                   std::pair{"facebook_dev_token_key", &options.facebookDevTokenKey}})
+        if (config.contains(key) && config[key].is_string())
+            *out = config[key].get<std::string>();
     configInt("page_size", options.pageSize);
     configInt("catalogue_page_size", options.cataloguePageSize);
     configInt("max_jewel_raise", options.maxJewelRaise);
@@ -119,6 +127,8 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
 
     text("--api-key", options.apiKey);
     text("--root-folder", options.rootFolder);
+    text("--facebook-graph", options.facebookGraphUrl);
+    text("--facebook-app-id", options.facebookAppId);
     struct IntFlag {
         const char* flag;
         long long min, max;

@@ -29,7 +29,14 @@ struct ServicesOptions {
     int headerSeconds = 10;     // a request's headers must be in this long after it starts
     int idleWorkerSeconds = 10; // a connection worker idle this long ends
     int accountsPerDevice = 5;
-    int accountsPerNetworkHour = 10; // new accounts from one network (IPv4 /24, IPv6 /64) an hour
+    int accountsPerNetworkHour = 10;
+    // Facebook sign-in: a Graph address checks the tokens; without one the game's stand-in SDK's
+    // tokens are checked with the development key (a development peer only).
+    std::string facebookGraphUrl;
+    std::string facebookAppId = "tambrel-local";
+    std::string facebookAppToken; // from the fixture's "facebook_app_token" only, never a flag
+    std::string facebookDevTokenKey =
+        "tambrel-local-facebook"; // new accounts from one network (IPv4 /24, IPv6 /64) an hour
     int pbkdf2Iterations = 100000;
 };
 

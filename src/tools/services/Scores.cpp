@@ -31,7 +31,9 @@ std::int64_t nowMillis()
 }
 
 // A ranking entry with the fields the leaderboards draw; empty avatar fields are left out so the
-// game does not try to fetch a picture from an empty address.
+// game does not try to fetch a picture from an empty address. No platform id (Facebook's) is
+// published: a player is named by the services' own id, and a Facebook player without a
+// "Picture" shows the default avatar.
 Json rankingEntry(const Statement& row, int firstColumn)
 {
     Json entry = Json::object();
@@ -42,8 +44,6 @@ Json rankingEntry(const Statement& row, int firstColumn)
     std::string picture = row.columnText(firstColumn + 4);
     if (!picture.empty())
         entry["Picture"] = picture;
-    if (!row.columnIsNull(firstColumn + 5) && !row.columnText(firstColumn + 5).empty())
-        entry["Fb_Id"] = row.columnText(firstColumn + 5);
     return entry;
 }
 
@@ -262,7 +262,7 @@ Json Scores::topLeaderboard(std::int64_t limitStart) const
     limitStart = std::max<std::int64_t>(0, limitStart);
     // Each player's entry names the song of their best score, read along the best-score index.
     Statement query = db_.prepare(R"sql(
-        SELECT b.id_music, u.id, u.full_name, b.score, b.star, u.picture, u.fb_id
+        SELECT b.id_music, u.id, u.full_name, b.score, b.star, u.picture
         FROM best_scores b JOIN users u ON u.id = b.user_id
         WHERE u.locked = 0
         ORDER BY b.score DESC, b.user_id ASC
@@ -298,7 +298,7 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
 {
     limitStart = std::max<std::int64_t>(0, limitStart);
     Statement query = db_.prepare(R"sql(
-        SELECT u.id, u.full_name, s.score, s.star, u.picture, u.fb_id
+        SELECT u.id, u.full_name, s.score, s.star, u.picture
         FROM scores s JOIN users u ON u.id = s.user_id
         WHERE s.kind = ? AND s.id_music = ? AND u.locked = 0
         ORDER BY s.score DESC, s.updated_at ASC, s.user_id ASC

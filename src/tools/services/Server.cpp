@@ -159,6 +159,10 @@ struct ServicesServer::Impl {
         : options(std::move(opts)), catalogue(options.catalogueDir, options.mediaDir),
           fixture(options.fixtureDir), api(options, catalogue, fixture), http(connectionRules(options))
     {
+        std::fprintf(stderr, "facebook sign-in: %s\n",
+                     options.facebookGraphUrl.empty()
+                         ? "tokens of the game's stand-in SDK (a development peer; set facebook_graph_url)"
+                         : "tokens checked by Graph");
         std::fprintf(stderr, "catalogue %s: %zu songs, %zu adventure levels\n", options.catalogueDir.c_str(),
                      catalogue.size(SongKind::Song), catalogue.size(SongKind::Adventure));
         if (!options.faultsFile.empty())

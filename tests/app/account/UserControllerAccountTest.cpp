@@ -9,6 +9,7 @@
 #include "app/LevelDataAdventure.h"
 #include "app/Stored.h"
 #include "app/UserController.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/json/Settings.h"
 #include "platform/net/Http.h"
 #include "platform/sdk/FacebookSdk.h"
@@ -297,19 +298,20 @@ protected:
     }
 };
 
-TEST_F(FacebookSignInTest, TheProfileGoesToTheServerWithoutTheToken)
+TEST_F(FacebookSignInTest, TheProfileGoesToTheServerWithTheTokenThatProvesIt)
 {
     api.reply("sv2", {200, kSignedIn});
-    signInWith(
-        R"({"login":"success","profile":{"id":"fb77","name":"Ana Lee","first_name":"Ana","last_name":"Lee"}})");
+    signInWith(R"({"login":"success","appId":"app-7","tokenKey":"key-7",)"
+               R"("profile":{"id":"fb77","name":"Ana Lee","first_name":"Ana","last_name":"Lee"}})");
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(platform::sdk::FacebookSdk::RequestedPermissions(), std::vector<std::string>{"public_profile"});
     const auto form = formOf(api.Hits().at(0).body);
     EXPECT_EQ(form.count("typeLogin"), 0u);
+    // The stand-in signs its token as the local services check it: the profile id under the app's key.
+    const std::string token = "EAAdev.fb77." + platform::HmacSha256Hex("key-7", "app-7.fb77");
     EXPECT_EQ(form.at("data_user"), R"({"fb_id":"fb77","name":"Ana Lee","gender":"1","first_name":"Ana",)"
-                                    R"("last_name":"Lee","middle_name":""})");
-    for (auto& [key, value] : form)
-        EXPECT_EQ(value.find("EAA"), std::string::npos) << key;
+                                    R"("last_name":"Lee","middle_name":"","access_token":")" +
+                                        token + R"("})");
     EXPECT_FALSE(UserController::GetInfo().IsNone());
 }
 

@@ -1,12 +1,15 @@
 // Accounts: sign-up and sign-in result codes, automatic and Facebook sign-in, password storage,
 // the diamond balance with its "isHack" rule, and sign-out.
 #include "tools/services/Database.h"
+#include "tools/services/FacebookCheck.h"
 #include "tools/services/ServicesHarness.h"
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -191,24 +194,103 @@ TEST(ServicesAccounts, AutomaticSignInNeedsALiveSession)
               0);
 }
 
-TEST(ServicesAccounts, FacebookSignInFindsOrMakesTheAccount)
+TEST(ServicesAccounts, FacebookSignInNeedsATokenGraphConfirms)
 {
-    ServicesHarness services;
-    Json fb = {{"fb_id", "10001"},    {"name", "Fay Doe"},  {"gender", "1"},
-               {"first_name", "Fay"}, {"last_name", "Doe"}, {"middle_name", ""}};
-    Json first = services.apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(fb)}}).json();
-    ASSERT_EQ(first["result"], 1);
-    EXPECT_EQ(first["user"]["Fb_Id"], "10001");
-    EXPECT_EQ(first["user"]["FullName"], "Fay Doe");
-    EXPECT_FALSE(first["user"].contains("UserName"));
-    Json second =
-        services.apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(fb)}}, "sv2", "device-9")
+    // A Graph token check of our own: tokens, the app each was issued to, and whose they are.
+    httplib::Server graph;
+    std::atomic<int> checks{0};
+    graph.Get("/v1/debug_token", [&](const httplib::Request& req, httplib::Response& res) {
+        ++checks;
+        const std::string token = req.get_param_value("input_token");
+        Json data = {{"is_valid", false}};
+        if (req.get_param_value("access_token") == "test-app|secret") {
+            if (token == "fay-token")
+                data = {{"app_id", "tambrel-test"}, {"is_valid", true}, {"user_id", "10001"}};
+            else if (token == "other-app-token")
+                data = {{"app_id", "someone-else"}, {"is_valid", true}, {"user_id", "10001"}};
+            else if (token == "expired-token")
+                data = {{"app_id", "tambrel-test"}, {"is_valid", false}, {"user_id", "10001"}};
+        }
+        res.set_content(dumpJson(Json{{"data", data}}), "application/json");
+    });
+    const int graphPort = graph.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { graph.listen_after_bind(); });
+    ServicesHarness services(
+        {"--facebook-graph", "http://127.0.0.1:" + std::to_string(graphPort) + "/v1/", "--facebook-app-id",
+         "tambrel-test"},
+        [](const std::filesystem::path& dir) {
+            std::ofstream(dir / "fixture/config.json")
+                << R"({"api_key": ")" << kTestApiKey
+                << R"(", "max_jewel_raise": 100, "accounts_per_device": 3, "facebook_app_token": "test-app|secret"})";
+        });
+    auto facebook = [&](const std::string& fbId, const std::string& token,
+                        const std::string& device = "device-1") {
+        Json user = {{"fb_id", fbId},      {"name", "Fay Doe"}, {"gender", "1"},        {"first_name", "Fay"},
+                     {"last_name", "Doe"}, {"middle_name", ""}, {"access_token", token}};
+        if (token.empty())
+            user.erase("access_token");
+        return services
+            .apiPost("insert_user", {{"jewels", "4"}, {"data_user", dumpJson(user)}}, "sv2", device)
             .json();
+    };
+    struct Case {
+        const char* what;
+        std::string fbId, token;
+    };
+    for (const Case& c : std::vector<Case>{{"no token: an id alone", "10001", ""},
+                                           {"a token Graph does not know", "10001", "made-up"},
+                                           {"another app's token", "10001", "other-app-token"},
+                                           {"a token no longer valid", "10001", "expired-token"},
+                                           {"someone else's id with a good token", "10002", "fay-token"}})
+        EXPECT_EQ(facebook(c.fbId, c.token)["result"], 4) << c.what;
+
+    Json first = facebook("10001", "fay-token");
+    ASSERT_EQ(first["result"], 1);
+    EXPECT_EQ(first["user"]["Fb_Id"], "10001") << "the player's own record keeps the id";
+    EXPECT_EQ(first["user"]["FullName"], "Fay Doe");
+    Json second = facebook("10001", "fay-token", "device-9");
     EXPECT_EQ(second["user"]["UserId"], first["user"]["UserId"]);
     EXPECT_NE(second["user"]["Pwd"], first["user"]["Pwd"]) << "each device gets its own session";
+    EXPECT_GE(checks.load(), 6);
+
+    // Rankings never publish the id a Facebook sign-in is made with.
+    services.apiPost("get_scores_by_music", {{"limitStart", "0"},
+                                             {"IdMusic", "1"},
+                                             {"Score", "40"},
+                                             {"Star", "1"},
+                                             {"UserId", first["user"]["UserId"]},
+                                             {"Pwd", first["user"]["Pwd"]}});
+    for (const std::string& action : {"get_scores_by_music2", "get_top_leaderboard"}) {
+        HttpReply ranking = services.api(action, {{"IdMusic", "1"}, {"limitStart", "0"}});
+        ASSERT_EQ(ranking.json()["list_data"].size(), 1u) << action;
+        EXPECT_EQ(ranking.body.find("10001"), std::string::npos) << action << ": " << ranking.body;
+    }
+
+    // Graph unreachable: nobody signs in through Facebook.
+    graph.stop();
+    serving.join();
+    EXPECT_EQ(facebook("10001", "fay-token")["result"], 4);
 
     EXPECT_EQ(services.apiPost("insert_user", {{"data_user", "not json"}}).json()["result"], 0);
     EXPECT_EQ(services.apiPost("insert_user", {{"data_user", R"({"fb_id": ""})"}}).json()["result"], 4);
+}
+
+TEST(ServicesAccounts, WithoutGraphTheStandInSdksSignedTokensSignIn)
+{
+    ServicesHarness services;
+    auto facebook = [&](const std::string& fbId, const std::string& token) {
+        Json user = {{"fb_id", fbId}, {"name", "Local Player"}, {"access_token", token}};
+        return services.apiPost("insert_user", {{"jewels", "0"}, {"data_user", dumpJson(user)}})
+            .json()["result"];
+    };
+    const std::string token =
+        standInAccessToken("tambrel-local-facebook", "tambrel-local", "100000000000001");
+    EXPECT_EQ(facebook("100000000000001", token), 1);
+    EXPECT_EQ(facebook("100000000000002", token), 4) << "the token names its own user";
+    EXPECT_EQ(
+        facebook("100000000000002", standInAccessToken("a-guessed-key", "tambrel-local", "100000000000002")),
+        4);
+    EXPECT_EQ(facebook("100000000000001", token.substr(0, token.size() - 1) + "0"), 4);
 }
 
 TEST(ServicesAccounts, PasswordsAndTokensNeverReachTheDatabaseInTheClear)
