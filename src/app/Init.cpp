@@ -6,6 +6,7 @@
 #include "app/AdsController.h"
 #include "app/Analytics.h"
 #include "app/FacebookConnect.h"
+#include "app/FullScreen.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
@@ -50,6 +51,7 @@ void Init::Awake()
     Resolution();
     Language::Init();
     Stored::Load();
+    FullScreen::Apply();
 }
 
 void Init::Start()

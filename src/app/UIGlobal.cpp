@@ -4,6 +4,7 @@
 
 #include "Plugins/Ads/AdsManager.h"
 #include "app/EventManager.h"
+#include "app/FullScreen.h"
 #include "app/NotificationController.h"
 #include "app/UIAlert.h"
 #include "platform/App.h"
@@ -27,6 +28,8 @@ void UIGlobal::OnDestroy()
 void UIGlobal::Update()
 {
     backPressed();
+    if (platform::Input::GetKeyDown(platform::Key::F11))
+        FullScreen::Toggle();
 }
 
 void UIGlobal::backPressed()

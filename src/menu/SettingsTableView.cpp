@@ -6,6 +6,7 @@
 #include "app/AudioOffset.h"
 #include "app/ConfigApp.h"
 #include "app/EventManager.h"
+#include "app/FullScreen.h"
 #include "app/Language.h"
 #include "app/NetworkController.h"
 #include "app/Stored.h"
@@ -49,9 +50,10 @@ constexpr float kCardWidth = 660, kCardHeight = 116;
 
 // The settings icons are drawn as symbols of the fonts the game ships, one per image name.
 const std::map<std::string, std::string> kIconGlyphs = {
-    {"language", "文"},    {"music", "\u266A"},    {"sound", "\u266B"},    {"contact", "\u2709"},
-    {"rate", "\u2605"},    {"homepage", "\u2302"}, {"facebook", "f"},      {"youtube", "\u25B6"},
-    {"restore", "\u21BA"}, {"info", "i"},          {"sign_out", "\u2192"}, {"audio_offset", "\u00B1"},
+    {"language", "文"},        {"music", "\u266A"},    {"sound", "\u266B"},    {"contact", "\u2709"},
+    {"rate", "\u2605"},        {"homepage", "\u2302"}, {"facebook", "f"},      {"youtube", "\u25B6"},
+    {"restore", "\u21BA"},     {"info", "i"},          {"sign_out", "\u2192"}, {"audio_offset", "\u00B1"},
+    {"full_screen", "\u25A3"},
 };
 
 GameObject* rowTemplate(Transform* parent)
@@ -169,6 +171,12 @@ JSONNode SettingsTableView::getListSetting()
     hitSound.Set("description",
                  JSONNode(Language::Get(Stored::GetDataSetting("hitSound").AsBool() ? "txt_on" : "txt_off")));
     rows.Add(hitSound);
+    if (FullScreen::Available()) {
+        JSONNode full = settingRow("full_screen", "txt_full_screen", nullptr, "full_screen");
+        full.Set("description",
+                 JSONNode(Language::Get(FullScreen::IsOn() ? "txt_on" : "txt_off") + " (F11)"));
+        rows.Add(full);
+    }
     rows.Add(settingRow("contact", "txt_contact", "description_contact", "contact"));
     rows.Add(settingRow("rate", "txt_rate_app", "description_rate", "rate"));
     rows.Add(settingRow("homepage", "txt_homepage", "description_homepage", "homepage"));
@@ -215,10 +223,17 @@ void SettingsTableView::onAccountChanged()
     buildRows();
 }
 
+void SettingsTableView::Update()
+{
+    if (FullScreen::Available() && FullScreen::IsOn() != fullScreenShown)
+        reloadData();
+}
+
 void SettingsTableView::buildRows()
 {
     if (!tableView)
         return;
+    fullScreenShown = FullScreen::IsOn();
     listSetting = getListSetting();
     RowOptions spacer;
     spacer.id = "empty";
@@ -237,6 +252,7 @@ void SettingsTableView::reloadData()
 {
     if (!tableView)
         return;
+    fullScreenShown = FullScreen::IsOn();
     listSetting = getListSetting();
     for (const JSONNode& row : listSetting.Children()) {
         const int index = tableView->GetIndexAtId(row.Get("name").Value());
@@ -313,6 +329,9 @@ void SettingsTableView::runAction(const std::string& name)
             if (self)
                 self->reloadData();
         });
+    } else if (name == "full_screen") {
+        FullScreen::Toggle();
+        reloadData();
     } else if (name == "hit_sound") {
         Stored::SaveDataSetting("hitSound", JSONNode(!Stored::GetDataSetting("hitSound").AsBool()));
         reloadData();
@@ -354,6 +373,7 @@ void SettingsTableView::restoreSettings()
     Stored::SetDataSetting(AudioOffset::SettingKey, JSONNode(0));
     Stored::SaveDataSetting();
     AudioBackground::SetVolume();
+    FullScreen::Apply();
     reloadData();
     // The rest of the menu relabels too, as after a choice in the language box.
     EventManager::DispatchEvent("changeLanguage");

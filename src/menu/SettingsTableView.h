@@ -1,6 +1,6 @@
 // SettingsTableView: the settings tab: the language row, the music and sound bars, the audio offset
-// (which opens its calibration), contact, rating, the web links, the reset of settings, the privacy
-// policy and the version, drawn through the table view in the current language.
+// (which opens its calibration), full screen on a desktop, contact, rating, the web links, the reset of
+// settings, the privacy policy and the version, drawn through the table view in the current language.
 #pragma once
 
 #include "Plugins/TableView/TableView.h"
@@ -34,6 +34,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
     // "login" and "logout": the sign-out row comes and goes with the account.
     void onAccountChanged();
@@ -44,6 +45,7 @@ private:
     void buildRows();
     void runAction(const std::string& name);
     void restoreSettings();
+    bool fullScreenShown = false; // what the full-screen row says (F11 may switch it meanwhile)
 };
 
 // UISettings: marks the settings page; it has no behaviour of its own.

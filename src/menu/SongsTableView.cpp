@@ -13,8 +13,10 @@
 #include "app/RotateIconLoading.h"
 #include "app/SceneController.h"
 #include "app/Stored.h"
+#include "app/UIAlert.h"
 #include "game/GameManager.h"
 #include "menu/MenuWidgets.h"
+#include "menu/UILogin.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/render/ShapeSprites.h"
@@ -823,6 +825,23 @@ void SongsTableView::onPreviewRelease(BaseRow& row)
             pause->SetActive(false);
         return;
     }
+    playPreview(row);
+}
+
+void SongsTableView::playPreview(BaseRow& row)
+{
+    // The row of the song playing until now shows its play mark again at once.
+    if (AudioBackground::IdMusicCurrent && tableView)
+        if (BaseRow* was = tableView->GetRow(indexOfSong(*AudioBackground::IdMusicCurrent)))
+            if (GameObject* wasArt = TableView::TemplateOf(*was)) {
+                if (GameObject* mark = ChildAt(wasArt, "IconSong/Play"))
+                    mark->SetActive(true);
+                if (GameObject* mark = ChildAt(wasArt, "IconSong/Pause"))
+                    mark->SetActive(false);
+            }
+    GameObject* art = TableView::TemplateOf(row);
+    GameObject* play = ChildAt(art, "IconSong/Play");
+    GameObject* pause = ChildAt(art, "IconSong/Pause");
     Ref<SongsTableView> self(this);
     AudioBackground::Play(row.data, [self] {
         if (!self || !self->tableView || !AudioBackground::IdMusicPrev)
@@ -882,13 +901,36 @@ void SongsTableView::Update()
         settleAfterWheel = false;
         setPositionRowFocus();
     }
+    keys();
+}
+
+// A desktop's keys, while nothing lies over the list: Down and Up move the focus to the next song
+// (a song playing in the menu moves with it, so its mark stays on the focused row), Enter plays the
+// focused song as a touch on it would.
+void SongsTableView::keys()
+{
+    using platform::Input;
+    if (!tableView || indexRowFocus < 0 || UIAlert::IsShowing() || UILogin::IsShowing())
+        return;
+    if (Input::GetKeyDown(Key::Return)) {
+        if (BaseRow* row = tableView->GetRow(indexRowFocus); row && isSongRow(*row) && !isUnplayable(*row)) {
+            GameManager::dataSong = row->data.Clone();
+            SceneController::GotoScene("GamePlay");
+        }
+        return;
+    }
     const bool down = Input::GetKeyDown(Key::Down), up = Input::GetKeyDown(Key::Up);
-    if ((!down && !up) || !tableView || indexRowFocus < 0)
+    if (!down && !up)
         return;
     for (int i = indexRowFocus + (down ? 1 : -1); i >= 0 && i < tableView->GetNumRows(); i += down ? 1 : -1)
         if (BaseRow* row = tableView->GetRow(i); row && isSongRow(*row)) {
             isScrollRowFocus = false;
             glideTo(i);
+            indexRowFocus = i;
+            setColorRowFocus();
+            if (AudioBackground::IdMusicCurrent && !isUnplayable(*row) &&
+                *AudioBackground::IdMusicCurrent != row->data.Get("IdMusic").Value())
+                playPreview(*row);
             return;
         }
 }

@@ -103,4 +103,8 @@ private:
     int indexOfSong(const std::string& IdMusic) const;
     int mySongsVersion = -1;
     void onPreviewRelease(BaseRow& row);
+    // Plays the row's song in the menu, its mark moving from the row of the song played until now.
+    void playPreview(BaseRow& row);
+    // Down, Up and Enter on a desktop.
+    void keys();
 };

@@ -4,12 +4,14 @@
 
 #include "Library/Download.h"
 #include "app/AudioBackground.h"
+#include "app/ConfigApp.h"
 #include "app/EventManager.h"
 #include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/Stored.h"
 #include "app/Toast.h"
 #include "app/UIAlert.h"
+#include "app/UIGlobal.h"
 #include "app/UserController.h"
 #include "menu/MenuArt.h"
 #include "menu/MenuWidgets.h"
@@ -143,8 +145,17 @@ void UIMenu::onShowLogin()
 
 void UIMenu::backPressed()
 {
-    if (!UIBoxLanguage::backPressed() && !UIBoxCalibration::backPressed() && gameObject().activeInHierarchy())
+    if (UIBoxLanguage::backPressed() || UIBoxCalibration::backPressed() || !gameObject().activeInHierarchy())
+        return;
+    // A phone's back button leaves at once, as players of phones expect; the desktop's Escape asks
+    // first, since it is also the key that closes everything else.
+    if (!UIGlobal::backFromEscape) {
         App::Quit();
+        return;
+    }
+    UIAlert::Show(
+        Language::Get("txt_quit"), Language::Format(Language::Get("quit_app"), ConfigApp::AppName),
+        {Language::Get("txt_quit"), Language::Get("txt_cancel")}, [] { App::Quit(); }, [] {});
 }
 
 UIMenu* UIMenu::Create(Transform* canvas)

@@ -236,6 +236,22 @@ void App::SetExitHook(std::function<void()> hook)
 {
     S().exitHook = std::move(hook);
 }
+namespace {
+bool fullScreenWanted = false;
+} // namespace
+
+void App::SetFullScreen(bool on)
+{
+    fullScreenWanted = on;
+    if (Renderer::IsOpen())
+        Renderer::SetFullScreen(on);
+}
+
+bool App::IsFullScreen()
+{
+    return Renderer::IsOpen() ? Renderer::IsFullScreen() : fullScreenWanted;
+}
+
 void App::SetTargetFrameRate(int fps)
 {
     S().targetFrameRate = fps > 0 ? fps : 60;

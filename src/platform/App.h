@@ -59,6 +59,9 @@ public:
     // Called once when the loop ends, however it ends, while the last scene still stands.
     static void SetExitHook(std::function<void()> hook);
     static void SetTargetFrameRate(int fps);
+    // The window in full screen or not; with no window (headless) the wish is only kept.
+    static void SetFullScreen(bool on);
+    static bool IsFullScreen();
 
     // The app going to the background (true) or coming back (false), from the window system; and the
     // app about to quit. One handler each (the shell's persistent object sets them).

@@ -20,7 +20,7 @@ const std::string kFirstSongRow = "Canvas/Tabs/TabContent/songs/SongsTableView/V
 const std::string kTapToStart = "Canvas/PlayGame";
 // The settings tab's reset row, low on the list: a drag brings it into view.
 const std::string kSettingsResetRow =
-    "Canvas/Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 11";
+    "Canvas/Tabs/TabContent/settings/SettingsTableView/Viewport/Content/Row 12";
 
 std::string tap(double t, const std::string& path)
 {
@@ -93,12 +93,15 @@ TEST(ScriptedApp, TheBackKeyInTheMenuQuitsTheAppAndTheReportIsWrittenThen)
 
 TEST(ScriptedApp, AnOpenAlertIsOnTopAndTheBackKeyClosesOnlyIt)
 {
-    // The settings tab, a drag that brings its reset row into view, and a tap on the row: the
+    // The settings tab, two drags that bring its reset row into view, and a tap on the row: the
     // reset asks first.
     const std::string resetAsked = tap(2.5, "Canvas/Tabs/TabBar/3") + R"(,
         {"t": 3.0, "x": 360, "y": 300, "down": true},
-        {"t": 3.05, "x": 360, "y": 500}, {"t": 3.1, "x": 360, "y": 700}, {"t": 3.15, "x": 360, "y": 1000},
-        {"t": 3.6, "x": 360, "y": 1000, "down": false}, )" +
+        {"t": 3.05, "x": 360, "y": 500}, {"t": 3.1, "x": 360, "y": 750}, {"t": 3.15, "x": 360, "y": 1000},
+        {"t": 3.6, "x": 360, "y": 1000, "down": false},
+        {"t": 3.8, "x": 360, "y": 300, "down": true},
+        {"t": 3.85, "x": 360, "y": 400}, {"t": 3.9, "x": 360, "y": 500},
+        {"t": 4.3, "x": 360, "y": 500, "down": false}, )" +
                                    tap(5, kSettingsResetRow);
     struct Case {
         std::string script;

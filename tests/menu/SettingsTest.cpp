@@ -48,9 +48,11 @@ protected:
 TEST_F(SettingsTest, TheRowsComeInTheirOrderWithTheirTexts)
 {
     openSettings();
+    // A desktop has its full-screen row after the audio offset.
     const std::vector<std::string> ids{
-        "empty", "language", "music",   "sound",   "audio_offset",    "hit_sound",      "contact",
-        "rate",  "homepage", "fanpage", "youtube", "restore_setting", "privacy_policy", "info"};
+        "empty",     "language",    "music",           "sound",          "audio_offset",
+        "hit_sound", "full_screen", "contact",         "rate",           "homepage",
+        "fanpage",   "youtube",     "restore_setting", "privacy_policy", "info"};
     ASSERT_EQ(screen->tableView->GetNumRows(), static_cast<int>(ids.size()));
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(screen->tableView->GetRow(static_cast<int>(i))->id, ids[i]);

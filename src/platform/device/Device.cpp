@@ -193,6 +193,14 @@ int Device::SystemMemorySize() {
 
 void Device::SetSystemMemorySize(int megabytes) { state().memory = megabytes; }
 
+bool Device::IsDesktop() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+  return false;
+#else
+  return true;
+#endif
+}
+
 int Device::ScreenWidth() { return state().screenWidth; }
 
 int Device::ScreenHeight() { return state().screenHeight; }

@@ -52,6 +52,9 @@ public:
   // recording tests only log "OpenURL: <url>" and keep the address in
   // OpenedURLs. Returns false for a refused address.
   static bool OpenURL(const std::string &url);
+  // A desktop computer (a keyboard, a window that may go full screen); false on
+  // a phone.
+  static bool IsDesktop();
   static void SetHeadless(bool headless);
   static bool IsHeadless();
   static void SetRecordOpenURL(bool record);

@@ -53,6 +53,11 @@ public:
     // The size assumed while no window is open (e.g. from --window WxH in headless runs).
     static void SetDefaultSize(int width, int height);
 
+    // Full screen at the desktop's own size, or back to the window; false when no window is open or
+    // the display refuses.
+    static bool SetFullScreen(bool on);
+    static bool IsFullScreen();
+
     static void SetTargetFrameRate(int framesPerSecond);
     static int targetFrameRate();
     static void SetVSync(bool on);
