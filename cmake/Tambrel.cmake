@@ -58,7 +58,8 @@ function(tambrel_test NAME)
     TAMBREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TAMBREL_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TAMBREL_VERSION="${PROJECT_VERSION}" TAMBREL_VERSION_CODE=${TAMBREL_VERSION_CODE})
   # The operator's own settings file must not reach into a test run.
-  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
+  # Labelled with the binary's name, so `ctest -L` runs the tests of chosen binaries (scripts/sanitize.sh).
+  gtest_discover_tests(${NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${NAME}
     ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
 

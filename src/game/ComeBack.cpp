@@ -6,6 +6,7 @@
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Text.h"
@@ -146,7 +147,8 @@ std::optional<double> ComeBack::Begin()
     piece->isHolding = false;
     isCounting = true;
     shown = 0;
-    Log::Write("Back into the run: the song goes back to " + std::to_string(returnSeconds) +
+    Log::Write("Back into the run at " + std::to_string(Time::timeAsDouble) +
+               " s of game time: the song goes back to " + std::to_string(returnSeconds) +
                " s, the next landing at " + std::to_string(landing) + " s");
     return returnSeconds;
 }

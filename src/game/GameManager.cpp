@@ -336,6 +336,7 @@ Routine GameManager::playOnNextFrame()
     PlayAudio();
     if (MovePlayer::Instance)
         MovePlayer::Instance->SongStarted(audioSource.get());
+    Log::Write("The song starts at " + std::to_string(Time::timeAsDouble) + " s of game time");
 }
 
 // A paused song resumes where it stopped; a stopped one starts from the top.

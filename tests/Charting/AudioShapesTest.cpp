@@ -62,7 +62,7 @@ bool haveFfmpeg()
 TEST(AudioShapes, EverySongShapeCharts)
 {
     if (!haveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh)";
+        FAIL() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
     const std::string in = "-i '" + baseSong() + "' ";
     const std::string cover = made("cover.jpg", "-f lavfi -i 'nullsrc=s=1600x1600,geq=random(1)*255:128:128' "
                                                 "-frames:v 1 -q:v 1");
@@ -109,7 +109,7 @@ TEST(AudioShapes, EverySongShapeCharts)
 TEST(AudioShapes, SignalsThatAreNoSongSayWhy)
 {
     if (!haveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh)";
+        FAIL() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
     struct Case {
         std::string name;
         std::string args;
@@ -136,7 +136,7 @@ TEST(AudioShapes, SignalsThatAreNoSongSayWhy)
 TEST(AudioShapes, ASongExactlyAtTheLengthLimitsDecodes)
 {
     if (!haveFfmpeg())
-        GTEST_SKIP() << "ffmpeg is not installed (scripts/install-deps.sh)";
+        FAIL() << "ffmpeg is not installed (scripts/install-deps.sh installs it)";
     Charting::DecodeLimits limits;
     limits.maxSeconds = 12;
     for (const std::string& name :

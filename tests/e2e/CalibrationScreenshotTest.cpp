@@ -24,7 +24,7 @@ std::shared_ptr<platform::Texture2D> shoot(const std::string& code, const std::s
 TEST(CalibrationScreenshot, TheBoxShowsItsPadAndButtonsInEnglishAndKorean)
 {
     if (!e2e::HasVirtualDisplay())
-        GTEST_SKIP() << "xvfb-run is not installed";
+        FAIL() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
     const Color save = Color::FromHex(0xFFC857), button = Color::FromHex(0x3A3F73),
                 pad = Color::FromHex(0x2A2D5A);
     auto english = shoot("en", "en_US.UTF-8");

@@ -22,7 +22,7 @@ std::shared_ptr<platform::Texture2D> shoot(const std::string& code, const std::s
 TEST(LoginScreenshot, TheBoxShowsItsButtonsInEnglishAndVietnamese)
 {
     if (!e2e::HasVirtualDisplay())
-        GTEST_SKIP() << "xvfb-run is not installed";
+        FAIL() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
     const Color signIn = Color::FromHex(0xFF5C8A), facebook = Color::FromHex(0x1877F2);
     auto english = shoot("en", "en_US.UTF-8");
     auto vietnamese = shoot("vi", "vi_VN.UTF-8");

@@ -101,6 +101,10 @@ TEST(ReplayRun, ARunOnASoundDeviceReplaysHeadlessToTheSameScoreAndStars)
     const e2e::AppRun recorded = recordRun("6", 7, replay, "--simulated-device 42");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
     ASSERT_TRUE(recorded.report.Get("completed").AsBool()) << recorded.report.ToString();
+    // The course kept with the music the device played: never a whole 46 ms fill of the simulated
+    // device behind or ahead, and well within one on average.
+    EXPECT_LT(recorded.report.Get("worstDriftMs").AsFloat(), 46) << recorded.report.ToString();
+    EXPECT_LT(recorded.report.Get("driftMeanMs").AsFloat(), 20) << recorded.report.ToString();
     // The device moved the clock by uneven steps: no single run of equal advances.
     const JSONNode clock = JSONNode::Parse(e2e::readFile(replay)).Get("clock");
     ASSERT_GT(clock.Count(), 100);

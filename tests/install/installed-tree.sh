@@ -32,18 +32,12 @@ for size in 16 22 24 32 48 64 128 256; do
   [ -f "$PREFIX/share/icons/hicolor/${size}x${size}/apps/tambrel.png" ] || fail "no ${size}x${size} icon"
 done
 
-# scripts/install-deps.sh installs both validators; a machine without them only skips the check.
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$PREFIX/share/applications/com.tambrel.Tambrel.desktop" || fail "desktop entry"
-else
-  echo "note: desktop-file-validate is not installed; desktop entry not validated"
-fi
-if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$PREFIX/share/metainfo/com.tambrel.Tambrel.metainfo.xml" >"$WORK/appstream.log" ||
-    { cat "$WORK/appstream.log" >&2; fail "metainfo"; }
-else
-  echo "note: appstreamcli is not installed; metainfo not validated"
-fi
+# scripts/install-deps.sh installs both validators; without them the check fails rather than pass unchecked.
+command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is not installed (scripts/install-deps.sh)"
+desktop-file-validate "$PREFIX/share/applications/com.tambrel.Tambrel.desktop" || fail "desktop entry"
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed (scripts/install-deps.sh)"
+appstreamcli validate --no-net "$PREFIX/share/metainfo/com.tambrel.Tambrel.metainfo.xml" >"$WORK/appstream.log" ||
+  { cat "$WORK/appstream.log" >&2; fail "metainfo"; }
 
 # Hides both folders for the command only: the mounts live and die in the command's own namespace.
 HIDE=0

@@ -127,7 +127,7 @@ TEST(GameBinary, MissingDataOrBadSettingsStopWithOneLineNamingThem)
 TEST(GameBinary, ShowcaseScreenshotUnderAVirtualDisplay)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+        FAIL() << "xvfb-run is not installed (scripts/install-deps.sh installs it)";
     const fs::path dir = freshFolder("shot");
     const fs::path shot = dir / "demo.png";
     Result r = run("LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 720x1280x24' " + kGame +

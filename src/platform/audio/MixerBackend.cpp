@@ -14,12 +14,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace platform {
 
 namespace {
 
 int gSession = 0;
+// What the open session has loaded and not yet freed: closing the device frees them, since the mixer
+// does not, and the clips holding them only find out by their session number later.
+std::unordered_set<Mix_Music*> gMusics;
+std::unordered_set<Mix_Chunk*> gChunks;
 // The device buffer asked for at opening, in sample frames.
 constexpr int bufferFrames = 1024;
 // The device's sample frames a second and bytes a frame, as it opened.
@@ -97,8 +102,11 @@ public:
             clip.deviceSession = gSession;
         }
         if (!clip.music) {
-            clip.music = Mix_LoadMUS(clip.path.c_str());
-            if (!clip.music)
+            Mix_Music* music = Mix_LoadMUS(clip.path.c_str());
+            clip.music = music;
+            if (music)
+                gMusics.insert(music);
+            else
                 Log::Write("Audio: cannot stream " + clip.path + ": " + Mix_GetError());
         }
         return clip.music != nullptr;
@@ -112,8 +120,11 @@ public:
             clip.deviceSession = gSession;
         }
         if (!clip.chunk) {
-            clip.chunk = Mix_LoadWAV(clip.path.c_str());
-            if (!clip.chunk)
+            Mix_Chunk* chunk = Mix_LoadWAV(clip.path.c_str());
+            clip.chunk = chunk;
+            if (chunk)
+                gChunks.insert(chunk);
+            else
                 Log::Write("Audio: cannot decode " + clip.path + ": " + Mix_GetError());
         }
         return clip.chunk != nullptr;
@@ -286,13 +297,13 @@ public:
     void release(AudioClip& clip) override
     {
         if (clip.deviceSession != gSession)
-            return; // made by a device session that has closed; the mixer freed it then
+            return; // made by a device session that has closed, which freed it
         if (musicOwner && musicOwner->clip.get() == &clip)
             musicOwner = nullptr;
-        if (clip.music)
-            Mix_FreeMusic(static_cast<Mix_Music*>(clip.music));
-        if (clip.chunk)
-            Mix_FreeChunk(static_cast<Mix_Chunk*>(clip.chunk));
+        if (auto* music = static_cast<Mix_Music*>(clip.music); music && gMusics.erase(music))
+            Mix_FreeMusic(music);
+        if (auto* chunk = static_cast<Mix_Chunk*>(clip.chunk); chunk && gChunks.erase(chunk))
+            Mix_FreeChunk(chunk);
         clip.music = nullptr;
         clip.chunk = nullptr;
     }
@@ -338,6 +349,12 @@ void CloseMixerBackend()
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     Mix_SetPostMix(nullptr, nullptr);
+    for (Mix_Music* music : gMusics)
+        Mix_FreeMusic(music);
+    for (Mix_Chunk* chunk : gChunks)
+        Mix_FreeChunk(chunk);
+    gMusics.clear();
+    gChunks.clear();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -217,7 +217,7 @@ TEST(Crypto, HouseAdCopyBehavesTheSame)
 TEST(Crypto, OpensslReadsWhatWeWrite)
 {
     if (!haveOpenssl())
-        GTEST_SKIP() << "no openssl binary";
+        FAIL() << "no openssl binary (scripts/install-deps.sh installs it)";
     Bytes plain;
     for (int i = 0; i < 1000; ++i)
         plain.push_back(uint8_t(i * 37));
@@ -236,7 +236,7 @@ TEST(Crypto, OpensslReadsWhatWeWrite)
 TEST(Crypto, WeReadWhatOpensslWrites)
 {
     if (!haveOpenssl())
-        GTEST_SKIP() << "no openssl binary";
+        FAIL() << "no openssl binary (scripts/install-deps.sh installs it)";
     std::string text = "{\"star\":3,\"score\":1200}";
     std::string in = tempPath("crypto-theirs.plain"), out = tempPath("crypto-theirs.bin");
     writeFile(in, Bytes(text.begin(), text.end()));

@@ -30,8 +30,9 @@ std::string runTool(const std::string& arguments)
 
 TEST_F(ShowSaveTest, PrintsEveryKnownFileByRole)
 {
-    if (!std::filesystem::exists(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool"))
-        GTEST_SKIP() << "tambrel-tool is not built in this build folder";
+    // The tool is what this test is about: without it the test fails, it does not pass by skipping.
+    ASSERT_TRUE(std::filesystem::exists(std::string(TAMBREL_BINARY_DIR) + "/bin/tambrel-tool"))
+        << "tambrel-tool is not built in this build folder";
     Stored::Load();
     LevelData::synchronization(JSONNode::Parse(R"([{"IdMusic":"4","star":"2"}])"));
     writeRaw(LevelDataAdventure::filenameDataLevel, "cut short");

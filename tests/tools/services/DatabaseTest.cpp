@@ -17,11 +17,7 @@ std::unique_ptr<Database> openTestDatabase(const std::filesystem::path& dir)
 {
     if (!usesPostgres())
         return Database::open((dir / "test.sqlite").string(), 8);
-    {
-        std::unique_ptr<Database> admin = Database::open(postgresAddress(), 1);
-        admin->write([&] { admin->execFixed("CREATE SCHEMA concurrent"); });
-    }
-    return Database::open(postgresAddress() + "?options=-csearch_path%3Dconcurrent", 8);
+    return Database::open(postgresSchema("concurrent"), 8);
 }
 
 } // namespace

@@ -13,14 +13,6 @@ using namespace services::test;
 
 namespace {
 
-// A schema of its own on the private server; the copy goes there.
-std::string emptyTarget(const std::string& name)
-{
-    std::unique_ptr<Database> admin = Database::open(postgresAddress(), 1);
-    admin->write([&] { admin->execFixed(("CREATE SCHEMA " + name).c_str()); });
-    return postgresAddress() + "?options=-csearch_path%3D" + name;
-}
-
 Json signUp(ServicesHarness& services, const std::string& name, const std::string& device)
 {
     Fields form = {
@@ -51,7 +43,7 @@ TEST(ServicesMigrate, ARunningGamesFileArrivesWholeAndAnswersTheSame)
     const std::string before = boards(game);
 
     // The services keep running on the file while it is copied.
-    const std::string target = emptyTarget("migrated");
+    const std::string target = postgresSchema("migrated");
     MigrateResult result = migrateDatabase((game.dir() / "game.sqlite").string(), target);
     ASSERT_TRUE(result.ok()) << result.error;
     std::map<std::string, long long> rows;

@@ -19,12 +19,7 @@ std::unique_ptr<Database> openTestDatabase()
 {
     if (!usesPostgres())
         return Database::open(":memory:");
-    const std::string schema = "ranks" + std::to_string(getpid());
-    {
-        std::unique_ptr<Database> admin = Database::open(postgresAddress(), 1);
-        admin->write([&] { admin->execFixed(("CREATE SCHEMA " + schema).c_str()); });
-    }
-    return Database::open(postgresAddress() + "?options=-csearch_path%3D" + schema, 2);
+    return Database::open(postgresSchema("ranks" + std::to_string(getpid())), 2);
 }
 
 std::int64_t sortedCountAbove(const std::vector<std::int64_t>& sorted, std::int64_t score)

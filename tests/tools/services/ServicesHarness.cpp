@@ -131,6 +131,13 @@ const std::string& postgresAddress()
     return privatePostgres().address;
 }
 
+std::string postgresSchema(const std::string& name)
+{
+    std::unique_ptr<Database> admin = Database::open(postgresAddress(), 1);
+    admin->write([&] { admin->execFixed(("CREATE SCHEMA " + name).c_str()); });
+    return postgresAddress() + "?options=-csearch_path%3D" + name;
+}
+
 std::string ServicesHarness::storedText() const
 {
     if (!usesPostgres()) {
@@ -193,11 +200,8 @@ ServicesHarness::ServicesHarness(std::vector<std::string> extraArgs,
         prepare(dir_);
     database_ = dbPath().string();
     if (usesPostgres()) {
-        PrivatePostgres& server = privatePostgres();
-        schema_ = "t" + std::to_string(++server.schemas);
-        std::unique_ptr<Database> db = Database::open(server.address, 1);
-        db->write([&] { db->execFixed(("CREATE SCHEMA " + schema_).c_str()); });
-        database_ = server.address + "?options=-csearch_path%3D" + schema_;
+        schema_ = "t" + std::to_string(++privatePostgres().schemas);
+        database_ = postgresSchema(schema_);
     }
 
     std::vector<std::string> args = {TAMBREL_BINARY_DIR "/bin/tambrel-services",

@@ -87,5 +87,7 @@ std::string readHttpReply(int fd);
 bool usesPostgres();
 // The address of that server's database; throws when it cannot be started.
 const std::string& postgresAddress();
+// A new, empty schema of that name on it, and the address whose tables land there.
+std::string postgresSchema(const std::string& name);
 
 } // namespace services::test
