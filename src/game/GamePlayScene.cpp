@@ -349,6 +349,15 @@ void buildScene()
     for (GameObject* m : BuildMeteors(&canvasObject->transform(), hud.comboText, camera, piece, meteorCount))
         jump->meteor.push_back(m);
     jump->linePre = TrailTemplate(materials);
+    // The mark a missed landing leaves on its tile: a red plate over the marker, flat on the tile.
+    auto missRed = materials.pentagon->Clone();
+    missRed->name = "miss";
+    missRed->shader = ShaderKind::Unlit;
+    missRed->blendMode = BlendMode::Transparent;
+    missRed->SetMainColor(Color(1, 0.18f, 0.22f, 0.85f));
+    GameObject* missMark = cube("MissMark", nullptr, Vector3(0), {tileWidth, 0.04f, 1.2f}, missRed);
+    missMark->SetActive(false);
+    jump->missMark = missMark;
 
     // The course: tile designs (one of four carries a live bomb), the finish and the star.
     const TileLook look{materials.tiles,    materials.fuse,

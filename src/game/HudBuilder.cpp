@@ -82,14 +82,15 @@ constexpr int kButtonRadius = 28;
 // The result panel.
 constexpr float kResultWidth = 620;
 constexpr float kResultHeight = 1200;
-constexpr float kStarRowY = 425;
+constexpr float kStarRowY = 436;
 constexpr float kStarSide = 64, kStarMiddle = 86; // the middle star is the big one
 constexpr float kStarSpacing = 120;
-constexpr float kResultScoreY = 330;
-constexpr int kResultScoreFont = 96;
-constexpr float kBestY = 258;
+constexpr float kResultScoreY = 348;
+constexpr int kResultScoreFont = 84;
+constexpr float kBestY = 290;
 // The song's ranking sits between the best score and the Next card: its list above, the own row below.
-constexpr float kRankingTop = 220, kRankingBottom = -205;
+constexpr float kJudgementsY = 232; // the run's accuracy, counts and timing, three lines
+constexpr float kRankingTop = 188, kRankingBottom = -205;
 constexpr float kResultButtonsY = -395;
 // The continue panel.
 constexpr float kContinueWidth = 620;
@@ -447,6 +448,14 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
     best->color = kInkSoft;
     best->fontStyle = FontStyle::Normal;
     ui->bestScoreTxt = best;
+    Text* judgements = label("TextJudgements", p, "", 22, Vector2(0.5f, 0.5f), Vector2(0, kJudgementsY),
+                             Vector2(kResultWidth - 60, 90));
+    judgements->fontStyle = FontStyle::Normal;
+    judgements->color = kInkSoft;
+    judgements->resizeTextForBestFit = true;
+    judgements->resizeTextMinSize = 16;
+    judgements->resizeTextMaxSize = 22;
+    ui->judgementsTxt = judgements;
 
     GameObject* ranking = uiObject("Ranking", p, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
                                    Vector2(0, (kRankingTop + kRankingBottom) / 2),

@@ -244,7 +244,10 @@ void observeGame(RunReport& r, Watch& w)
     }
     if (game && UIManager::Instance) {
         r.score = UIManager::Instance->CurrentScore();
-        r.stars = std::max(UIManager::Instance->CurrentStar(), StarDiamondActive::numStars);
+        // The result screen has the last word: a third star also asks for accuracy.
+        r.stars = UIManager::Instance->ResultShown()
+                      ? UIManager::Instance->CurrentStar()
+                      : std::max(UIManager::Instance->CurrentStar(), StarDiamondActive::numStars);
     }
     // The last rank the result screen's ranking showed stays in the report after the screen is left.
     if (LeaderboardTableView::Instance)

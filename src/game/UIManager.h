@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -33,6 +34,7 @@ public:
     std::vector<platform::Ref<platform::GameObject>> totalStars;
     platform::Ref<platform::Text> totalScoreTxt;
     platform::Ref<platform::Text> bestScoreTxt;
+    platform::Ref<platform::Text> judgementsTxt; // the result panel's accuracy, counts and timing
     platform::Ref<platform::Text> scoreTxt;
     platform::Ref<platform::Image> mask;
     platform::Ref<platform::Image> imgFill;
@@ -102,6 +104,14 @@ public:
     static bool VideoOfferAllowed(int countFailGame, int countShowRewardSaveMe, int r, int n);
     // Whether the balance pays the current offer's price (a watched replay pays nothing).
     bool DiamondsCoverPrice() const;
+    // The stars a run earns: those it took on the course, but a third only with this accuracy, so a
+    // run that finishes with its landings off the beat earns two.
+    static constexpr double thirdStarAccuracy = 75;
+    static int StarsEarned(int starsTaken, const judgement::Tally& tally);
+    // The result panel's lines on the run's judgements: accuracy and best combo, the counts per
+    // judgement, and the mean and spread of the timing error.
+    std::string JudgementSummary() const;
+    bool ResultShown() const { return resultShown; }
     // Asks once per installation for a store rating; callback(true) when the player went to rate.
     void ShowRateApp(std::function<void(bool)> callback);
 

@@ -31,6 +31,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -113,6 +115,15 @@ void showDiamondOption(GameObject* button, bool payable)
     group->alpha = payable ? 1.0f : kUnpayableAlpha;
 }
 
+// A text's "{1}" filled in (Language::Format fills "{0}").
+std::string withSecond(std::string text, const std::string& value)
+{
+    const size_t at = text.find("{1}");
+    if (at != std::string::npos)
+        text.replace(at, 3, value);
+    return text;
+}
+
 JSONNode adventureTab()
 {
     JSONNode params = JSONNode::NewObject();
@@ -132,6 +143,10 @@ void UIManager::ShowUIComplete()
     GameObject* buttons = child(uiComplete, "Buttons");
     if (buttons)
         FadeCanvas::FadeOut(buttons, 0, {}, this);
+
+    numStars = StarsEarned(numStars, tally);
+    if (judgementsTxt)
+        judgementsTxt->text = JudgementSummary();
 
     JSONNode song = GameManager::dataSong;
     std::string newBestOf;
@@ -200,6 +215,33 @@ void UIManager::ShowUIComplete()
                 countScore();
         },
         numStars + 1, this);
+}
+
+int UIManager::StarsEarned(int starsTaken, const judgement::Tally& tally)
+{
+    if (starsTaken >= 3 && tally.accuracyPercent() < thirdStarAccuracy)
+        return 2;
+    return starsTaken;
+}
+
+std::string UIManager::JudgementSummary() const
+{
+    auto fixed = [](double value, int decimals) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        return std::string(text);
+    };
+    const double mean = std::round(tally.meanMs());
+    const std::string signedMean = (mean > 0 ? "+" : "") + fixed(mean, 0);
+    const std::string upper[] = {Language::ToUpper(Language::Get("result_accuracy")),
+                                 Language::ToUpper(Language::Get("result_best_combo"))};
+    return upper[0] + " " + fixed(tally.accuracyPercent(), 1) + "%   " + upper[1] + " " +
+           std::to_string(bestCombo) + "\n" + Language::Get("judgement_perfect") + " " +
+           std::to_string(tally.perfect) + "   " + Language::Get("judgement_good") + " " +
+           std::to_string(tally.good) + "   " + Language::Get("judgement_miss") + " " +
+           std::to_string(tally.miss) + "\n" +
+           withSecond(Language::Format(Language::Get("result_timing"), signedMean),
+                      fixed(tally.spreadMs(), 0));
 }
 
 void UIManager::ShowUIGameover()

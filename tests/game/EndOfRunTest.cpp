@@ -145,6 +145,42 @@ TEST_F(EndOfRun, StarsAreRevealedEvery350MsAndTheCountFollows)
     }
 }
 
+TEST_F(EndOfRun, AThirdStarAsksForAccuracyAndTheResultShowsTheJudgements)
+{
+    using judgement::Grade;
+    struct Case {
+        int perfect, good;
+        int saved; // stars saved for a run that took all three
+    };
+    // No landing on the beat no longer earns three stars; three quarters of the way does.
+    for (const Case& c : std::vector<Case>{{0, 40, 2}, {20, 20, 3}, {19, 21, 2}, {40, 0, 3}}) {
+        SCOPED_TRACE(std::to_string(c.perfect) + " perfect, " + std::to_string(c.good) + " good");
+        LevelData::clearData();
+        openSong("1");
+        for (int i = 0; i < c.perfect; ++i)
+            ui->addJudgement(Grade::Perfect, i % 2 ? 10 : -10);
+        for (int i = 0; i < c.good; ++i)
+            ui->addJudgement(Grade::Good, 50);
+        ui->setStar(3, -140, -640);
+        ui->ShowUIComplete();
+        EXPECT_EQ(ui->CurrentStar(), c.saved);
+        EXPECT_EQ(LevelData::getStar("1"), c.saved);
+        World::Clear();
+        Tween::Clear();
+    }
+    EXPECT_EQ(UIManager::StarsEarned(2, judgement::Tally{}), 2);
+
+    openSong("1");
+    for (int i = 0; i < 7; ++i)
+        ui->addJudgement(Grade::Perfect, i % 2 ? 20 : 0);
+    ui->addJudgement(Grade::Good, -36);
+    ui->addJudgement(Grade::Miss, -200);
+    ui->ShowUIComplete();
+    // 7 perfect and 1 good of 9: 83.3 %; the eight that landed average +3 ms, spread 17 ms.
+    EXPECT_EQ(ui->judgementsTxt->text, "ACCURACY 83.3%   BEST COMBO 7\nPerfect 7   Good 1   Miss 1\n"
+                                       "Average +3 ms · spread 17 ms");
+}
+
 TEST_F(EndOfRun, TheCountTakesTwoSecondsPer500PointsAtMostTwo)
 {
     struct Case {

@@ -281,14 +281,18 @@ TEST_F(DownloadTest, ANotFoundFileLeavesNoPartialFileAndReportsOnce)
     pump([&] { return server.Requests().size() >= 2 && platform::Http::ActiveCount() == 0; });
     frames(30);
 
+    // The other half's progress may still come after the first error (the MIDI can fail while the
+    // MP3 is loading); what matters is one error and no completion.
     int errors = 0;
+    std::string error;
     for (const auto& r : reports) {
         EXPECT_FALSE(isCompletion(r));
         errors += static_cast<int>(r.count("error"));
+        if (r.count("error"))
+            error = r.at("error");
     }
     EXPECT_EQ(errors, 1);
-    ASSERT_TRUE(reports.back().count("error"));
-    EXPECT_NE(reports.back().at("error").find("404"), std::string::npos) << reports.back().at("error");
+    EXPECT_NE(error.find("404"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(cached("abc.mp3")));
     EXPECT_FALSE(fs::exists(cached("abc.mid")));
     EXPECT_TRUE(partFiles().empty());

@@ -97,6 +97,24 @@ TEST_F(ZelvaneAdsTest, TheInventoryIsFetchedAndKeptEnciphered)
     EXPECT_TRUE(fs::is_directory(platform::Device::CachePath() + "/zelvaneads"));
 }
 
+// An inventory reply over its cap is cut off like a lost connection: nothing of it is taken or
+// kept, and "init" still comes.
+TEST_F(ZelvaneAdsTest, AnInventoryOverItsCapIsNotTaken)
+{
+    const Plugins::Ads::AdsLimits before = Plugins::Ads::AdsLimits::Current();
+    Plugins::Ads::AdsLimits small = before;
+    small.maxReplyBytes = 64;
+    Plugins::Ads::AdsLimits::Configure(small);
+    Start(threeInterstitials(R"({"isSenquenceInterstitial": false})"));
+    Plugins::Ads::AdsLimits::Configure(before);
+    EXPECT_TRUE(house.isInit);
+    EXPECT_TRUE(house.InfoAds.Get("data").IsNone());
+    EXPECT_TRUE(Library::libFile::LoadFileJson(Plugins::Ads::Md5::Hash("zelvane_ads"))
+                    .Get("InfoAds")
+                    .Get("data")
+                    .IsNone());
+}
+
 TEST_F(ZelvaneAdsTest, AFailedFetchKeepsTheCachedInventoryAndStillSendsInit)
 {
     JSONNode cached = JSONNode::NewObject();
