@@ -3,9 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace services {
 
@@ -33,17 +33,21 @@ std::optional<Json> Fixture::readJson(const std::string& name) const
     // A file is parsed again only when its time or size has changed, so an edit still counts at
     // once while a busy server does not read and parse it for every request.
     const std::string path = dir_ + "/" + name;
-    std::error_code error;
-    const auto stamp = std::filesystem::last_write_time(path, error);
-    const auto size = error ? 0 : std::filesystem::file_size(path, error);
-    if (error)
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
+    const Stamp stamp{info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_size};
+    std::shared_ptr<const Json> cached;
+    bool fresh = false;
     {
         std::lock_guard lock(mutex_);
-        if (auto found = parsed_.find(name);
-            found != parsed_.end() && found->second.stamp == stamp && found->second.size == size)
-            return found->second.value ? std::optional<Json>(*found->second.value) : std::nullopt;
+        if (auto found = parsed_.find(name); found != parsed_.end() && found->second.stamp == stamp) {
+            cached = found->second.value;
+            fresh = true;
+        }
     }
+    if (fresh)
+        return cached ? std::optional<Json>(*cached) : std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -51,7 +55,7 @@ std::optional<Json> Fixture::readJson(const std::string& name) const
     text << in.rdbuf();
     std::optional<Json> value = parseJson(text.str());
     std::lock_guard lock(mutex_);
-    parsed_[name] = {stamp, size, value ? std::make_shared<const Json>(*value) : nullptr};
+    parsed_[name] = {stamp, value ? std::make_shared<const Json>(*value) : nullptr};
     return value;
 }
 

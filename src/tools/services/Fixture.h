@@ -5,7 +5,6 @@
 
 #include "tools/services/Json.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,9 +36,12 @@ public:
     Json players() const;
 
 private:
+    struct Stamp {
+        long long seconds = 0, nanoseconds = 0, size = 0; // the file's change time and size
+        bool operator==(const Stamp&) const = default;
+    };
     struct Parsed {
-        std::filesystem::file_time_type stamp;
-        std::uintmax_t size = 0;
+        Stamp stamp;
         std::shared_ptr<const Json> value; // null: the file is not JSON
     };
     std::string dir_;
