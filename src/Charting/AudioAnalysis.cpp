@@ -1,10 +1,10 @@
-// AudioAnalysis: aubio's spectral-flux onsets, loudness and yinfast pitch per step; a low-pass
-// energy rise for the kick drum; and the QM DSP library's complex-domain onset curve, tempo
-// tracker and dynamic-programming beat tracker, set up as its bar-and-beat tracker sets them
-// (11.6 ms steps, a window of two steps, no whitening). That tracker found the tempo of recorded
-// rock, metal, electronic and acoustic songs where aubio's own tracker lost two in three
-// (tools/charting/real_songs.py measures it); yinfast was the one pitch method confident on a
-// full mix.
+// AudioAnalysis: the QM DSP library's complex-domain onset curve, tempo tracker and
+// dynamic-programming beat tracker, set up as its bar-and-beat tracker sets them (11.6 ms steps, a
+// window of two steps, no whitening); from the same frame's spectrum the onset and kick curves;
+// aubio's loudness and yinfast pitch. That tracker found the tempo of recorded songs where aubio's
+// own lost two in three (tools/charting/real_songs.py measures it); yinfast was the one pitch
+// method confident on a full mix. One spectrum a step for the three onset curves keeps charting
+// within the time the trackers alone take.
 #include "Charting/AudioAnalysis.h"
 
 #include <aubio/aubio.h>
@@ -12,45 +12,43 @@
 #include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace Charting {
 namespace {
 
-constexpr unsigned Window = 1024;
 constexpr unsigned Hop = 256;
 constexpr unsigned CueWindow = 2 * Hop; // the bar-and-beat tracker's frame: two steps
 constexpr unsigned PitchWindow = 1024;
 constexpr unsigned PitchHop = 2 * Hop;  // a melody note lasts many steps: every other one is enough
 constexpr float PitchConfidence = 0.8f; // yinfast's own confidence, below which a step has no pitch
 constexpr float SilenceDb = -60;
-constexpr size_t KickBins = 4; // of the 512-sample frame at 22,050 Hz: up to 172 Hz
+constexpr size_t SpectrumBins = CueWindow / 2; // the highest bin (11 kHz) adds nothing to a rise
+constexpr size_t KickBins = 4;                 // of the 512-sample frame at 22,050 Hz: up to 172 Hz
 // The taps a minute a listener follows; outside them the tempo is taken at its double or half.
 constexpr double FewestTaps = 70, MostTaps = 180;
 // The kick's rises within this of a beat count for it; the off-beat must be this much stronger to
-// take the beat.
+// take the beat. On the real-song set the kick was 1.43 and 1.49 times stronger on the off-beat
+// where the tracker had followed it, and up to 1.27 where it had not.
 constexpr double KickRadiusSeconds = 0.03;
-constexpr double OffBeatKick = 1.25;
+constexpr double OffBeatKick = 1.35;
 constexpr size_t AlignBeats = 8;  // beats on either side whose attacks place a beat
 constexpr double EmptySide = 0.2; // every other beat this much weaker than the rest is no beat
 
 } // namespace
 
 struct AudioAnalyzer::Detectors {
-    aubio_onset_t* onset = nullptr;
     aubio_pitch_t* pitch = nullptr;
     fvec_t* in = nullptr;
     fvec_t* pitchIn = nullptr;
     fvec_t* out = nullptr;
     std::unique_ptr<DetectionFunction> cue;
     std::vector<double> cueFrame = std::vector<double>(CueWindow, 0.0);
-    std::array<double, KickBins> lastKick{};
+    std::vector<double> lastSpectrum = std::vector<double>(SpectrumBins, 0.0);
+    std::vector<double> olderSpectrum = std::vector<double>(SpectrumBins, 0.0);
     long steps = 0;
     ~Detectors()
     {
-        if (onset)
-            del_aubio_onset(onset);
         if (pitch)
             del_aubio_pitch(pitch);
         if (in)
@@ -66,7 +64,6 @@ AudioAnalyzer::AudioAnalyzer(int sampleRate) : detectors(std::make_unique<Detect
 {
     Detectors& d = *detectors;
     const unsigned rate = unsigned(sampleRate);
-    d.onset = new_aubio_onset("specflux", Window, Hop, rate);
     d.pitch = new_aubio_pitch("yinfast", PitchWindow, PitchHop, rate);
     aubio_pitch_set_unit(d.pitch, "midi");
     aubio_pitch_set_silence(d.pitch, SilenceDb);
@@ -106,23 +103,29 @@ void AudioAnalyzer::step()
 {
     Detectors& d = *detectors;
     std::copy(pending.begin(), pending.end(), d.in->data);
-    aubio_onset_do(d.onset, d.in, d.out);
-    features.onset.push_back(aubio_onset_get_descriptor(d.onset));
     features.level.push_back(float(std::max(-100.0, double(aubio_db_spl(d.in)))));
 
     std::copy(d.cueFrame.begin() + Hop, d.cueFrame.end(), d.cueFrame.begin());
     std::copy(pending.begin(), pending.end(), d.cueFrame.begin() + Hop);
     features.beatCue.push_back(float(d.cue->processTimeDomain(d.cueFrame.data())));
 
-    // The kick: the rise of the log spectrum under about 150 Hz, from the tracker's own frame.
+    // The onsets and the kick: the rise of the log spectrum of the tracker's own frame, over all of
+    // it and under about 170 Hz. One spectrum a step serves the three curves.
+    // Each frame is held against the one two steps back, which shares no sample with it, so an
+    // attack makes one peak wherever it falls within a step.
     const double* magnitude = d.cue->getSpectrumMagnitude();
-    double rise = 0;
-    for (size_t bin = 1; bin < KickBins; ++bin) {
+    double rise = 0, kick = 0;
+    for (size_t bin = 0; bin < SpectrumBins; ++bin) {
         const double now = std::log1p(100 * magnitude[bin]);
-        rise += std::max(0.0, now - d.lastKick[bin]);
-        d.lastKick[bin] = now;
+        const double up = std::max(0.0, now - d.olderSpectrum[bin]);
+        rise += up;
+        if (bin >= 1 && bin < KickBins)
+            kick += up;
+        d.olderSpectrum[bin] = d.lastSpectrum[bin];
+        d.lastSpectrum[bin] = now;
     }
-    features.kick.push_back(float(rise));
+    features.onset.push_back(float(rise));
+    features.kick.push_back(float(kick));
 
     const size_t half = size_t(d.steps % 2) * Hop;
     std::copy(pending.begin(), pending.end(), d.pitchIn->data + half);

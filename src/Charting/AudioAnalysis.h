@@ -9,15 +9,15 @@
 
 namespace Charting {
 
-// aubio's spectral flux (AudioFeatures::onset) peaks this long after an attack begins, a soft kick
-// or a sharp snare alike (3 to 5 ms on click tracks).
-constexpr double FluxLagSeconds = 0.004;
+// The onset curve (AudioFeatures::onset) peaks this long after an attack begins, a soft kick or a
+// sharp snare alike (0.3 and 3.2 ms on click tracks).
+constexpr double FluxLagSeconds = 0.002;
 
 struct AudioFeatures {
     double hopSeconds = 0;
     std::vector<double> beats;  // seconds, from the beat tracker
-    std::vector<float> onset;   // onset detection value per step (spectral flux, the whole band)
-    std::vector<float> kick;    // rise of the energy under about 150 Hz per step: kick drum and bass
+    std::vector<float> onset;   // rise of the log spectrum per step, the whole band
+    std::vector<float> kick;    // the same under about 170 Hz: kick drum and bass
     std::vector<float> level;   // loudness per step, dB (-100 for silence)
     std::vector<float> pitch;   // MIDI key per step, 0 where no pitch is clear
     std::vector<float> beatCue; // the beat tracker's own onset curve (complex-domain deviation)
