@@ -53,7 +53,7 @@ echo "database $DATABASE"
 
 BACKENDS=""
 for i in $(seq "$COUNT"); do
-  "$SERVICES" --port 0 --db "$DATABASE" "${EXTRA[@]}" >"$WORK/instance$i.out" 2>"$WORK/instance$i.log" &
+  "$SERVICES" --port 0 --db "$DATABASE" --trusted-proxy 127.0.0.1 "${EXTRA[@]}" >"$WORK/instance$i.out" 2>"$WORK/instance$i.log" &
   pid=$!
   PIDS+=("$pid")
   for _ in $(seq 100); do
@@ -84,6 +84,9 @@ defaults
     retry-on conn-failure empty-response
 frontend game
     bind 127.0.0.1:$PORT
+    # The instances' admin endpoints stay on their own ports; the clients' addresses go along.
+    http-request deny if { path_beg /__admin }
+    option forwardfor
     default_backend services
 backend services
     balance roundrobin

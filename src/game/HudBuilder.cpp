@@ -205,15 +205,29 @@ std::shared_ptr<AudioClip> effect(const std::string& file)
     return path ? AudioClip::LoadEffect(*path) : nullptr;
 }
 
+// A name of any length on one line: smaller down to `minSize`, then cut with an ellipsis.
+Text* oneLine(Text* t, int minSize)
+{
+    t->wrap = false;
+    t->ellipsis = true;
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = minSize;
+    t->resizeTextMaxSize = t->fontSize;
+    return t;
+}
+
 // Song title and artist, the children "TextNameSong" and "TextSonger" UIManager fills in.
 void songLabels(Transform* panel, float y, bool withArtist)
 {
-    label("TextNameSong", panel, "", 44, Vector2(0.5f, 0.5f), Vector2(0, y), Vector2(kPanelWidth - 40, 70));
+    oneLine(label("TextNameSong", panel, "", 44, Vector2(0.5f, 0.5f), Vector2(0, y),
+                  Vector2(kPanelWidth - 40, 70)),
+            30);
     if (withArtist) {
         Text* artist = label("TextSonger", panel, "", 30, Vector2(0.5f, 0.5f), Vector2(0, y - 56),
                              Vector2(kPanelWidth - 40, 50));
         artist->color = kInkSoft;
         artist->fontStyle = FontStyle::Normal;
+        oneLine(artist, 22);
     }
 }
 
@@ -423,8 +437,9 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
     ui->audioClipCountScore = effect("count_score.wav");
     ui->audioClipCountComplete = effect("count_complete.wav");
 
-    label("TextNameSong", p, "", 42, Vector2(0.5f, 0.5f), Vector2(0, kResultHeight / 2 - 76),
-          Vector2(kResultWidth - 60, 64));
+    oneLine(label("TextNameSong", p, "", 42, Vector2(0.5f, 0.5f), Vector2(0, kResultHeight / 2 - 76),
+                  Vector2(kResultWidth - 60, 64)),
+            28);
 
     // Three stars, the middle one larger and higher; each reveal pops one in over its empty slot.
     for (int i = 0; i < 3; ++i) {

@@ -224,10 +224,12 @@ GameObject* songTemplate(Transform* parent)
     name->resizeTextForBestFit = true;
     name->resizeTextMinSize = 24;
     name->resizeTextMaxSize = 36;
+    name->ellipsis = true; // a player's file name can be any length
     Text* songer =
         text(&card->transform(), "Songer", 26, FontStyle::Normal, kInkSoft, TextAnchor::MiddleLeft);
     RectTransform::Of(songer->gameObject())
         ->Place({0, 0.5f}, {0, 0.5f}, {textLeft, -16}, {kCardWidth - textLeft - 24, 40});
+    songer->ellipsis = true;
 
     GameObject* stars = GameObject::Create("Star", &card->transform());
     RectTransform::Of(*stars)->Place({0, 0.5f}, {0, 0.5f}, {textLeft, -54}, {120, 30});

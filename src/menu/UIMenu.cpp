@@ -183,6 +183,9 @@ UIMenu* UIMenu::Create(Transform* canvas)
     name->resizeTextForBestFit = true;
     name->resizeTextMinSize = 20;
     name->resizeTextMaxSize = 36;
+    // A long name ends in an ellipsis before the diamond counter.
+    name->wrap = false;
+    name->ellipsis = true;
 
     Image* stars = image("Stars", &header->transform(), Color(0, 0, 0, 0.35f));
     stars->sprite = ShapeSprites::RoundedRect(kCorner);

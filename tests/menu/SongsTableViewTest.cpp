@@ -17,6 +17,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 
+#include "platform/ui/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -224,4 +226,28 @@ TEST_F(SongsTableViewTest, APlayedSongShowsItsStarsAndANewOneItsBadge)
     GameObject* fresh = art("3");
     EXPECT_FALSE(part(fresh, "Star")->activeSelf());
     EXPECT_TRUE(part(fresh, "New")->activeSelf());
+}
+
+TEST_F(SongsTableViewTest, ANameOfAnyLengthStaysOnItsCard)
+{
+    JSONNode songs = catalogue({"1", "1"});
+    songs["data"][0]["Name"] =
+        "A song title dropped in by a player, far longer than any card could ever hold";
+    songs["data"][0]["Songer"] = "Someone whose name is very nearly as long as the title itself, really";
+    songs["data"][1]["Name"] = "ความยาวของชื่อเพลงที่ยาวมากจนไม่พอดีกับการ์ดของรายการเพลงเลยแม้แต่น้อย";
+    Global::dataLoadSongs = songs;
+    open();
+    for (const char* id : {"1", "2"}) {
+        SCOPED_TRACE(id);
+        GameObject* art = &screen->tableView->GetRow(screen->tableView->GetIndexAtId(id))
+                               ->_view->transform()
+                               .GetChild(0)
+                               ->gameObject();
+        for (const char* part : {"Name", "Songer"}) {
+            Text* text = art->transform().Find(part)->gameObject().GetComponent<Text>();
+            const TextLayout& drawn = text->layout();
+            EXPECT_EQ(drawn.lines.size(), 1u) << part;
+            EXPECT_LE(drawn.width, text->rectTransform().rect().width) << part;
+        }
+    }
 }

@@ -151,7 +151,50 @@ int Text::resolvedFontSize() const
 const TextLayout& Text::layout() const
 {
     Rect r = rectTransform().rect();
-    return cached(params(resolvedFontSize(), wrap, r.width), 0);
+    const TextLayoutParams p = params(resolvedFontSize(), wrap, r.width);
+    const bool plain = !richText || p.text.find('<') == std::string::npos;
+    if (ellipsis && !wrap && plain && r.width > 0)
+        return cutToWidth(p, r.width);
+    return cached(p, 0);
+}
+
+const TextLayout& Text::cutToWidth(const TextLayoutParams& p, float width) const
+{
+    if (cutWidth == width && cutFrom == p)
+        return cut;
+    cut = TextLayout::Build(p);
+    cutFrom = p;
+    cutWidth = width;
+    if (cut.width <= width)
+        return cut;
+    // The most characters that fit before the ellipsis, never parting a mark from its letter.
+    const std::u32string chars = DecodeUtf8(p.text);
+    auto prefix = [&](size_t count) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i)
+            AppendUtf8(out, chars[i]);
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        return out + "\u2026";
+    };
+    auto boundary = [&](size_t count) {
+        while (count < chars.size() && IsCombiningMark(chars[count]))
+            ++count;
+        return count;
+    };
+    size_t lo = 0, hi = chars.size();
+    TextLayoutParams probe = p;
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        probe.text = prefix(boundary(mid));
+        if (TextLayout::Build(probe).width <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    probe.text = prefix(boundary(lo));
+    cut = TextLayout::Build(probe);
+    return cut;
 }
 
 float Text::preferredWidth() const

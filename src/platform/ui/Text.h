@@ -39,6 +39,9 @@ public:
     bool wrap = true; // break lines at the rectangle's width; false lets lines run on
     float lineSpacing = 1;
     bool richText = true;
+    // A line that does not wrap and is wider than the rectangle ends in "…" where it still fits
+    // (plain texts; rich text is drawn as it is).
+    bool ellipsis = false;
     bool resizeTextForBestFit = false; // the largest size in [min, max] that fits the rectangle
     // A rim of this colour and width (canvas units) around every glyph, so the text reads over any
     // background; none while the colour is fully transparent. Baked into the text's texture.
@@ -79,9 +82,14 @@ private:
     Placed place(const TextLayout& l) const;
     TextLayoutParams params(int size, bool wrapped, float width) const;
     const TextLayout& cached(const TextLayoutParams& p, int slot) const;
+    // The drawn layout of `p` cut to `width` with an ellipsis, kept for the same text and width.
+    const TextLayout& cutToWidth(const TextLayoutParams& p, float width) const;
 
     mutable TextLayout layouts[3]; // drawn, preferred width (unwrapped), best-fit probe
     mutable bool layoutValid[3] = {false, false, false};
+    mutable TextLayout cut; // the drawn layout of an ellipsis text
+    mutable TextLayoutParams cutFrom;
+    mutable float cutWidth = -1;
     std::shared_ptr<Texture2D> texture;
     TextLayoutParams textureParams;
     int texturePixelSize = 0;

@@ -14,7 +14,8 @@ namespace services {
 const char* const kServicesUsage =
     "usage: tambrel-services [--listen HOST:PORT] [--port N] [--assets DIR] [--fixture DIR]\n"
     "                        [--catalogue DIR] [--media DIR] [--db FILE|postgresql://...]\n"
-    "                        [--db-connections N] [--api-key KEY] [--faults FILE] [--root-folder NAME]\n"
+    "                        [--db-connections N] [--trusted-proxy ADDR,...] [--api-key KEY]\n"
+    "                        [--faults FILE] [--root-folder NAME]\n"
     "                        [--page-size N] [--catalogue-page-size N] [--max-jewel-raise N]\n"
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
     "                        [--max-jewel-raise-per-day N] [--session-days N] [--sessions-per-user N]\n"
@@ -56,6 +57,7 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--db",
                                                 "--db-connections",
                                                 "--listen",
+                                                "--trusted-proxy",
                                                 "--api-key",
                                                 "--faults",
                                                 "--root-folder",
@@ -168,6 +170,15 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
         flag.set(value);
     }
 
+    if (auto it = given.find("--trusted-proxy"); it != given.end()) {
+        std::string list = it->second;
+        for (size_t at = 0; at <= list.size();) {
+            const size_t comma = std::min(list.find(',', at), list.size());
+            if (comma > at)
+                options.trustedProxies.push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
+    }
     if (auto it = given.find("--listen"); it != given.end()) {
         // HOST:PORT, the host in brackets when it is an IPv6 address.
         const std::string& listen = it->second;

@@ -14,8 +14,10 @@ struct ServicesOptions {
     std::string fixtureDir = "assets/fixture";
     std::string catalogueDir = "assets/Data";
     std::string mediaDir = "assets";
-    std::string dbPath = ":memory:";        // an SQLite file, ":memory:", or a postgresql:// address
-    int dbConnections = 16;                 // the most database connections open at once
+    std::string dbPath = ":memory:"; // an SQLite file, ":memory:", or a postgresql:// address
+    int dbConnections = 16;          // the most database connections open at once
+    // Peers (a load balancer) whose X-Forwarded-For names the client; from anyone else it is ignored.
+    std::vector<std::string> trustedProxies;
     std::string faultsFile;                 // empty: no faults at start
     std::string apiKey;                     // from --api-key, else the fixture's "api_key"
     std::string rootFolder = "zuzavaravud"; // the app's folder on the API servers

@@ -66,10 +66,29 @@ std::string escapeRegex(const std::string& text)
     return std::regex_replace(text, special, R"(\$&)");
 }
 
+// A request that carries X-Forwarded-For came through a proxy, whoever connected: the admin
+// endpoints never answer it, so a balancer on loopback does not open them to the world.
 bool isLoopback(const httplib::Request& req)
 {
-    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" ||
-           req.remote_addr == "::ffff:127.0.0.1";
+    return !req.has_header("X-Forwarded-For") &&
+           (req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" ||
+            req.remote_addr == "::ffff:127.0.0.1");
+}
+
+// The client's address: the peer's, or, when the peer is a trusted proxy, the last address that
+// proxy wrote into X-Forwarded-For (the one it saw; earlier entries came from the client itself).
+std::string clientAddress(const httplib::Request& req, const std::vector<std::string>& trustedProxies)
+{
+    if (!req.has_header("X-Forwarded-For") ||
+        std::find(trustedProxies.begin(), trustedProxies.end(), req.remote_addr) == trustedProxies.end())
+        return req.remote_addr;
+    std::string forwarded = req.get_header_value("X-Forwarded-For");
+    const size_t comma = forwarded.rfind(',');
+    if (comma != std::string::npos)
+        forwarded = forwarded.substr(comma + 1);
+    const size_t first = forwarded.find_first_not_of(' ');
+    const size_t last = forwarded.find_last_not_of(' ');
+    return first == std::string::npos ? req.remote_addr : forwarded.substr(first, last - first + 1);
 }
 
 std::string queryText(const httplib::Request& req)
@@ -240,7 +259,7 @@ void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::st
 {
     ApiRequest request;
     request.method = req.method;
-    request.address = req.remote_addr;
+    request.address = clientAddress(req, options.trustedProxies);
     std::string prefix = req.matches.size() > 1 ? req.matches[1].str() : std::string();
     request.server = prefix.substr(0, prefix.find('/'));
     std::optional<Fields> query = parseUrlEncoded(queryText(req));

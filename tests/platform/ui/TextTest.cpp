@@ -186,6 +186,49 @@ TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits)
     EXPECT_GT(t->resolvedFontSize(), size);
 }
 
+TEST_F(TextTest, AnEllipsisCutsALineThatDoesNotFitAndNeverPartsAMark)
+{
+    struct Case {
+        const char* text;
+        float width;
+        bool cut;
+    };
+    const std::vector<Case> cases{
+        {"Short", 400, false},
+        {"A title much too long to stand on one song row of the list", 300, true},
+        {"プレイヤーの名前がとても長い場合の表示テスト", 250, true},
+        {"เพลงที่ยาวมากจนไม่พอดีกับแถวของรายการเพลง", 250, true},
+        {"Tiếng Việt dài quá không vừa hàng", 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Text* t = label(c.text, {c.width, 60});
+        t->wrap = false;
+        t->ellipsis = true;
+        const TextLayout& l = t->layout();
+        ASSERT_EQ(l.lines.size(), 1u);
+        EXPECT_LE(l.width, c.width);
+        const std::u32string shown = l.chars;
+        const std::u32string whole = DecodeUtf8(c.text);
+        if (!c.cut) {
+            EXPECT_EQ(shown, whole);
+            continue;
+        }
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.back(), U'\u2026');
+        // What stands before the ellipsis is the text's own beginning, ending on a whole letter.
+        const std::u32string kept = shown.substr(0, shown.size() - 1);
+        EXPECT_EQ(whole.substr(0, kept.size()), kept);
+        EXPECT_FALSE(IsCombiningMark(whole[kept.size()]));
+        // Nearly all the room is used: one more letter would not fit.
+        EXPECT_GT(l.width, c.width * 0.75f);
+    }
+    // Without the flag the line runs on, as before.
+    Text* runOn = label("A title much too long to stand on one song row of the list", {300, 60});
+    runOn->wrap = false;
+    EXPECT_GT(runOn->layout().width, 300);
+}
+
 TEST_F(TextTest, CaretMovesRightAlongTheText)
 {
     Text* t = label("abc");

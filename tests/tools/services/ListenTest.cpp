@@ -1,6 +1,9 @@
-// Where the services listen: --listen HOST:PORT, and a port already in use refused with a reason.
+// Where the services listen and whom they hear: --listen HOST:PORT, a port already in use refused
+// with a reason, and the client address a trusted balancer forwards.
 #include "tools/services/Options.h"
 #include "tools/services/ServicesHarness.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -48,4 +51,48 @@ TEST(ServicesListen, ListenTakesAHostAndAPort)
     auto fallback = parseServicesOptions({"--api-key", "K"}, error);
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->host, "127.0.0.1");
+}
+
+namespace {
+
+// A sign-up as it reaches the services through a balancer that names the client.
+int signUpThrough(ServicesHarness& services, const std::string& name, const std::string& forwardedFor)
+{
+    const std::string target = "/sv2/api/zuzavaravud/index.php?" +
+                               ServicesHarness::deviceQuery("device-" + name) + "&action=insert_user";
+    const std::string body =
+        formEncode({{"jewels", "0"},
+                    {"data_user", dumpJson(Json{{"UserName", name}, {"Pwd", "pw"}, {"type", "signup"}})}});
+    return services
+        .post(target, body, "application/x-www-form-urlencoded",
+              {{"x-api-key", kTestApiKey}, {"X-Forwarded-For", forwardedFor}})
+        .json()["result"];
+}
+
+} // namespace
+
+TEST(ServicesListen, BehindATrustedProxyTheForwardedAddressCounts)
+{
+    // Each network may make two accounts; the balancer on loopback names the client.
+    ServicesHarness proxied({"--accounts-per-network-hour", "2", "--trusted-proxy", "10.9.9.9,127.0.0.1"});
+    EXPECT_EQ(signUpThrough(proxied, "a1", "203.0.113.7"), 1);
+    EXPECT_EQ(signUpThrough(proxied, "a2", "198.51.100.1, 10.0.1.5"), 1);
+    EXPECT_EQ(signUpThrough(proxied, "a3", "10.0.1.6"), 1);
+    EXPECT_EQ(signUpThrough(proxied, "a4", "10.0.1.7"), 5) << "the third of network 10.0.1";
+    EXPECT_EQ(signUpThrough(proxied, "a5", "10.0.2.1"), 1);
+
+    // From a peer that is not trusted the header is the client's own word, and is ignored.
+    ServicesHarness direct({"--accounts-per-network-hour", "2"});
+    EXPECT_EQ(signUpThrough(direct, "b1", "10.0.1.1"), 1);
+    EXPECT_EQ(signUpThrough(direct, "b2", "10.0.2.1"), 1);
+    EXPECT_EQ(signUpThrough(direct, "b3", "10.0.3.1"), 5);
+}
+
+TEST(ServicesListen, TheAdminEndpointsRefuseWhatCameThroughAProxy)
+{
+    ServicesHarness services({"--trusted-proxy", "127.0.0.1"});
+    const std::string host = "127.0.0.1:" + std::to_string(services.port());
+    EXPECT_EQ(services.get("/__admin/health", {{"Host", host}}).status, 200);
+    EXPECT_EQ(services.get("/__admin/health", {{"Host", host}, {"X-Forwarded-For", "127.0.0.1"}}).status,
+              403);
 }
