@@ -250,7 +250,7 @@ GameObject* songTemplate(Transform* parent)
     return card;
 }
 
-// A level heading: "Collect {0} stars to unlock" and a star after the words.
+// A level heading: "Level {0} · N" and a star after the words.
 GameObject* groupTemplate(Transform* parent)
 {
     GameObject* root = GameObject::Create("RowGroup", parent);
@@ -741,8 +741,10 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
         Text* title = ComponentAt<Text>(heading, "Title");
         GameObject* star = ChildAt(heading, "Star");
         if (title) {
-            title->text =
-                Language::Format(Language::Get("unlock_with"), row.data.Get("StarRequired").Value());
+            // Every song plays whatever the player's stars, so the heading names the level and the
+            // stars it was made for and promises no unlock.
+            title->text = Language::Format(Language::Get("txt_level"), row.data.Get("Level").Value()) +
+                          " \u00B7 " + row.data.Get("StarRequired").Value();
             if (star) {
                 RectTransform* titleRect = RectTransform::Of(title->gameObject());
                 RectTransform* starRect = RectTransform::Of(*star);

@@ -17,8 +17,10 @@
 #include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 using namespace platform;
 
@@ -138,10 +140,15 @@ TEST_F(DesktopKeys, TheSongPlayingInTheMenuFollowsTheFocusMovedByTheKeys)
     }
     openMenu();
     // The menu plays the first song of the catalogue, its row marked as playing.
+    // The preview comes over HTTP: frames are waited out in real time too, so a busy machine's
+    // slower download still arrives within the ten seconds.
     auto waitFor = [&](const std::string& id) {
         for (int f = 0;
-             f < 60 * 10 && !(AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id); ++f)
+             f < 60 * 10 && !(AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id);
+             ++f) {
             step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
         return AudioBackground::IdMusicCurrent.value_or("");
     };
     ASSERT_EQ(waitFor("1"), "1");

@@ -107,6 +107,14 @@ TEST_F(SongsTableViewTest, HeadingsComeBeforeEveryLevelAboveOne)
     EXPECT_FLOAT_EQ(screen->tableView->GetRow(0)->_height, 270);
     EXPECT_FLOAT_EQ(screen->tableView->GetRow(3)->_height, 90);
     EXPECT_EQ(screen->tableView->GetRow(3)->data.Get("StarRequired").Value(), "9");
+    // Every song plays on a fresh save: the heading names its level and stars, and no lock.
+    const Text* title = screen->tableView->GetRow(3)
+                            ->_view->transform()
+                            .GetChild(0)
+                            ->Find("Title")
+                            ->gameObject()
+                            .GetComponent<Text>();
+    EXPECT_EQ(title->text, "Level 2 \u00B7 9");
     EXPECT_FLOAT_EQ(screen->tableView->GetRow(8)->_height, 720);
 
     Global::dataLoadSongs = catalogue({"", "", ""});

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Tries a running tambrel-services the way a hostile client would and says what it found.
 
-usage: services_probe.py PORT [API_KEY]
+usage: services_probe.py PORT [API_KEY] [PID]
 
 Each probe sends raw bytes over a socket (malformed and partial requests, huge headers, bodies that
 disagree with their Content-Length, broken chunking, slow clients, many connections, bad JSON and
 query values, path tricks) and then checks that a plain request still gets its answer quickly. The
 script prints one line per probe and exits non-zero when the services stopped answering or served
-a file from outside their folders.
+a file from outside their folders. The later probes act as a hostile player would (forms of millions
+of fields, JSON of many keys, syncs of thousands of records, forged scores and diamonds, Facebook
+ids without proof, guessed passwords); with the services' PID given, their peak memory and thread
+count are checked too.
 """
 import socket
 import sys
@@ -16,6 +19,7 @@ import time
 
 PORT = int(sys.argv[1])
 KEY = sys.argv[2] if len(sys.argv) > 2 else "N7N4V4I5S7V4YEOPZVXK66FWAV8K5AV1"
+PID = int(sys.argv[3]) if len(sys.argv) > 3 else None
 HOST = "127.0.0.1"
 failures = []
 
@@ -211,13 +215,164 @@ for _ in range(3000):
     except OSError as e:
         print(f"           connection {len(burst)} refused: {e}")
         break
-ok, line, sec = healthy("3000 open connections")
+# Past the connection cap the answer is a plain 503 at once: answered, not starved.
+line, reply, sec = raw(b"GET /__admin/health HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % PORT)
+ok = (line.startswith("HTTP/1.1 200") or line.startswith("HTTP/1.1 503")) and sec < 2
+if not ok:
+    failures.append(f"{len(burst)} open connections: health answered '{line}' after {sec:.2f}s")
 print(f"{'ok' if ok else 'STARVED':10} {len(burst)} open idle connections: health {line} {sec:.2f}s")
 for s in burst:
     s.close()
 time.sleep(1)
 ok, line, sec = healthy("after the burst")
 print(f"{'ok' if ok else 'DOWN':10} after closing them: health {line} {sec:.2f}s")
+
+print("== trickling clients past the cap (2,300, a header byte every 2 s)")
+trickle = []
+for _ in range(2300):
+    try:
+        c = socket.create_connection((HOST, PORT), timeout=2)
+        c.send(b"GET /__admin/health HTTP/1.1\r\n")
+        trickle.append(c)
+    except OSError:
+        break
+worst, served = 0.0, 0
+start = time.monotonic()
+while time.monotonic() - start < 24:
+    for c in list(trickle):
+        try:
+            c.send(b"X")
+        except OSError:
+            trickle.remove(c)
+    line, reply, sec = raw(b"GET /__admin/health HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nConnection: close\r\n\r\n" % PORT)
+    worst = max(worst, sec)
+    served += line.startswith("HTTP/1.1 200")
+    time.sleep(2)
+for c in trickle:
+    c.close()
+if worst >= 2:
+    failures.append(f"trickling clients: health waited {worst:.2f}s")
+print(f"{'ok' if worst < 2 else 'STARVED':10} 2300 trickling clients: health worst {worst:.2f}s, served 200 {served} times; "
+      f"{len(trickle)} connections still open after 24 s")
+
+
+def api_call(action, fields=None, method="POST", device="probe-device", source=None, timeout=30):
+    """One index.php call with the key; returns (status, parsed JSON or None, seconds)."""
+    import json as _json
+    import urllib.parse
+    query = urllib.parse.urlencode({"platform": "android", "versionCode": "19", "deviceid": device, "action": action})
+    body = urllib.parse.urlencode(fields or {}).encode() if method == "POST" else b""
+    head = f"{method} {api}?{query} HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nx-api-key: {KEY}\r\nConnection: close\r\n"
+    if method == "POST":
+        head += f"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: {len(body)}\r\n"
+    start = time.monotonic()
+    s = socket.create_connection((HOST, PORT), timeout=timeout, source_address=(source, 0) if source else None)
+    s.sendall(head.encode() + b"\r\n" + body)
+    reply = b""
+    while True:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        reply += chunk
+    s.close()
+    seconds = time.monotonic() - start
+    status = int(reply.split(b" ", 2)[1]) if reply else 0
+    try:
+        parsed = _json.loads(reply.split(b"\r\n\r\n", 1)[1])
+    except Exception:
+        parsed = None
+    return status, parsed, seconds
+
+
+def while_timed(label, work, limit_ms=100):
+    """Runs work on a thread and times another client's data-state request meanwhile."""
+    result = {}
+    t = threading.Thread(target=lambda: result.setdefault("r", work()))
+    start = time.monotonic()
+    t.start()
+    worst = 0.0
+    while t.is_alive():
+        status, _, sec = api_call("get_data_state", method="GET")
+        worst = max(worst, sec)
+        time.sleep(0.01)
+    t.join()
+    took = time.monotonic() - start
+    verdict = "ok" if worst * 1000 < limit_ms and took < 30 else "HELD"
+    if verdict != "ok":
+        failures.append(f"{label}: took {took:.2f}s, another client waited {worst * 1000:.0f} ms")
+    print(f"{verdict:10} {label:52} took {took:.2f}s; another client waited at most {worst * 1000:.0f} ms")
+    return result.get("r")
+
+
+import json
+import random
+tag = "%06d" % random.randrange(10 ** 6)
+print("== a hostile player's requests")
+form = b"a&" * (4 * 1024 * 1024 - 8)
+probe("8 MB form of 4 M fields", f"POST {api}?action=insert_user HTTP/1.1\r\n".encode() + host + keyh +
+      b"Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\nContent-Length: %d\r\n\r\n" % len(form) + form,
+      expect=["400", "413"])
+many = '{"UserName":"many%s","Pwd":"pw","type":"signup"' % tag + "".join(',"%d":1' % i for i in range(150000)) + "}"
+while_timed("1.6 MB data_user of 150,000 keys", lambda: api_call("insert_user", {"jewels": "0", "data_user": many}))
+records = [{"IdMusic": str(i % 60 + 1), "IsUnlock": 1, "IsPlay": i, "star": i % 4, "score": i % 1000, "level": 1}
+           for i in range(10000)]
+status, reply, _ = while_timed("sign-up syncing 10,000 records", lambda: api_call(
+    "insert_user", {"jewels": "0", "data_user": json.dumps({"UserName": "sync" + tag, "Pwd": "pw", "type": "signup"}),
+                    "data_scores": json.dumps(records)}, device="probe-sync" + tag))
+if reply and reply.get("result") == 1:
+    user = reply["user"]
+    for score, song in [("9223372036854775807", "1"), ("1000000000000000", "1"), ("5", "no-such-song")]:
+        api_call("get_scores_by_music", {"limitStart": "0", "IdMusic": song, "Score": score, "Star": "3",
+                                         "UserId": user["UserId"], "Pwd": user["Pwd"]})
+    _, top, _ = api_call("get_top_leaderboard", {"limitStart": "0"}, method="GET")
+    forged = [e for e in (top or {}).get("list_data", []) if int(e.get("Score", 0)) >= 10 ** 15]
+    if forged:
+        failures.append(f"forged scores ranked: {forged}")
+    print(f"{'ok' if not forged else 'FORGED':10} scores of 2^63-1 and 10^15, a song outside the catalogue: "
+          f"{len(forged)} ranked")
+    if any("Fb_Id" in e for e in (top or {}).get("list_data", [])):
+        failures.append("the top list publishes Fb_Id")
+    balance = int(user.get("Jewel", 0))
+    for _ in range(200):
+        _, r, _ = api_call("update_jewel", {"jewels": str(balance + 1000), "jewelsUpdate": "1000", "isPlus": "True",
+                                            "UserId": user["UserId"], "Pwd": user["Pwd"]})
+        if r and "numJewels" in r:
+            balance = int(r["numJewels"])
+    print(f"{'ok' if balance <= 2000 else 'RAISED':10} 200 raises of 1,000 diamonds: balance {balance}")
+    if balance > 2000:
+        failures.append(f"diamonds rose to {balance}")
+else:
+    failures.append(f"the 10,000-record sign-up failed: {status} {reply}")
+for label, fb in [("a Facebook id alone", {"fb_id": "100000000000001", "name": "x"}),
+                  ("a Facebook id with a made-up token", {"fb_id": "100000000000001", "name": "x", "access_token": "EAAdev.100000000000001.00"})]:
+    _, r, _ = api_call("insert_user", {"jewels": "0", "data_user": json.dumps(fb)})
+    verdict = "ok" if r and r.get("result") != 1 else "TAKEN"
+    if verdict != "ok":
+        failures.append(f"{label} signed in")
+    print(f"{verdict:10} {label}: result {r.get('result') if r else None}")
+# Guesses at one account from many addresses of one network, then its owner from a new one.
+api_call("insert_user", {"jewels": "0", "data_user": json.dumps({"UserName": "owner" + tag, "Pwd": "right", "type": "signup"})},
+         device="owner-phone" + tag)
+for i in range(57):
+    api_call("insert_user", {"jewels": "0", "data_user": json.dumps({"UserName": "owner" + tag, "Pwd": "guess%d" % i, "type": "signin"})},
+             source="127.0.0.%d" % (100 + i))
+_, stranger, _ = api_call("insert_user", {"jewels": "0", "data_user": json.dumps({"UserName": "owner" + tag, "Pwd": "right", "type": "signin"})},
+                          source="127.0.0.200")
+_, owner, _ = api_call("insert_user", {"jewels": "0", "data_user": json.dumps({"UserName": "owner" + tag, "Pwd": "right", "type": "signin"})},
+                       device="owner-phone" + tag)
+ok = stranger and stranger.get("result") == 4 and owner and owner.get("result") == 1
+if not ok:
+    failures.append(f"57 guesses from 57 addresses: a new device got {stranger}, the owner's device {owner}")
+print(f"{'ok' if ok else 'THROTTLE':10} 57 guesses from 57 addresses: the right password from a new address waits, "
+      f"the owner's device signs in")
+
+if PID:
+    status = dict(l.split(":", 1) for l in open(f"/proc/{PID}/status") if ":" in l)
+    peak_mb = int(status["VmHWM"].split()[0]) // 1024
+    threads = int(status["Threads"])
+    print(f"{'ok' if peak_mb < 600 else 'MEMORY':10} peak memory {peak_mb} MB, {threads} threads now")
+    if peak_mb >= 600:
+        failures.append(f"peak memory {peak_mb} MB")
 
 print()
 if failures:

@@ -28,8 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Past the connection cap a few more workers answer the refusals.
-constexpr size_t kRefusingWorkers = 32;
+// A refused client's request is read away for this long, so the close does not reset the
+// connection before the refusal is read.
+constexpr auto kRefusalDrain = std::chrono::milliseconds(200);
+constexpr size_t kMostDraining = 4096;
 constexpr size_t kPayloadLimitForDeadline = 8 * 1024 * 1024;
 
 // Waits for the socket to become readable or writable within timeout; false on a time-out.
@@ -139,18 +141,26 @@ private:
 thread_local DeadlineStream* tStream = nullptr;
 thread_local const ConnectionRules* tRules = nullptr;
 thread_local bool tUnreadable = false;
+// Set while the accepting thread runs a connection the cap refuses.
+thread_local bool tRefusing = false;
 
 // The connection workers: a pool that grows while connections wait and no worker is free, up to
 // the connection cap and the refusing workers beyond it; a worker idle for a while ends.
 class ConnectionWorkers : public httplib::TaskQueue {
 public:
-    explicit ConnectionWorkers(const ConnectionRules& rules)
-        : rules_(rules), maxWorkers_(rules.maxConnections + kRefusingWorkers)
+    ConnectionWorkers(GuardedServer& server, const ConnectionRules& rules)
+        : server_(server), rules_(rules), maxWorkers_(rules.maxConnections)
     {
     }
 
     void enqueue(std::function<void()> job) override
     {
+        if (!server_.admit()) {
+            tRefusing = true;
+            job();
+            tRefusing = false;
+            return;
+        }
         {
             std::lock_guard lock(mutex_);
             reapEnded();
@@ -220,6 +230,7 @@ private:
         ended_.clear();
     }
 
+    GuardedServer& server_;
     const ConnectionRules& rules_;
     const size_t maxWorkers_;
     std::mutex mutex_;
@@ -234,9 +245,119 @@ private:
 
 } // namespace
 
-GuardedServer::GuardedServer(ConnectionRules rules) : rules_(rules)
+// The refused connections: each gets its 503 at once, and one thread reads what its client sends
+// for a moment before closing it, however many there are.
+class Refusals {
+public:
+    explicit Refusals(size_t cap) : cap_(cap), thread_([this] { run(); }) {}
+    ~Refusals()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        for (const Draining& d : draining_)
+            close(d.sock);
+        for (const Draining& d : incoming_)
+            close(d.sock);
+    }
+
+    void add(socket_t sock)
+    {
+        static const char kBusy[] = "HTTP/1.1 503 Service Unavailable\r\n"
+                                    "Content-Type: application/json; charset=utf-8\r\n"
+                                    "Content-Length: 17\r\n"
+                                    "Retry-After: 1\r\n"
+                                    "Connection: close\r\n\r\n"
+                                    "{\"error\":\"busy\"}\n";
+        send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(sock, SHUT_WR);
+        {
+            std::lock_guard lock(mutex_);
+            incoming_.push_back({sock, Clock::now() + kRefusalDrain});
+            ++refused_;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    struct Draining {
+        socket_t sock;
+        Clock::time_point until;
+    };
+
+    void run()
+    {
+        std::vector<pollfd> fds;
+        Clock::time_point lastLog{};
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                if (draining_.empty())
+                    wake_.wait(lock, [this] { return stopping_ || !incoming_.empty(); });
+                if (stopping_)
+                    return;
+                draining_.insert(draining_.end(), incoming_.begin(), incoming_.end());
+                incoming_.clear();
+                // One line a second at most says how many were refused, however many arrive.
+                if (refused_ > 0 && Clock::now() - lastLog >= std::chrono::seconds(1)) {
+                    std::fprintf(stderr, "refused %zu connections: %zu are open, the most served at once\n",
+                                 refused_, cap_);
+                    refused_ = 0;
+                    lastLog = Clock::now();
+                }
+            }
+            while (draining_.size() > kMostDraining) {
+                close(draining_.front().sock);
+                draining_.erase(draining_.begin());
+            }
+            fds.clear();
+            for (const Draining& d : draining_)
+                fds.push_back({d.sock, POLLIN, 0});
+            poll(fds.data(), fds.size(), 20);
+            const Clock::time_point now = Clock::now();
+            size_t kept = 0;
+            for (size_t i = 0; i < draining_.size(); ++i) {
+                char discard[4096];
+                bool done = now >= draining_[i].until || (fds[i].revents & (POLLERR | POLLNVAL));
+                if (!done && (fds[i].revents & (POLLIN | POLLHUP)))
+                    done = recv(draining_[i].sock, discard, sizeof discard, MSG_DONTWAIT) == 0;
+                if (done)
+                    close(draining_[i].sock);
+                else
+                    draining_[kept++] = draining_[i];
+            }
+            draining_.resize(kept);
+        }
+    }
+
+    const size_t cap_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Draining> incoming_;
+    std::vector<Draining> draining_;
+    size_t refused_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+GuardedServer::GuardedServer(ConnectionRules rules)
+    : rules_(rules), refusals_(std::make_unique<Refusals>(rules.maxConnections))
 {
-    new_task_queue = [this] { return new ConnectionWorkers(rules_); };
+    new_task_queue = [this] { return new ConnectionWorkers(*this, rules_); };
+}
+
+GuardedServer::~GuardedServer() = default;
+
+bool GuardedServer::admit()
+{
+    if (admitted_.fetch_add(1) >= rules_.maxConnections) {
+        --admitted_;
+        return false;
+    }
+    return true;
 }
 
 void GuardedServer::setLogger(httplib::Logger logger)
@@ -275,40 +396,10 @@ void GuardedServer::bodyRead()
         tStream->disarm();
 }
 
-void GuardedServer::refuse(socket_t sock)
-{
-    static const char kBusy[] = "HTTP/1.1 503 Service Unavailable\r\n"
-                                "Content-Type: application/json; charset=utf-8\r\n"
-                                "Content-Length: 17\r\n"
-                                "Retry-After: 1\r\n"
-                                "Connection: close\r\n\r\n"
-                                "{\"error\":\"busy\"}\n";
-    send(sock, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-    // What the client sent is read away for a moment, so the close does not reset the connection
-    // before the refusal is read.
-    ::shutdown(sock, SHUT_WR);
-    char discard[4096];
-    const auto until = Clock::now() + std::chrono::milliseconds(200);
-    while (Clock::now() < until && waitFor(sock, POLLIN, until - Clock::now()))
-        if (recv(sock, discard, sizeof discard, 0) <= 0)
-            break;
-    close(sock);
-
-    // One line a second at most says how many were refused, however many arrive.
-    ++refusedSinceLog_;
-    const std::int64_t now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-    std::int64_t last = lastRefusalLogMs_;
-    if (now - last >= 1000 && lastRefusalLogMs_.compare_exchange_strong(last, now))
-        std::fprintf(stderr, "refused %zu connections: %zu are open, the most served at once\n",
-                     refusedSinceLog_.exchange(0), rules_.maxConnections);
-}
-
 bool GuardedServer::process_and_close_socket(socket_t sock)
 {
-    if (open_.fetch_add(1) >= rules_.maxConnections) {
-        --open_;
-        refuse(sock);
+    if (tRefusing) {
+        refusals_->add(sock);
         return true;
     }
     int yes = 1;
@@ -336,7 +427,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
     tRules = nullptr;
     ::shutdown(sock, SHUT_RDWR);
     close(sock);
-    --open_;
+    --admitted_;
     return served;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 
 namespace services {
 
@@ -25,9 +26,16 @@ struct ConnectionRules {
     size_t minWorkers = 4;
 };
 
+class Refusals;
+
 class GuardedServer : public httplib::Server {
 public:
     explicit GuardedServer(ConnectionRules rules);
+    ~GuardedServer() override;
+
+    // Counts a new connection in, or false when the cap is reached: the connection is then refused
+    // on the accepting thread, with no worker of its own.
+    bool admit();
 
     // Called from the pre-routing handler: the request's headers are in, and its body (if any) now
     // has its own deadline.
@@ -46,12 +54,10 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
-    void refuse(socket_t sock);
 
     ConnectionRules rules_;
-    std::atomic<size_t> open_{0};
-    std::atomic<size_t> refusedSinceLog_{0};
-    std::atomic<std::int64_t> lastRefusalLogMs_{0};
+    std::atomic<size_t> admitted_{0};
+    std::unique_ptr<Refusals> refusals_;
 };
 
 } // namespace services
