@@ -230,7 +230,8 @@ void GameManager::StartGame()
         Timer::PerformWithDelay(
             controlDelay(),
             [](const auto&) {
-                if (PlayerJump::Instance)
+                // A way back counting down (the run was paused this early) gives control itself.
+                if (PlayerJump::Instance && !(ComeBack::Instance && ComeBack::Instance->counting()))
                     PlayerJump::Instance->isControl = true;
             },
             1, this);

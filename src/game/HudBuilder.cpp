@@ -273,9 +273,7 @@ void buildScoreArea(Transform* hud, UIManager* ui)
                         TextAnchor::MiddleLeft);
     outlined(score, 4);
     // The pop scales from the text's left end, so a growing score never reaches into the course.
-    RectTransform::Of(score->gameObject())
-        ->Place(Vector2(0, 1), Vector2(0, 0.5f), Vector2(kScoreAt.x, kScoreAt.y - kScoreBox.y / 2),
-                kScoreBox);
+    RectTransform::Of(score->gameObject())->Place(Vector2(0.5f, 0.5f), Vector2(0, 0.5f), kScoreAt, kScoreBox);
     score->gameObject().AddComponent<ScoreText>();
     ui->scoreTxt = score;
 }

@@ -285,4 +285,26 @@ TEST_F(ComeBackRun, AfterAContinueTheNextLandingIsReachableAndAPlayerOnTheBeatDo
         }
 }
 
+TEST_F(ComeBackRun, APauseBeforeTheFirstTapsLeavesControlToTheCountdown)
+{
+    openDemo("copper-road");
+    GameManager::Instance->StartGame();
+    step(30);
+    GameManager::Instance->PauseGame();
+    step(10);
+    GameManager::Instance->ResumeGame();
+    ComeBack* comeBack = ComeBack::Instance;
+    ASSERT_TRUE(comeBack->counting());
+    // The start's own hand-over of control (1.5 s after the tap) falls inside the countdown.
+    int counted = 0, withControl = 0;
+    while (comeBack->counting() && counted < 60 * 10) {
+        withControl += PlayerJump::Instance->isControl ? 1 : 0;
+        step();
+        ++counted;
+    }
+    EXPECT_GT(counted, 60);
+    EXPECT_EQ(withControl, 0);
+    EXPECT_TRUE(PlayerJump::Instance->isControl);
+}
+
 } // namespace
