@@ -127,7 +127,6 @@ bool Accounts::isKnownDevice(std::int64_t userId, const std::string& deviceId)
 
 bool Accounts::mayCreateAccount(const ApiRequest& request)
 {
-    std::lock_guard lock(throttleMutex_);
     return throttle_.takeAccountCreation(request.address, SignInThrottle::Clock::now());
 }
 
@@ -227,15 +226,11 @@ Json Accounts::insertUser(const ApiRequest& request)
         const std::string claimed = textOf(user["fb_id"]);
         if (claimed.empty())
             return result(kSignInFailed);
-        {
-            std::lock_guard lock(throttleMutex_);
-            if (throttle_.mustWait("", request.address, false, SignInThrottle::Clock::now()))
-                return result(kSignInFailed);
-        }
+        if (throttle_.mustWait("", request.address, false, SignInThrottle::Clock::now()))
+            return result(kSignInFailed);
         std::optional<std::string> confirmed =
             facebook_.confirm(textOf(user.value("access_token", ClientJson())));
         if (!confirmed || *confirmed != claimed) {
-            std::lock_guard lock(throttleMutex_);
             throttle_.failed("", request.address, SignInThrottle::Clock::now());
             return result(kSignInFailed);
         }
@@ -336,20 +331,14 @@ Json Accounts::insertUser(const ApiRequest& request)
     const std::string account = existing ? std::to_string(existing->id) : std::string();
     const bool knownDevice =
         existing && db_.read([&] { return isKnownDevice(existing->id, request.deviceId); });
-    {
-        std::lock_guard lock(throttleMutex_);
-        if (throttle_.mustWait(account, request.address, knownDevice, SignInThrottle::Clock::now()))
-            return result(kSignInFailed);
-    }
+    if (throttle_.mustWait(account, request.address, knownDevice, SignInThrottle::Clock::now()))
+        return result(kSignInFailed);
     const bool verified = existing && hashes_.run([&] { return verifyPassword(password, existing->hash); });
-    {
-        std::lock_guard lock(throttleMutex_);
-        if (!verified) {
-            throttle_.failed(account, request.address, SignInThrottle::Clock::now());
-            return result(kSignInFailed);
-        }
-        throttle_.succeeded(account);
+    if (!verified) {
+        throttle_.failed(account, request.address, SignInThrottle::Clock::now());
+        return result(kSignInFailed);
     }
+    throttle_.succeeded(account);
     return db_.write([&] {
         if (isLocked(existing->id))
             return result(kSignInLocked);

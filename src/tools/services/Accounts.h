@@ -49,7 +49,7 @@ public:
     Accounts(Database& db, Sessions& sessions, Scores& scores, HashPool& hashes,
              const FacebookCheck& facebook, AccountRules rules)
         : db_(db), sessions_(sessions), scores_(scores), hashes_(hashes), facebook_(facebook), rules_(rules),
-          throttle_(rules.throttle)
+          throttle_(db, rules.throttle)
     {
     }
 
@@ -91,7 +91,6 @@ private:
     HashPool& hashes_;
     const FacebookCheck& facebook_;
     AccountRules rules_;
-    std::mutex throttleMutex_;
     SignInThrottle throttle_;
 };
 

@@ -1,15 +1,12 @@
-// SignInThrottle: growing delays per account and per network, and the account-creation buckets.
+// SignInThrottle: growing delays per account and per network, and the account-creation buckets,
+// in the sign_in_throttle table.
 #include "tools/services/SignInThrottle.h"
+
+#include "tools/services/Database.h"
 
 #include <algorithm>
 
 namespace services {
-
-namespace {
-
-constexpr size_t kPruneAt = 10000;
-
-} // namespace
 
 std::string addressNetwork(const std::string& address)
 {
@@ -54,48 +51,109 @@ std::string addressNetwork(const std::string& address)
     return network;
 }
 
-template <typename Map> void SignInThrottle::prune(Map& entries, Clock::time_point now)
+namespace {
+
+// Rows are pruned on one write in this many.
+constexpr unsigned kPruneEvery = 256;
+
+std::int64_t millis(SignInThrottle::Clock::time_point at)
 {
-    if (entries.size() < kPruneAt)
-        return;
-    for (auto it = entries.begin(); it != entries.end();) {
-        const Clock::time_point last = [&] {
-            if constexpr (std::is_same_v<typename Map::mapped_type, Count>)
-                return it->second.last;
-            else
-                return it->second.at;
-        }();
-        it = now - last >= rules_.forgetAfter ? entries.erase(it) : std::next(it);
-    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
 }
 
-bool SignInThrottle::waiting(std::map<std::string, Count>& counts, const std::string& key, int free,
-                             Clock::time_point now)
+SignInThrottle::Clock::time_point fromMillis(std::int64_t ms)
 {
-    auto found = counts.find(key);
-    if (found == counts.end())
+    return SignInThrottle::Clock::time_point(std::chrono::milliseconds(ms));
+}
+
+// The row of key, made when missing (tokens -1: a bucket never used), and held for the rest of the
+// transaction so two instances do not both read the same count before writing it.
+struct Row {
+    std::int64_t failures, lastMs, tokensMilli;
+};
+Row lockRow(Database& db, const std::string& key)
+{
+    db.prepare("INSERT INTO sign_in_throttle (key, failures, last_ms, tokens_milli) VALUES (?, 0, 0, -1) "
+               "ON CONFLICT (key) DO NOTHING")
+        .bind(1, key)
+        .run();
+    Statement lock = db.prepare("UPDATE sign_in_throttle SET failures = failures WHERE key = ? RETURNING "
+                                "failures, last_ms, tokens_milli");
+    lock.bind(1, key);
+    Row row{0, 0, -1};
+    if (lock.step())
+        row = {lock.columnInt(0), lock.columnInt(1), lock.columnInt(2)};
+    lock.run();
+    return row;
+}
+
+void writeRow(Database& db, const std::string& key, const Row& row)
+{
+    db.prepare("UPDATE sign_in_throttle SET failures = ?, last_ms = ?, tokens_milli = ? WHERE key = ?")
+        .bind(1, row.failures)
+        .bind(2, row.lastMs)
+        .bind(3, row.tokensMilli)
+        .bind(4, key)
+        .run();
+}
+
+std::string accountKey(const std::string& account)
+{
+    return "account:" + account;
+}
+
+std::string networkKey(const std::string& address)
+{
+    return "network:" + addressNetwork(address);
+}
+
+std::string creationsKey(const std::string& address)
+{
+    return "creations:" + addressNetwork(address);
+}
+
+} // namespace
+
+void SignInThrottle::prune(Clock::time_point now)
+{
+    if (++writes_ % kPruneEvery != 0)
+        return;
+    db_.prepare("DELETE FROM sign_in_throttle WHERE last_ms < ?")
+        .bind(1, millis(now - rules_.forgetAfter))
+        .run();
+}
+
+std::optional<SignInThrottle::Count> SignInThrottle::read(const std::string& key)
+{
+    Statement query = db_.prepare("SELECT failures, last_ms FROM sign_in_throttle WHERE key = ?");
+    query.bind(1, key);
+    if (!query.step())
+        return std::nullopt;
+    return Count{static_cast<int>(query.columnInt(0)), fromMillis(query.columnInt(1))};
+}
+
+bool SignInThrottle::waiting(const std::string& key, int free, Clock::time_point now)
+{
+    std::optional<Count> found = read(key);
+    if (!found || found->failures == 0 || now - found->last >= rules_.forgetAfter)
         return false;
-    if (now - found->second.last >= rules_.forgetAfter) {
-        counts.erase(found);
-        return false;
-    }
-    const int over = found->second.failures - free;
+    const int over = found->failures - free;
     if (over < 0)
         return false;
     // 1 s after the first failure past the free ones, then 2 s, 4 s, … up to the longest delay.
     auto delay = rules_.firstDelay * (std::int64_t{1} << std::min(over, 30));
     delay = std::min<decltype(delay)>(delay, rules_.longestDelay);
-    return now - found->second.last < delay;
+    return now - found->last < delay;
 }
 
-void SignInThrottle::add(std::map<std::string, Count>& counts, const std::string& key, Clock::time_point now)
+void SignInThrottle::add(const std::string& key, Clock::time_point now)
 {
-    prune(counts, now);
-    Count& count = counts[key];
-    if (count.failures > 0 && now - count.last >= rules_.forgetAfter)
-        count.failures = 0;
-    ++count.failures;
-    count.last = now;
+    Row row = lockRow(db_, key);
+    if (row.failures > 0 && now - fromMillis(row.lastMs) >= rules_.forgetAfter)
+        row.failures = 0;
+    ++row.failures;
+    row.lastMs = millis(now);
+    writeRow(db_, key, row);
 }
 
 bool SignInThrottle::mustWait(const std::string& account, const std::string& address, bool knownDevice,
@@ -103,39 +161,52 @@ bool SignInThrottle::mustWait(const std::string& account, const std::string& add
 {
     if (knownDevice)
         return false;
-    return (!account.empty() && waiting(accounts_, account, rules_.freeFailuresPerAccount, now)) ||
-           waiting(addresses_, addressNetwork(address), rules_.freeFailuresPerAddress, now);
+    return db_.read([&] {
+        return (!account.empty() && waiting(accountKey(account), rules_.freeFailuresPerAccount, now)) ||
+               waiting(networkKey(address), rules_.freeFailuresPerAddress, now);
+    });
 }
 
 void SignInThrottle::failed(const std::string& account, const std::string& address, Clock::time_point now)
 {
-    if (!account.empty())
-        add(accounts_, account, now);
-    add(addresses_, addressNetwork(address), now);
+    db_.write([&] {
+        prune(now);
+        // Sorted keys: every transaction takes the rows in one order.
+        if (!account.empty())
+            add(accountKey(account), now);
+        add(networkKey(address), now);
+    });
 }
 
 void SignInThrottle::succeeded(const std::string& account)
 {
-    accounts_.erase(account);
+    db_.write([&] {
+        db_.prepare("DELETE FROM sign_in_throttle WHERE key = ?").bind(1, accountKey(account)).run();
+    });
 }
 
 bool SignInThrottle::takeAccountCreation(const std::string& address, Clock::time_point now)
 {
-    prune(creations_, now);
-    auto [found, fresh] = creations_.try_emplace(addressNetwork(address));
-    Bucket& bucket = found->second;
-    if (fresh) {
-        bucket.left = rules_.accountsAtOnce;
-    } else {
-        const double refilled = std::chrono::duration<double>(now - bucket.at) /
-                                std::chrono::duration<double>(rules_.accountEvery);
-        bucket.left = std::min<double>(rules_.accountsAtOnce, bucket.left + refilled);
-    }
-    bucket.at = now;
-    if (bucket.left < 1)
-        return false;
-    bucket.left -= 1;
-    return true;
+    return db_.write([&] {
+        prune(now);
+        const std::string key = creationsKey(address);
+        Row row = lockRow(db_, key);
+        const std::int64_t full = std::int64_t{rules_.accountsAtOnce} * 1000;
+        if (row.tokensMilli < 0) {
+            row.tokensMilli = full;
+        } else {
+            const double refilled = std::chrono::duration<double>(now - fromMillis(row.lastMs)) /
+                                    std::chrono::duration<double>(rules_.accountEvery);
+            row.tokensMilli =
+                std::min<std::int64_t>(full, row.tokensMilli + static_cast<std::int64_t>(refilled * 1000));
+        }
+        row.lastMs = millis(now);
+        const bool allowed = row.tokensMilli >= 1000;
+        if (allowed)
+            row.tokensMilli -= 1000;
+        writeRow(db_, key, row);
+        return allowed;
+    });
 }
 
 } // namespace services

@@ -4,12 +4,14 @@
 // hash. The owner is never locked out: a sign-in from a device the account already knows skips
 // the delays, and elsewhere the wait is seconds to minutes, not for ever. Addresses count by
 // their network (IPv4 /24, IPv6 /64), so changing the last part of one gains nothing. New accounts
-// are limited per network the same way, as a bucket of creations that fills again with time.
+// are limited per network the same way, as a bucket of creations that fills again with time. The
+// counts are kept in the database that every instance shares.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <map>
+#include <optional>
 #include <string>
 
 namespace services {
@@ -30,11 +32,15 @@ struct ThrottleRules {
 // groups of IPv6, anything else as it stands.
 std::string addressNetwork(const std::string& address);
 
+class Database;
+
+// The counts live in the database, so every instance on it refuses alike.
 class SignInThrottle {
 public:
-    using Clock = std::chrono::steady_clock;
+    // Wall-clock time: instances on other machines share the counts.
+    using Clock = std::chrono::system_clock;
 
-    explicit SignInThrottle(ThrottleRules rules) : rules_(rules) {}
+    SignInThrottle(Database& db, ThrottleRules rules) : db_(db), rules_(rules) {}
 
     // True while a try must wait: the account's delay (unless knownDevice) or the address's.
     // account may be empty (no such account): then only the address counts.
@@ -51,20 +57,15 @@ private:
         int failures = 0;
         Clock::time_point last;
     };
-    struct Bucket {
-        double left = 0;
-        Clock::time_point at;
-    };
-    bool waiting(std::map<std::string, Count>& counts, const std::string& key, int free,
-                 Clock::time_point now);
-    void add(std::map<std::string, Count>& counts, const std::string& key, Clock::time_point now);
-    // Drops what has been forgotten once a map grows large, so guessed names cannot pile up.
-    template <typename Map> void prune(Map& entries, Clock::time_point now);
+    std::optional<Count> read(const std::string& key);
+    bool waiting(const std::string& key, int free, Clock::time_point now);
+    void add(const std::string& key, Clock::time_point now);
+    // Drops, now and then, what has been forgotten, so guessed names cannot pile up.
+    void prune(Clock::time_point now);
 
+    Database& db_;
     ThrottleRules rules_;
-    std::map<std::string, Count> accounts_;
-    std::map<std::string, Count> addresses_;
-    std::map<std::string, Bucket> creations_;
+    std::atomic<unsigned> writes_{0};
 };
 
 } // namespace services

@@ -1,5 +1,5 @@
 // Where the services listen and whom they hear: --listen HOST:PORT, a port already in use refused
-// with a reason, and the client address a trusted balancer forwards.
+// with a reason, the client address a trusted balancer forwards, and instances sharing a database.
 #include "tools/services/Options.h"
 #include "tools/services/ServicesHarness.h"
 
@@ -95,4 +95,15 @@ TEST(ServicesListen, TheAdminEndpointsRefuseWhatCameThroughAProxy)
     EXPECT_EQ(services.get("/__admin/health", {{"Host", host}}).status, 200);
     EXPECT_EQ(services.get("/__admin/health", {{"Host", host}, {"X-Forwarded-For", "127.0.0.1"}}).status,
               403);
+}
+
+TEST(ServicesListen, InstancesOnOneDatabaseShareTheSignUpAllowanceAndThePlayers)
+{
+    ServicesHarness first({"--accounts-per-network-hour", "2"});
+    ServicesHarness second({"--accounts-per-network-hour", "2", "--db", first.database()});
+    EXPECT_EQ(signUpThrough(first, "c1", "10.0.0.1"), 1);
+    EXPECT_EQ(signUpThrough(second, "c2", "10.0.0.1"), 1);
+    EXPECT_EQ(signUpThrough(first, "c3", "10.0.0.1"), 5) << "the network's two went on both instances";
+    // A name taken on one is taken on the other.
+    EXPECT_EQ(signUpThrough(second, "c1", "10.0.0.1"), 3);
 }
