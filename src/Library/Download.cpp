@@ -52,6 +52,12 @@ std::string text(const JSONNode& record, const char* key)
     return record.Get(key).Value();
 }
 
+// A cap from the settings (bytes or pixels); a negative setting lets nothing through.
+std::size_t capOf(int setting)
+{
+    return static_cast<std::size_t>(std::max(setting, 0));
+}
+
 bool readBytes(const std::string& path, std::size_t maxBytes, Bytes& bytes)
 {
     return platform::ReadWholeFile(path, maxBytes, bytes).ok();
@@ -71,15 +77,14 @@ bool pictureFits(const Bytes& bytes)
     const auto header = platform::ImageHeader::Read(bytes.data(), bytes.size());
     if (!header)
         return false;
-    return header->width <= static_cast<uint32_t>(std::max(LibrarySettings::Current().maxImageWidth, 0)) &&
-           header->height <= static_cast<uint32_t>(std::max(LibrarySettings::Current().maxImageHeight, 0));
+    return header->width <= capOf(LibrarySettings::Current().maxImageWidth) &&
+           header->height <= capOf(LibrarySettings::Current().maxImageHeight);
 }
 
 std::shared_ptr<platform::Texture2D> decodePicture(const std::string& path)
 {
     Bytes bytes;
-    if (!readBytes(path, static_cast<std::size_t>(std::max(LibrarySettings::Current().maxPictureBytes, 0)), bytes) ||
-        !pictureFits(bytes))
+    if (!readBytes(path, capOf(LibrarySettings::Current().maxPictureBytes), bytes) || !pictureFits(bytes))
         return nullptr;
     return platform::Texture2D::LoadMemory(bytes);
 }
@@ -95,7 +100,7 @@ void removeFile(const std::string& path)
 bool encipherInPlace(const std::string& path)
 {
     Bytes plain;
-    if (!readBytes(path, static_cast<std::size_t>(std::max(LibrarySettings::Current().maxDownloadBytes, 0)), plain)) {
+    if (!readBytes(path, capOf(LibrarySettings::Current().maxDownloadBytes), plain)) {
         removeFile(path);
         return false;
     }
@@ -184,7 +189,9 @@ void downloadSongFile(platform::Behaviour* host, const JSONNode& dataSong, const
 
     const std::string name = Md5::Hash(has(dataSong, kind.fileNameKey) ? text(dataSong, kind.fileNameKey)
                                                                        : Download::getFilenameByUrl(address));
-    const DownloadReport ended{{"phase", "ended"}, {kind.reportName, name}};
+    auto ended = [&](const std::string& path) {
+        return DownloadReport{{"phase", "ended"}, {kind.reportName, name}, {kind.reportPath, path}};
+    };
     std::error_code error;
 
     // A path the record gives is a file already on the device (the player's own song): it is read
@@ -198,17 +205,14 @@ void downloadSongFile(platform::Behaviour* host, const JSONNode& dataSong, const
             callback({{"error", "unknown_error"}});
             return;
         }
-        DownloadReport hit = ended;
-        hit[kind.reportPath] = given;
-        callback(hit);
+        callback(ended(given));
         return;
     }
 
     // The cache is the game's own folder: a cached file is a regular file, not a link, and anything
     // else found under its name (a link, a pipe, an empty file) is taken away and fetched again.
     const std::string path = Download::pathDownloadFile() + "/" + name;
-    DownloadReport hit = ended;
-    hit[kind.reportPath] = path;
+    const DownloadReport hit = ended(path);
     const fs::file_status there = fs::symlink_status(path, error);
     if (fs::is_regular_file(there)) {
         if (fs::file_size(path, error) > 0 && !error) {

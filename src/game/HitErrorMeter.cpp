@@ -1,6 +1,7 @@
 // HitErrorMeter: the timing of the last landings as ticks on a bar.
 #include "game/HitErrorMeter.h"
 
+#include "game/JudgementText.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -14,19 +15,6 @@ namespace {
 
 // A tick fades out over this long, so the bar shows the last few seconds of play.
 constexpr double kTickSeconds = 4;
-
-Color tickColor(Grade grade)
-{
-    switch (grade) {
-    case Grade::Perfect:
-        return {1, 0.84f, 0.28f, 1};
-    case Grade::Good:
-        return {0.55f, 0.9f, 1, 1};
-    case Grade::Miss:
-        break;
-    }
-    return {1, 0.36f, 0.36f, 1};
-}
 
 } // namespace
 
@@ -55,7 +43,7 @@ void HitErrorMeter::Add(Grade grade, double errorMs)
     marks[next] = {Time::timeAsDouble, errorMs, grade != Grade::Miss};
     if (Image* tick = ticks[next].get()) {
         RectTransform::Of(tick->gameObject())->SetAnchoredPosition({Offset(errorMs), 0});
-        tick->color = tickColor(grade);
+        tick->color = JudgementText::ColorOf(grade);
         tick->gameObject().SetActive(true);
     }
     ++next;

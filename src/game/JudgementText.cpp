@@ -16,7 +16,15 @@ namespace {
 constexpr double kHoldSeconds = 0.45;
 constexpr double kFadeSeconds = 0.2;
 
-Color gradeColor(Grade grade)
+void setAlpha(const Ref<Text>& text, float alpha)
+{
+    if (text)
+        text->color.a = alpha;
+}
+
+} // namespace
+
+Color JudgementText::ColorOf(Grade grade)
 {
     switch (grade) {
     case Grade::Perfect:
@@ -28,14 +36,6 @@ Color gradeColor(Grade grade)
     }
     return {1, 0.36f, 0.36f, 1};
 }
-
-void setAlpha(const Ref<Text>& text, float alpha)
-{
-    if (text)
-        text->color.a = alpha;
-}
-
-} // namespace
 
 void JudgementText::Awake()
 {
@@ -52,7 +52,7 @@ void JudgementText::Show(Grade grade, double errorMs)
 {
     if (word) {
         word->text = Language::ToUpper(Language::Get(judgement::GradeKey(grade)));
-        word->color = gradeColor(grade);
+        word->color = ColorOf(grade);
     }
     if (side) {
         // On the beat the side does not matter; the meter below still shows it.

@@ -5,6 +5,7 @@
 #include "game/Judgement.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 class Text;
@@ -18,6 +19,8 @@ public:
     platform::Ref<platform::Text> side; // scene value: early or late
 
     void Show(judgement::Grade grade, double errorMs);
+    // The colour a grade is shown in, here and on the meter: gold, sky blue, red.
+    static platform::Color ColorOf(judgement::Grade grade);
 
     void Awake() override;
     void Update() override;

@@ -40,7 +40,8 @@ struct AppState {
     bool inRun = false;
     double pending = 0; // game time that frames have brought and no step has run yet
     long long frames = 0;
-    double frameEnd = 0; // windowed: the game time the wall clock stands for in this frame
+    double frameEnd = 0; // windowed: the game time the wall clock stood for when this frame began
+    std::chrono::steady_clock::time_point frameBegan;
 };
 
 AppState& S()
@@ -98,7 +99,11 @@ double App::WallLead()
     const AppState& s = S();
     if (!s.inRun || s.options.headless)
         return 0;
-    return std::max(0.0, s.frameEnd - Time::timeAsDouble);
+    // The steps of a frame run after it began, later still on a busy machine: a clock read now is
+    // ahead of the step by the frame's steps still to come and by the time since the frame began.
+    const double sinceBegan =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - s.frameBegan).count();
+    return std::max(0.0, s.frameEnd - Time::timeAsDouble) + std::max(0.0, sinceBegan);
 }
 
 long long App::FrameCount()
@@ -159,6 +164,7 @@ int App::Run(const AppOptions& options)
             const auto now = Clock::now();
             dt = std::chrono::duration<double>(now - last).count();
             last = now;
+            s.frameBegan = now;
             // Events read now happened by now: on the game clock, after the steps this frame brings.
             s.frameEnd = Time::timeAsDouble + s.pending + std::clamp(dt, 0.0, MaxCatchUp);
             Input::SetEventClock(s.frameEnd);

@@ -47,9 +47,10 @@ public:
     // frames left over, and every whole Time::fixedDeltaTime of it runs as a step. Returns the steps run.
     static int Frame(double frameSeconds);
     static constexpr double MaxCatchUp = 0.25;
-    // How far the wall clock is ahead of the step running now, in game seconds: a frame runs its
-    // steps one after the other at once, so a clock read in a step (a sound device's position) is
-    // that much further on than the step's own time. 0 headless and outside the loop.
+    // How far the wall clock is ahead of the step running now, in seconds: a frame runs its steps one
+    // after the other at once, after the moment the frame began stands for its last step, so a clock
+    // read in a step (a sound device's position) is further on than the step's own time by the steps
+    // still to come and by the wall time since the frame began. 0 headless and outside the loop.
     static double WallLead();
     // Frames the loop has run (rendered, when windowed) since it started.
     static long long FrameCount();

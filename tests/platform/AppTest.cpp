@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -92,4 +95,34 @@ TEST(AppHeadless, AHeadlessRunOpensNoProgram)
     EXPECT_TRUE(Log::Contains("OpenURL: https://example.com/page"));
     EXPECT_EQ(Device::OpenedURLs().back(), "https://example.com/page");
     Log::StopCapture();
+}
+
+// In a window the steps of a frame run one after the other after the moment the frame stands for,
+// slowly on a busy machine: a clock read in a step less App::WallLead is the wall moment the step
+// stands for, so those moments lie one fixed step apart however long each step takes to run.
+TEST(AppWindowed, AClockReadInAStepLessTheLeadIsTheStepsOwnMoment)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto origin = Clock::now();
+    std::vector<double> moments;
+    App::SetFrameHook([&] {
+        moments.push_back(std::chrono::duration<double>(Clock::now() - origin).count() - App::WallLead());
+        // A slow step: what comes after it in the frame is read that much later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    });
+    AppOptions options;
+    options.hiddenWindow = true;
+    options.windowWidth = 90;
+    options.windowHeight = 160;
+    options.quitAfter = 0.5;
+    const int exitCode = App::Run(options);
+    App::SetFrameHook({});
+    if (exitCode != 0)
+        GTEST_SKIP() << "no display to open a window on";
+    ASSERT_GT(moments.size(), 30u);
+    double worst = 0;
+    for (size_t i = 1; i < moments.size(); ++i)
+        worst = std::max(worst, std::abs(moments[i] - moments[i - 1] - Time::fixedDeltaTime));
+    // Each step sleeps 3 ms; what is left is the two clock reads of the hook and of WallLead.
+    EXPECT_LT(worst, 0.002);
 }

@@ -1,12 +1,12 @@
 // FacebookCheck: one bounded Graph request per sign-in, or the stand-in's signature.
 #include "tools/services/FacebookCheck.h"
 
+#include "platform/crypto/Crypto.h"
 #include "tools/services/Json.h"
 #include "tools/services/Passwords.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-#include <openssl/hmac.h>
 
 namespace services {
 
@@ -16,26 +16,11 @@ namespace {
 constexpr size_t kMaxGraphReply = 64 * 1024;
 constexpr const char* kStandInPrefix = "EAAdev.";
 
-std::string hmacHex(const std::string& key, const std::string& text)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest, &length);
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
-
 } // namespace
 
 std::string standInAccessToken(const std::string& key, const std::string& appId, const std::string& userId)
 {
-    return kStandInPrefix + userId + "." + hmacHex(key, appId + "." + userId);
+    return kStandInPrefix + userId + "." + platform::HmacSha256Hex(key, appId + "." + userId);
 }
 
 std::optional<std::string> FacebookCheck::confirm(const std::string& accessToken) const

@@ -26,17 +26,6 @@ namespace {
 const std::string kIndex = "/sv2/api/zuzavaravud/index.php?";
 using Clock = std::chrono::steady_clock;
 
-// The peak resident memory of a process in kB, from the kernel's own count.
-long peakMemoryKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -90,7 +79,7 @@ TEST(ServicesHostileInput, AFormOfMillionsOfFieldsIsRefusedWithoutTheMemoryItWou
         EXPECT_EQ(reply.json()["error"], "too_many_fields") << action;
     }
     // The body itself is held once or twice over; millions of pairs built from it cost hundreds of MB.
-    EXPECT_LT(peakMemoryKb(services.pid()), 80 * 1024);
+    EXPECT_LT(procStatus(services.pid(), "VmHWM"), 80 * 1024);
     Fields fields;
     for (int i = 0; i < 300; ++i)
         fields.push_back({"k" + std::to_string(i), "v"});

@@ -379,6 +379,17 @@ HttpReply ServicesHarness::del(const std::string& target)
     return res ? HttpReply{res->status, res->body} : HttpReply{};
 }
 
+long procStatus(pid_t pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string(field) + ":";
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::stol(line.substr(prefix.size()));
+    return -1;
+}
+
 std::string readHttpReply(int fd)
 {
     std::string reply;

@@ -77,6 +77,8 @@ private:
 
 std::string formEncode(const Fields& fields);
 
+// A number field of /proc/PID/status ("VmHWM" in kB, "Threads"), or -1.
+long procStatus(pid_t pid, const char* field);
 // A socket connected to 127.0.0.1:port (from the source address given, when one is), or -1.
 int connectLoopback(int port, const char* sourceAddress = nullptr);
 // One whole HTTP reply read from a socket: its headers, then as many body bytes as they declare.
