@@ -154,6 +154,12 @@ AudioFeatures AudioAnalyzer::Finish()
     return std::move(features);
 }
 
+double PeakShift(double a, double b, double c)
+{
+    const double bend = a - 2 * b + c;
+    return bend < 0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0;
+}
+
 Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
 {
     Pulse pulse;
@@ -202,8 +208,7 @@ Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
     }
     // Between steps the true period lies where a parabola through the three values peaks.
     const double a = ac[lag - 1], b = ac[lag], c = ac[lag + 1];
-    const double shift = (a - 2 * b + c) < 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-    pulse.periodSeconds = (double(lag) + std::clamp(shift, -0.5, 0.5)) * hopSeconds;
+    pulse.periodSeconds = (double(lag) + PeakShift(a, b, c)) * hopSeconds;
     pulse.periodicity = b;
 
     std::vector<float> sorted;
@@ -268,9 +273,8 @@ double peakNear(const std::vector<float>& curve, double hopSeconds, double t, do
             best = i;
     if (best < 0)
         return -1;
-    const double a = curve[size_t(best - 1)], b = curve[size_t(best)], c = curve[size_t(best + 1)];
-    const double shift = (a - 2 * b + c) < 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-    return (double(best) + std::clamp(shift, -0.5, 0.5)) * hopSeconds;
+    return (double(best) + PeakShift(curve[size_t(best - 1)], curve[size_t(best)], curve[size_t(best + 1)])) *
+           hopSeconds;
 }
 
 } // namespace

@@ -41,6 +41,10 @@ private:
     void step();
 };
 
+// Where a peak of three values (a, b, c one step apart, b the highest) truly lies, in steps from b:
+// the top of the parabola through them, within half a step.
+double PeakShift(double a, double b, double c);
+
 // How plainly an onset curve repeats: its one tempo over the whole song and how sure that is.
 struct Pulse {
     double periodSeconds = 0; // the beat a listener taps, 70 to 180 a minute

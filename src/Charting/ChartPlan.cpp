@@ -4,7 +4,6 @@
 #include "Charting/ChartPlan.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -25,10 +24,6 @@ constexpr double LongestEmptyGap = 3.0; // a longer gap over sound gets its stro
 // other side's beats must be to change to it.
 constexpr size_t PhaseWindow = 8;
 constexpr double SideChange = 1.5;
-// Beats on either side that tell whether the tracker follows the off-beat, and by how much the
-// off-beat onsets must be stronger.
-constexpr size_t OffBeatWindow = 4;
-constexpr double OffBeatShare = 1.2;
 // How far a beat may move to the attack it belongs to, and how much stronger that attack must be.
 constexpr double SnapSeconds = 0.07;
 constexpr double SnapShare = 1.5;
@@ -103,33 +98,6 @@ std::vector<double> regularBeats(const std::vector<double>& beats, double period
             for (int j = 1; j < int(k); ++j)
                 out.push_back(out.back() + d / k);
         out.push_back(b);
-    }
-    return out;
-}
-
-// Where the tracker follows the off-beat for a while (a hi-hat louder than the kick, the first
-// bars after a break, a half-time feel counted on the "and"), the onsets a quarter, half or three
-// quarters of the way to the next beat are clearly stronger than on the beats: those beats move there.
-std::vector<double> onTheBeat(const AudioFeatures& f, const std::vector<double>& beats)
-{
-    if (beats.size() < 3)
-        return beats;
-    const double radius = 3 * f.hopSeconds;
-    constexpr int Offsets = 4; // on the beat, and a quarter, half and three quarters past it
-    std::vector<std::array<double, Offsets>> strength(beats.size() - 1);
-    for (size_t i = 0; i + 1 < beats.size(); ++i)
-        for (int k = 0; k < Offsets; ++k)
-            strength[i][size_t(k)] = onsetAt(f, beats[i] + (beats[i + 1] - beats[i]) * k / Offsets, radius);
-    std::vector<double> out = beats;
-    for (size_t i = 0; i + 1 < beats.size(); ++i) {
-        std::array<double, Offsets> sum{};
-        for (size_t j = i >= OffBeatWindow ? i - OffBeatWindow : 0;
-             j < std::min(beats.size() - 1, i + OffBeatWindow + 1); ++j)
-            for (int k = 0; k < Offsets; ++k)
-                sum[size_t(k)] += strength[j][size_t(k)];
-        const int best = int(std::max_element(sum.begin(), sum.end()) - sum.begin());
-        if (best > 0 && sum[size_t(best)] > OffBeatShare * sum[0])
-            out[i] = beats[i] + (beats[i + 1] - beats[i]) * best / Offsets;
     }
     return out;
 }

@@ -31,9 +31,7 @@ std::vector<double> attackTimes(const AudioFeatures& f)
         const float a = curve[i - 1], b = curve[i], c = curve[i + 1];
         if (b <= 0 || b < a || b <= c || b <= ClearPeak * local[i / MedianStride])
             continue;
-        const double bend = double(a) - 2 * double(b) + double(c);
-        const double shift = bend < 0 ? 0.5 * (double(a) - double(c)) / bend : 0;
-        attacks.push_back((double(i) + std::clamp(shift, -0.5, 0.5)) * f.hopSeconds - FluxLagSeconds);
+        attacks.push_back((double(i) + PeakShift(a, b, c)) * f.hopSeconds - FluxLagSeconds);
     }
     return attacks;
 }
