@@ -172,7 +172,7 @@ void AdventureTableView::Awake()
 
 void AdventureTableView::Start()
 {
-    loadDataFromServer(true, true);
+    loadDataFromServer();
     EventManager::AddEventListener("login", loginListener(this));
     EventManager::AddEventListener("logout", loginListener(this));
 }
@@ -198,19 +198,18 @@ void AdventureTableView::reloadData()
 
 void AdventureTableView::onRowTouch(TableView&, const std::string&, BaseRow&) {}
 
-bool AdventureTableView::loadDataFromServer(bool, bool)
+bool AdventureTableView::loadDataFromServer()
 {
-    auto cancelPending = [this] {
-        if (auto it = array_request_id.find("getData"); it != array_request_id.end())
-            Library::WebService::networkCancel(it->second);
-    };
-    cancelPending();
+    // A cancelled request never answers, so nothing is loading after it.
+    if (auto it = array_request_id.find("getData"); it != array_request_id.end()) {
+        Library::WebService::networkCancel(it->second);
+        array_request_id.erase(it);
+    }
+    isLoading = false;
     if (insertDataListAvailable(false))
         return false;
-    isLoading = false;
     listData = JSONNode();
     limitStart = 0;
-    cancelPending();
     isLoading = true;
 
     Ref<AdventureTableView> self(this);

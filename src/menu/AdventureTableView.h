@@ -43,7 +43,9 @@ public:
     void onRowRender(TableView& table, BaseRow& row);
     void onRowTouch(TableView& table, const std::string& phase, BaseRow& row);
 
-    bool loadDataFromServer(bool isRefresh, bool isDelete);
+    // Shows the stored catalogue and, unless the server confirmed it in this run, asks for it anew,
+    // cancelling a request still running; true when a request went out.
+    bool loadDataFromServer();
     bool insertDataListAvailable(bool isLoad);
     int insertData(const platform::JSONNode& list_data_songs);
     void insertRowLast();

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -91,7 +93,8 @@ TEST_F(UIMenuTest, SignOutBringsBackTheGuestPictureAndPrompt)
 TEST_F(UIMenuTest, ALanguageChangeRelabelsTheGuestPromptAndTheTabs)
 {
     // A language table of this test's own beside the shipped English one.
-    const std::filesystem::path assets = std::filesystem::temp_directory_path() / "tambrel-menu-language";
+    const std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("tambrel-menu-language-" + std::to_string(::getpid()));
     std::filesystem::create_directories(assets / "Language");
     std::filesystem::copy_file(std::string(TAMBREL_SOURCE_DIR) + "/assets/Language/en.json",
                                assets / "Language/en.json",

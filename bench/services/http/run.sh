@@ -101,6 +101,8 @@ for n in 1 2 4; do
     first="http://127.0.0.1:$(awk '/^instance/ {print $3; exit}' "$WORK/cluster$n.out")"
     reads "PostgreSQL, 1 instance (direct):" "$first"
   fi
+  # A fresh cluster first opens its connections and prepares its statements: warm it up unmeasured.
+  PLAYERS="$WORK/pg$n-players" wrk -t"$THREADS" -c"$CONNECTIONS" -d3s -H "x-api-key: $KEY" -s "$HERE/submit.lua" "$B" >/dev/null
   PLAYERS="$WORK/pg$n-players" load "PostgreSQL, $n instance(s): score sends" "$B" -s "$HERE/submit.lua"
   PLAYERS="$WORK/pg$n-players" load "PostgreSQL, $n instance(s): sign-ins" "$B" -s "$HERE/signin.lua"
   echo "    sign-ins / bare hash: $(ratio "$(cat "$WORK/last-rate")" "$bare_hash")"

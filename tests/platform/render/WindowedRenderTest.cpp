@@ -12,6 +12,7 @@
 #include "platform/render/UIDrawList.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -203,7 +204,9 @@ TEST_F(WindowedRender, ScreenshotIsAPngOfTheWindow)
 {
     camera(Color(0.3f, 0.6f, 0.9f), Color(0.9f, 0.9f, 0.9f));
     render();
-    const std::string path = (std::filesystem::temp_directory_path() / "tambrel-render-test.png").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tambrel-render-test-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     std::remove(path.c_str());
     ASSERT_TRUE(Renderer::SaveScreenshot(path));
     std::ifstream in(path, std::ios::binary);

@@ -171,6 +171,38 @@ TEST_F(TextTest, RenderedPixelsCoverTheGlyphs)
     EXPECT_GT(partial, 0);
 }
 
+TEST_F(TextTest, AnOutlineRimsTheGlyphsWithItsColourAndKeepsThemOnTop)
+{
+    Text* t = label("HI");
+    t->color = Color(1, 1, 1, 1);
+    const Texture2D plain = *Canvas::BuildDrawList(720, 1280).commands[0].texture;
+    t->outlineColor = Color(0, 0, 0.2f, 1);
+    t->outlineWidth = 3;
+    const UIDrawList& list = Canvas::BuildDrawList(720, 1280);
+    const Texture2D& rimmed = *list.commands[0].texture;
+    // The texture grows by the rim on every side; the quad keeps one texel a pixel.
+    EXPECT_EQ(rimmed.width, plain.width + 6);
+    EXPECT_EQ(rimmed.height, plain.height + 6);
+    int dark = 0, white = 0, covered = 0;
+    for (size_t i = 0; i < rimmed.rgba.size(); i += 4) {
+        if (rimmed.rgba[i + 3] < 200)
+            continue;
+        ++covered;
+        dark += rimmed.rgba[i] < 40 && rimmed.rgba[i + 2] > 20;
+        white += rimmed.rgba[i] > 240;
+    }
+    int plainCovered = 0;
+    for (size_t i = 3; i < plain.rgba.size(); i += 4)
+        plainCovered += plain.rgba[i] >= 200;
+    // The glyphs stay white on top, the rim around them is the outline's colour.
+    EXPECT_GT(white, plainCovered / 2);
+    EXPECT_GT(dark, plainCovered / 2);
+    EXPECT_GT(covered, plainCovered + dark / 2);
+    // A clear outline colour draws none: the texture is the plain one again.
+    t->outlineColor.a = 0;
+    EXPECT_EQ(Canvas::BuildDrawList(720, 1280).commands[0].texture->width, plain.width);
+}
+
 TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits)
 {
     Text* t = label("A fairly long line of text that must fit", {300, 40});
