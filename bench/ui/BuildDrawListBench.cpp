@@ -1,5 +1,6 @@
 // The CPU cost of one frame's UI draw list: 200 elements (sprite images, radial fills and labels
-// whose textures are already cached), laid out and turned into window-pixel triangles.
+// whose textures are already cached), laid out and turned into window-pixel triangles; and of the
+// frame in which the HUD's score changes, its label rendered again with or without its outline.
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
@@ -61,5 +62,30 @@ BENCHMARK(BM_BuildDrawList200)
     ->ComputeStatistics("max",
                         [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->Repetitions(5);
+
+// The HUD score (56 px, bold) takes a new value every frame; state.range(0) is its outline in
+// canvas units (0: none, 4: the HUD's).
+void BM_ScoreRerender(benchmark::State& state)
+{
+    World::Clear();
+    GameObject* root = GameObject::Create("Canvas");
+    root->AddComponent<Canvas>();
+    GameObject* g = GameObject::Create("Score", &root->transform());
+    RectTransform::Of(*g)->Place({0.5f, 0.5f}, {0, 0.5f}, {-340, -585}, {300, 80});
+    Text* score = g->AddComponent<Text>();
+    score->fontSize = 56;
+    score->fontStyle = FontStyle::Bold;
+    if (state.range(0) > 0) {
+        score->outlineColor = Color(0.03f, 0.04f, 0.10f, 0.9f);
+        score->outlineWidth = static_cast<float>(state.range(0));
+    }
+    int value = 10000;
+    for (auto _ : state) {
+        score->text = std::to_string(++value);
+        benchmark::DoNotOptimize(Canvas::BuildDrawList(720, 1280).vertices.data());
+    }
+    World::Clear();
+}
+BENCHMARK(BM_ScoreRerender)->Arg(0)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -48,39 +48,53 @@ float vFactorOf(TextAnchor a)
     }
 }
 
-// Lays a rim of `color` under the glyphs of `texture`: the glyphs' coverage grown by `radius` pixels
-// (a disc, its edge softened over a pixel), with the glyphs drawn over it.
+// Lays a rim of `color` under the glyphs of `texture`: the glyphs' coverage grown by a disc of
+// `radius` pixels, with the glyphs drawn over it. The disc is taken row by row: a running maximum
+// along each row for every half-width the disc has, then the maximum of those over its rows, so the
+// cost grows with the radius and not with its square (the HUD's score is rendered again at every
+// point it gains).
 void addOutline(Texture2D& texture, int radius, const Color& color)
 {
     const int w = texture.width, h = texture.height;
-    std::vector<uint8_t> glyph(static_cast<size_t>(w) * h);
-    for (size_t i = 0; i < glyph.size(); ++i)
-        glyph[i] = texture.rgba[i * 4 + 3];
-    struct Offset {
-        int dx, dy;
-        float weight;
-    };
-    std::vector<Offset> disc;
-    for (int dy = -radius; dy <= radius; ++dy)
-        for (int dx = -radius; dx <= radius; ++dx) {
-            const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-            if (d <= radius + 0.5f)
-                disc.push_back({dx, dy, std::clamp(radius + 0.5f - d, 0.0f, 1.0f)});
+    const size_t n = static_cast<size_t>(w) * h;
+    // rows[k][i]: the coverage's maximum within k pixels left or right of pixel i.
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(radius) + 1, std::vector<uint8_t>(n));
+    for (size_t i = 0; i < n; ++i)
+        rows[0][i] = texture.rgba[i * 4 + 3];
+    for (int k = 1; k <= radius; ++k) {
+        const std::vector<uint8_t>& g = rows[0];
+        const std::vector<uint8_t>& prev = rows[static_cast<size_t>(k - 1)];
+        std::vector<uint8_t>& cur = rows[static_cast<size_t>(k)];
+        for (int y = 0; y < h; ++y) {
+            const size_t row = static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                uint8_t m = prev[row + x];
+                if (x - k >= 0)
+                    m = std::max(m, g[row + x - k]);
+                if (x + k < w)
+                    m = std::max(m, g[row + x + k]);
+                cur[row + x] = m;
+            }
         }
+    }
+    std::vector<int> halfWidth(static_cast<size_t>(2 * radius + 1));
+    const float reach = radius + 0.5f;
+    for (int dy = -radius; dy <= radius; ++dy)
+        halfWidth[static_cast<size_t>(dy + radius)] =
+            std::min(radius, static_cast<int>(std::sqrt(reach * reach - static_cast<float>(dy * dy))));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float rim = 0;
-            for (const Offset& o : disc) {
-                const int sx = x + o.dx, sy = y + o.dy;
-                if (sx < 0 || sy < 0 || sx >= w || sy >= h)
+            uint8_t rim = 0;
+            for (int dy = -radius; dy <= radius && rim < 255; ++dy) {
+                const int sy = y + dy;
+                if (sy < 0 || sy >= h)
                     continue;
-                rim = std::max(rim, glyph[static_cast<size_t>(sy) * w + sx] / 255.0f * o.weight);
-                if (rim >= 1)
-                    break;
+                rim = std::max(rim, rows[static_cast<size_t>(halfWidth[static_cast<size_t>(dy + radius)])]
+                                        [static_cast<size_t>(sy) * w + x]);
             }
             uint8_t* px = &texture.rgba[(static_cast<size_t>(y) * w + x) * 4];
             const float ga = px[3] / 255.0f;
-            const float oa = rim * color.a * (1 - ga);
+            const float oa = rim / 255.0f * color.a * (1 - ga);
             const float a = ga + oa;
             if (a <= 0)
                 continue;
