@@ -53,7 +53,8 @@ echo "database $DATABASE"
 
 BACKENDS=""
 for i in $(seq "$COUNT"); do
-  "$SERVICES" --port 0 --db "$DATABASE" --trusted-proxy 127.0.0.1 "${EXTRA[@]}" >"$WORK/instance$i.out" 2>"$WORK/instance$i.log" &
+  "$SERVICES" --port 0 --db "$DATABASE" --trusted-proxy 127.0.0.1 --public-url "http://127.0.0.1:$PORT" \
+    "${EXTRA[@]}" >"$WORK/instance$i.out" 2>"$WORK/instance$i.log" &
   pid=$!
   PIDS+=("$pid")
   for _ in $(seq 100); do

@@ -14,7 +14,8 @@ namespace services {
 const char* const kServicesUsage =
     "usage: tambrel-services [--listen HOST:PORT] [--port N] [--assets DIR] [--fixture DIR]\n"
     "                        [--catalogue DIR] [--media DIR] [--db FILE|postgresql://...]\n"
-    "                        [--db-connections N] [--trusted-proxy ADDR,...] [--api-key KEY]\n"
+    "                        [--db-connections N] [--trusted-proxy ADDR,...] [--public-url URL]\n"
+    "                        [--api-key KEY]\n"
     "                        [--faults FILE] [--root-folder NAME]\n"
     "                        [--page-size N] [--catalogue-page-size N] [--max-jewel-raise N]\n"
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
@@ -58,6 +59,7 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--db-connections",
                                                 "--listen",
                                                 "--trusted-proxy",
+                                                "--public-url",
                                                 "--api-key",
                                                 "--faults",
                                                 "--root-folder",
@@ -101,6 +103,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
     text("--media", options.mediaDir);
     text("--db", options.dbPath);
     text("--faults", options.faultsFile);
+    text("--public-url", options.publicUrl);
+    while (!options.publicUrl.empty() && options.publicUrl.back() == '/')
+        options.publicUrl.pop_back();
 
     // The fixture's config.json gives the defaults of the remaining values.
     Json config = Fixture(options.fixtureDir).config();

@@ -18,6 +18,9 @@ struct ServicesOptions {
     int dbConnections = 16;          // the most database connections open at once
     // Peers (a load balancer) whose X-Forwarded-For names the client; from anyone else it is ignored.
     std::vector<std::string> trustedProxies;
+    // The address clients reach the services at (a balancer's), without a trailing "/"; the house
+    // ads' "${BASE}" becomes it. Empty: this instance's own loopback address.
+    std::string publicUrl;
     std::string faultsFile;                 // empty: no faults at start
     std::string apiKey;                     // from --api-key, else the fixture's "api_key"
     std::string rootFolder = "zuzavaravud"; // the app's folder on the API servers

@@ -196,7 +196,11 @@ struct ServicesServer::Impl {
     // Applies the switch for action, if any; true when it has produced the answer.
     bool applyFault(const std::string& action, const std::string& server, httplib::Response& res);
     void remember(Json entry);
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port); }
+    // The address clients reach the services at: the one given (a balancer's), else this instance's.
+    std::string baseUrl() const
+    {
+        return options.publicUrl.empty() ? "http://127.0.0.1:" + std::to_string(port) : options.publicUrl;
+    }
 
     ServicesOptions options;
     Catalogue catalogue;

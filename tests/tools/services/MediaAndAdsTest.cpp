@@ -59,6 +59,13 @@ TEST(ServicesAds, TheHouseInventoryPointsAtTheServicesOwnAddress)
     EXPECT_EQ(icon, base + "/zelvaneads/media/icon.png");
     EXPECT_EQ(services.get(icon.substr(base.size())).body, "PNGBYTES");
     EXPECT_EQ(services.get("/zelvaneads/media/../config.json").status, 404);
+
+    // Behind a balancer the links name the balancer.
+    ServicesHarness behind({"--public-url", "http://games.example:8080/"});
+    Json balanced =
+        behind.get("/zelvaneads/getdata?appid=tambrel&platform=android", {{"x-api-key", kTestApiKey}}).json();
+    EXPECT_EQ(balanced["data"]["rewardedVideo"][0]["Icon"],
+              "http://games.example:8080/zelvaneads/media/icon.png");
 }
 
 TEST(ServicesAds, ClickReportsAreStored)
