@@ -32,16 +32,14 @@ using namespace MenuWidgets;
 namespace {
 
 // Look of the map.
-const Color kLevel = Color::FromHex(0x6C4CD9);
-const Color kLevelRim = Color::FromHex(0xB7A6FF);
 const Color kRoad = Color(1, 1, 1, 0.28f);
-const Color kInk(1, 1, 1, 1);
 const Color kStarEmpty = Color(1, 1, 1, 0.3f);
 const Color kStarTaken = Color(248 / 255.0f, 178 / 255.0f, 48 / 255.0f, 1);
 const Color kGlow = Color::FromHex(0xFFE066);
 const Color kSign = Color::FromHex(0x2E3561);
 constexpr float kButton = 104;
 constexpr float kRoadWidth = 14;
+constexpr float kRim = 7;
 constexpr int kPackSize = 10;
 
 Image* image(Transform* parent, const std::string& name, Vector2 pos, Vector2 size, Color color,
@@ -79,19 +77,25 @@ GameObject* packTemplate(Transform* parent)
                             ShapeSprites::RoundedRect(6));
         road->transform().SetLocalEulerAngles({0, 0, -std::atan2(gap.x, gap.y) * 180.0f / 3.14159265f});
 
-        Image* bg = image(&slot->transform(), "Bg", {0, 0}, {kButton, kButton}, kLevel, ShapeSprites::Disc());
+        // The button is its rim; the highlight's rings start small inside it, so the face that
+        // carries the number is drawn over them and they only show once they pass the rim.
+        const AdventureTableView::LevelStyle& ahead =
+            AdventureTableView::StyleOf(AdventureTableView::LevelLook::Ahead);
+        Image* bg =
+            image(&slot->transform(), "Bg", {0, 0}, {kButton, kButton}, ahead.rim, ShapeSprites::Disc());
         bg->raycastTarget = true;
         Button* button = bg->gameObject().AddComponent<Button>();
         button->targetGraphic = bg;
-        image(&bg->transform(), "Rim", {0, 0}, {kButton, kButton}, kLevelRim, ShapeSprites::Ring(0.06f));
         GameObject* effect = GameObject::Create("GroupEffect", &bg->transform());
         RectTransform::Of(*effect)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kButton, kButton});
+        image(&bg->transform(), "Face", {0, 0}, {kButton - 2 * kRim, kButton - 2 * kRim}, ahead.face,
+              ShapeSprites::Disc());
         GameObject* label = GameObject::Create("Text", &bg->transform());
         RectTransform::Of(*label)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 8}, {kButton, 60});
         Text* number = label->AddComponent<Text>();
         number->fontSize = 40;
         number->fontStyle = FontStyle::Bold;
-        number->color = kInk;
+        number->color = ahead.ink;
         number->alignment = TextAnchor::MiddleCenter;
         number->raycastTarget = false;
         GameObject* stars = GameObject::Create("Stars", &bg->transform());
@@ -143,6 +147,32 @@ EventManager::Listener loginListener(AdventureTableView* self)
 }
 
 } // namespace
+
+AdventureTableView::LevelLook AdventureTableView::LookOf(int level, int current, int bestScore)
+{
+    if (level == current)
+        return LevelLook::Current;
+    return bestScore > 0 ? LevelLook::Played : LevelLook::Ahead;
+}
+
+const AdventureTableView::LevelStyle& AdventureTableView::StyleOf(LevelLook look)
+{
+    // Cleared levels wear a gold rim, the current one is warm, larger and ringed in light, and the
+    // levels still to clear are darker with a softer number.
+    static const LevelStyle played{kStarTaken, Color::FromHex(0x6C4CD9), Color(1, 1, 1, 1), 1.0f};
+    static const LevelStyle current{kGlow, Color::FromHex(0xFF5E8A), Color(1, 1, 1, 1), 1.15f};
+    static const LevelStyle ahead{Color::FromHex(0x5B5290), Color::FromHex(0x2F2A5C), Color(1, 1, 1, 0.6f),
+                                  0.92f};
+    switch (look) {
+    case LevelLook::Played:
+        return played;
+    case LevelLook::Current:
+        return current;
+    case LevelLook::Ahead:
+        break;
+    }
+    return ahead;
+}
 
 Vector2 AdventureTableView::SlotPosition(int i)
 {
@@ -341,8 +371,19 @@ void AdventureTableView::onRowRender(TableView&, BaseRow& row)
         JSONNode record = records[i];
         if (record.HasKey("LevelAdventure")) {
             const int level = record.Get("LevelAdventure").AsInt();
-            if (GameObject* label = ChildAt(slot, "Bg/Text"))
-                label->GetComponent<Text>()->text = std::to_string(level);
+            const std::string IdMusic = record.Get("IdMusic").Value();
+            const LevelStyle& style = StyleOf(LookOf(level, current, LevelDataAdventure::getScore(IdMusic)));
+            if (GameObject* bg = ChildAt(slot, "Bg")) {
+                bg->GetComponent<Image>()->color = style.rim;
+                bg->transform().localScale = Vector3(style.scale, style.scale, 1);
+            }
+            if (GameObject* face = ChildAt(slot, "Bg/Face"))
+                face->GetComponent<Image>()->color = style.face;
+            if (GameObject* label = ChildAt(slot, "Bg/Text")) {
+                Text* number = label->GetComponent<Text>();
+                number->text = std::to_string(level);
+                number->color = style.ink;
+            }
             if (level == current) {
                 if (GameObject* holder = ChildAt(slot, "Bg/GroupEffect")) {
                     GameObject* glow =
@@ -351,7 +392,7 @@ void AdventureTableView::onRowRender(TableView&, BaseRow& row)
                 }
             } else if (GameObject* stars = ChildAt(slot, "Bg/Stars")) {
                 stars->SetActive(true);
-                const int taken = LevelDataAdventure::getStar(record.Get("IdMusic").Value());
+                const int taken = LevelDataAdventure::getStar(IdMusic);
                 for (int s = 0; s < taken && s < stars->transform().childCount(); ++s)
                     if (Image* star = stars->transform().GetChild(s)->gameObject().GetComponent<Image>())
                         star->color = kStarTaken;

@@ -8,6 +8,7 @@
 #include "Plugins/TableView/TableView.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
 #include "platform/json/JSONNode.h"
 
 #include <map>
@@ -50,6 +51,18 @@ public:
     int insertData(const platform::JSONNode& list_data_songs);
     void insertRowLast();
     void delteRowLast();
+
+    // How a level node reads. Every level plays, so none is drawn locked: a cleared level (a best
+    // score above 0) shows its stars, the current one glows, and the rest wait dimmed.
+    enum class LevelLook { Played, Current, Ahead };
+    struct LevelStyle {
+        platform::Color rim;
+        platform::Color face;
+        platform::Color ink;
+        float scale;
+    };
+    static LevelLook LookOf(int level, int current, int bestScore);
+    static const LevelStyle& StyleOf(LevelLook look);
 
     // The local position of slot i (0..9) in a pack, and the pack row's height.
     static platform::Vector2 SlotPosition(int i);

@@ -1,5 +1,6 @@
 // The adventure tab: packs of ten from the bottom up, hidden slots and the sign in the last pack, the
-// highlight on the current level, and a level press opening the run.
+// highlight on the current level, the looks of cleared, current and ahead levels, and a level press
+// opening the run.
 #include "menu/AdventureTableView.h"
 #include "app/Global.h"
 #include "app/LevelDataAdventure.h"
@@ -15,6 +16,7 @@
 #include "platform/device/Device.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -134,4 +136,59 @@ TEST_F(AdventureTableViewTest, TheCurrentLevelGlowsTheOthersShowStarsAndEveryLev
     EXPECT_EQ(World::ActiveSceneName(), "GamePlay");
     EXPECT_EQ(GameManager::dataSong["IdMusic"].Value(), "103");
     EXPECT_TRUE(GameManager::dataSong["isAdventure"].AsBool());
+}
+
+TEST_F(AdventureTableViewTest, ClearedCurrentAndAheadLevelsEachHaveTheirOwnLook)
+{
+    using Look = AdventureTableView::LevelLook;
+    Global::dataLoadSongsAdventure = adventure(20);
+    for (const char* id : {"101", "102", "103"})
+        LevelDataAdventure::setScoreStar(id, 2, 900);
+    // Played and failed: not cleared, so still ahead.
+    LevelDataAdventure::setIsPlay("106");
+    Stored::SaveDataApp("LevelUnlockAdventure", 4);
+    open();
+    GameObject* first = pack(2);
+
+    const struct {
+        int level;
+        Look look;
+    } cases[] = {{1, Look::Played}, {3, Look::Played}, {4, Look::Current},
+                 {5, Look::Ahead},  {6, Look::Ahead},  {10, Look::Ahead}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const std::string slot = "Level" + std::to_string(c.level);
+        const AdventureTableView::LevelStyle& style = AdventureTableView::StyleOf(c.look);
+        GameObject* bg = at(first, slot + "/Bg");
+        EXPECT_EQ(bg->GetComponent<Image>()->color, style.rim);
+        EXPECT_EQ(at(first, slot + "/Bg/Face")->GetComponent<Image>()->color, style.face);
+        EXPECT_EQ(at(first, slot + "/Bg/Text")->GetComponent<Text>()->color, style.ink);
+        EXPECT_FLOAT_EQ(bg->transform().localScale.x, style.scale);
+        const bool glows =
+            at(first, slot + "/Bg/GroupEffect")->GetComponentInChildren<EffectLevelUnlock>() != nullptr;
+        EXPECT_EQ(glows, c.look == Look::Current);
+        // Nothing on the map is locked: every level, ahead ones too, takes a press.
+        EXPECT_TRUE(bg->GetComponent<Button>()->IsInteractable());
+    }
+    // The looks differ from one another where the eye sees them: the face and the rim.
+    const Look looks[] = {Look::Played, Look::Current, Look::Ahead};
+    for (Look a : looks)
+        for (Look b : looks)
+            if (a != b) {
+                EXPECT_NE(AdventureTableView::StyleOf(a).face, AdventureTableView::StyleOf(b).face);
+                EXPECT_NE(AdventureTableView::StyleOf(a).rim, AdventureTableView::StyleOf(b).rim);
+            }
+}
+
+TEST_F(AdventureTableViewTest, TheHighlightRingsPassUnderTheFaceThatCarriesTheNumber)
+{
+    Global::dataLoadSongsAdventure = adventure(10);
+    open();
+    Transform* bg = &at(pack(1), "Level1/Bg")->transform();
+    const int effect = bg->Find("GroupEffect")->GetSiblingIndex();
+    const int face = bg->Find("Face")->GetSiblingIndex();
+    const int number = bg->Find("Text")->GetSiblingIndex();
+    EXPECT_LT(effect, face);
+    EXPECT_LT(face, number);
+    EXPECT_NE(bg->Find("GroupEffect")->gameObject().GetComponentInChildren<EffectLevelUnlock>(), nullptr);
 }
