@@ -314,6 +314,10 @@ void LeaderboardTableView::onServerAnswer(const ResultNetwork& result, bool sign
     const JSONNode rank = result.data.Get("rank");
     if (!rank.IsNone() && textIndexRankMe)
         textIndexRankMe->text = "#" + (rank.AsInt() > 9999 ? std::string(">10k") : rank.Value());
+    // A signed-in send puts the score on the board the server answers with; any other answer
+    // ranks a score the board does not hold.
+    if (!rank.IsNone())
+        unsentRank = signedIn || isSendScore ? 0 : rank.AsInt();
     if (!tableView)
         return;
     RowOptions row;
@@ -342,8 +346,10 @@ void LeaderboardTableView::onRowRender(TableView&, BaseRow& row)
         return;
     GameObject* art = TableView::CreateFromTemplate(&row._view->transform(), RowTemplate);
     const JSONNode entry = row.data;
-    if (Text* index = ComponentAt<Text>(art, "TextIndex"))
-        index->text = "#" + std::to_string(row.index + 1);
+    if (Text* index = ComponentAt<Text>(art, "TextIndex")) {
+        const int place = row.index + 1;
+        index->text = "#" + std::to_string(unsentRank > 0 && place >= unsentRank ? place + 1 : place);
+    }
     if (Text* name = ComponentAt<Text>(art, "FullName"))
         name->text = entry.Get("FullName").Value();
     if (Text* score = ComponentAt<Text>(art, "Score"))

@@ -36,6 +36,10 @@ public:
     platform::Ref<platform::GameObject> loadingIcon;
     // This run's score has been accepted: later loads of this screen no longer send it.
     bool isSendScore = false;
+    // The place this run's score would take on the board while it is not on it (a guest's score,
+    // or one not yet sent), 0 when unknown: the board's rows from that place on read one lower, so
+    // that the own row and a row of the board never show the same rank.
+    int unsentRank = 0;
 
     // The ranking inside parent's rectangle: the list over its upper part, the empty-state text
     // over the list and the own row along the bottom.

@@ -1,7 +1,7 @@
 // The result screen's ranking against a loopback server: a guest's GET with the run's score, the own
 // rank as sent (">10k" from 10000), the empty state, pages by "limitStart", a signed-in player's
 // score sent once in a POST (again after a failed send), a guest signing in from the send button,
-// and an adventure level's request.
+// an adventure level's request, and a guest's score taking its place above the board's rows.
 #include "GameSceneFixture.h"
 
 #include "Library/WebService.h"
@@ -233,7 +233,8 @@ TEST_F(ResultRanking, PagesFollowTheReplysLimitAndAFailureLeavesTheListAsItWas)
     ASSERT_TRUE(reload(false));
     EXPECT_EQ(valueOf(fieldsOf(lastHit().query), "limitStart"), "3");
     ASSERT_EQ(ranking->tableView->GetNumRows(), 5);
-    EXPECT_EQ(rowText(4, "TextIndex"), "#5");
+    // The guest's score takes fourth place, so the board's fourth and fifth rows read #5 and #6.
+    EXPECT_EQ(rowText(4, "TextIndex"), "#6");
     EXPECT_EQ(ownText("TextIndex"), "#4");
     EXPECT_EQ(ranking->limitStart, -1);
     EXPECT_FALSE(ranking->loadDataFromServer(false));
@@ -326,4 +327,38 @@ TEST_F(ResultRanking, AnAdventureLevelAsksForItsOwnRankingWithTheUnlockedLevel)
     const std::vector<std::string> keys = keysOf(form);
     ASSERT_GE(keys.size(), 10u);
     EXPECT_EQ(keys[9], "LevelUnlockAdventure");
+}
+
+TEST_F(ResultRanking, AnUnsentScoreTakesItsPlaceAndTheBoardBelowItReadsOneLower)
+{
+    struct Case {
+        bool signedIn;
+        int rank;
+        std::vector<std::string> board;
+    };
+    // A guest's score is not on the board: the rows from its place on move down one. A signed-in
+    // score the server has taken is on the board already, in its own row.
+    const std::vector<Case> cases{
+        {false, 1, {"#2", "#3", "#4"}},
+        {false, 2, {"#1", "#3", "#4"}},
+        {false, 4, {"#1", "#2", "#3"}},
+        {true, 1, {"#1", "#2", "#3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signed in " << c.signedIn << ", rank " << c.rank);
+        // The guests first: a sign-in lasts for the cases after it.
+        if (c.signedIn)
+            signIn();
+        api.reply("sv2",
+                  {200, R"({"rank":)" + std::to_string(c.rank) + R"(,"list_data":[)" + entries(3) + "]}"});
+        finish("2", 1500, 2);
+        EXPECT_EQ(ownText("TextIndex"), "#" + std::to_string(c.rank));
+        ASSERT_EQ(ranking->tableView->GetNumRows(), 3);
+        std::vector<std::string> shown;
+        for (int i = 0; i < 3; ++i)
+            shown.push_back(rowText(i, "TextIndex"));
+        EXPECT_EQ(shown, c.board);
+        World::Clear();
+        Tween::Clear();
+    }
 }
