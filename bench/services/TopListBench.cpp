@@ -70,7 +70,10 @@ struct Board {
     }
     ~Board()
     {
-        std::filesystem::remove(path);
+        scores.reset();
+        db.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path.string() + suffix);
         std::filesystem::remove_all(songsDir);
     }
 };
