@@ -32,8 +32,10 @@ constexpr double FewestTaps = 70, MostTaps = 180;
 // where the tracker had followed it, and up to 1.27 where it had not.
 constexpr double KickRadiusSeconds = 0.03;
 constexpr double OffBeatKick = 1.35;
-constexpr size_t AlignBeats = 8;  // beats on either side whose attacks place a beat
-constexpr double EmptySide = 0.2; // every other beat this much weaker than the rest is no beat
+constexpr size_t AlignBeats = 8; // beats on either side whose attacks place a beat
+// Every other beat this much weaker than the rest is no beat but an eighth: a slow ballad tracked
+// at its double measured 0.38, steady songs at their own tempo 0.74 and more.
+constexpr double WeakSide = 0.5;
 
 } // namespace
 
@@ -295,8 +297,8 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
         beats = qmBeats(sounding, begin, hop, bpm / 2);
     if (beats.size() < 4)
         return beats;
-    // Every other beat over silence (a kick alone, a slow song the tracker counted in eighths):
-    // the beats are the sounding half, where that is still a tempo a listener taps.
+    // Every other beat far weaker (a kick alone, a slow song the tracker counted in eighths): the
+    // beats are the strong half, where that is still a tempo a listener taps.
     if (tempoOf(beats) / 2 >= FewestTaps * 0.98) {
         double side[2] = {0, 0};
         for (size_t i = 0; i < beats.size(); ++i) {
@@ -304,7 +306,7 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
             side[i % 2] += at < 0 ? 0 : f.onset[size_t(std::lround(at / hop))];
         }
         const size_t strong = side[1] > side[0] ? 1 : 0;
-        if (side[1 - strong] < EmptySide * side[strong]) {
+        if (side[1 - strong] < WeakSide * side[strong]) {
             std::vector<double> kept;
             for (size_t i = strong; i < beats.size(); i += 2)
                 kept.push_back(beats[i]);
