@@ -519,6 +519,10 @@ GameObject* buildContinuePanel(Transform* group, UIManager* ui)
     keyed(label("Title", p, "", 54, Vector2(0.5f, 0.5f), Vector2(0, kContinueHeight / 2 - 90),
                 Vector2(kContinueWidth - 60, 80)),
           "txt_continue", false);
+    // Why the piece fell, when a miss made it fall.
+    Text* why = label("TextWhy", p, "", 30, Vector2(0.5f, 0.5f), Vector2(0, kContinueHeight / 2 - 150),
+                      Vector2(kContinueWidth - 60, 44));
+    why->color = Color(1, 0.45f, 0.45f, 1);
 
     // The countdown ring empties as the four seconds run out; the number sits inside it.
     const Vector2 ringAt(0, 130);

@@ -5,6 +5,7 @@
 
 #include "Library/Timer.h"
 #include "app/EventManager.h"
+#include "app/Language.h"
 #include "app/LevelData.h"
 #include "app/LevelDataAdventure.h"
 #include "app/SceneController.h"
@@ -171,6 +172,11 @@ void UIManager::addJudgement(judgement::Grade grade, double errorMs)
     }
     tally.Add(grade, errorMs);
     bestCombo = std::max(bestCombo, countCombo);
+    if (grade == judgement::Grade::Miss) {
+        lastMiss = Language::ToUpper(Language::Get("judgement_miss")) + " · " +
+                   Language::ToUpper(Language::Get(errorMs < 0 ? "judgement_early" : "judgement_late"));
+        lastMissAt = Time::timeAsDouble;
+    }
     if (JudgementText::Instance)
         JudgementText::Instance->Show(grade, errorMs);
     if (HitErrorMeter::Instance)

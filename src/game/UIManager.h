@@ -66,6 +66,9 @@ public:
     // The run's judgements and its longest combo, for the result screen.
     judgement::Tally tally;
     int bestCombo = 0;
+    // Why the piece fell, when a miss made it fall: shown on the continue offer ("MISS · EARLY").
+    std::string lastMiss;
+    double lastMissAt = -1; // game time of that miss
 
     // Reported by the piece for every landing it judges: the score and combo it makes, and what
     // the player is shown of it.

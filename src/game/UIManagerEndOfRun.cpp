@@ -24,6 +24,7 @@
 #include "game/ReplayRecorder.h"
 #include "game/RunAutomation.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/CanvasGroup.h"
@@ -42,6 +43,9 @@ using Library::Timer;
 namespace {
 
 constexpr double kRevealStepMs = 350;
+// A miss drops the piece within a hop and a fall (well under a second): a miss longer ago than this
+// did not make the fall the continue offer follows.
+constexpr double kMissReasonSeconds = 1.5;
 constexpr double kStarSoundDelayMs = 180;
 constexpr float kStarPopFrom = 5;
 constexpr float kStarPopTime = 0.2f;
@@ -378,6 +382,10 @@ void UIManager::ShowUIContinue()
     countSaveMe += 1;
     const int r = dataStateInt("numShowRewardSaveMe", 2);
     const int n = dataStateInt("distanceShowRewardSaveMe", 3);
+
+    // A fall that a miss made says which: a fall long after a miss (a bomb) says nothing.
+    if (Text* why = childComponent<Text>(uiContinue, "TextWhy"))
+        why->text = lastMissAt >= 0 && Time::timeAsDouble - lastMissAt < kMissReasonSeconds ? lastMiss : "";
 
     numDiamondSaveMe *= 2;
     if (Text* price = childComponent<Text>(uiContinue, "DiamondButton/TextDescription"))

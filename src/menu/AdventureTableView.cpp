@@ -385,6 +385,9 @@ void AdventureTableView::onRowRender(TableView&, BaseRow& row)
                 number->color = style.ink;
             }
             if (level == current) {
+                // No stars under the current level's number: it takes the middle of the button.
+                if (GameObject* label = ChildAt(slot, "Bg/Text"))
+                    RectTransform::Of(*label)->SetAnchoredPosition({0, 0});
                 if (GameObject* holder = ChildAt(slot, "Bg/GroupEffect")) {
                     GameObject* glow =
                         TableView::CreateFromTemplate(&holder->transform(), EffectLevelUnlockTemplate);

@@ -5,6 +5,7 @@
 
 #include "game/HitErrorMeter.h"
 #include "game/JudgementText.h"
+#include "game/UIManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -82,6 +83,12 @@ TEST_P(LandingFeedback, ALandingWithNoTapIsMissedTheFrameItsWindowCloses)
     EXPECT_EQ(side(), "LATE");
     EXPECT_TRUE(PlayerJump::Instance->missMark->activeSelf());
     EXPECT_EQ(ticksShown(), 1);
+    // The continue offer that follows the fall says why.
+    UIManager* ui = UIManager::Instance;
+    ASSERT_TRUE(frameUntil(
+        GetParam(), [&] { return ui->uiContinue->activeInHierarchy(); }, 3));
+    EXPECT_EQ(ui->uiContinue->transform().Find("TextWhy")->gameObject().GetComponent<Text>()->text,
+              "MISS · LATE");
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, LandingFeedback, ::testing::Values(30, 60, 144),

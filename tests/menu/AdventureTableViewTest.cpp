@@ -163,6 +163,11 @@ TEST_F(AdventureTableViewTest, ClearedCurrentAndAheadLevelsEachHaveTheirOwnLook)
         EXPECT_EQ(bg->GetComponent<Image>()->color, style.rim);
         EXPECT_EQ(at(first, slot + "/Bg/Face")->GetComponent<Image>()->color, style.face);
         EXPECT_EQ(at(first, slot + "/Bg/Text")->GetComponent<Text>()->color, style.ink);
+        // The number sits in the middle of a button without stars, above the stars of the others.
+        const bool starred = at(first, slot + "/Bg/Stars")->activeSelf();
+        EXPECT_EQ(starred, c.look != Look::Current);
+        const float numberY = RectTransform::Of(*at(first, slot + "/Bg/Text"))->anchoredPosition().y;
+        EXPECT_EQ(numberY > 0, starred);
         EXPECT_FLOAT_EQ(bg->transform().localScale.x, style.scale);
         const bool glows =
             at(first, slot + "/Bg/GroupEffect")->GetComponentInChildren<EffectLevelUnlock>() != nullptr;

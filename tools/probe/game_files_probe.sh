@@ -73,6 +73,7 @@ declare -A cases=(
     [song-refused-scheme]='echo "{\"IdMusic\":\"e\",\"Name\":\"e\",\"Data\":\"gopher://h/a.mid\",\"Background\":\"gopher://h/a.mp3\"}" >$work/e.json; args="--song-record $work/e.json --autoplay"'
     [song-path-outside]='echo "{\"IdMusic\":\"e\",\"Name\":\"e\",\"Data\":\"a.mid\",\"DataPath\":\"/etc/passwd\",\"Background\":\"a.mp3\"}" >$work/e.json; args="--song-record $work/e.json --autoplay"'
     [song-cache-link]='for f in $data/song-cache/*; do rm -f $f; ln -s /etc/hostname $f; done; args="--song 1 --autoplay"'
+    [mysongs-pipe]='mkdir -p $data/my-songs; cp $source_dir/assets/songs/*.mp3 $data/my-songs/; mkfifo $work/blocker.fifo; ln -s $work/blocker.fifo $data/my-songs/blocked.mp3; args="--quit-after 240"'
     [cover-bomb]='bomb $work/bomb.png; mkdir -p $data/picture-cache; cp $work/bomb.png $data/picture-cache/$(printf %s "file://$source_dir/assets/songs/morning-lanterns.png" | md5sum | cut -c1-32); args="--quit-after 4"'
 )
 names=("$@")
@@ -110,6 +111,7 @@ EOF
     fifo-deviceid) [ -p "$data/deviceid" ] && echo "    deviceid still the pipe it was" ;;
     zero-deviceid) [ -L "$data/deviceid" ] && echo "    deviceid still the link it was" ;;
     huge-deviceid) echo "    deviceid size now $(stat -c %s "$data/deviceid")" ;;
+    mysongs-pipe) echo "    song cache after the run: $(ls "$data/song-cache" | wc -l) files (2 from the seed + a chart per song of my-songs)" ;;
     cover-bomb)
         kept=no
         for f in "$data"/picture-cache/*; do cmp -s "$work/bomb.png" "$f" && kept=yes; done

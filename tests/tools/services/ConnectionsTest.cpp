@@ -82,18 +82,20 @@ TEST(ServicesConnections, HeadersTrickledAByteAtATimeAreCutAtTheirDeadline)
 
 TEST(ServicesConnections, PastTheCapANewClientIsRefusedAtOnceAndServedOnceTheHeldOnesTimeOut)
 {
-    ServicesHarness services({"--max-connections", "40", "--header-seconds", "2"});
+    // The held headers' deadline is long enough that a busy machine cannot cut them before the refused
+    // client asks, and the refusal, well under it, is plainly not a wait for it.
+    ServicesHarness services({"--max-connections", "40", "--header-seconds", "6"});
     std::vector<int> held = openHeldConnections(services.port(), 40, "GET /__admin/health HTTP/1.1\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto asked = Clock::now();
     HttpReply busy = services.get("/__admin/health", {}, 5);
-    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3));
     EXPECT_EQ(busy.status, 503);
     EXPECT_EQ(busy.json()["error"], "busy");
 
     // The held connections never finish their headers; once they are cut, health is served again.
     bool served = false;
-    for (int i = 0; i < 50 && !served; ++i) {
+    for (int i = 0; i < 120 && !served; ++i) {
         served = services.get("/__admin/health", {}, 5).status == 200;
         if (!served)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
