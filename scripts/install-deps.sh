@@ -24,7 +24,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils stress-ng  # the song clock's drift on a sound server, idle and loaded (tools/drift)
 )
 if [ "${1:-}" = "--tools" ]; then
-  PACKAGES+=(fluidsynth fluid-soundfont-gm lame aubio-tools)
+  PACKAGES+=(fluidsynth fluid-soundfont-gm lame aubio-tools python3-numpy espeak-ng)
 fi
 
 missing=()
