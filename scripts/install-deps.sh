@@ -24,7 +24,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils stress-ng  # the song clock's drift on a sound server, idle and loaded (tools/drift)
 )
 if [ "${1:-}" = "--tools" ]; then
-  PACKAGES+=(fluidsynth fluid-soundfont-gm lame aubio-tools python3-numpy espeak-ng)
+  PACKAGES+=(fluidsynth fluid-soundfont-gm lame aubio-tools python3-numpy espeak-ng
+    haproxy wrk)  # scripts/run-cluster.sh and bench/services/http
 fi
 
 missing=()
