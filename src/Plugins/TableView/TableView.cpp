@@ -294,7 +294,9 @@ void TableView::Update()
     const float position = GetContentPosition();
     if (!_isNotRender && position != contentYPrev) {
         // A row far from the band with no object stays as it is, so only the rows that have one and
-        // the rows that can be near need a visit; both are few whatever the list's length.
+        // the rows that can be near need a visit; both are few whatever the list's length. Rows whose
+        // object was destroyed from outside (its parent went) leave the list here.
+        std::erase_if(withObjects, [](const BaseRow* row) { return !row->_view; });
         for (BaseRow* row : RowsWithObjects()) {
             if (nearBand(*row, position))
                 continue;
