@@ -13,7 +13,7 @@
 #include "game/MovePlayer.h"
 #include "game/PlayerJump.h"
 #include "game/PoolObject.h"
-#include "game/RunAutomation.h"
+#include "game/RunDriver.h"
 #include "game/RunReport.h"
 #include "game/UIManager.h"
 #include "platform/audio/AudioClip.h"

@@ -10,7 +10,7 @@
 #include "app/RankingWidgets.h"
 #include "app/UserController.h"
 #include "game/GameManager.h"
-#include "game/RunAutomation.h"
+#include "game/RunDriver.h"
 #include "game/UIManager.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"

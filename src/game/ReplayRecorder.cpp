@@ -57,6 +57,8 @@ long long ReplayClock::songSteps()
 void ReplayRecorder::Awake()
 {
     Instance = this;
+    automation::SetRunEndListener(
+        [this](int score, int stars, const std::string& newBestOf) { EndRun(score, stars, newBestOf); });
     watchOnly = automation::WatchingReplay();
     replay.seed = RunRandom::Seed();
     replay.song = GameManager::dataSong.Clone();
@@ -101,8 +103,10 @@ void ReplayRecorder::OnDestroy()
         ended = true;
         save();
     }
-    if (Instance == this)
+    if (Instance == this) {
         Instance = nullptr;
+        automation::SetRunEndListener({});
+    }
 }
 
 void ReplayRecorder::record(const InputEvent& event)

@@ -342,14 +342,8 @@ void onScriptFailure(const std::string& why)
     App::Quit(2);
 }
 
-} // namespace
-
-const RunOptions& Options()
-{
-    return options();
-}
-
-bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
+// The replay's answers to the run (registered as its driver).
+bool acceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
 {
     const Playback& p = playback();
     if (!p.watching)
@@ -368,9 +362,15 @@ bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path)
     return false;
 }
 
-bool WatchingReplay()
+bool watchingReplay()
 {
     return playback().watching;
+}
+} // namespace
+
+const RunOptions& Options()
+{
+    return options();
 }
 
 void EndReplayWatch()
@@ -423,6 +423,7 @@ bool ConfigureRunAutomation(const std::vector<std::string>& args)
     ResetReport();
     watch() = Watch{};
     playback() = Playback{};
+    SetRunDriver({acceptSongFiles, watchingReplay});
     if (badSeed)
         return refuse("--seed takes a whole number from 0 to 4294967295");
     if (!o.replayPath.empty()) {

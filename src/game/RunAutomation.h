@@ -4,6 +4,8 @@
 // (--script FILE); and the result file (--report FILE) written when the run ends or the app quits.
 #pragma once
 
+#include "game/RunDriver.h"
+
 #include <string>
 #include <vector>
 
@@ -13,13 +15,6 @@
 bool ConfigureRunAutomation(const std::vector<std::string>& args);
 
 namespace automation {
-// Called with the song's local files before its course is built: false when a replay is playing
-// and the files differ from the ones it was recorded on (the run then ends with exit code 2).
-bool AcceptSongFiles(const std::string& midiPath, const std::string& mp3Path);
-
-// True while a replay is watched (--replay), up to the player leaving its scene: watching is not
-// playing, so the run saves no progress, sends no score, counts no play and records no replay.
-bool WatchingReplay();
 // The player has left the watched replay: whatever comes next is played for real.
 void EndReplayWatch();
 } // namespace automation

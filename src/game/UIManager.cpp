@@ -17,7 +17,7 @@
 #include "game/HoldScreenText.h"
 #include "game/JudgementText.h"
 #include "game/PoolObject.h"
-#include "game/RunAutomation.h"
+#include "game/RunDriver.h"
 #include "game/ScoreText.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"

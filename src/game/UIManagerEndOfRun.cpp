@@ -21,8 +21,8 @@
 #include "game/CountScoreComplete.h"
 #include "game/CountText.h"
 #include "game/GameManager.h"
-#include "game/ReplayRecorder.h"
-#include "game/RunAutomation.h"
+#include "game/Replay.h"
+#include "game/RunDriver.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -197,8 +197,7 @@ void UIManager::ShowUIComplete()
     if (GameObject* replay = child(uiComplete, "Buttons/Replay"))
         replay->SetActive(!isAdventureSong());
 
-    if (ReplayRecorder::Instance)
-        ReplayRecorder::Instance->EndRun(totalScore, numStars, newBestOf);
+    automation::NoteRunEnded(totalScore, numStars, newBestOf);
 
     if (totalScoreTxt)
         totalScoreTxt->text = "0";
