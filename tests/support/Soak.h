@@ -54,19 +54,15 @@ struct SoakReading {
     }
 };
 
-// Steps `frames` frames through `step`, building the drawn frame every `drawEvery` of them as the
-// window would, and checks that nothing the screen holds grew: resident memory within 5 MB, the
-// same objects, behaviours, routines, tweens, timers and requests, a frame of the same size, and
-// no text rendered again once the stretch began (a screen standing still has nothing new to say).
-inline void ExpectSteadyOver(int frames, const std::function<void()>& step, int drawEvery = 6)
+// What a stretch of frames shows: a still screen, or one whose texts and meshes change as it is
+// played in (then only what it holds is compared).
+enum class Shown { Still, Moving };
+
+// Checks that nothing the screen holds grew between two readings: resident memory within 5 MB,
+// the same objects, behaviours, routines, tweens, timers and requests and, on a still screen, a
+// frame of the same size and no text rendered again (it has nothing new to say).
+inline void ExpectSteady(const SoakReading& before, const SoakReading& after, Shown shown = Shown::Still)
 {
-    const SoakReading before = SoakReading::Take();
-    for (int i = 1; i <= frames; ++i) {
-        step();
-        if (i % drawEvery == 0)
-            platform::Canvas::BuildDrawList(720, 1280);
-    }
-    const SoakReading after = SoakReading::Take();
     EXPECT_LT(after.residentKb - before.residentKb, 5 * 1024);
     EXPECT_EQ(after.objects, before.objects);
     EXPECT_EQ(after.behaviours, before.behaviours);
@@ -74,9 +70,25 @@ inline void ExpectSteadyOver(int frames, const std::function<void()>& step, int 
     EXPECT_EQ(after.tweens, before.tweens);
     EXPECT_EQ(after.timers, before.timers);
     EXPECT_EQ(after.requests, before.requests);
+    if (shown == Shown::Moving)
+        return;
     EXPECT_EQ(after.drawVertices, before.drawVertices);
     EXPECT_EQ(after.drawCommands, before.drawCommands);
     EXPECT_EQ(after.renderedTextures, before.renderedTextures);
+}
+
+// Steps `frames` frames through `step`, building the drawn frame every `drawEvery` of them as the
+// window would, and checks that nothing grew over them.
+inline void ExpectSteadyOver(int frames, const std::function<void()>& step, Shown shown = Shown::Still,
+                             int drawEvery = 6)
+{
+    const SoakReading before = SoakReading::Take();
+    for (int i = 1; i <= frames; ++i) {
+        step();
+        if (i % drawEvery == 0)
+            platform::Canvas::BuildDrawList(720, 1280);
+    }
+    ExpectSteady(before, SoakReading::Take(), shown);
 }
 
 } // namespace testing_support
