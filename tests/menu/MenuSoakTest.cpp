@@ -4,9 +4,9 @@
 #include "MenuFixture.h"
 
 #include "Library/WebService.h"
-#include "app/MySongs.h"
-#include "app/UIAlert.h"
-#include "app/UIBoxLoading.h"
+#include "app/mysongs/MySongs.h"
+#include "app/dialogs/UIAlert.h"
+#include "app/dialogs/UIBoxLoading.h"
 #include "menu/SongsTableView.h"
 #include "menu/UIBoxLanguage.h"
 #include "support/Soak.h"
