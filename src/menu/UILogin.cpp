@@ -145,6 +145,14 @@ UILogin* UILogin::Create(Transform* canvas)
     Text* show = languageLabel(&eye->transform(), "ImageShow", "txt_hide_password", 28, kMain,
                                TextAnchor::MiddleRight);
     hide->raycastTarget = show->raycastTarget = false;
+    // "Show" is a long word in some languages: it shrinks to fit the eye's box.
+    for (Text* word : {hide, show}) {
+        word->wrap = false;
+        word->resizeTextForBestFit = true;
+        word->resizeTextMinSize = 16;
+        word->resizeTextMaxSize = 28;
+        word->ellipsis = true;
+    }
     show->gameObject().SetActive(false);
     RectTransform::Of(password->textComponent->gameObject())->Stretch({24, 0}, {140, 0});
 
