@@ -138,7 +138,7 @@ UILogin* UILogin::Create(Transform* canvas)
     password->contentType = InputField::ContentType::Password;
 
     Image* eye = image("ShowHidePass", &password->transform(), Color(0, 0, 0, 0));
-    RectTransform::Of(eye->gameObject())->Place({1, 0.5f}, {1, 0.5f}, {-8, 0}, {120, 80});
+    RectTransform::Of(eye->gameObject())->Place({1, 0.5f}, {1, 0.5f}, {-8, 0}, {160, 80});
     onClick(&eye->gameObject(), self, &UILogin::showHidePassword);
     Text* hide = languageLabel(&eye->transform(), "ImageHide", "txt_show_password", 28, kMain,
                                TextAnchor::MiddleRight);
@@ -154,7 +154,7 @@ UILogin* UILogin::Create(Transform* canvas)
         word->ellipsis = true;
     }
     show->gameObject().SetActive(false);
-    RectTransform::Of(password->textComponent->gameObject())->Stretch({24, 0}, {140, 0});
+    RectTransform::Of(password->textComponent->gameObject())->Stretch({24, 0}, {180, 0});
 
     Image* main = plate("Signin", card, kMain, {0, -420}, {kFieldWidth, 100});
     onClick(&main->gameObject(), self, &UILogin::onSignin);

@@ -3,6 +3,8 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>
@@ -52,6 +54,71 @@ std::string overrun(const Rect& inner, const Rect& outer, float tolerance)
     return out.str();
 }
 
+Rect intersection(const Rect& a, const Rect& b)
+{
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// The object under the canvas that holds `object`: the header, the tabs, a dialog.
+const platform::GameObject* layerOf(const platform::GameObject& object)
+{
+    const platform::Transform* t = &object.transform();
+    while (t->parent() && t->parent()->parent())
+        t = t->parent();
+    return &t->gameObject();
+}
+
+bool isBelow(const platform::GameObject& object, const platform::GameObject& ancestor)
+{
+    for (const platform::Transform* t = object.transform().parent(); t; t = t->parent())
+        if (&t->gameObject() == &ancestor)
+            return true;
+    return false;
+}
+
+// What a drawn graphic covers in canvas units: a text its ink, any other its rectangle; inside its clip.
+Rect coverOf(const platform::DrawnGraphic& drawn)
+{
+    Rect local = drawn.rect;
+    if (auto* text = dynamic_cast<const platform::Text*>(drawn.graphic))
+        local = text->drawnInk();
+    const Rect r = toCanvas(drawn.toCanvas, local);
+    return drawn.clipped ? intersection(r, drawn.clip) : r;
+}
+
+// Whether a graphic hides what lies under it: its tints and groups leave it half opaque or more, and
+// an image's picture is not see-through (a cover still loading shows a clear picture).
+bool opaque(const platform::DrawnGraphic& drawn)
+{
+    const platform::Graphic& g = *drawn.graphic;
+    if (g.color.a * g.stateTint.a * drawn.alpha < 0.5f)
+        return false;
+    if (auto* image = dynamic_cast<const platform::Image*>(&g);
+        image && image->sprite && image->sprite->texture) {
+        const platform::Texture2D& t = *image->sprite->texture;
+        for (size_t i = 3; i < t.rgba.size(); i += 4)
+            if (t.rgba[i] >= 128)
+                return true;
+        return false;
+    }
+    return true;
+}
+
+// The row of a scroll view an object belongs to: the child of the view's content above it.
+const platform::GameObject* rowOf(const platform::GameObject& object)
+{
+    for (const platform::Transform* t = &object.transform(); t->parent(); t = t->parent()) {
+        const platform::GameObject& parent = t->parent()->gameObject();
+        for (const platform::Transform* u = t->parent(); u; u = u->parent())
+            if (auto* scroll = u->gameObject().GetComponent<platform::ScrollRect>();
+                scroll && scroll->content && &scroll->content->gameObject() == &parent)
+                return &t->gameObject();
+    }
+    return nullptr;
+}
+
 bool inside(const Rect& inner, const Rect& outer)
 {
     return inner.x >= outer.x && inner.y >= outer.y && inner.xMax() <= outer.xMax() &&
@@ -66,7 +133,9 @@ std::vector<Breach> FindBreaches(int windowWidth, int windowHeight, int& checked
     // Building the frame's draw list lays the texts out and renders them as the frame would.
     platform::Canvas::BuildDrawList(windowWidth, windowHeight);
     std::vector<Breach> breaches;
-    for (const platform::DrawnGraphic& drawn : platform::Canvas::DrawnGraphics()) {
+    const std::vector<platform::DrawnGraphic> all = platform::Canvas::DrawnGraphics();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const platform::DrawnGraphic& drawn = all[i];
         auto* text = dynamic_cast<platform::Text*>(drawn.graphic);
         if (!text)
             continue;
@@ -90,6 +159,28 @@ std::vector<Breach> FindBreaches(int windowWidth, int windowHeight, int& checked
         if (drawn.clipped && !(drawn.scrolled && !inside(box, drawn.clip)))
             if (std::string by = overrun(ink, drawn.clip, 0.5f); !by.empty())
                 add("cut by a mask by " + by);
+        // A graphic of the same layer drawn later over the letters hides them (a badge over a name);
+        // dialogs and the dimming under them are layers of their own.
+        const platform::GameObject* layer = layerOf(text->gameObject());
+        Rect letters = ink;
+        letters.x += tolerance;
+        letters.y += tolerance;
+        letters.width -= 2 * tolerance;
+        letters.height -= 2 * tolerance;
+        for (size_t j = i + 1; j < all.size() && letters.width > 0 && letters.height > 0; ++j) {
+            const platform::DrawnGraphic& over = all[j];
+            const platform::GameObject& overObject = over.graphic->gameObject();
+            if (over.canvas != drawn.canvas || layerOf(overObject) != layer ||
+                isBelow(overObject, text->gameObject()) || !opaque(over))
+                continue;
+            // A list's rows pass under the bars around it as they scroll; only their own row's
+            // graphics may not lie over them.
+            if (drawn.scrolled && rowOf(overObject) != rowOf(text->gameObject()))
+                continue;
+            const Rect hidden = intersection(letters, coverOf(over));
+            if (hidden.width > 0 && hidden.height > 0)
+                add("under " + pathOf(overObject));
+        }
     }
     return breaches;
 }

@@ -271,6 +271,7 @@ std::vector<DrawnGraphic> Canvas::DrawnGraphics()
             d.toCanvas = st.m;
             d.clipped = st.clip;
             d.clip = st.clipRect;
+            d.alpha = st.alpha;
             d.scrolled = insideScrollContent(graphic.gameObject());
             out.push_back(d);
         };

@@ -27,7 +27,8 @@ struct DrawnGraphic {
     Rect rect;
     Matrix4 toCanvas{1};
     bool clipped = false;
-    Rect clip; // canvas units
+    Rect clip;       // canvas units
+    float alpha = 1; // of the canvas groups above it
     // Inside the content of a scroll view, whose rows cross its viewport's edge as they scroll.
     bool scrolled = false;
 };
