@@ -3,8 +3,8 @@
 // inside the plate's left end.
 #include "menu/UpdateDiamonds.h"
 
-#include "app/EventManager.h"
-#include "app/UserController.h"
+#include "app/scene/EventManager.h"
+#include "app/services/UserController.h"
 #include "menu/MenuWidgets.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"
