@@ -2,8 +2,8 @@
 #include "ScreenLook.h"
 
 #include "TextBounds.h"
-#include "app/Language.h"
-#include "app/Stored.h"
+#include "app/store/Language.h"
+#include "app/store/Stored.h"
 #include "platform/device/Device.h"
 #include "platform/device/Resources.h"
 #include "platform/input/Input.h"
