@@ -49,8 +49,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kDrawnFrames = 30;
-const char* const kSongs[] = {"morning-lanterns", "copper-road", "ember-steps",
-                              "neon-tide",        "paper-kites", "skyline-sprint"};
+// The catalogue's songs 1 to 6.
+const char* const kSongs[] = {"morning-lanterns", "copper-road",    "paper-kites",
+                              "neon-tide",        "skyline-sprint", "ember-steps"};
 
 double cpuMicros()
 {
