@@ -5,7 +5,7 @@
 // that has been checked by eye.
 #include "GameSceneFixture.h"
 
-#include "game/RunRandom.h"
+#include "game/rules/RunRandom.h"
 #include "platform/core/InterpolatedTransform.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture2D.h"
