@@ -33,6 +33,11 @@ constexpr double FewestTaps = 70, MostTaps = 180;
 constexpr double KickRadiusSeconds = 0.03;
 constexpr double OffBeatKick = 1.35;
 constexpr size_t AlignBeats = 8; // beats on either side whose attacks place a beat
+// The onsets must recur this much more plainly at one and a half (or two thirds of) the tracker's
+// period to move it there, over two bars. On the real-song set: 3.0 times where the tracker had
+// locked on two beats in three, at most 0.35 elsewhere.
+constexpr int CombBeats = 8;
+constexpr double ThreeInTwo = 1.25;
 // Every other beat this much weaker than the rest is no beat but an eighth: a slow ballad tracked
 // at its double measured 0.38, steady songs at their own tempo 0.74 and more.
 constexpr double WeakSide = 0.5;
@@ -160,29 +165,27 @@ double PeakShift(double a, double b, double c)
     return bend < 0 ? std::clamp(0.5 * (a - c) / bend, -0.5, 0.5) : 0;
 }
 
-Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
+namespace {
+
+// The autocorrelation of an onset curve's rises, lags 0 to lags - 1 steps, 1 at lag 0; empty when
+// the curve never rises. Only the rises above the curve's own level of the last second count: a
+// loud stretch or a held chord says nothing of the beat.
+template <typename It>
+std::vector<double> riseAutocorrelation(It first, It last, double hopSeconds, size_t lags)
 {
-    Pulse pulse;
-    const size_t n = curve.size();
-    // The band's edges are kept whole: a song at 70 BPM must not fall a fraction of a step outside.
-    const size_t shortest = size_t(std::floor(60.0 / MostTaps / hopSeconds)) - 1;
-    const size_t longest = size_t(std::ceil(60.0 / FewestTaps / hopSeconds)) + 1;
-    if (hopSeconds <= 0 || n < 8 * longest)
-        return pulse;
-    // Only the rises above the curve's own level of the last second count: a loud stretch or a
-    // held chord says nothing of the beat.
+    const size_t n = size_t(last - first);
     const size_t span = size_t(1.0 / hopSeconds);
     std::vector<double> sum(n + 1, 0.0);
     for (size_t i = 0; i < n; ++i)
-        sum[i + 1] = sum[i] + curve[i];
+        sum[i + 1] = sum[i] + first[long(i)];
     std::vector<double> rise(n);
     double mean = 0;
     for (size_t i = 0; i < n; ++i) {
         const size_t a = i >= span / 2 ? i - span / 2 : 0, b = std::min(n, i + span / 2 + 1);
-        rise[i] = std::max(0.0, curve[i] - (sum[b] - sum[a]) / double(b - a));
+        rise[i] = std::max(0.0, double(first[long(i)]) - (sum[b] - sum[a]) / double(b - a));
         mean += rise[i];
     }
-    mean /= double(n);
+    mean /= double(std::max<size_t>(1, n));
     for (double& r : rise)
         r -= mean;
     auto correlation = [&](size_t lag) {
@@ -193,10 +196,44 @@ Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
     };
     const double energy = correlation(0);
     if (energy <= 0)
-        return pulse;
-    std::vector<double> ac(4 * longest + 3, 0.0);
-    for (size_t lag = 1; lag < ac.size() && lag < n; ++lag)
+        return {};
+    std::vector<double> ac(std::min(lags, n), 0.0);
+    ac[0] = 1;
+    for (size_t lag = 1; lag < ac.size(); ++lag)
         ac[lag] = correlation(lag) / energy;
+    return ac;
+}
+
+// How strongly a curve's rises recur at a period and its first multiples: the mean of the
+// autocorrelation there, between steps by a straight line; nothing when the lags run out.
+double combAt(const std::vector<double>& ac, double periodSteps)
+{
+    double sum = 0;
+    for (int k = 1; k <= CombBeats; ++k) {
+        const double lag = k * periodSteps;
+        const size_t i = size_t(lag);
+        if (lag < 1 || i + 1 >= ac.size())
+            return -1;
+        sum += ac[i] + (lag - double(i)) * (ac[i + 1] - ac[i]);
+    }
+    return sum / CombBeats;
+}
+
+} // namespace
+
+Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
+{
+    Pulse pulse;
+    const size_t n = curve.size();
+    // The band's edges are kept whole: a song at 70 BPM must not fall a fraction of a step outside.
+    const size_t shortest = size_t(std::floor(60.0 / MostTaps / hopSeconds)) - 1;
+    const size_t longest = size_t(std::ceil(60.0 / FewestTaps / hopSeconds)) + 1;
+    if (hopSeconds <= 0 || n < 8 * longest)
+        return pulse;
+    const std::vector<double> ac =
+        riseAutocorrelation(curve.begin(), curve.end(), hopSeconds, 4 * longest + 3);
+    if (ac.empty())
+        return pulse;
     // A comb over the beat, the half bar and the bar, so the tempo a listener taps wins over a
     // lag that only the hi-hat repeats.
     double best = -1e9;
@@ -226,6 +263,27 @@ Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
         topSum += sorted[i];
     pulse.sharpness = median > 0 ? topSum / double(sorted.size() - top) / median : 0;
     return pulse;
+}
+
+// A period of one and a half beats recurs only at its even multiples, while the true beat recurs
+// at every one and at the bar.
+double MetricalTempo(const std::vector<double>& sounding, double hopSeconds, double bpm)
+{
+    if (bpm <= 0 || hopSeconds <= 0)
+        return bpm;
+    const double periodSteps = 60 / bpm / hopSeconds;
+    const size_t lags = size_t(std::ceil(CombBeats * 1.5 * periodSteps)) + 2;
+    // A song shorter than a few of the longest combs tells nothing either way.
+    if (sounding.size() < 2 * lags)
+        return bpm;
+    const std::vector<double> ac = riseAutocorrelation(sounding.begin(), sounding.end(), hopSeconds, lags);
+    double tempo = bpm, best = combAt(ac, periodSteps);
+    for (const double ratio : {2.0 / 3.0, 1.5}) {
+        const double score = combAt(ac, periodSteps * ratio);
+        if (score > ThreeInTwo * std::max(best, 0.0) && score > 0)
+            tempo = bpm / ratio, best = score;
+    }
+    return tempo;
 }
 
 namespace {
@@ -293,12 +351,16 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
         return {};
     const std::vector<double> sounding(cue.begin() + long(begin), cue.begin() + long(end));
     std::vector<double> beats = qmBeats(sounding, begin, hop, 0);
-    // Outside the taps a listener follows, the tracker runs again held to the double or half.
+    // At a tempo the onsets do not bear out, or outside the taps a listener follows, the tracker runs
+    // again held to the right one.
     const double bpm = tempoOf(beats);
-    if (bpm > 0 && bpm < FewestTaps)
-        beats = qmBeats(sounding, begin, hop, 2 * bpm);
-    else if (bpm > MostTaps)
-        beats = qmBeats(sounding, begin, hop, bpm / 2);
+    double wanted = MetricalTempo(sounding, hop, bpm);
+    if (wanted > 0 && wanted < FewestTaps)
+        wanted *= 2;
+    else if (wanted > MostTaps)
+        wanted /= 2;
+    if (wanted != bpm)
+        beats = qmBeats(sounding, begin, hop, wanted);
     if (beats.size() < 4)
         return beats;
     // Every other beat far weaker (a kick alone, a slow song the tracker counted in eighths): the

@@ -53,9 +53,13 @@ struct Pulse {
 };
 Pulse FindPulse(const std::vector<float>& curve, double hopSeconds);
 
-// The beats of a whole song: the QM tracker over its beat cue (held to the double or half where
-// its tempo falls outside 70 to 180 taps a minute), moved half a beat where the kick says the
-// tracker follows the off-beat, then set on the attacks of the onset curve. Seconds.
+// The tracker now and then locks on two beats in three, or three in two: the tempo, among bpm and
+// those two, at which an onset curve (its sounding part) plainly recurs over the whole song.
+double MetricalTempo(const std::vector<double>& curve, double hopSeconds, double bpm);
+
+// The beats of a whole song: the QM tracker over its beat cue (held to the metrical tempo, then to
+// the double or half where it falls outside 70 to 180 taps a minute), moved half a beat where the kick says
+// the tracker follows the off-beat, then set on the attacks of the onset curve. Seconds.
 std::vector<double> TrackBeats(const AudioFeatures& features);
 
 } // namespace Charting

@@ -32,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 // connection before the refusal is read.
 constexpr auto kRefusalDrain = std::chrono::milliseconds(200);
 constexpr size_t kMostDraining = 4096;
-constexpr size_t kPayloadLimitForDeadline = 8 * 1024 * 1024;
 
 // Waits for the socket to become readable or writable within timeout; false on a time-out.
 bool waitFor(socket_t sock, short events, Clock::duration timeout)
@@ -64,7 +63,9 @@ void addressOf(socket_t sock, bool peer, std::string& ip, int& port)
 }
 
 // A connection's stream: reads wait at most the library's read time-out and never past the
-// deadline in force, so a client that sends a byte now and then still runs out of time.
+// deadline in force, so a client that sends a byte now and then still runs out of time. While a
+// body is read, the deadline also moves with what has come: it is the moment the body's average
+// rate would fall below the least one allowed.
 class DeadlineStream : public httplib::Stream {
 public:
     DeadlineStream(socket_t sock, Clock::duration readTimeout, Clock::duration writeTimeout)
@@ -72,8 +73,25 @@ public:
     {
     }
 
-    void arm(Clock::time_point deadline) { deadline_ = deadline; }
-    void disarm() { deadline_ = Clock::time_point::max(); }
+    void arm(Clock::time_point deadline)
+    {
+        deadline_ = deadline;
+        pacing_ = false;
+    }
+    void armBody(const ConnectionRules& rules)
+    {
+        bodyStart_ = Clock::now();
+        deadline_ = bodyStart_ + rules.bodyDeadline;
+        grace_ = rules.bodyGrace;
+        minBytesPerSecond_ = rules.minBodyBytesPerSecond;
+        bodyBytes_ = 0;
+        pacing_ = minBytesPerSecond_ > 0;
+    }
+    void disarm()
+    {
+        deadline_ = Clock::time_point::max();
+        pacing_ = false;
+    }
 
     bool is_readable() const override { return buffered() > 0 || waitFor(sock_, POLLIN, readWait()); }
     bool hasBuffered() const { return buffered() > 0; }
@@ -96,6 +114,7 @@ public:
         const size_t taken = std::min(size, buffered());
         std::memcpy(ptr, buffer_ + begin_, taken);
         begin_ += taken;
+        bodyBytes_ += taken;
         return static_cast<ssize_t>(taken);
     }
 
@@ -122,17 +141,32 @@ public:
 
 private:
     size_t buffered() const { return end_ - begin_; }
+    Clock::time_point deadline() const
+    {
+        if (!pacing_)
+            return deadline_;
+        // bodyBytes_ at the least rate last this long from the body's start; never less than the grace.
+        const auto earned = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(double(bodyBytes_) / double(minBytesPerSecond_)));
+        return std::min(deadline_, bodyStart_ + std::max<Clock::duration>(grace_, earned));
+    }
     Clock::duration readWait() const
     {
-        if (deadline_ == Clock::time_point::max())
+        const Clock::time_point until = deadline();
+        if (until == Clock::time_point::max())
             return readTimeout_;
-        return std::clamp<Clock::duration>(deadline_ - Clock::now(), Clock::duration::zero(), readTimeout_);
+        return std::clamp<Clock::duration>(until - Clock::now(), Clock::duration::zero(), readTimeout_);
     }
 
     socket_t sock_;
     Clock::duration readTimeout_;
     Clock::duration writeTimeout_;
     Clock::time_point deadline_ = Clock::time_point::max();
+    bool pacing_ = false;
+    Clock::time_point bodyStart_{};
+    Clock::duration grace_{};
+    size_t minBytesPerSecond_ = 0;
+    size_t bodyBytes_ = 0;
     char buffer_[4096];
     size_t begin_ = 0, end_ = 0;
 };
@@ -385,9 +419,7 @@ void GuardedServer::headersRead(const httplib::Request& req)
         tStream->disarm();
         return;
     }
-    const size_t declared = chunked ? kPayloadLimitForDeadline : std::min(length, kPayloadLimitForDeadline);
-    tStream->arm(Clock::now() + tRules->bodyDeadline +
-                 std::chrono::seconds(declared / std::max<size_t>(1, tRules->bodyBytesPerSecond)));
+    tStream->armBody(*tRules);
 }
 
 void GuardedServer::bodyRead()

@@ -16,9 +16,12 @@ namespace services {
 struct ConnectionRules {
     // From a connection's start (or the end of its last reply) to the end of the next headers.
     std::chrono::milliseconds headerDeadline{10000};
-    // A body has this long, plus one second for every bodyBytesPerSecond it declares.
-    std::chrono::milliseconds bodyDeadline{30000};
-    size_t bodyBytesPerSecond = 16 * 1024;
+    // No body takes longer than this from the end of its headers, whatever it declares.
+    std::chrono::milliseconds bodyDeadline{60000};
+    // Past the grace, a body must have come at minBodyBytesPerSecond on average since its start,
+    // so a small body is whole within the grace and a client trickling a large one is cut early.
+    std::chrono::milliseconds bodyGrace{10000};
+    size_t minBodyBytesPerSecond = 4 * 1024;
     // Connections served at once; the next ones are answered 503 and closed.
     size_t maxConnections = 512;
     // A worker idle this long ends, down to minWorkers.

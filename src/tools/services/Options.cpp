@@ -21,6 +21,7 @@ const char* const kServicesUsage =
     "                        [--accounts-per-device N] [--pbkdf2-iterations N]\n"
     "                        [--max-jewel-raise-per-day N] [--session-days N] [--sessions-per-user N]\n"
     "                        [--max-connections N] [--header-seconds N] [--idle-worker-seconds N]\n"
+    "                        [--body-seconds N] [--body-grace-seconds N] [--min-body-bytes-per-second N]\n"
     "                        [--accounts-per-network-hour N] [--facebook-graph URL] [--facebook-app-id ID]\n"
     "                        [--hash-threads N] [--access-log FILE|-]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
@@ -77,6 +78,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--sessions-per-user",
                                                 "--max-connections",
                                                 "--header-seconds",
+                                                "--body-seconds",
+                                                "--body-grace-seconds",
+                                                "--min-body-bytes-per-second",
                                                 "--idle-worker-seconds",
                                                 "--accounts-per-network-hour",
                                                 "--facebook-graph",
@@ -167,6 +171,11 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
         {"--max-connections", 1, 100000, [&](long long v) { options.maxConnections = static_cast<int>(v); }},
         {"--header-seconds", 1, 3600, [&](long long v) { options.headerSeconds = static_cast<int>(v); }},
         {"--hash-threads", 0, 1024, [&](long long v) { options.hashThreads = static_cast<int>(v); }},
+        {"--body-seconds", 1, 3600, [&](long long v) { options.bodySeconds = static_cast<int>(v); }},
+        {"--body-grace-seconds", 1, 3600,
+         [&](long long v) { options.bodyGraceSeconds = static_cast<int>(v); }},
+        {"--min-body-bytes-per-second", 0, 1000000000,
+         [&](long long v) { options.minBodyBytesPerSecond = static_cast<int>(v); }},
         {"--idle-worker-seconds", 1, 3600,
          [&](long long v) { options.idleWorkerSeconds = static_cast<int>(v); }},
     };

@@ -30,9 +30,12 @@ struct ServicesOptions {
     long long maxJewelRaisePerDay = 2000; // what one account's balance may rise in 24 hours
     int sessionDays = 30;                 // a session's lifetime from its sign-in
     int sessionsPerUser = 10;
-    int maxConnections = 512;   // served at once; the next get 503
-    int headerSeconds = 10;     // a request's headers must be in this long after it starts
-    int idleWorkerSeconds = 10; // a connection worker idle this long ends
+    int maxConnections = 512;         // served at once; the next get 503
+    int headerSeconds = 10;           // a request's headers must be in this long after it starts
+    int bodySeconds = 60;             // a body must be in this long after its headers, whatever its size
+    int bodyGraceSeconds = 10;        // after which a body must have come at least as fast as
+    int minBodyBytesPerSecond = 4096; // this on average (0: only the whole-body deadline)
+    int idleWorkerSeconds = 10;       // a connection worker idle this long ends
     int accountsPerDevice = 5;
     int accountsPerNetworkHour = 10;
     // Facebook sign-in: a Graph address checks the tokens; without one the game's stand-in SDK's

@@ -123,6 +123,9 @@ ConnectionRules connectionRules(const ServicesOptions& options)
     ConnectionRules rules;
     rules.maxConnections = static_cast<size_t>(options.maxConnections);
     rules.headerDeadline = std::chrono::seconds(options.headerSeconds);
+    rules.bodyDeadline = std::chrono::seconds(options.bodySeconds);
+    rules.bodyGrace = std::chrono::seconds(options.bodyGraceSeconds);
+    rules.minBodyBytesPerSecond = static_cast<size_t>(options.minBodyBytesPerSecond);
     rules.workerIdle = std::chrono::seconds(options.idleWorkerSeconds);
     return rules;
 }
