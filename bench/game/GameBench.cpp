@@ -1,11 +1,11 @@
 // Game benchmarks: one frame of a running 3-minute song (median and worst, headless), and the
 // course build of a 10-minute chart (decipher, parse, chart, layout and the tile pool).
 #include "Library/Crypto.h"
-#include "app/SceneController.h"
-#include "game/Autoplay.h"
-#include "game/GameManager.h"
-#include "game/GamePlayScene.h"
-#include "game/PoolObject.h"
+#include "app/scene/SceneController.h"
+#include "game/automation/Autoplay.h"
+#include "game/run/GameManager.h"
+#include "game/run/PoolObject.h"
+#include "game/scene/GamePlayScene.h"
 #include "platform/App.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"

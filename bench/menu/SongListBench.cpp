@@ -1,8 +1,8 @@
 // The song list's own work while a list of 500, 5,000 or 50,000 songs is flung from top to bottom: one engine
 // frame per step (lens pass, row life cycle, layout of the rows that exist), with the frame's time measured
 // on the thread's CPU clock. Counters: the slowest frame and the most row objects alive at once.
-#include "app/Global.h"
-#include "app/Stored.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
 #include "menu/SongsTableView.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"

@@ -2,11 +2,11 @@
 // client to a tambrel-services in this process and back, score merge and all, frame by frame as
 // the game polls it. The services' password hash, at their default cost, is part of every sign-in.
 #include "Library/WebService.h"
-#include "app/ConfigApp.h"
-#include "app/LevelData.h"
-#include "app/LevelDataAdventure.h"
-#include "app/Stored.h"
-#include "app/UserController.h"
+#include "app/progress/LevelData.h"
+#include "app/progress/LevelDataAdventure.h"
+#include "app/services/UserController.h"
+#include "app/store/ConfigApp.h"
+#include "app/store/Stored.h"
 #include "platform/App.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"

@@ -1,8 +1,8 @@
 // Stores: a keyed save of a 500-song catalogue file (read, decipher, parse, set, serialise, encipher,
 // write) and a progress lookup in a 2,000-record array.
 #include "Library/libFile.h"
-#include "app/LevelData.h"
-#include "app/Stored.h"
+#include "app/progress/LevelData.h"
+#include "app/store/Stored.h"
 #include "platform/device/Device.h"
 #include "platform/json/JSONNode.h"
 

@@ -2,7 +2,7 @@
 // anything else (a crash, an exception, a sanitizer report) is a bug. A replay that is read must
 // hold only what the player can feed back (finite times and screen points) and must read back
 // the same from its own text.
-#include "game/Replay.h"
+#include "game/replay/Replay.h"
 
 #include <cmath>
 #include <cstddef>

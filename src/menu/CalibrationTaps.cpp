@@ -3,7 +3,7 @@
 // pass, which every player makes, while a hand that does not follow the clicks is still refused.
 #include "menu/CalibrationTaps.h"
 
-#include "app/AudioOffset.h"
+#include "app/audio/AudioOffset.h"
 
 #include <algorithm>
 #include <cmath>

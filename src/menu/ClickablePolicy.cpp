@@ -1,7 +1,7 @@
 // ClickablePolicy: the text finds the link under the pointer; a click beside the links opens nothing.
 #include "menu/ClickablePolicy.h"
 
-#include "app/ConfigApp.h"
+#include "app/store/ConfigApp.h"
 #include "platform/core/GameObject.h"
 #include "platform/device/Device.h"
 #include "platform/ui/Text.h"

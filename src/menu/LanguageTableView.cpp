@@ -1,8 +1,8 @@
 // LanguageTableView: a row per language with its flag plate, its own name and a check toggle.
 #include "menu/LanguageTableView.h"
 
-#include "app/Language.h"
-#include "app/Stored.h"
+#include "app/store/Language.h"
+#include "app/store/Stored.h"
 #include "menu/MenuWidgets.h"
 #include "menu/UIBoxLanguage.h"
 #include "platform/core/Transform.h"

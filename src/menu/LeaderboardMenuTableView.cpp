@@ -3,9 +3,9 @@
 #include "menu/LeaderboardMenuTableView.h"
 
 #include "Library/Download.h"
-#include "app/EventManager.h"
-#include "app/Language.h"
-#include "app/RankingWidgets.h"
+#include "app/ranking/RankingWidgets.h"
+#include "app/scene/EventManager.h"
+#include "app/store/Language.h"
 #include "menu/ListRankTableView.h"
 #include "menu/MenuWidgets.h"
 #include "menu/UIListRank.h"

@@ -3,7 +3,7 @@
 #include "menu/ListRankTableView.h"
 
 #include "Library/Download.h"
-#include "app/RankingWidgets.h"
+#include "app/ranking/RankingWidgets.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"

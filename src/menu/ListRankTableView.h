@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Plugins/TableView/TableView.h"
-#include "app/LeaderboardPaging.h"
+#include "app/ranking/LeaderboardPaging.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/json/JSONNode.h"

@@ -3,9 +3,9 @@
 // menu music.
 #include "menu/MenuScene.h"
 
-#include "app/AudioBackground.h"
-#include "app/UIAlert.h"
-#include "app/UIBoxLoading.h"
+#include "app/audio/AudioBackground.h"
+#include "app/dialogs/UIAlert.h"
+#include "app/dialogs/UIBoxLoading.h"
 #include "menu/AdventureTableView.h"
 #include "menu/LeaderboardMenuTableView.h"
 #include "menu/MenuWidgets.h"

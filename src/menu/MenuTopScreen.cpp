@@ -2,7 +2,7 @@
 // screen, else the tab that is open.
 #include "menu/MenuTopScreen.h"
 
-#include "app/SceneController.h"
+#include "app/scene/SceneController.h"
 #include "menu/TabsListMenu.h"
 #include "menu/UIBoxCalibration.h"
 #include "menu/UIListRank.h"

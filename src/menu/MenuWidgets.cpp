@@ -1,7 +1,7 @@
 // MenuWidgets: labels never catch the pointer, so a tap on a label reaches the control under it.
 #include "menu/MenuWidgets.h"
 
-#include "app/Language.h"
+#include "app/store/Language.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"

@@ -3,8 +3,8 @@
 #include "menu/TabsListMenu.h"
 
 #include "Library/Timer.h"
-#include "app/FadeCanvas.h"
-#include "app/SceneController.h"
+#include "app/dialogs/FadeCanvas.h"
+#include "app/scene/SceneController.h"
 #include "menu/MenuArt.h"
 #include "menu/MenuWidgets.h"
 #include "platform/ui/CanvasGroup.h"

@@ -4,11 +4,11 @@
 // count, Space too (its finger lands low in the middle, clear of the buttons).
 #include "menu/UIBoxCalibration.h"
 
-#include "app/AudioBackground.h"
-#include "app/AudioOffset.h"
-#include "app/FadeCanvas.h"
-#include "app/Language.h"
-#include "game/SongClock.h"
+#include "app/audio/AudioBackground.h"
+#include "app/audio/AudioOffset.h"
+#include "app/dialogs/FadeCanvas.h"
+#include "app/store/Language.h"
+#include "game/rules/SongClock.h"
 #include "menu/ClickTrack.h"
 #include "menu/MenuWidgets.h"
 #include "platform/audio/AudioSource.h"

@@ -3,8 +3,8 @@
 #include "menu/UIBoxLanguage.h"
 #include "platform/core/SingleInstance.h"
 
-#include "app/FadeCanvas.h"
-#include "app/Language.h"
+#include "app/dialogs/FadeCanvas.h"
+#include "app/store/Language.h"
 #include "menu/LanguageTableView.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"

@@ -2,7 +2,7 @@
 // ranking. The back key reaches it through "backPressed" once it has been shown for the first time.
 #include "menu/UIListRank.h"
 
-#include "app/EventManager.h"
+#include "app/scene/EventManager.h"
 #include "menu/ListRankTableView.h"
 #include "menu/MenuWidgets.h"
 #include "menu/UIMenu.h"

@@ -2,8 +2,8 @@
 // origin, so the text's local x minus its width is where the icon goes and how wide the plate is.
 #include "menu/UpdateDiamonds.h"
 
-#include "app/EventManager.h"
-#include "app/UserController.h"
+#include "app/scene/EventManager.h"
+#include "app/services/UserController.h"
 #include "menu/MenuWidgets.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"

@@ -3,9 +3,9 @@
 // keeps the run's stars, score and the balance that is left.
 #include "AppRun.h"
 #include "Library/libString.h"
-#include "app/LevelData.h"
-#include "app/Stored.h"
-#include "app/UserController.h"
+#include "app/progress/LevelData.h"
+#include "app/services/UserController.h"
+#include "app/store/Stored.h"
 #include "platform/device/Device.h"
 #include "platform/json/JSONNode.h"
 #include "tools/services/ServicesHarness.h"

@@ -3,8 +3,8 @@
 // a continue); elsewhere the drawn design shows its bomb as it was made.
 #include "GameSceneFixture.h"
 
-#include "game/ActiveObject.h"
-#include "game/RunRandom.h"
+#include "game/rules/RunRandom.h"
+#include "game/run/ActiveObject.h"
 
 #include <map>
 #include <set>

@@ -4,11 +4,11 @@
 // through the countdown, who does not fall after the return.
 #include "GameSceneFixture.h"
 
-#include "app/Init.h"
-#include "app/UserController.h"
-#include "game/ComeBack.h"
-#include "game/RunReport.h"
-#include "game/UIManager.h"
+#include "app/services/UserController.h"
+#include "app/startup/Init.h"
+#include "game/rules/RunReport.h"
+#include "game/run/ComeBack.h"
+#include "game/run/UIManager.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

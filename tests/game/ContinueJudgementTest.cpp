@@ -3,8 +3,8 @@
 // on the beat.
 #include "GameSceneFixture.h"
 
-#include "game/RunReport.h"
-#include "game/UIManager.h"
+#include "game/rules/RunReport.h"
+#include "game/run/UIManager.h"
 
 using namespace gametest;
 using namespace platform;

@@ -2,7 +2,7 @@
 // third rising, and charts the course cannot be laid from.
 #include "GameSceneFixture.h"
 
-#include "game/StarDiamondActive.h"
+#include "game/run/StarDiamondActive.h"
 #include "platform/render/Camera.h"
 
 #include <set>

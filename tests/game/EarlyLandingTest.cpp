@@ -2,7 +2,7 @@
 // every beat both finish them.
 #include "GameSceneFixture.h"
 
-#include "game/RunReport.h"
+#include "game/rules/RunReport.h"
 #include "platform/input/ScriptedInput.h"
 
 using namespace gametest;

@@ -2,8 +2,8 @@
 // run, the pause panel, the result, and the continue offer above everything.
 #include "GameSceneFixture.h"
 
-#include "game/GamePlayTopScreen.h"
-#include "game/UIManager.h"
+#include "game/run/GamePlayTopScreen.h"
+#include "game/run/UIManager.h"
 
 using namespace gametest;
 

@@ -3,8 +3,8 @@
 // of its tile and the next three tiles), seen through the camera of that moment.
 #include "GameSceneFixture.h"
 
-#include "game/RunRandom.h"
-#include "game/UIManager.h"
+#include "game/rules/RunRandom.h"
+#include "game/run/UIManager.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

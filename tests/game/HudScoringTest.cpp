@@ -2,9 +2,9 @@
 // the star icons, on the real game scene.
 #include "GameSceneFixture.h"
 
-#include "game/ComboText.h"
-#include "game/HoldScreenText.h"
-#include "game/UIManager.h"
+#include "game/hud/ComboText.h"
+#include "game/hud/HoldScreenText.h"
+#include "game/run/UIManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -3,7 +3,7 @@
 // nearly every run finishes without a continue, with 35 ms most do.
 #include "GameSceneFixture.h"
 
-#include "game/RunReport.h"
+#include "game/rules/RunReport.h"
 #include "support/HumanTiming.h"
 
 #include <cmath>

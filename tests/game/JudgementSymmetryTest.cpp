@@ -3,8 +3,8 @@
 // just outside the window, which miss (and fall) on either side.
 #include "GameSceneFixture.h"
 
-#include "game/RunReport.h"
-#include "game/UIManager.h"
+#include "game/rules/RunReport.h"
+#include "game/run/UIManager.h"
 
 #include <map>
 

@@ -3,9 +3,9 @@
 // closes, with its mark on the tile.
 #include "GameSceneFixture.h"
 
-#include "game/HitErrorMeter.h"
-#include "game/JudgementText.h"
-#include "game/UIManager.h"
+#include "game/hud/HitErrorMeter.h"
+#include "game/hud/JudgementText.h"
+#include "game/run/UIManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -2,11 +2,11 @@
 // the bomb, the landing smoke and the no-hold trail.
 #include "GameSceneFixture.h"
 
-#include "game/DressingBuilder.h"
-#include "game/LineWithoutHold.h"
-#include "game/SmokeEffect.h"
-#include "game/StarDiamondActive.h"
-#include "game/UIManager.h"
+#include "game/run/LineWithoutHold.h"
+#include "game/run/SmokeEffect.h"
+#include "game/run/StarDiamondActive.h"
+#include "game/run/UIManager.h"
+#include "game/scene/DressingBuilder.h"
 #include "platform/render/Camera.h"
 
 using namespace gametest;

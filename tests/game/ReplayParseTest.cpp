@@ -1,7 +1,7 @@
 // The replay reader on files nobody here wrote (the faults the replay fuzzer in fuzz/replay found
 // and the shapes it was seeded towards): every one is refused with why or read into events the
 // game can feed back, never a crash or a touch at infinity.
-#include "game/Replay.h"
+#include "game/replay/Replay.h"
 
 #include <gtest/gtest.h>
 

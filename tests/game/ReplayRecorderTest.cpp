@@ -3,12 +3,12 @@
 // same run at any frame rate; a pause by the back key and its resume come back too.
 #include "GameSceneFixture.h"
 
-#include "app/UIGlobal.h"
+#include "app/startup/UIGlobal.h"
 
-#include "game/ReplayInput.h"
-#include "game/ReplayRecorder.h"
-#include "game/RunReport.h"
-#include "game/UIManager.h"
+#include "game/automation/ReplayInput.h"
+#include "game/automation/ReplayRecorder.h"
+#include "game/rules/RunReport.h"
+#include "game/run/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

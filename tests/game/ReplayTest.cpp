@@ -1,6 +1,6 @@
 // The replay file: what a recording writes reads back the same, and what cannot be played again is
 // refused with why.
-#include "game/Replay.h"
+#include "game/replay/Replay.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // offer declined), with no loading pauses and no tap to start in between.
 #include "GameSceneFixture.h"
 
-#include "app/Init.h"
-#include "game/UIManager.h"
+#include "app/startup/Init.h"
+#include "game/run/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"

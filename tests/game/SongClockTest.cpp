@@ -1,7 +1,7 @@
 // SongClock's smoothing against a sound device's position: it runs on with the game, converges on a
 // small gap, jumps forward over a large one, waits when ahead, never runs backwards, and stands at the
 // start until the device's position first moves.
-#include "game/SongClock.h"
+#include "game/rules/SongClock.h"
 
 #include "platform/audio/FillRecord.h"
 #include "platform/core/Time.h"

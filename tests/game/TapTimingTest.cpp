@@ -3,8 +3,8 @@
 // +40 ms (a speaker heard that late) puts the same late taps back on the beat.
 #include "GameSceneFixture.h"
 
-#include "app/AudioOffset.h"
-#include "game/RunReport.h"
+#include "app/audio/AudioOffset.h"
+#include "game/rules/RunReport.h"
 #include "platform/input/ScriptedInput.h"
 
 #include <cmath>

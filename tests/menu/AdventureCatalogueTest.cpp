@@ -2,9 +2,9 @@
 // confirmed cancels the request still running and leaves nothing counted as loading.
 #include "Library/webservice/WebServiceFixture.h"
 
-#include "app/Global.h"
-#include "app/LevelDataAdventure.h"
-#include "app/Stored.h"
+#include "app/progress/LevelDataAdventure.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
 #include "menu/AdventureTableView.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"

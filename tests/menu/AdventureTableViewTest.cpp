@@ -2,12 +2,12 @@
 // highlight on the current level, the looks of cleared, current and ahead levels, and a level press
 // opening the run.
 #include "menu/AdventureTableView.h"
-#include "app/Global.h"
-#include "app/LevelDataAdventure.h"
-#include "app/SceneController.h"
-#include "app/Stored.h"
-#include "game/EffectLevelUnlock.h"
-#include "game/GameManager.h"
+#include "app/progress/LevelDataAdventure.h"
+#include "app/scene/SceneController.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
+#include "game/fx/EffectLevelUnlock.h"
+#include "game/run/GameManager.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

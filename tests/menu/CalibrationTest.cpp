@@ -3,9 +3,9 @@
 // the back key store nothing; the buttons nudge it within its range.
 #include "MenuFixture.h"
 
-#include "app/AudioBackground.h"
-#include "app/EventManager.h"
-#include "app/Language.h"
+#include "app/audio/AudioBackground.h"
+#include "app/scene/EventManager.h"
+#include "app/store/Language.h"
 #include "menu/ClickTrack.h"
 #include "menu/MenuTopScreen.h"
 #include "menu/SettingsTableView.h"

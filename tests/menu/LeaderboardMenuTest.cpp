@@ -3,12 +3,12 @@
 // starting over each time it is shown, the back key closing it, and a refresh cancelling a page.
 #include "Library/webservice/WebServiceFixture.h"
 
-#include "app/EventManager.h"
-#include "app/Global.h"
-#include "app/Language.h"
-#include "app/RankingWidgets.h"
-#include "app/SceneController.h"
-#include "app/Stored.h"
+#include "app/ranking/RankingWidgets.h"
+#include "app/scene/EventManager.h"
+#include "app/scene/SceneController.h"
+#include "app/store/Global.h"
+#include "app/store/Language.h"
+#include "app/store/Stored.h"
 #include "menu/LeaderboardMenuTableView.h"
 #include "menu/ListRankTableView.h"
 #include "menu/MenuScene.h"

@@ -2,10 +2,10 @@
 // frames, with taps on UI objects through the same pointer path a finger takes.
 #pragma once
 
-#include "app/Global.h"
-#include "app/Language.h"
-#include "app/SceneController.h"
-#include "app/Stored.h"
+#include "app/scene/SceneController.h"
+#include "app/store/Global.h"
+#include "app/store/Language.h"
+#include "app/store/Stored.h"
 #include "menu/MenuScene.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"

@@ -3,9 +3,9 @@
 // overlays.
 #include "MenuFixture.h"
 
-#include "app/UIAlert.h"
-#include "app/UIBoxLoading.h"
-#include "game/GameManager.h"
+#include "app/dialogs/UIAlert.h"
+#include "app/dialogs/UIBoxLoading.h"
+#include "game/run/GameManager.h"
 #include "menu/AdventureTableView.h"
 #include "menu/LeaderboardMenuTableView.h"
 #include "menu/MenuWidgets.h"

@@ -3,8 +3,8 @@
 // game's own charting library) and a charted song, which plays when tapped.
 #include "MenuFixture.h"
 
-#include "app/MySongs.h"
-#include "game/GameManager.h"
+#include "app/mysongs/MySongs.h"
+#include "game/run/GameManager.h"
 #include "menu/SongsTableView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

@@ -2,10 +2,10 @@
 // rows at once.
 #include "MenuFixture.h"
 
-#include "app/AudioBackground.h"
-#include "app/EventManager.h"
-#include "app/Toast.h"
-#include "app/UIAlert.h"
+#include "app/audio/AudioBackground.h"
+#include "app/dialogs/Toast.h"
+#include "app/dialogs/UIAlert.h"
+#include "app/scene/EventManager.h"
 #include "menu/LanguageTableView.h"
 #include "menu/SettingsTableView.h"
 #include "menu/UIBoxLanguage.h"

@@ -3,9 +3,9 @@
 #include "Library/webservice/WebServiceFixture.h"
 
 #include "Library/libFile.h"
-#include "app/Global.h"
-#include "app/Stored.h"
-#include "app/UIAlert.h"
+#include "app/dialogs/UIAlert.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
 #include "menu/SongsTableView.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"

@@ -1,11 +1,11 @@
 // The song tab: rows from the catalogue, the lens scale, the opening on the last song played, and a tap
 // on the focused song opening the run.
 #include "menu/SongsTableView.h"
-#include "app/Global.h"
-#include "app/LevelData.h"
-#include "app/SceneController.h"
-#include "app/Stored.h"
-#include "game/GameManager.h"
+#include "app/progress/LevelData.h"
+#include "app/scene/SceneController.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
+#include "game/run/GameManager.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

@@ -2,12 +2,12 @@
 // the sign-out alert and the back key that quits the app.
 #include "MenuFixture.h"
 
-#include "app/AudioBackground.h"
-#include "app/EventManager.h"
-#include "app/LevelData.h"
-#include "app/Stored.h"
-#include "app/Toast.h"
-#include "app/UIAlert.h"
+#include "app/audio/AudioBackground.h"
+#include "app/dialogs/Toast.h"
+#include "app/dialogs/UIAlert.h"
+#include "app/progress/LevelData.h"
+#include "app/scene/EventManager.h"
+#include "app/store/Stored.h"
 #include "menu/UIMenu.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Image.h"

@@ -2,8 +2,8 @@
 // grown to fit, redrawn on "updateDiamonds", and its listener gone with the menu.
 #include "MenuFixture.h"
 
-#include "app/EventManager.h"
-#include "app/UserController.h"
+#include "app/scene/EventManager.h"
+#include "app/services/UserController.h"
 #include "menu/UpdateDiamonds.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

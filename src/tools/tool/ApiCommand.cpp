@@ -2,9 +2,9 @@
 // their failover, driven by the engine's frames until the result arrives.
 #include "Library/WebService.h"
 #include "Library/libFile.h"
-#include "app/ConfigApp.h"
-#include "app/NetworkController.h"
-#include "app/Stored.h"
+#include "app/services/NetworkController.h"
+#include "app/store/ConfigApp.h"
+#include "app/store/Stored.h"
 #include "platform/App.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"

@@ -1,7 +1,7 @@
 // fetch-song: downloads a song's MIDI and MP3 files into the data folder's cache the way the game
 // does before a run, with a progress bar on stderr, and prints the completion report.
 #include "Library/Download.h"
-#include "app/ConfigApp.h"
+#include "app/store/ConfigApp.h"
 #include "platform/App.h"
 #include "platform/core/Routine.h"
 #include "platform/core/World.h"

@@ -3,12 +3,12 @@
 // stand-in and the sign-in box, against loopback API hosts.
 #include "Library/webservice/WebServiceFixture.h"
 
-#include "app/EventManager.h"
-#include "app/FacebookConnect.h"
-#include "app/LevelData.h"
-#include "app/LevelDataAdventure.h"
-#include "app/Stored.h"
-#include "app/UserController.h"
+#include "app/progress/LevelData.h"
+#include "app/progress/LevelDataAdventure.h"
+#include "app/scene/EventManager.h"
+#include "app/services/FacebookConnect.h"
+#include "app/services/UserController.h"
+#include "app/store/Stored.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/json/Settings.h"
 #include "platform/net/Http.h"

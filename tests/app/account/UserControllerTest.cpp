@@ -4,9 +4,9 @@
 
 #include "Library/WebService.h"
 #include "Library/libString.h"
-#include "app/EventManager.h"
-#include "app/Stored.h"
-#include "app/UserController.h"
+#include "app/scene/EventManager.h"
+#include "app/services/UserController.h"
+#include "app/store/Stored.h"
 #include "platform/net/Http.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "Plugins/Ads/AdsFixture.h"
 
 #include "Plugins/Ads/Admob.h"
-#include "app/AdsController.h"
-#include "app/AudioBackground.h"
-#include "app/ConfigApp.h"
+#include "app/audio/AudioBackground.h"
+#include "app/services/AdsController.h"
+#include "app/store/ConfigApp.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"

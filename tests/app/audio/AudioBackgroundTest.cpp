@@ -1,12 +1,12 @@
 // The menu music on the silent backend: the last song or the first of the catalogue, previews that
 // take over once loaded, stop, mute and the settings' volume, with the songs on a loopback media host.
-#include "app/AudioBackground.h"
+#include "app/audio/AudioBackground.h"
 #include "Library/Crypto.h"
 #include "Library/Md5.h"
 #include "Library/download/MediaServer.h"
-#include "app/ConfigApp.h"
-#include "app/Global.h"
-#include "app/Stored.h"
+#include "app/store/ConfigApp.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"

@@ -1,7 +1,7 @@
 // The shipped language tables: each one parses, holds exactly the English keys in their order,
 // keeps every "{0}" and link, is written in its own language and script, and every character
 // it shows has a glyph in the fonts Text draws with.
-#include "app/Language.h"
+#include "app/store/Language.h"
 #include "platform/device/Resources.h"
 #include "platform/ui/FontLibrary.h"
 #include "platform/ui/TextLayout.h"

@@ -1,7 +1,7 @@
 // Language: choosing a language by code and locale with its fallbacks, lookups with the English
 // fallback, "{0}" texts, upper case for the cased scripts, and the label component.
-#include "app/Language.h"
-#include "app/Stored.h"
+#include "app/store/Language.h"
+#include "app/store/Stored.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/device/Resources.h"

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Library/Crypto.h"
-#include "app/ChartWorker.h"
-#include "app/Language.h"
-#include "app/MySongs.h"
+#include "app/mysongs/ChartWorker.h"
+#include "app/mysongs/MySongs.h"
+#include "app/store/Language.h"
 #include "platform/App.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"

@@ -6,8 +6,8 @@
 #include "Library/Download.h"
 #include "Library/Md5.h"
 #include "Library/libFile.h"
-#include "app/Global.h"
-#include "app/LevelData.h"
+#include "app/progress/LevelData.h"
+#include "app/store/Global.h"
 
 #include <mutex>
 

@@ -5,7 +5,7 @@
 
 #include "Library/Md5.h"
 #include "Library/libFile.h"
-#include "app/LevelData.h"
+#include "app/progress/LevelData.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,9 +3,9 @@
 #include "Library/webservice/WebServiceFixture.h"
 
 #include "Library/WebService.h"
-#include "app/ConfigApp.h"
-#include "app/NetworkController.h"
-#include "app/Stored.h"
+#include "app/services/NetworkController.h"
+#include "app/store/ConfigApp.h"
+#include "app/store/Stored.h"
 #include "platform/device/Device.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The event bus and scene changes: order of listeners, matching by object and method, parameters.
-#include "app/EventManager.h"
-#include "app/SceneController.h"
+#include "app/scene/EventManager.h"
+#include "app/scene/SceneController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "support/FrameLoop.h"

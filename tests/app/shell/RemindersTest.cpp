@@ -2,12 +2,12 @@
 // way back and at quit; texts prepared only when the server allows reminders; the analytics switch
 // turned on once the dependency check answers, with nothing personal in what it writes.
 #include "Library/WebService.h"
-#include "app/Analytics.h"
-#include "app/ConfigApp.h"
-#include "app/Language.h"
-#include "app/Notification.h"
-#include "app/NotificationController.h"
-#include "app/UIGlobal.h"
+#include "app/services/Analytics.h"
+#include "app/services/Notification.h"
+#include "app/services/NotificationController.h"
+#include "app/startup/UIGlobal.h"
+#include "app/store/ConfigApp.h"
+#include "app/store/Language.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"

@@ -1,7 +1,7 @@
 // Start-up: the quality level chosen by memory, and the loading scene handing over to the menu.
-#include "app/Init.h"
-#include "app/LoadingScene.h"
-#include "app/SceneController.h"
+#include "app/scene/SceneController.h"
+#include "app/startup/Init.h"
+#include "app/startup/LoadingScene.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"

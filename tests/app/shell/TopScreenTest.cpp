@@ -1,9 +1,9 @@
 // TopScreen: an open alert covers every scene; below it the open scene's own namer answers, and a
 // scene without one names nothing.
-#include "app/TopScreen.h"
-#include "app/Language.h"
-#include "app/SceneController.h"
-#include "app/UIAlert.h"
+#include "app/scene/TopScreen.h"
+#include "app/dialogs/UIAlert.h"
+#include "app/scene/SceneController.h"
+#include "app/store/Language.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"

@@ -1,8 +1,8 @@
 // AudioOffset: the setting as stored, its range, the run's override and the command line's form.
 #include "StoreFixture.h"
 
-#include "app/AudioOffset.h"
-#include "app/Stored.h"
+#include "app/audio/AudioOffset.h"
+#include "app/store/Stored.h"
 
 using platform::JSONNode;
 

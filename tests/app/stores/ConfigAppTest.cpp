@@ -1,5 +1,5 @@
 // ConfigApp: built-in values, and settings that replace only what they name.
-#include "app/ConfigApp.h"
+#include "app/store/ConfigApp.h"
 
 #include "platform/json/Settings.h"
 

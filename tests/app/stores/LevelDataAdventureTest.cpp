@@ -1,10 +1,10 @@
 // LevelDataAdventure: its own file and catalogue, and the current level of the map.
 #include "StoreFixture.h"
 
-#include "app/Global.h"
-#include "app/LevelData.h"
-#include "app/LevelDataAdventure.h"
-#include "app/Stored.h"
+#include "app/progress/LevelData.h"
+#include "app/progress/LevelDataAdventure.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
 
 using platform::JSONNode;
 

@@ -2,9 +2,9 @@
 // catalogue questions (next song, last song).
 #include "StoreFixture.h"
 
-#include "app/Global.h"
-#include "app/LevelData.h"
-#include "app/Stored.h"
+#include "app/progress/LevelData.h"
+#include "app/store/Global.h"
+#include "app/store/Stored.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 // tambrel-tool show-save over a data folder written by the stores themselves.
 #include "StoreFixture.h"
 
-#include "app/LevelData.h"
-#include "app/LevelDataAdventure.h"
-#include "app/Stored.h"
+#include "app/progress/LevelData.h"
+#include "app/progress/LevelDataAdventure.h"
+#include "app/store/Stored.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // Stored and libFile: launches, unreadable files, the keyed merge write, defaults and the catalogues.
 #include "StoreFixture.h"
 
-#include "app/ConfigApp.h"
-#include "app/Global.h"
-#include "app/Language.h"
-#include "app/Stored.h"
+#include "app/store/ConfigApp.h"
+#include "app/store/Global.h"
+#include "app/store/Language.h"
+#include "app/store/Stored.h"
 
 #include <sys/stat.h>
 
