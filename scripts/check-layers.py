@@ -5,7 +5,7 @@ of a layer above its own.
 The layers, lowest first: platform, Library, Plugins, Charting, app, game, menu, main. The tools
 (src/tools) stand on Library and app and what lies below them, and nothing stands on the tools.
 Inside platform the modules keep tiers of their own, so the renderer never reaches into the UI that
-draws through it.
+draws through it; inside app and game each folder is a room, and the rooms keep an order of their own.
 
 Usage: check-layers.py [ROOT]   (ROOT: the checkout, by default the one holding this script)
 Prints one line per breach, "file:line: <what> reaches up to <layer>", and exits 1 when there is any.
@@ -30,12 +30,19 @@ PLATFORM_TIERS = [
     {""},  # the main loop beside them (src/platform/App.cpp)
 ]
 
+# The rooms of app and game, lowest first; a room may use its own and those below it. The layer's own
+# folder holds no sources, only the library that gathers its rooms, which stands above them all.
+ROOMS = {
+    "app": ["store", "dialogs", "scene", "mysongs", "progress", "audio", "services", "ranking", "startup"],
+    "game": ["rules", "replay", "fx", "hud", "run", "automation", "scene"],
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
 
 class Place:
-    """Where a file or target sits: its layer and, in platform, its module."""
+    """Where a file or target sits: its layer and, in platform, its module (in app and game, its room)."""
 
     def __init__(self, layer, module=""):
         self.layer = layer
@@ -54,9 +61,9 @@ def place_of(parts):
         return Place("tools")
     if top not in LAYERS:
         return None
-    if top == "platform":
+    if top == "platform" or top in ROOMS:
         module = parts[1] if len(parts) > 2 else ""
-        return Place("platform", module)
+        return Place(top, module)
     return Place(top)
 
 
@@ -65,6 +72,15 @@ def platform_tier(module):
         if module in tier:
             return i
     return None
+
+
+def room_rank(place):
+    """The room's place in its layer's order: the layer's own folder above every room, None for a
+    folder the order does not name."""
+    rooms = ROOMS[place.layer]
+    if place.module == "":
+        return len(rooms)
+    return rooms.index(place.module) if place.module in rooms else None
 
 
 def breach(user, used):
@@ -82,6 +98,13 @@ def breach(user, used):
                 return f"platform/{module}, a module with no tier in scripts/check-layers.py"
         if theirs > mine:
             return used.name()
+    if user.layer == used.layer and user.layer in ROOMS and user.module != used.module:
+        mine, theirs = room_rank(user), room_rank(used)
+        for place, rank in ((user, mine), (used, theirs)):
+            if rank is None:
+                return f"{place.name()}, a room with no place in scripts/check-layers.py"
+        if theirs > mine:
+            return used.name() if used.module else f"{used.layer}, the library of all its rooms"
     return None
 
 
@@ -97,6 +120,10 @@ def check_includes(src, problems):
             path = os.path.join(folder, f)
             user = place_of(relative_parts(path, src))
             if user is None:
+                continue
+            if user.layer in ROOMS and user.module == "":
+                where = os.path.relpath(path, os.path.dirname(src))
+                problems.append(f"{where}: sits in src/{user.layer} itself, outside its rooms")
                 continue
             with open(path, encoding="utf-8", errors="replace") as text:
                 for number, line in enumerate(text, 1):
@@ -183,7 +210,8 @@ def main():
         print(p)
     if problems:
         print(f"check-layers: {len(problems)} breach(es) of the layer order "
-              "platform -> Library -> Plugins -> Charting -> app -> game -> menu -> main", file=sys.stderr)
+              "platform -> Library -> Plugins -> Charting -> app -> game -> menu -> main "
+              "(or of the rooms inside app and game)", file=sys.stderr)
         return 1
     return 0
 

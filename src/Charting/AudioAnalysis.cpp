@@ -7,12 +7,16 @@
 // within the time the trackers alone take.
 #include "Charting/AudioAnalysis.h"
 
+#include "Charting/ComplexCue.h"
+
 #include <aubio/aubio.h>
-#include <qm-dsp/dsp/onsets/DetectionFunction.h>
 #include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
 
 namespace Charting {
 namespace {
@@ -42,6 +46,25 @@ constexpr double ThreeInTwo = 1.25;
 // at its double measured 0.38, steady songs at their own tempo 0.74 and more.
 constexpr double WeakSide = 0.5;
 
+// log(1 + x) for x >= 0, within 1e-9: the onset curves take it of every bin of every step, where
+// the library's log1p alone cost a tenth of the charting. The mantissa m is brought into
+// [sqrt(1/2), sqrt(2)), where log m = 2 atanh(s), s = (m - 1) / (m + 1) <= 0.172, whose series
+// to s^9 is that close.
+double lnOfOnePlus(double x)
+{
+    const double y = 1 + x;
+    const auto bits = std::bit_cast<uint64_t>(y);
+    int exponent = int((bits >> 52) & 0x7ff) - 1023;
+    double m = std::bit_cast<double>((bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL);
+    if (m > std::numbers::sqrt2) {
+        m /= 2;
+        ++exponent;
+    }
+    const double s = (m - 1) / (m + 1), s2 = s * s;
+    const double series = s * (2 + s2 * (2.0 / 3 + s2 * (2.0 / 5 + s2 * (2.0 / 7 + s2 * (2.0 / 9)))));
+    return series + exponent * std::numbers::ln2;
+}
+
 } // namespace
 
 struct AudioAnalyzer::Detectors {
@@ -49,7 +72,7 @@ struct AudioAnalyzer::Detectors {
     fvec_t* in = nullptr;
     fvec_t* pitchIn = nullptr;
     fvec_t* out = nullptr;
-    std::unique_ptr<DetectionFunction> cue;
+    ComplexCue cue{CueWindow};
     std::vector<double> cueFrame = std::vector<double>(CueWindow, 0.0);
     std::vector<double> lastSpectrum = std::vector<double>(SpectrumBins, 0.0);
     std::vector<double> olderSpectrum = std::vector<double>(SpectrumBins, 0.0);
@@ -77,15 +100,6 @@ AudioAnalyzer::AudioAnalyzer(int sampleRate) : detectors(std::make_unique<Detect
     d.in = new_fvec(Hop);
     d.pitchIn = new_fvec(PitchHop);
     d.out = new_fvec(1);
-    DFConfig config{};
-    config.stepSize = Hop;
-    config.frameLength = CueWindow;
-    config.DFType = DF_COMPLEXSD;
-    config.dbRise = 3;
-    config.adaptiveWhitening = false;
-    config.whiteningRelaxCoeff = -1;
-    config.whiteningFloor = -1;
-    d.cue = std::make_unique<DetectionFunction>(config);
     features.hopSeconds = double(Hop) / sampleRate;
     pending.reserve(Hop);
 }
@@ -114,16 +128,16 @@ void AudioAnalyzer::step()
 
     std::copy(d.cueFrame.begin() + Hop, d.cueFrame.end(), d.cueFrame.begin());
     std::copy(pending.begin(), pending.end(), d.cueFrame.begin() + Hop);
-    features.beatCue.push_back(float(d.cue->processTimeDomain(d.cueFrame.data())));
+    features.beatCue.push_back(float(d.cue.Process(d.cueFrame.data())));
 
     // The onsets and the kick: the rise of the log spectrum of the tracker's own frame, over all of
     // it and under about 170 Hz. One spectrum a step serves the three curves.
     // Each frame is held against the one two steps back, which shares no sample with it, so an
     // attack makes one peak wherever it falls within a step.
-    const double* magnitude = d.cue->getSpectrumMagnitude();
+    const double* magnitude = d.cue.Magnitude();
     double rise = 0, kick = 0;
     for (size_t bin = 0; bin < SpectrumBins; ++bin) {
-        const double now = std::log1p(100 * magnitude[bin]);
+        const double now = lnOfOnePlus(100 * magnitude[bin]);
         const double up = std::max(0.0, now - d.olderSpectrum[bin]);
         rise += up;
         if (bin >= 1 && bin < KickBins)

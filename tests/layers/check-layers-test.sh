@@ -41,17 +41,26 @@ fresh() {
   plant src/Library/Timer.cpp '#include "Timer.h"' '#include <vector>'
   plant src/Plugins/Ads/AdsManager.h '#include "Library/Timer.h"'
   plant src/Charting/ChartMidi.h '#include "Library/Timer.h"'
-  plant src/app/ConfigApp.h '#include "Plugins/Ads/AdsManager.h"' '#include "Charting/ChartMidi.h"'
-  plant src/game/GameManager.h '#include "app/ConfigApp.h"'
-  plant src/menu/UIMenu.h '#include "game/GameManager.h"'
+  plant src/app/store/ConfigApp.h '#include "Plugins/Ads/AdsManager.h"' '#include "Charting/ChartMidi.h"'
+  plant src/game/run/GameManager.h '#include "app/store/ConfigApp.h"'
+  plant src/menu/UIMenu.h '#include "game/run/GameManager.h"'
   plant src/main/main.cpp '#include "menu/UIMenu.h"'
-  plant src/tools/tool/ApiCommand.cpp '#include "app/ConfigApp.h"' '#include "Library/Timer.h"'
+  plant src/tools/tool/ApiCommand.cpp '#include "app/store/ConfigApp.h"' '#include "Library/Timer.h"'
   plant src/Library/CMakeLists.txt 'tambrel_library(Library DEPS platform)'
   plant src/platform/CMakeLists.txt 'tambrel_library(platform DEPS platform_ui)'
   plant src/platform/ui/CMakeLists.txt 'tambrel_library(platform_ui DEPS platform_render)'
   plant src/platform/render/CMakeLists.txt 'tambrel_library(platform_render DEPS platform_core)'
   plant src/platform/core/CMakeLists.txt 'tambrel_library(platform_core)'
-  plant src/app/CMakeLists.txt '# the shell' 'tambrel_library(app DEPS platform Library' '  PRIVATE_DEPS Charting)'
+  plant src/app/services/UserController.h '#pragma once' '#include "app/store/ConfigApp.h"'
+  plant src/app/services/UserController.cpp '#include "UserController.h"' '#include "../store/ConfigApp.h"'
+  plant src/game/rules/SongClock.h '#pragma once'
+  plant src/game/run/GameManager.cpp '#include "game/run/GameManager.h"' '#include "game/rules/SongClock.h"' \
+    '#include "app/services/UserController.h"'
+  plant src/app/store/CMakeLists.txt 'tambrel_library(app_store DEPS platform Library' '  PRIVATE_DEPS Charting)'
+  plant src/app/services/CMakeLists.txt 'tambrel_library(app_services DEPS app_store)'
+  plant src/app/CMakeLists.txt '# the shell' 'tambrel_library(app DEPS app_store app_services)'
+  plant src/game/rules/CMakeLists.txt 'tambrel_library(game_rules DEPS platform)'
+  plant src/game/run/CMakeLists.txt 'tambrel_library(game_run DEPS game_rules app_services)'
   plant src/Charting/CMakeLists.txt 'tambrel_library(Charting DEPS Library)'
 }
 
@@ -59,19 +68,19 @@ fresh sound
 expect "a sound tree passes" pass
 
 fresh library-app
-plant src/Library/WebService.h '#pragma once' '#include "app/ConfigApp.h"'
-expect "Library including app fails" fail 'src/Library/WebService.h:2: includes "app/ConfigApp.h", which reaches up to app'
+plant src/Library/WebService.h '#pragma once' '#include "app/store/ConfigApp.h"'
+expect "Library including app fails" fail 'src/Library/WebService.h:2: includes "app/store/ConfigApp.h", which reaches up to app'
 
 fresh relative
-plant src/Library/Download.cpp '#include "../app/ConfigApp.h"'
-expect "a relative include upward fails" fail 'src/Library/Download.cpp:1: includes "../app/ConfigApp.h"'
+plant src/Library/Download.cpp '#include "../app/store/ConfigApp.h"'
+expect "a relative include upward fails" fail 'src/Library/Download.cpp:1: includes "../app/store/ConfigApp.h"'
 
 fresh game-menu
-plant src/game/UIManager.cpp '#include "game/GameManager.h"' '  #  include "menu/UIMenu.h"'
-expect "the game including the menu fails" fail 'src/game/UIManager.cpp:2'
+plant src/game/run/UIManager.cpp '#include "game/run/GameManager.h"' '  #  include "menu/UIMenu.h"'
+expect "the game including the menu fails" fail 'src/game/run/UIManager.cpp:2'
 
 fresh charting-app
-plant src/Charting/AudioChart.cpp '#include "app/ConfigApp.h"'
+plant src/Charting/AudioChart.cpp '#include "app/store/ConfigApp.h"'
 expect "Charting including app fails" fail 'which reaches up to app'
 
 fresh render-ui
@@ -87,11 +96,11 @@ plant src/platform/haptics/Rumble.cpp '#include "platform/core/Log.h"'
 expect "a platform module without a tier fails" fail 'platform/haptics, a module with no tier'
 
 fresh tool-game
-plant src/tools/tool/PlayCommand.cpp '#include "game/GameManager.h"'
+plant src/tools/tool/PlayCommand.cpp '#include "game/run/GameManager.h"'
 expect "a tool including the game fails" fail 'which reaches up to game'
 
 fresh app-tool
-plant src/app/Init.cpp '#include "tools/tool/ApiCommand.h"'
+plant src/app/startup/Init.cpp '#include "tools/tool/ApiCommand.h"'
 expect "app including a tool fails" fail 'which reaches up to the tools'
 
 fresh link-up
@@ -102,8 +111,37 @@ fresh link-render-ui
 plant src/platform/render/CMakeLists.txt 'add_library(platform_render STATIC x.cpp)' 'target_link_libraries(platform_render PUBLIC platform_core PRIVATE platform_ui)'
 expect "render linking ui fails" fail 'target platform_render links platform_ui'
 
+fresh room-up
+plant src/app/store/Stored.cpp '#include "app/store/ConfigApp.h"' '#include "app/services/UserController.h"'
+expect "a room including a room above it fails" fail 'src/app/store/Stored.cpp:2: includes "app/services/UserController.h", which reaches up to app/services'
+
+fresh game-room-up
+plant src/game/rules/SongClock.cpp '#include "SongClock.h"' '#include "game/run/GameManager.h"'
+expect "a game room including the run above it fails" fail 'src/game/rules/SongClock.cpp:2: includes "game/run/GameManager.h", which reaches up to game/run'
+
+fresh room-relative-up
+plant src/app/store/Stored.cpp '#include "../services/UserController.h"'
+expect "a relative include up to another room fails" fail 'src/app/store/Stored.cpp:1: includes "../services/UserController.h", which reaches up to app/services'
+
+fresh room-link-up
+plant src/app/store/CMakeLists.txt 'tambrel_library(app_store DEPS platform app_services)'
+expect "a room linking a room above it fails" fail 'target app_store links app_services, which reaches up to app/services'
+
+fresh room-link-all
+plant src/game/rules/CMakeLists.txt 'tambrel_library(game_rules DEPS platform game)'
+plant src/game/CMakeLists.txt 'tambrel_library(game DEPS game_rules game_run)'
+expect "a room linking its layer's library of rooms fails" fail 'target game_rules links game, which reaches up to game, the library of all its rooms'
+
+fresh outside-rooms
+plant src/app/Stray.cpp '#include "app/store/ConfigApp.h"'
+expect "a source outside the rooms fails" fail 'src/app/Stray.cpp: sits in src/app itself, outside its rooms'
+
+fresh new-room
+plant src/game/widgets/Knob.cpp '#include "game/rules/SongClock.h"'
+expect "a room the order does not name fails" fail 'game/widgets, a room with no place'
+
 fresh commented
-plant src/Library/Timer.cpp '// #include "app/ConfigApp.h" stays out' '#include "Timer.h"'
+plant src/Library/Timer.cpp '// #include "app/store/ConfigApp.h" stays out' '#include "Timer.h"'
 plant src/Library/CMakeLists.txt 'tambrel_library(Library DEPS platform) # not app'
 expect "comments and third-party names pass" pass
 
