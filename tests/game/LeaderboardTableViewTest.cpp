@@ -12,7 +12,7 @@
 #include "app/startup/Init.h"
 #include "app/store/Language.h"
 #include "app/store/Stored.h"
-#include "game/run/LeaderboardTableView.h"
+#include "game/ranking/LeaderboardTableView.h"
 #include "game/run/UIManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

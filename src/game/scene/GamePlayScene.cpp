@@ -5,11 +5,11 @@
 
 #include "app/dialogs/UIAlert.h"
 #include "game/automation/ReplayRecorder.h"
+#include "game/camera/FollowCamera.h"
+#include "game/camera/FollowPlayer.h"
 #include "game/rules/RunRandom.h"
 #include "game/run/ActiveObject.h"
 #include "game/run/ComeBack.h"
-#include "game/run/FollowCamera.h"
-#include "game/run/FollowPlayer.h"
 #include "game/run/GameManager.h"
 #include "game/run/MovePlayer.h"
 #include "game/run/PlayerJump.h"
