@@ -7,6 +7,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/ScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,10 +124,7 @@ void Canvas::OnDestroy()
 
 float Canvas::scaleFactor() const
 {
-    const Registry& r = R();
-    float sx = r.screenW / std::max(1.0f, referenceResolution.x);
-    float sy = r.screenH / std::max(1.0f, referenceResolution.y);
-    return std::max(1e-4f, std::min(sx, sy));
+    return ScreenLayout::For(ScreenSize(), referenceResolution).scale;
 }
 
 Vector2 Canvas::size() const
@@ -156,7 +154,7 @@ Vector2 Canvas::ScreenSize()
 namespace {
 float defaultScale()
 {
-    return std::max(1e-4f, std::min(R().screenW / 720.0f, R().screenH / 1280.0f));
+    return ScreenLayout::Current().scale;
 }
 } // namespace
 

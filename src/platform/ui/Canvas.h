@@ -1,6 +1,7 @@
-// Canvas: the root of a UI hierarchy. Its area is the reference resolution (720×1280) scaled to
-// fit the window: the scale matches the width or the height, whichever keeps the whole reference
-// area visible, and the canvas then covers the whole window (taller or wider than the reference).
+// Canvas: the root of a UI hierarchy. On a phone-shaped window its area is the reference resolution
+// (720×1280) scaled to fit the window: the scale matches the width or the height, whichever keeps the
+// whole reference area visible, and the canvas then covers the whole window (taller or wider than the
+// reference). A wide window gets the wide canvas of its size class (ScreenLayout).
 // Canvas units have the origin at the bottom left, y up; a root canvas sits at world (0, 0), so
 // world positions of UI objects are canvas units.
 //
