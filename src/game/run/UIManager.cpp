@@ -71,6 +71,7 @@ void UIManager::Awake()
 {
     // A new interface replaces one that is still around (a scene reloaded over itself).
     platform::TakeInstance(Instance, this);
+    RunScreens::Current = this;
 }
 
 void UIManager::OnDestroy()
@@ -78,6 +79,8 @@ void UIManager::OnDestroy()
     Input::SetSpaceIsTap(false);
     EventManager::RemoveEventListener("backPressed", backListener(this));
     platform::ReleaseInstance(Instance, this);
+    if (RunScreens::Current == this)
+        RunScreens::Current = nullptr;
 }
 
 void UIManager::Start()
