@@ -1,6 +1,6 @@
 // UIManager: the game scene's interface during a run (score, combos, hold points, progress, stars,
 // pause, back key). The end of a run is in UIManagerEndOfRun.cpp.
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/core/SingleInstance.h"
 
 #include "Library/Timer.h"
@@ -16,9 +16,9 @@
 #include "game/hud/JudgementText.h"
 #include "game/hud/ScoreText.h"
 #include "game/run/GameManager.h"
-#include "game/run/GamePlayTopScreen.h"
 #include "game/run/PoolObject.h"
 #include "game/run/RunDriver.h"
+#include "game/screens/GamePlayTopScreen.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
