@@ -28,7 +28,11 @@ How the true beats are made, as a person with a metronome would, without ears:
      150 Hz) is clearly stronger there.
   5. The level a listener taps: a tempo under 70 is doubled, one over 190 halved (on the kick's
      side). Only beats where the song sounds are kept.
-  6. The witnesses: the F-measure (70 ms) of each tracker against the truth, at the truth's level
+  6. The phase of each stretch: where, for 20 s, the kick and the onsets both sit a quarter, half
+     or three quarters of a beat off the grid, the song's one grid is not what a listener taps
+     there (a bar of odd length, a syncopated intro); where such stretches hold more than a fifth
+     of the beats, the song is left out.
+  7. The witnesses: the F-measure (70 ms) of each tracker against the truth, at the truth's level
      or its double or half, and the share of true beats with an onset within 35 ms. A song is in
      the measured set ("verified") when 70 % of its beats have an onset, the QM tracker scores
      F 0.6 and aubio 0.5 or more; the others stay in the folder with their checks, unmeasured.
@@ -56,6 +60,8 @@ WINDOW = 512
 SPAN = 3  # the flux compares each frame with the one three hops before: one peak an attack
 ON_BEAT = 0.035
 MAX_DRIFT = 0.060
+STRETCH = 20.0
+MAX_SHIFTED = 0.2  # of the beats: an intro or an ending off the grid is not yet a song off it
 
 # name, genre (as the package presents its music, and the drums one hears in the onsets), Debian
 # package, file inside it ("ARCHIVE.pk3:MEMBER" for a file inside a game archive).
@@ -373,6 +379,8 @@ def make_truth(name, genre, package, member, work, build, lag):
     beats = np.array([b for b in beats if 0 <= b <= seconds and
                       np.mean(level[frame(b - 0.1):frame(b + 0.1) + 1]) > loud])
     supported = np.mean([np.min(np.abs(times - b)) <= ON_BEAT for b in beats]) if len(beats) else 0
+    shifted = shifted_stretches(beats, (times, weights), (ktimes, kweights))
+    shifted_share = sum(n for _, n in shifted) / len(beats) if len(beats) else 0
     witness = {k: round(max(f_measure(v, ref) for ref in levels(beats)), 3) for k, v in (("qm", qm), ("aubio", au))}
     with open(path, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()
@@ -381,13 +389,43 @@ def make_truth(name, genre, package, member, work, build, lag):
         "mp3Sha256": digest, "seconds": round(seconds, 2), "bpm": round(bpm, 2),
         "checks": {"onsetAlignment": round(float(strength), 3), "tempoMapDriftMs": round(drift * 1000, 1),
                    "kickOnBeatOverOffBeat": round(on / off, 2) if off > 0 else None, "turnedHalfABeat": bool(turned),
-                   "beatsWithAnOnsetWithin35ms": round(float(supported), 3), "trackerF70": witness},
+                   "beatsWithAnOnsetWithin35ms": round(float(supported), 3), "trackerF70": witness,
+                   "stretchesOnAnotherQuarter": [start for start, _ in shifted],
+                   "beatsInThoseStretches": round(float(shifted_share), 3)},
         # Where nobody listened, the onsets and two trackers of their own agreeing with the truth
         # vouch for it; a map that strays far from one straight tempo is no steady song.
         "verified": bool(drift <= MAX_DRIFT and supported >= 0.7 and witness["qm"] >= 0.6
-                         and witness["aubio"] >= 0.5),
+                         and witness["aubio"] >= 0.5
+                         and shifted_share <= MAX_SHIFTED),
         "beats": [round(float(b), 4) for b in beats],
     }
+
+
+def shifted_stretches(beats, onsets, kicks):
+    """The 20-second stretches (their start, s) where the kick and the onsets both sit a quarter,
+    half or three quarters of a beat off the true beats: there the one grid of the whole song is
+    not the beat a listener taps, and the song is no fair measure of a tracker."""
+    if len(beats) < 16:
+        return []
+    period = float(np.median(np.diff(beats)))
+    found = []
+    for start in np.arange(0, beats[-1], STRETCH):
+        here = beats[(beats >= start) & (beats < start + STRETCH)]
+        if len(here) < 16:
+            continue
+        best = []
+        for ts, ws in (onsets, kicks):
+            score = []
+            for q in (0, 0.25, 0.5, 0.75):
+                total = 0.0
+                for b in here + q * period:
+                    j0, j1 = np.searchsorted(ts, [b - 0.03, b + 0.03])
+                    total += ws[j0:j1].sum()
+                score.append(total)
+            best.append(int(np.argmax(score)))
+        if best[0] == best[1] != 0:
+            found.append((int(start), len(here)))
+    return found
 
 
 def truth(work, build):
