@@ -126,6 +126,8 @@ int App::Run(const AppOptions& options)
     // Links and desktop notices are then only logged: a headless run starts no other program.
     Device::SetHeadless(options.headless);
     Renderer::SetDefaultSize(options.windowWidth, options.windowHeight);
+    // The scenes are built for the window's size class, so the UI knows the window before the first one.
+    Canvas::SetScreenSize(options.windowWidth, options.windowHeight);
     if (windowed) {
         RendererOptions ro;
         ro.title = options.title;
@@ -139,6 +141,7 @@ int App::Run(const AppOptions& options)
             return 1;
         }
         Canvas::DrawOnRenderer();
+        Canvas::SetScreenSize(Renderer::width(), Renderer::height());
         Renderer::SetTargetFrameRate(s.targetFrameRate);
         Renderer::SetPauseListener([](bool paused) { NotifyApplicationPause(paused); });
         Renderer::SetDropListener([](const std::string& path) { NotifyFileDropped(path); });
@@ -173,6 +176,7 @@ int App::Run(const AppOptions& options)
             // The window may have been resized; input scripts and device queries follow it.
             Input::SetScreenSize(Vector2(Renderer::width(), Renderer::height()));
             Device::SetScreenSize(Renderer::width(), Renderer::height());
+            Canvas::SetScreenSize(Renderer::width(), Renderer::height());
         }
         Frame(dt);
         // Headless frames run far ahead of the wall clock, but a server answers and a worker charts in

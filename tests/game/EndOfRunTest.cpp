@@ -15,7 +15,7 @@
 #include "app/store/ConfigApp.h"
 #include "app/store/Language.h"
 #include "app/store/Stored.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -23,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/Soak.h"
 
 #include <fstream>
 
@@ -558,6 +559,37 @@ TEST_F(ContinueOffer, AShortBalanceOrAMissingVideoLeavesTheOfferRunning)
     EXPECT_NE(ui->_timerTxt->text, before);
     EXPECT_TRUE(Tween::IsTweening(&ui->_timerTxt->gameObject()));
     EXPECT_GE(msUntil([&] { return GameManager::Instance->isGameOver; }, 60 * 3), 0);
+}
+
+// The offer closes by itself after its countdown, so it is met again and again: ten minutes of
+// runs that each end in a fall, the offer running out and the result, with nothing left behind
+// from one run to the next.
+TEST_F(ContinueOffer, TenMinutesOfOffersRunningOutLeaveNothingBehind)
+{
+    const auto run = [this] {
+        openSong("1");
+        startRun();
+        step(60);
+        fall();
+        ASSERT_TRUE(offerShowing());
+        ASSERT_TRUE(
+            stepUntil([this] { return !offerShowing() && ui->uiComplete->activeInHierarchy(); }, 60 * 10));
+        step(60);
+        Canvas::BuildDrawList(720, 1280);
+    };
+    const double start = Time::timeAsDouble;
+    while (Time::timeAsDouble - start < 60 && !HasFatalFailure())
+        run();
+    const testing_support::SoakReading first = testing_support::SoakReading::Take();
+    int runs = 0;
+    while (Time::timeAsDouble - start < 600 && !HasFatalFailure()) {
+        run();
+        ++runs;
+    }
+    // Each run builds its scene afresh, so its texts are rendered anew.
+    testing_support::ExpectSteady(first, testing_support::SoakReading::Take(),
+                                  testing_support::Shown::Moving);
+    EXPECT_GT(runs, 50);
 }
 
 TEST_F(ContinueOffer, DecliningByButtonOrBackKeyShowsTheResultAndTheBackKeyThenGoesHome)

@@ -12,8 +12,8 @@
 #include "app/startup/Init.h"
 #include "app/store/Language.h"
 #include "app/store/Stored.h"
-#include "game/run/LeaderboardTableView.h"
-#include "game/run/UIManager.h"
+#include "game/ranking/LeaderboardTableView.h"
+#include "game/screens/UIManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

@@ -2,9 +2,9 @@
 // and the course rebuilt around the piece for a continue.
 #include "GameSceneFixture.h"
 
-#include "game/run/FollowPlayer.h"
+#include "game/camera/FollowPlayer.h"
 #include "game/run/StarDiamondActive.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"

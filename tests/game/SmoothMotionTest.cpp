@@ -4,7 +4,7 @@
 // once at its new place, not slid there.
 #include "GameSceneFixture.h"
 
-#include "game/run/FollowPlayer.h"
+#include "game/camera/FollowPlayer.h"
 #include "platform/core/InterpolatedTransform.h"
 
 #include <vector>

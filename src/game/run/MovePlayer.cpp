@@ -2,7 +2,7 @@
 #include "game/run/MovePlayer.h"
 
 #include "app/audio/AudioOffset.h"
-#include "game/run/FollowPlayer.h"
+#include "game/camera/FollowPlayer.h"
 #include "game/run/GameManager.h"
 #include "game/run/PoolObject.h"
 #include "platform/audio/AudioSource.h"

@@ -5,19 +5,19 @@
 
 #include "app/dialogs/UIAlert.h"
 #include "game/automation/ReplayRecorder.h"
+#include "game/camera/FollowCamera.h"
+#include "game/camera/FollowPlayer.h"
 #include "game/rules/RunRandom.h"
 #include "game/run/ActiveObject.h"
 #include "game/run/ComeBack.h"
-#include "game/run/FollowCamera.h"
-#include "game/run/FollowPlayer.h"
 #include "game/run/GameManager.h"
 #include "game/run/MovePlayer.h"
 #include "game/run/PlayerJump.h"
 #include "game/run/PoolObject.h"
-#include "game/run/UIManager.h"
 #include "game/scene/DressingBuilder.h"
 #include "game/scene/HudBuilder.h"
 #include "game/scene/SceneColliders.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/InterpolatedTransform.h"
@@ -26,6 +26,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -78,6 +79,9 @@ const std::vector<Vector3> camRot{{20, 14, 0}, {20, -14, 0}, {32, 0, 0}};
 constexpr float cameraStartMove = 1.0f; // FollowPlayer::_time
 constexpr float cameraVelocity = 2.5f;  // FollowPlayer::_velocity, units per second
 constexpr float cameraFov = 60;
+// A wide window sees far more to the sides than a phone: a narrower vertical view brings the course
+// closer, so it fills the window's height instead of a strip in its middle.
+constexpr float cameraFovWide = 48;
 constexpr float cameraFar = 400;
 
 // The follower (FollowCamera) rides level with the course when the camera is at its playing height.
@@ -288,6 +292,10 @@ void buildScene()
     cameraObject->SetActive(false);
     auto* camera = cameraObject->AddComponent<Camera>();
     camera->fieldOfView = cameraFov;
+    LayoutSwitch::On(*cameraObject).Then([camera = Ref<Camera>(camera)](const ScreenLayout& layout) {
+        if (camera)
+            camera->fieldOfView = layout.wide() ? cameraFovWide : cameraFov;
+    });
     camera->farClipPlane = cameraFar;
     cameraObject->transform().localPosition = cameraStartPos;
     cameraObject->transform().SetLocalEulerAngles(cameraStartRot);

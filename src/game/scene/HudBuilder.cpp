@@ -11,9 +11,9 @@
 #include "game/hud/JudgementText.h"
 #include "game/hud/ScoreText.h"
 #include "game/hud/frameCount.h"
+#include "game/ranking/LeaderboardTableView.h"
 #include "game/run/GameManager.h"
-#include "game/run/LeaderboardTableView.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -85,12 +86,13 @@ constexpr float kResultHeight = 1200;
 constexpr float kStarRowY = 436;
 constexpr float kStarSide = 64, kStarMiddle = 86; // the middle star is the big one
 constexpr float kStarSpacing = 120;
-constexpr float kResultScoreY = 348;
+constexpr float kResultScoreY = 350, kResultScoreHeight = 100;
 constexpr int kResultScoreFont = 84;
-constexpr float kBestY = 290;
+// Score, best and judgements stack with no box over the next.
+constexpr float kBestY = 277, kBestHeight = 42;
 // The song's ranking sits between the best score and the Next card: its list above, the own row below.
-constexpr float kJudgementsY = 232; // the run's accuracy, counts and timing, three lines
-constexpr float kRankingTop = 188, kRankingBottom = -205;
+constexpr float kJudgementsY = 214, kJudgementsHeight = 80; // accuracy, counts and timing: three lines
+constexpr float kRankingTop = 172, kRankingBottom = -205;
 constexpr float kResultButtonsY = -395;
 // The continue panel.
 constexpr float kContinueWidth = 620;
@@ -101,6 +103,16 @@ constexpr float kOfferButtonWidth = 440;
 constexpr float kCountdownY = -400;
 constexpr float kCountdownSize = 170;
 constexpr int kCountdownFont = 104;
+// A wide window: the result panel's two columns, its score on the left and its ranking on the right.
+constexpr float kWideResultHeight = 840;
+constexpr float kWideColumnX = 330;
+constexpr float kWideRankingWidth = 560;
+// The phone layout's half height: HUD positions are written from the middle of a 1280-tall canvas.
+constexpr float kPhoneHalfHeight = 640;
+constexpr float kWideLandingLift = -150;
+constexpr float kWideCountdownLift = -60;
+constexpr float kWideSideOut = 170;     // the combo and the hold count, beside the course
+constexpr Vector2 kWideScoreAt(48, 64); // its left edge and middle, from the bottom-left corner
 
 const char* const kFontBold = "Noto Sans";
 
@@ -453,16 +465,17 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
     }
 
     Text* score = label("TextScore", p, "0", kResultScoreFont, Vector2(0.5f, 0.5f), Vector2(0, kResultScoreY),
-                        Vector2(kResultWidth - 60, 120));
+                        Vector2(kResultWidth - 60, kResultScoreHeight));
     score->gameObject().AddComponent<CountScoreComplete>();
     ui->totalScoreTxt = score;
-    Text* best =
-        label("TextBest", p, "", 34, Vector2(0.5f, 0.5f), Vector2(0, kBestY), Vector2(kResultWidth - 60, 50));
+    Text* best = label("TextBest", p, "", 34, Vector2(0.5f, 0.5f), Vector2(0, kBestY),
+                       Vector2(kResultWidth - 60, kBestHeight));
     best->color = kInkSoft;
     best->fontStyle = FontStyle::Normal;
+    oneLine(best, 24);
     ui->bestScoreTxt = best;
     Text* judgements = label("TextJudgements", p, "", 22, Vector2(0.5f, 0.5f), Vector2(0, kJudgementsY),
-                             Vector2(kResultWidth - 60, 90));
+                             Vector2(kResultWidth - 60, kJudgementsHeight));
     judgements->fontStyle = FontStyle::Normal;
     judgements->color = kInkSoft;
     judgements->resizeTextForBestFit = true;
@@ -641,6 +654,79 @@ GameObject* buildCountdown(Transform* canvas, HudObjects& out)
     return &disc->gameObject();
 }
 
+// On a wide window the canvas is shorter than the phone's: what stands at a distance from the
+// middle of the phone screen is placed from the screen's bottom or top edge instead, and the result
+// panel lays its ranking beside its score.
+void placeForWideWindows(Transform* canvas)
+{
+    LayoutSwitch& layout = LayoutSwitch::On(canvas->gameObject());
+    // The piece runs lower on a wide window (the camera frames the course closer), so what answers a
+    // landing comes down with it; the score leaves the middle for the bottom-left corner, off the course.
+    struct FromBottom {
+        const char* path;
+        float lift;    // canvas units added to the phone's distance from the bottom
+        float out = 0; // canvas units further away from the middle, where the course runs
+    };
+    for (const FromBottom& part :
+         {FromBottom{"DisplayGame/Judgement/Word", kWideLandingLift},
+          FromBottom{"DisplayGame/Judgement/Side", kWideLandingLift},
+          FromBottom{"DisplayGame/HitErrorMeter", kWideLandingLift},
+          FromBottom{"DisplayGame/ComboText", kWideLandingLift, -kWideSideOut},
+          FromBottom{"DisplayGame/HoldScreenText", kWideLandingLift, kWideSideOut},
+          FromBottom{"PlayGame/TapToStart", kWideLandingLift}, FromBottom{"Countdown", kWideCountdownLift}})
+        if (Transform* found = canvas->Find(part.path))
+            layout.Wide(*RectTransform::Of(found->gameObject()),
+                        [part](RectTransform& rect, const ScreenLayout&) {
+                            rect.SetAnchors(Vector2(0.5f, 0), Vector2(0.5f, 0));
+                            rect.SetAnchoredPosition(rect.anchoredPosition() +
+                                                     Vector2(part.out, kPhoneHalfHeight + part.lift));
+                        });
+    if (Transform* score = canvas->Find("DisplayGame/Score"))
+        layout.Wide(*RectTransform::Of(score->gameObject()), [](RectTransform& rect, const ScreenLayout&) {
+            rect.SetAnchors(Vector2(0, 0), Vector2(0, 0));
+            rect.SetAnchoredPosition(kWideScoreAt);
+        });
+    // The stars' slots sit on the progress bar, a fixed distance below the top edge.
+    if (Transform* stars = canvas->Find("DisplayGame/Stars"))
+        layout.Wide(*RectTransform::Of(stars->gameObject()), [](RectTransform& rect, const ScreenLayout&) {
+            rect.SetAnchors(Vector2(0.5f, 1), Vector2(0.5f, 1));
+            rect.SetSizeDelta(Vector2(720, 2 * kPhoneHalfHeight));
+            rect.SetAnchoredPosition(Vector2(0, -kPhoneHalfHeight));
+        });
+
+    Transform* result = canvas->Find("UIPanel/Result");
+    if (!result)
+        return;
+    layout.Wide(*RectTransform::Of(result->gameObject()), [](RectTransform& rect, const ScreenLayout&) {
+        rect.SetSizeDelta(Vector2(2 * kResultWidth + 60, kWideResultHeight));
+    });
+    // The phone panel's column without its ranking band, split at the band: the part above moves
+    // down, the buttons below move up, and the ranking takes the right column's full height.
+    const float shift = (kResultHeight - kWideResultHeight) / 2;
+    for (int i = 0; i < result->childCount(); ++i) {
+        Transform* part = result->GetChild(i);
+        const std::string& name = part->gameObject().name;
+        RectTransform& rect = *RectTransform::Of(part->gameObject());
+        if (name == "Ranking") {
+            layout.Wide(rect, [](RectTransform& r, const ScreenLayout&) {
+                r.SetAnchoredPosition(Vector2(kWideColumnX, 0));
+                r.SetSizeDelta(Vector2(kWideRankingWidth, kWideResultHeight - 80));
+            });
+        } else {
+            const float dy = name == "Buttons" ? shift : -shift;
+            layout.Wide(rect, [dy](RectTransform& r, const ScreenLayout&) {
+                r.SetAnchoredPosition(r.anchoredPosition() + Vector2(-kWideColumnX, dy));
+            });
+        }
+    }
+    // The continue offer is a tall card: on a landscape window it shrinks to keep a margin.
+    if (Transform* offer = canvas->Find("UIPanel/Continue"))
+        layout.Wide(*RectTransform::Of(offer->gameObject()), [](RectTransform& rect, const ScreenLayout& l) {
+            const float fit = std::min(1.0f, (l.canvasSize.y - 40) / kContinueHeight);
+            rect.gameObject().transform().localScale = Vector3(fit, fit, 1);
+        });
+}
+
 } // namespace
 
 HudObjects BuildHud(Transform* canvas)
@@ -665,5 +751,6 @@ HudObjects BuildHud(Transform* canvas)
     ui->_displayGame = out.displayGame;
     ui->_loading = out.loading;
     ui->_uiPanel = out.uiPanel;
+    placeForWideWindows(canvas);
     return out;
 }

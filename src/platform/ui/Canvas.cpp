@@ -7,6 +7,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
+#include "platform/ui/ScreenLayout.h"
+#include "platform/ui/ScrollRect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +109,29 @@ void walkCanvas(Canvas& canvas, auto& visit)
     walk(canvas.gameObject(), Rect{}, WalkState{}, true, visit);
 }
 
+// Whether a visited graphic makes it into the frame: visible, and not scrolled out of its clip.
+bool isDrawn(const Graphic& graphic, const WalkState& st, const Rect& r, bool hidden)
+{
+    if (hidden || st.alpha <= 0 || graphic.color.a * graphic.stateTint.a <= 0)
+        return false;
+    if (st.clip) {
+        Rect overlap = intersect(st.clipRect, boundsOf(st.m, r));
+        if (overlap.width <= 0 || overlap.height <= 0)
+            return false;
+    }
+    return true;
+}
+
+bool insideScrollContent(const GameObject& object)
+{
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        if (auto* scroll = t->gameObject().GetComponent<ScrollRect>())
+            for (const Transform* u = &object.transform(); u && u != t; u = u->parent())
+                if (scroll->content && &scroll->content->gameObject() == &u->gameObject())
+                    return true;
+    return false;
+}
+
 } // namespace
 
 void Canvas::Awake()
@@ -123,10 +148,7 @@ void Canvas::OnDestroy()
 
 float Canvas::scaleFactor() const
 {
-    const Registry& r = R();
-    float sx = r.screenW / std::max(1.0f, referenceResolution.x);
-    float sy = r.screenH / std::max(1.0f, referenceResolution.y);
-    return std::max(1e-4f, std::min(sx, sy));
+    return ScreenLayout::For(ScreenSize(), referenceResolution).scale;
 }
 
 Vector2 Canvas::size() const
@@ -156,7 +178,7 @@ Vector2 Canvas::ScreenSize()
 namespace {
 float defaultScale()
 {
-    return std::max(1e-4f, std::min(R().screenW / 720.0f, R().screenH / 1280.0f));
+    return ScreenLayout::Current().scale;
 }
 } // namespace
 
@@ -212,14 +234,9 @@ const UIDrawList& Canvas::BuildDrawList(int windowWidth, int windowHeight)
         reg.pixelScale = scale;
         Matrix4 toPixels = glm::scale(Matrix4(1), Vector3(scale, scale, 1));
         auto draw = [&](Graphic& graphic, const WalkState& st, const Rect& r, bool hidden) {
-            if (hidden || st.alpha <= 0 || graphic.color.a * graphic.stateTint.a <= 0)
+            // Rows scrolled out of their viewport are culled.
+            if (!isDrawn(graphic, st, r, hidden))
                 return;
-            if (st.clip) {
-                // Rows scrolled out of their viewport are culled.
-                Rect overlap = intersect(st.clipRect, boundsOf(st.m, r));
-                if (overlap.width <= 0 || overlap.height <= 0)
-                    return;
-            }
             UIDrawCommand clip;
             if (st.clip) {
                 clip.clip = true;
@@ -236,6 +253,29 @@ const UIDrawList& Canvas::BuildDrawList(int windowWidth, int windowHeight)
         walkCanvas(*canvas, draw);
     }
     return reg.list;
+}
+
+std::vector<DrawnGraphic> Canvas::DrawnGraphics()
+{
+    std::vector<DrawnGraphic> out;
+    for (Canvas* canvas : ActiveCanvases()) {
+        auto collect = [&](Graphic& graphic, const WalkState& st, const Rect& r, bool hidden) {
+            if (!isDrawn(graphic, st, r, hidden))
+                return;
+            DrawnGraphic d;
+            d.graphic = &graphic;
+            d.canvas = canvas;
+            d.rect = r;
+            d.toCanvas = st.m;
+            d.clipped = st.clip;
+            d.clip = st.clipRect;
+            d.alpha = st.alpha;
+            d.scrolled = insideScrollContent(graphic.gameObject());
+            out.push_back(d);
+        };
+        walkCanvas(*canvas, collect);
+    }
+    return out;
 }
 
 const UIDrawList& Canvas::LastDrawList()

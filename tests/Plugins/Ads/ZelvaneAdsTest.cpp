@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Text.h"
 #include "platform/video/VideoPlayer.h"
+#include "support/Soak.h"
 
 #include <filesystem>
 
@@ -373,6 +374,23 @@ TEST_F(ZelvaneVideoTest, TheVideoPlaysThenGivesWayToThePicture)
     EXPECT_FALSE(active("Ad/BoxVideo/FixWidth/Video"));
     EXPECT_TRUE(active("Ad/BoxVideo/FixWidth/Image"));
     EXPECT_TRUE(house.isCloseEnabled()); // its 3 s countdown ended long ago
+}
+
+// The player leaves the house ad open: its clip plays out, the picture takes its place and the
+// view stands for ten minutes of game time with nothing in it growing.
+TEST_F(ZelvaneVideoTest, AViewLeftOpenForTenMinutesHoldsItsMemoryObjectsAndWork)
+{
+    StartWithClip(drumsClip());
+    const auto step = [] {
+        testing_support::StepFrame(1.0 / 60);
+        platform::Http::Poll();
+    };
+    for (int i = 0; i < 60 * 60; ++i)
+        step();
+    ASSERT_TRUE(active("Ad/BoxVideo/FixWidth/Image"));
+    ASSERT_TRUE(house.isCloseEnabled());
+    testing_support::ExpectSteadyOver(9 * 60 * 60, step);
+    EXPECT_TRUE(house.isShow);
 }
 
 // What is served as a clip but is no video, or declares frames larger than the limits allow, is

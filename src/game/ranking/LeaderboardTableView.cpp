@@ -1,7 +1,7 @@
 // LeaderboardTableView: the per-song request (a signed-in POST that carries the run's score and the
 // song's progress record until the server has taken it, else a GET), the pages, the own row's rank
 // and the empty state.
-#include "game/run/LeaderboardTableView.h"
+#include "game/ranking/LeaderboardTableView.h"
 
 #include "app/mysongs/MySongs.h"
 #include "app/progress/LevelData.h"
@@ -11,7 +11,7 @@
 #include "app/store/Language.h"
 #include "game/run/GameManager.h"
 #include "game/run/RunDriver.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"

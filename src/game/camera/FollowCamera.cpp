@@ -1,5 +1,5 @@
 // FollowCamera: keeps level with the piece at the camera's height and turns with the camera.
-#include "game/run/FollowCamera.h"
+#include "game/camera/FollowCamera.h"
 
 using namespace platform;
 

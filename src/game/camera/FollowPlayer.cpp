@@ -1,5 +1,5 @@
 // FollowPlayer: the main camera's moves in the rig's space.
-#include "game/run/FollowPlayer.h"
+#include "game/camera/FollowPlayer.h"
 
 #include "game/rules/RunRandom.h"
 #include "platform/core/GameObject.h"
