@@ -154,8 +154,12 @@ std::vector<Breach> FindBreaches(int windowWidth, int windowHeight, int& checked
         const float tolerance = toleranceUnits + (text->outlineColor.a > 0 ? text->outlineWidth : 0);
         if (std::string by = overrun(ink, box, tolerance); !by.empty())
             add("past its box by " + by);
-        if (std::string by = overrun(ink, screen, 0.5f); !by.empty())
-            add("off the screen by " + by);
+        // What shows of it: a row scrolled partly out of a list that reaches the window's edge is cut
+        // by the list's mask there, not drawn past the edge.
+        const Rect shown = drawn.clipped ? intersection(ink, drawn.clip) : ink;
+        if (shown.width > 0 && shown.height > 0)
+            if (std::string by = overrun(shown, screen, 0.5f); !by.empty())
+                add("off the screen by " + by);
         if (drawn.clipped && !(drawn.scrolled && !inside(box, drawn.clip)))
             if (std::string by = overrun(ink, drawn.clip, 0.5f); !by.empty())
                 add("cut by a mask by " + by);
