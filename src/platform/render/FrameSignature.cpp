@@ -80,6 +80,18 @@ void item(Hash& hash, const SceneDrawItem& it)
     hash.texture(m->mainTexture);
 }
 
+void batch(Hash& hash, const SceneBatch& b)
+{
+    hash.value(b.mesh ? b.mesh->id : 0);
+    hash.value(b.mesh ? b.mesh->version : 0);
+    hash.value(b.material != nullptr);
+    hash.value(b.firstInstance);
+    hash.value(b.instanceCount);
+    hash.value(b.firstQuad);
+    hash.value(b.quadCount);
+    hash.value(b.particleBlend);
+}
+
 } // namespace
 
 uint64_t FrameSignature(const SceneDrawList& scene, const UIDrawList* ui, int width, int height)
@@ -113,6 +125,14 @@ uint64_t FrameSignature(const SceneDrawList& scene, const UIDrawList* ui, int wi
         for (const SceneDrawItem& it : scene.transparent)
             item(hash, it);
         hash.array(scene.particleVertices);
+        // The draws as submitted: the batches over the items above and their per-copy data.
+        hash.value(scene.opaqueBatches.size());
+        for (const SceneBatch& b : scene.opaqueBatches)
+            batch(hash, b);
+        hash.value(scene.transparentBatches.size());
+        for (const SceneBatch& b : scene.transparentBatches)
+            batch(hash, b);
+        hash.array(scene.instances);
     }
     hash.value(ui != nullptr);
     if (ui) {

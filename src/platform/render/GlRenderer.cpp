@@ -7,6 +7,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/FrameSignature.h"
 #include "platform/render/GlShaders.h"
+#include "platform/render/GlState.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/SamplePicker.h"
 #include "platform/render/SceneDrawList.h"
@@ -45,8 +46,8 @@ struct GpuTexture {
 
 struct MeshProgram {
     GLuint id = 0;
-    GLint model, viewProj, normalMatrix, shader, color, colorTop, colorBottom, emission, lightDir, lightColor,
-        ambient, cameraPos, fog, fogColor, fogRange, hasTexture, texture;
+    GLint viewProj, shader, colorTop, colorBottom, lightDir, lightColor, ambient, cameraPos, fog, fogColor,
+        fogRange, hasTexture, texture;
 };
 
 struct State {
@@ -67,6 +68,7 @@ struct State {
           uiTexture = -1;
     GLuint emptyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
+    GLuint instanceVbo = 0; // the frame's mesh copies (MeshInstance), for every batch
     size_t particleQuadCapacity = 0;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     GLuint whiteTexture = 0, dotTexture = 0;
@@ -145,9 +147,8 @@ GLuint makeTexture(int w, int h, const uint8_t* rgba, bool smooth)
 {
     GLuint t = 0;
     glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl::BindTexture(t);
+    gl::TexImageRGBA(w, h, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -185,10 +186,8 @@ GLuint textureFor(const std::shared_ptr<Texture2D>& tex)
         g.version = tex->version;
         g.owner = tex;
     } else if (g.version != tex->version) {
-        glBindTexture(GL_TEXTURE_2D, g.texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     tex->rgba.data());
+        gl::BindTexture(g.texture);
+        gl::TexImageRGBA(tex->width, tex->height, tex->rgba.data());
         const GLint filter = tex->smooth ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -226,13 +225,12 @@ const GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh)
             v[7] = mesh->uv[i].y;
         }
     }
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->triangles.size() * sizeof(uint32_t)),
-                 mesh->triangles.data(), GL_STATIC_DRAW);
+    gl::BindVertexArray(g.vao);
+    gl::BindArrayBuffer(g.vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, data.size() * sizeof(float), data.data(), GL_STATIC_DRAW);
+    gl::BindElementBuffer(g.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, mesh->triangles.size() * sizeof(uint32_t), mesh->triangles.data(),
+                   GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -240,7 +238,11 @@ const GpuMesh* meshFor(const std::shared_ptr<Mesh>& mesh)
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    glBindVertexArray(0);
+    // The copies' attributes (3 to 11) advance once per instance; each batch points them at its own.
+    for (GLuint a = 3; a <= 11; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     g.indexCount = static_cast<GLsizei>(mesh->triangles.size());
     return &g;
 }
@@ -270,6 +272,8 @@ void sweepCaches()
             ++it;
         }
     }
+    // A deleted name may come back for a new object: what the cache remembers as bound is void.
+    gl::ForgetState();
 }
 
 void deleteFramebuffers()
@@ -361,14 +365,10 @@ bool createResources()
         return false;
     MeshProgram& m = s.mesh;
     auto loc = [&](const char* n) { return glGetUniformLocation(m.id, n); };
-    m.model = loc("uModel");
     m.viewProj = loc("uViewProj");
-    m.normalMatrix = loc("uNormalMatrix");
     m.shader = loc("uShader");
-    m.color = loc("uColor");
     m.colorTop = loc("uColorTop");
     m.colorBottom = loc("uColorBottom");
-    m.emission = loc("uEmission");
     m.lightDir = loc("uLightDir");
     m.lightColor = loc("uLightColor");
     m.ambient = loc("uAmbient");
@@ -386,13 +386,14 @@ bool createResources()
     s.uiTexture = glGetUniformLocation(s.uiProgram, "uTexture");
 
     glGenVertexArrays(1, &s.emptyVao);
+    glGenBuffers(1, &s.instanceVbo);
 
     glGenVertexArrays(1, &s.particleVao);
     glGenBuffers(1, &s.particleVbo);
     glGenBuffers(1, &s.particleIbo);
-    glBindVertexArray(s.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.particleIbo);
+    gl::BindVertexArray(s.particleVao);
+    gl::BindArrayBuffer(s.particleVbo);
+    gl::BindElementBuffer(s.particleIbo);
     const GLsizei pstride = sizeof(ParticleVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pstride,
@@ -407,9 +408,9 @@ bool createResources()
     glGenVertexArrays(1, &s.uiVao);
     glGenBuffers(1, &s.uiVbo);
     glGenBuffers(1, &s.uiIbo);
-    glBindVertexArray(s.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
+    gl::BindVertexArray(s.uiVao);
+    gl::BindArrayBuffer(s.uiVbo);
+    gl::BindElementBuffer(s.uiIbo);
     const GLsizei ustride = sizeof(UIVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(offsetof(UIVertex, x)));
@@ -417,7 +418,6 @@ bool createResources()
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(offsetof(UIVertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ustride, reinterpret_cast<void*>(offsetof(UIVertex, r)));
-    glBindVertexArray(0);
 
     const uint8_t white[4] = {255, 255, 255, 255};
     s.whiteTexture = makeTexture(1, 1, white, false);
@@ -444,13 +444,15 @@ void releaseResources()
     s.mesh.id = s.skyProgram = s.particleProgram = s.uiProgram = 0;
     GLuint vaos[] = {s.emptyVao, s.particleVao, s.uiVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint bufs[] = {s.particleVbo, s.particleIbo, s.uiVbo, s.uiIbo};
-    glDeleteBuffers(4, bufs);
+    GLuint bufs[] = {s.particleVbo, s.particleIbo, s.uiVbo, s.uiIbo, s.instanceVbo};
+    glDeleteBuffers(5, bufs);
     GLuint texs[] = {s.whiteTexture, s.dotTexture};
     glDeleteTextures(2, texs);
     s.emptyVao = s.particleVao = s.uiVao = s.particleVbo = s.particleIbo = s.uiVbo = s.uiIbo = 0;
+    s.instanceVbo = 0;
     s.whiteTexture = s.dotTexture = 0;
     s.particleQuadCapacity = 0;
+    gl::ForgetState();
 }
 
 void setColor(GLint location, const Color& c)
@@ -458,36 +460,58 @@ void setColor(GLint location, const Color& c)
     glUniform4f(location, c.r, c.g, c.b, c.a);
 }
 
-void applyMaterialBlend(BlendMode mode)
+gl::Blend blendOf(BlendMode mode)
 {
-    if (mode == BlendMode::Additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    return mode == BlendMode::Additive ? gl::Blend::Additive : gl::Blend::Alpha;
 }
 
-void drawMesh(const SceneDrawItem& item, const SceneDrawList& scene)
+// Points the bound mesh's copy attributes at a batch's run of the frame's instances.
+void pointInstances(uint32_t firstInstance)
+{
+    const State& s = S();
+    gl::BindArrayBuffer(s.instanceVbo);
+    const GLsizei stride = sizeof(MeshInstance);
+    const uintptr_t base = static_cast<uintptr_t>(firstInstance) * sizeof(MeshInstance);
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(MeshInstance, normalMatrix) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, color)));
+    glVertexAttribPointer(11, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, emission)));
+}
+
+void drawMeshBatch(const SceneBatch& batch, const SceneDrawList& scene)
 {
     const State& s = S();
     const MeshProgram& m = s.mesh;
-    const Material& mat = *item.material;
-    const GpuMesh* g = meshFor(item.mesh);
-    glUniformMatrix4fv(m.model, 1, GL_FALSE, glm::value_ptr(item.model));
-    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(m.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    const Material& mat = *batch.material;
+    const GpuMesh* g = meshFor(batch.mesh);
     glUniform1i(m.shader, static_cast<int>(mat.shader));
-    setColor(m.color, mat.color());
-    setColor(m.colorTop, mat.GetColor("Color_Top"));
-    setColor(m.colorBottom, mat.GetColor("Color_Bottom"));
-    const Color e = mat.emission();
-    glUniform3f(m.emission, e.r, e.g, e.b);
+    if (mat.shader == ShaderKind::Gradient) {
+        setColor(m.colorTop, mat.GetColor("Color_Top"));
+        setColor(m.colorBottom, mat.GetColor("Color_Bottom"));
+    }
     glUniform1i(m.fog, scene.fog && mat.fog ? 1 : 0);
     const bool textured = mat.mainTexture != nullptr;
     glUniform1i(m.hasTexture, textured ? 1 : 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textured ? textureFor(mat.mainTexture) : s.whiteTexture);
-    glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+    gl::BindTexture(textured ? textureFor(mat.mainTexture) : s.whiteTexture);
+    gl::BindVertexArray(g->vao);
+    pointInstances(batch.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch.instanceCount));
+    gl::CountDraw(false);
+}
+
+void uploadInstances(const SceneDrawList& scene)
+{
+    if (scene.instances.empty())
+        return;
+    gl::BindArrayBuffer(S().instanceVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, scene.instances.size() * sizeof(MeshInstance), scene.instances.data(),
+                   GL_STREAM_DRAW);
 }
 
 void uploadParticles(const SceneDrawList& scene)
@@ -496,11 +520,10 @@ void uploadParticles(const SceneDrawList& scene)
     if (scene.particleVertices.empty())
         return;
     const size_t quads = scene.particleVertices.size() / 4;
-    glBindVertexArray(s.particleVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(scene.particleVertices.size() * sizeof(ParticleVertex)),
-                 scene.particleVertices.data(), GL_STREAM_DRAW);
+    gl::BindVertexArray(s.particleVao);
+    gl::BindArrayBuffer(s.particleVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, scene.particleVertices.size() * sizeof(ParticleVertex),
+                   scene.particleVertices.data(), GL_STREAM_DRAW);
     if (quads > s.particleQuadCapacity) {
         const size_t capacity = std::max<size_t>(quads, s.particleQuadCapacity * 2);
         std::vector<uint32_t> idx;
@@ -508,51 +531,47 @@ void uploadParticles(const SceneDrawList& scene)
         for (uint32_t q = 0; q < capacity; ++q)
             for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
                 idx.push_back(q * 4 + k);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.particleIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
-                     idx.data(), GL_STATIC_DRAW);
+        gl::BindElementBuffer(s.particleIbo);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(), GL_STATIC_DRAW);
         s.particleQuadCapacity = capacity;
     }
 }
 
-void drawParticles(const SceneDrawItem& item)
+void drawParticles(const SceneBatch& batch)
 {
     const State& s = S();
-    if (item.particleBlend == ParticleBlend::Additive)
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-    else
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, item.material && item.material->mainTexture
-                                     ? textureFor(item.material->mainTexture)
-                                     : s.dotTexture);
-    glBindVertexArray(s.particleVao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.quadCount * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstQuad) * 6 * sizeof(uint32_t)));
+    gl::SetBlend(batch.particleBlend == ParticleBlend::Additive ? gl::Blend::Additive : gl::Blend::Alpha);
+    gl::BindTexture(batch.material && batch.material->mainTexture ? textureFor(batch.material->mainTexture)
+                                                                  : s.dotTexture);
+    gl::BindVertexArray(s.particleVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(batch.firstQuad) * 6 * sizeof(uint32_t)));
+    gl::CountDraw(false);
 }
 
 void drawScene(const SceneDrawList& scene)
 {
     const State& s = S();
     if (scene.drawSky) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glUseProgram(s.skyProgram);
+        gl::SetDepthTest(false);
+        gl::SetDepthWrite(false);
+        gl::UseProgram(s.skyProgram);
         setColor(s.skyTop, scene.skyTop);
         setColor(s.skyBottom, scene.skyBottom);
-        glBindVertexArray(s.emptyVao);
+        gl::BindVertexArray(s.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        gl::CountDraw(false);
     }
     if (!scene.hasCamera)
         return;
     const Matrix4 viewProj = scene.projection * scene.view;
-    glEnable(GL_DEPTH_TEST);
+    gl::SetDepthTest(true);
     glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    gl::SetDepthWrite(true);
+    gl::SetBlending(false);
 
     const MeshProgram& m = s.mesh;
-    glUseProgram(m.id);
+    gl::UseProgram(m.id);
     glUniformMatrix4fv(m.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     const Vector3 l = scene.lightDirection;
     glUniform3f(m.lightDir, l.x, l.y, l.z);
@@ -563,34 +582,35 @@ void drawScene(const SceneDrawList& scene)
     glUniform3f(m.fogColor, scene.fogColor.r, scene.fogColor.g, scene.fogColor.b);
     glUniform2f(m.fogRange, scene.fogStart, scene.fogEnd);
     glUniform1i(m.texture, 0);
-    for (const SceneDrawItem& item : scene.opaque)
-        drawMesh(item, scene);
+    uploadInstances(scene);
+    for (const SceneBatch& batch : scene.opaqueBatches)
+        drawMeshBatch(batch, scene);
 
-    if (scene.transparent.empty())
+    if (scene.transparentBatches.empty())
         return;
     uploadParticles(scene);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    gl::SetBlending(true);
+    gl::SetDepthWrite(false);
     bool particleProgramBound = false;
-    for (const SceneDrawItem& item : scene.transparent) {
-        if (item.isParticles()) {
+    for (const SceneBatch& batch : scene.transparentBatches) {
+        if (batch.isParticles()) {
             if (!particleProgramBound) {
-                glUseProgram(s.particleProgram);
+                gl::UseProgram(s.particleProgram);
                 glUniformMatrix4fv(s.particleViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
                 glUniform1i(s.particleTexture, 0);
                 particleProgramBound = true;
             }
-            drawParticles(item);
+            drawParticles(batch);
         } else {
             if (particleProgramBound) {
-                glUseProgram(m.id);
+                gl::UseProgram(m.id);
                 particleProgramBound = false;
             }
-            applyMaterialBlend(item.material->blendMode);
-            drawMesh(item, scene);
+            gl::SetBlend(blendOf(batch.material->blendMode));
+            drawMeshBatch(batch, scene);
         }
     }
-    glDepthMask(GL_TRUE);
+    gl::SetDepthWrite(true);
 }
 
 void drawUI(const UIDrawList& list)
@@ -598,39 +618,39 @@ void drawUI(const UIDrawList& list)
     State& s = S();
     if (list.commands.empty() || list.vertices.empty())
         return;
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(s.uiProgram);
+    gl::SetDepthTest(false);
+    gl::SetDepthWrite(false);
+    gl::SetBlending(true);
+    gl::SetBlend(gl::Blend::Alpha);
+    gl::UseProgram(s.uiProgram);
     glUniform2f(s.uiScreen, static_cast<float>(s.width), static_cast<float>(s.height));
     glUniform1i(s.uiTexture, 0);
-    glBindVertexArray(s.uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UIVertex)),
-                 list.vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.uiIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
-                 list.indices.data(), GL_STREAM_DRAW);
-    glActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(s.uiVao);
+    gl::BindArrayBuffer(s.uiVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, list.vertices.size() * sizeof(UIVertex), list.vertices.data(),
+                   GL_STREAM_DRAW);
+    gl::BindElementBuffer(s.uiIbo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, list.indices.size() * sizeof(uint32_t), list.indices.data(),
+                   GL_STREAM_DRAW);
     for (const UIDrawCommand& cmd : list.commands) {
         if (cmd.indexCount == 0 || cmd.indexOffset + cmd.indexCount > list.indices.size())
             continue;
         if (cmd.clip) {
-            glEnable(GL_SCISSOR_TEST);
+            gl::SetScissorTest(true);
             const GLint x = static_cast<GLint>(std::floor(cmd.clipX));
             const GLint y = static_cast<GLint>(std::floor(cmd.clipY));
             const GLint x1 = static_cast<GLint>(std::ceil(cmd.clipX + cmd.clipW));
             const GLint y1 = static_cast<GLint>(std::ceil(cmd.clipY + cmd.clipH));
             glScissor(x, y, std::max(0, x1 - x), std::max(0, y1 - y));
         } else {
-            glDisable(GL_SCISSOR_TEST);
+            gl::SetScissorTest(false);
         }
-        glBindTexture(GL_TEXTURE_2D, textureFor(cmd.texture));
+        gl::BindTexture(textureFor(cmd.texture));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.indexOffset) * sizeof(uint32_t)));
+        gl::CountDraw(true);
     }
-    glDisable(GL_SCISSOR_TEST);
+    gl::SetScissorTest(false);
 }
 
 // While the samples are being chosen, a frame waits for the GPU to finish so its drawing time is known;
@@ -750,6 +770,7 @@ bool Renderer::Open(const RendererOptions& options)
         return false;
     }
     SDL_GL_MakeCurrent(s.window, s.context);
+    gl::ForgetState();
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     updateDrawableSize();
     GLint maxSamples = 0;
@@ -824,7 +845,7 @@ void Renderer::RenderFrame()
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, s.width, s.height);
     const Color c = s.scene.clearColor;
-    glDepthMask(GL_TRUE);
+    gl::SetDepthWrite(true);
     glClearColor(c.r, c.g, c.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(s.scene);
@@ -847,6 +868,8 @@ void Renderer::RenderFrame()
     s.shownSignature = signature;
     s.redrawWanted = false;
     ++s.framesDrawn;
+    gl::Current().sceneItems = static_cast<int>(s.scene.opaque.size() + s.scene.transparent.size());
+    gl::EndFrame();
     sweepCaches();
     waitForFrameSlot();
 }
@@ -937,6 +960,11 @@ void Renderer::SetVSync(bool on)
     s.vsync = on;
     if (s.open)
         SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+const RenderStats& Renderer::lastFrameStats()
+{
+    return gl::LastFrame();
 }
 
 int Renderer::samples()

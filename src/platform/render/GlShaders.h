@@ -10,17 +10,24 @@ inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
+// One copy of the mesh each: its placement and what its material gives it alone.
+layout(location = 3) in mat4 aModel;
+layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in vec3 aEmission;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUV;
+flat out vec4 vColor;
+flat out vec3 vEmission;
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
+    vec4 world = aModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vUV = aUV;
+    vColor = aColor;
+    vEmission = aEmission;
     gl_Position = uViewProj * world;
 }
 )";
@@ -29,11 +36,11 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUV;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 uniform int uShader; // 0 lit, 1 unlit, 2 gradient
-uniform vec4 uColor;
 uniform vec4 uColorTop;
 uniform vec4 uColorBottom;
-uniform vec3 uEmission;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -45,7 +52,7 @@ uniform int uHasTexture;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uShader == 2)
         base = mix(uColorBottom, uColorTop, clamp(vUV.y, 0.0, 1.0));
     if (uHasTexture == 1)
@@ -57,7 +64,7 @@ void main() {
         if (dot(n, uCameraPos - vWorld) < 0.0)
             n = -n;
         float diffuse = max(dot(n, -uLightDir), 0.0);
-        rgb = rgb * (uAmbient + uLightColor * diffuse) + uEmission;
+        rgb = rgb * (uAmbient + uLightColor * diffuse) + vEmission;
     }
     if (uFog == 1) {
         float d = length(vWorld - uCameraPos);

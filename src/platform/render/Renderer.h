@@ -13,6 +13,26 @@ namespace platform {
 
 struct UIDrawList;
 
+// What one frame asked of the GL: draws, the state it changed and the bytes it sent. A bind or a
+// switch that would change nothing is not made, so is not counted.
+struct RenderStats {
+    int drawCalls = 0;
+    int uiDrawCalls = 0; // of drawCalls, the canvas's
+    int programChanges = 0;
+    int textureBinds = 0;
+    int vertexArrayBinds = 0;
+    int bufferBinds = 0;
+    int blendChanges = 0;        // blending on or off, or its function
+    int depthChanges = 0;        // depth test or depth writes on or off
+    long long uploadedBytes = 0; // vertex, index, instance and texture data
+    int sceneItems = 0;          // meshes and particle systems the scene drew (before batching)
+
+    int stateChanges() const
+    {
+        return programChanges + textureBinds + vertexArrayBinds + bufferBinds + blendChanges + depthChanges;
+    }
+};
+
 struct RendererOptions {
     std::string title = "Tambrel";
     int width = 720; // portrait by default
@@ -48,6 +68,8 @@ public:
     static void RequestRedraw();
     // Frames drawn and shown since start-up, kept ones not counted.
     static int64_t FramesDrawn();
+    // The counts of the last frame rendered (all zero before the first).
+    static const RenderStats& lastFrameStats();
     // PNG of the last rendered frame.
     static bool SaveScreenshot(const std::string& path);
     // RGBA of the last rendered frame, rows top to bottom.

@@ -7,6 +7,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -108,6 +110,122 @@ void addParticles(const ParticleSystem& ps, const Vector3& camPos, const Vector3
     out.transparent.push_back(std::move(item));
 }
 
+// Whether two meshes draw with one call: the same mesh, and materials alike in all that is not a
+// copy's own (colour, emission).
+bool drawsAlike(const SceneDrawItem& a, const SceneDrawItem& b)
+{
+    if (a.mesh != b.mesh)
+        return false;
+    const Material& m = *a.material;
+    const Material& n = *b.material;
+    if (&m == &n)
+        return true;
+    if (m.shader != n.shader || m.blendMode != n.blendMode || m.mainTexture != n.mainTexture ||
+        m.fog != n.fog)
+        return false;
+    return m.shader != ShaderKind::Gradient || (m.GetColor("Color_Top") == n.GetColor("Color_Top") &&
+                                                m.GetColor("Color_Bottom") == n.GetColor("Color_Bottom"));
+}
+
+const Texture2D* particleTexture(const SceneDrawItem& item)
+{
+    return item.material ? item.material->mainTexture.get() : nullptr;
+}
+
+MeshInstance instanceOf(const SceneDrawItem& item)
+{
+    MeshInstance in;
+    std::copy_n(glm::value_ptr(item.model), 16, in.model);
+    const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.model)));
+    std::copy_n(glm::value_ptr(normal), 9, in.normalMatrix);
+    const Color c = item.material->color();
+    const Color e = item.material->emission();
+    const float color[4] = {c.r, c.g, c.b, c.a};
+    const float emission[3] = {e.r, e.g, e.b};
+    std::copy_n(color, 4, in.color);
+    std::copy_n(emission, 3, in.emission);
+    return in;
+}
+
+SceneBatch meshBatch(const SceneDrawItem& item)
+{
+    SceneBatch b;
+    b.mesh = item.mesh;
+    b.material = item.material;
+    return b;
+}
+
+// Opaque copies are grouped by look whatever their depth: the depth test keeps the picture, and each
+// batch still draws its copies front to back.
+void batchOpaque(SceneDrawList& out, std::vector<uint32_t>& batchOfItem)
+{
+    batchOfItem.resize(out.opaque.size());
+    for (size_t i = 0; i < out.opaque.size(); ++i) {
+        const SceneDrawItem& item = out.opaque[i];
+        size_t b = 0;
+        while (b < out.opaqueBatches.size() &&
+               !drawsAlike(out.opaque[out.opaqueBatches[b].firstInstance], item))
+            ++b;
+        if (b == out.opaqueBatches.size()) {
+            out.opaqueBatches.push_back(meshBatch(item));
+            out.opaqueBatches.back().firstInstance = static_cast<uint32_t>(i); // its first item, for now
+        }
+        ++out.opaqueBatches[b].instanceCount;
+        batchOfItem[i] = static_cast<uint32_t>(b);
+    }
+    uint32_t next = static_cast<uint32_t>(out.instances.size());
+    std::vector<uint32_t> filled(out.opaqueBatches.size(), 0);
+    for (SceneBatch& b : out.opaqueBatches) {
+        b.firstInstance = next;
+        next += b.instanceCount;
+    }
+    out.instances.resize(next);
+    for (size_t i = 0; i < out.opaque.size(); ++i) {
+        const uint32_t b = batchOfItem[i];
+        out.instances[out.opaqueBatches[b].firstInstance + filled[b]++] = instanceOf(out.opaque[i]);
+    }
+}
+
+// Transparent items blend in their order, so only neighbours alike share a draw; particle quads are
+// copied in draw order so that neighbouring systems of one blend and texture are one run.
+void batchTransparent(SceneDrawList& out, std::vector<ParticleVertex>& particlesInDrawOrder)
+{
+    particlesInDrawOrder.clear();
+    particlesInDrawOrder.reserve(out.particleVertices.size());
+    const SceneDrawItem* previous = nullptr;
+    for (SceneDrawItem& item : out.transparent) {
+        SceneBatch* last = out.transparentBatches.empty() ? nullptr : &out.transparentBatches.back();
+        if (item.isParticles()) {
+            const auto from = out.particleVertices.begin() + static_cast<std::ptrdiff_t>(item.firstQuad) * 4;
+            item.firstQuad = static_cast<uint32_t>(particlesInDrawOrder.size() / 4);
+            particlesInDrawOrder.insert(particlesInDrawOrder.end(), from,
+                                        from + static_cast<std::ptrdiff_t>(item.quadCount) * 4);
+            if (last && previous && previous->isParticles() && last->particleBlend == item.particleBlend &&
+                particleTexture(*previous) == particleTexture(item)) {
+                last->quadCount += item.quadCount;
+            } else {
+                SceneBatch b;
+                b.material = item.material;
+                b.firstQuad = item.firstQuad;
+                b.quadCount = item.quadCount;
+                b.particleBlend = item.particleBlend;
+                out.transparentBatches.push_back(b);
+            }
+        } else {
+            if (last && previous && !previous->isParticles() && drawsAlike(*previous, item)) {
+                ++last->instanceCount;
+            } else {
+                out.transparentBatches.push_back(meshBatch(item));
+                out.transparentBatches.back().firstInstance = static_cast<uint32_t>(out.instances.size());
+                out.transparentBatches.back().instanceCount = 1;
+            }
+            out.instances.push_back(instanceOf(item));
+        }
+        previous = &item;
+    }
+    out.particleVertices.swap(particlesInDrawOrder);
+}
+
 } // namespace
 
 void SceneDrawList::Clear()
@@ -120,6 +238,9 @@ void SceneDrawList::Clear()
     transparent.clear();
     particleVertices.clear();
     culled = 0;
+    opaqueBatches.clear();
+    transparentBatches.clear();
+    instances.clear();
 }
 
 void BuildSceneDrawList(const Camera* camera, int width, int height, SceneDrawList& out)
@@ -188,6 +309,8 @@ void BuildSceneDrawList(const Camera* camera, int width, int height, SceneDrawLi
                              return a.sortingOrder < b.sortingOrder;
                          return a.depth > b.depth;
                      });
+    batchOpaque(out, out.batchOfItem);
+    batchTransparent(out, out.particlesInDrawOrder);
 }
 
 } // namespace platform

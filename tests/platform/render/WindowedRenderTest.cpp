@@ -1,6 +1,6 @@
 // A real window (hidden) drawing a known scene: sky gradient, an unlit and a lit cube, a particle
-// and a UI rectangle, checked pixel by pixel, then saved as a PNG. Skipped when no display opens
-// (run it under xvfb-run to have one).
+// and a UI rectangle, checked pixel by pixel, then saved as a PNG; and the frame's draw and state
+// counts. Without a display the window opens on SDL's offscreen driver; skipped when neither opens.
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -9,12 +9,14 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneDrawList.h"
 #include "platform/render/UIDrawList.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,10 +29,18 @@ struct Pixel {
     int r, g, b;
 };
 
+// Where there is no display, SDL's offscreen driver still gives a GL context (EGL).
+void useOffscreenWithoutDisplay()
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
 class WindowedRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        useOffscreenWithoutDisplay();
         RendererOptions options;
         options.width = 360;
         options.height = 640;
@@ -85,6 +95,7 @@ protected:
 
 TEST(WindowedSamples, AFixedCountIsKeptAndAPickSettlesOnAValidOne)
 {
+    useOffscreenWithoutDisplay();
     for (int asked : {0, 2, RendererOptions::kPickSamples}) {
         SCOPED_TRACE(asked);
         RendererOptions options;
@@ -262,4 +273,38 @@ TEST_F(WindowedRender, ScreenshotIsAPngOfTheWindow)
     EXPECT_EQ(be32(20), h);
     std::remove(path.c_str());
     EXPECT_FALSE(Renderer::SaveScreenshot("/nonexistent-folder/shot.png"));
+}
+
+TEST_F(WindowedRender, CopiesOfAMeshCostOneDrawHoweverManyAndKeepTheirColours)
+{
+    camera(Color(0, 0, 0), Color(0, 0, 0));
+    auto flat = std::make_shared<Material>("Flat", Color(1, 1, 1), ShaderKind::Unlit);
+    auto place = [&](float x, float y, Color c) {
+        GameObject* g = CreatePrimitive(PrimitiveType::Cube, "Cube", nullptr, flat);
+        g->transform().localPosition = Vector3(x, y, 12);
+        g->transform().localScale = Vector3(0.2f);
+        g->GetComponent<MeshRenderer>()->material().SetMainColor(c);
+        return g;
+    };
+    GameObject* red = place(-1, 0, Color(1, 0, 0));
+    render();
+    render(); // the first frame also uploads the cube itself
+    const RenderStats one = Renderer::lastFrameStats();
+    EXPECT_EQ(one.drawCalls, 2); // the sky and the cube
+    EXPECT_EQ(one.sceneItems, 1);
+
+    GameObject* blue = place(1, 0, Color(0, 0, 1));
+    for (int i = 0; i < 198; ++i)
+        place(static_cast<float>(i % 18) * 0.3f - 2.6f, static_cast<float>(i / 18) * 0.3f - 4.5f,
+              Color(0, 1, 0));
+    render();
+    const RenderStats many = Renderer::lastFrameStats();
+    EXPECT_EQ(many.sceneItems, 200);
+    EXPECT_EQ(many.drawCalls, one.drawCalls);
+    EXPECT_EQ(many.stateChanges(), one.stateChanges());
+    EXPECT_GE(many.uploadedBytes, static_cast<long long>(200 * sizeof(MeshInstance)));
+    for (auto [object, colour] : {std::pair{red, Color(1, 0, 0)}, {blue, Color(0, 0, 1)}}) {
+        const Vector3 p = Camera::main()->WorldToScreenPoint(object->transform().position(), w, h);
+        expectColor(at(static_cast<int>(p.x), h - 1 - static_cast<int>(p.y)), colour);
+    }
 }
