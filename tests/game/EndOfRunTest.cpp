@@ -580,12 +580,15 @@ TEST_F(ContinueOffer, TenMinutesOfOffersRunningOutLeaveNothingBehind)
     const double start = Time::timeAsDouble;
     while (Time::timeAsDouble - start < 60 && !HasFatalFailure())
         run();
+    const auto frame = [] { step(); };
+    testing_support::SettleRequests(frame);
     const testing_support::SoakReading first = testing_support::SoakReading::Take();
     int runs = 0;
     while (Time::timeAsDouble - start < 600 && !HasFatalFailure()) {
         run();
         ++runs;
     }
+    testing_support::SettleRequests(frame);
     // Each run builds its scene afresh, so its texts are rendered anew.
     testing_support::ExpectSteady(first, testing_support::SoakReading::Take(),
                                   testing_support::Shown::Moving);

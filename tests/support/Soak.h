@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -77,17 +79,30 @@ inline void ExpectSteady(const SoakReading& before, const SoakReading& after, Sh
     EXPECT_EQ(after.renderedTextures, before.renderedTextures);
 }
 
+// Steps frames until no request is in flight (a failed one then waits for its retry), so two
+// readings meet the screen at the same point of its talk with the server however busy the machine.
+inline void SettleRequests(const std::function<void()>& step)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (platform::Http::ActiveCount() > 0 && std::chrono::steady_clock::now() < until) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Steps `frames` frames through `step`, building the drawn frame every `drawEvery` of them as the
-// window would, and checks that nothing grew over them.
+// window would, and checks that nothing grew over them (both readings with no request in flight).
 inline void ExpectSteadyOver(int frames, const std::function<void()>& step, Shown shown = Shown::Still,
                              int drawEvery = 6)
 {
+    SettleRequests(step);
     const SoakReading before = SoakReading::Take();
     for (int i = 1; i <= frames; ++i) {
         step();
         if (i % drawEvery == 0)
             platform::Canvas::BuildDrawList(720, 1280);
     }
+    SettleRequests(step);
     ExpectSteady(before, SoakReading::Take(), shown);
 }
 
