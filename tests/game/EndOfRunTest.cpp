@@ -581,16 +581,15 @@ TEST_F(ContinueOffer, TenMinutesOfOffersRunningOutLeaveNothingBehind)
     while (Time::timeAsDouble - start < 60 && !HasFatalFailure())
         run();
     const auto frame = [] { step(); };
-    testing_support::SettleRequests(frame);
-    const testing_support::SoakReading first = testing_support::SoakReading::Take();
+    const testing_support::SoakReading first =
+        testing_support::LeastOver(testing_support::kReadingFrames, frame);
     int runs = 0;
     while (Time::timeAsDouble - start < 600 && !HasFatalFailure()) {
         run();
         ++runs;
     }
-    testing_support::SettleRequests(frame);
     // Each run builds its scene afresh, so its texts are rendered anew.
-    testing_support::ExpectSteady(first, testing_support::SoakReading::Take(),
+    testing_support::ExpectSteady(first, testing_support::LeastOver(testing_support::kReadingFrames, frame),
                                   testing_support::Shown::Moving);
     EXPECT_GT(runs, 50);
 }
