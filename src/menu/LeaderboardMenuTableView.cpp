@@ -38,10 +38,11 @@ GameObject* rowTemplate(Transform* parent)
           {76, 60});
     Avatar(c, "Avatar", "Mask", "Image", {-kCardWidth / 2 + 130, 0}, 88);
     const float left = -kCardWidth / 2 + 190;
-    Label(c, "FullName", 32, FontStyle::Bold, kInk, TextAnchor::MiddleLeft, {(left + 170) / 2, 26},
-          {170 - left, 50});
-    Label(c, "Score", 34, FontStyle::Bold, kGold, TextAnchor::MiddleRight, {kCardWidth / 2 - 94, 26},
-          {160, 50});
+    // The name ends a gap before the score's box, which a long score fills.
+    const float scoreLeft = kCardWidth / 2 - 94 - 80, nameRight = scoreLeft - 12;
+    Label(c, "FullName", 32, FontStyle::Bold, kInk, TextAnchor::MiddleLeft, {(left + nameRight) / 2, 26},
+          {nameRight - left, 50});
+    Label(c, "Score", 34, FontStyle::Bold, kGold, TextAnchor::MiddleRight, {scoreLeft + 80, 26}, {160, 50});
 
     // The song the score was set on: its cover, name and performer.
     GameObject* icon = GameObject::Create("IconSong", c);

@@ -138,15 +138,23 @@ UILogin* UILogin::Create(Transform* canvas)
     password->contentType = InputField::ContentType::Password;
 
     Image* eye = image("ShowHidePass", &password->transform(), Color(0, 0, 0, 0));
-    RectTransform::Of(eye->gameObject())->Place({1, 0.5f}, {1, 0.5f}, {-8, 0}, {120, 80});
+    RectTransform::Of(eye->gameObject())->Place({1, 0.5f}, {1, 0.5f}, {-8, 0}, {160, 80});
     onClick(&eye->gameObject(), self, &UILogin::showHidePassword);
     Text* hide = languageLabel(&eye->transform(), "ImageHide", "txt_show_password", 28, kMain,
                                TextAnchor::MiddleRight);
     Text* show = languageLabel(&eye->transform(), "ImageShow", "txt_hide_password", 28, kMain,
                                TextAnchor::MiddleRight);
     hide->raycastTarget = show->raycastTarget = false;
+    // "Show" is a long word in some languages: it shrinks to fit the eye's box.
+    for (Text* word : {hide, show}) {
+        word->wrap = false;
+        word->resizeTextForBestFit = true;
+        word->resizeTextMinSize = 16;
+        word->resizeTextMaxSize = 28;
+        word->ellipsis = true;
+    }
     show->gameObject().SetActive(false);
-    RectTransform::Of(password->textComponent->gameObject())->Stretch({24, 0}, {140, 0});
+    RectTransform::Of(password->textComponent->gameObject())->Stretch({24, 0}, {180, 0});
 
     Image* main = plate("Signin", card, kMain, {0, -420}, {kFieldWidth, 100});
     onClick(&main->gameObject(), self, &UILogin::onSignin);

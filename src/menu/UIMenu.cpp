@@ -27,6 +27,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace platform;
@@ -35,6 +37,7 @@ using namespace MenuWidgets;
 namespace {
 
 constexpr float kFrameSize = 136;
+constexpr float kNameGapToCounter = 12;
 constexpr float kAvatarSize = kFrameSize * MenuArt::kAvatarHole;
 
 JSONNode user()
@@ -74,6 +77,22 @@ void UIMenu::Start()
     for (const char* eventName : kEvents)
         EventManager::AddEventListener(eventName, listenerFor(this, eventName));
     onLogin();
+}
+
+void UIMenu::LateUpdate()
+{
+    if (!levelUser || !diamondPlate)
+        return;
+    RectTransform* name = RectTransform::Of(levelUser->gameObject());
+    const auto nameCorners = name->GetWorldCorners();
+    const auto plateCorners = RectTransform::Of(diamondPlate->gameObject())->GetWorldCorners();
+    const float worldPerUnit = (nameCorners[2].x - nameCorners[0].x) / std::max(1.0f, name->sizeDelta().x);
+    if (worldPerUnit <= 0)
+        return;
+    const float width =
+        std::max(0.0f, (plateCorners[0].x - nameCorners[0].x) / worldPerUnit - kNameGapToCounter);
+    if (std::fabs(width - name->sizeDelta().x) > 0.5f)
+        name->SetSizeDelta(Vector2(width, name->sizeDelta().y));
 }
 
 void UIMenu::OnDestroy()
@@ -203,13 +222,15 @@ UIMenu* UIMenu::Create(Transform* canvas)
     count->resizeTextMinSize = 18;
     count->resizeTextMaxSize = 34;
 
-    // The diamond counter grows leftwards from beside the stars.
-    UpdateDiamonds::Create(&header->transform(), -240);
+    // The diamond counter grows leftwards from beside the stars; the name gives way to it.
+    UpdateDiamonds* diamonds = UpdateDiamonds::Create(&header->transform(), -240);
 
     auto* menu = header->AddComponent<UIMenu>();
     menu->avatarUser = avatar;
     menu->levelUser = name;
     menu->starUser = count;
+    if (Transform* plate = diamonds->transform().Find("Bg"))
+        menu->diamondPlate = plate->gameObject().GetComponent<Image>();
     menu->avatarDefault = MenuArt::GuestAvatar();
     avatar->sprite = menu->avatarDefault;
     Ref<UIMenu> self = menu;

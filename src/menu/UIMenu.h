@@ -22,6 +22,8 @@ public:
     platform::Ref<platform::Image> avatarUser;
     platform::Ref<platform::Text> levelUser; // the player's name, or the sign-in prompt
     platform::Ref<platform::Text> starUser;  // "x" and the total stars
+    // The diamond counter's plate: the name's box ends before it, however wide the balance makes it.
+    platform::Ref<platform::Image> diamondPlate;
     std::shared_ptr<platform::Sprite> avatarDefault;
 
     void Show();
@@ -38,5 +40,6 @@ public:
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 };

@@ -1,5 +1,6 @@
 // UpdateDiamonds: children "Bg", "Diamond" and "TextDiamond" share the counter's right edge as their
-// origin, so the text's local x minus its width is where the icon goes and how wide the plate is.
+// origin: the plate spans the text, a gap and the icon with a margin on each side, and the icon sits
+// inside the plate's left end.
 #include "menu/UpdateDiamonds.h"
 
 #include "app/scene/EventManager.h"
@@ -20,6 +21,8 @@ namespace {
 
 // Scene values.
 constexpr float kHeight = 76, kTextRight = -20, kDiamondSize = 34;
+// The icon turned by 45° spans its diagonal; a margin on its left, a gap to the digits.
+constexpr float kDiamondSpan = kDiamondSize * 1.4143f, kLeftMargin = 16, kGapToText = 10;
 const Color kDiamondColor = Color::FromHex(0x6FE3FF);
 
 EventManager::Listener listener(UpdateDiamonds* counter)
@@ -51,12 +54,13 @@ void UpdateDiamonds::redraw()
     if (!textDiamond)
         return;
     textDiamond->text = std::to_string(UserController::GetDiamonds());
-    const float x = textDiamond->transform().localPosition.x - (textDiamond->preferredWidth() + 50);
+    const float left = textDiamond->transform().localPosition.x - textDiamond->preferredWidth() - kGapToText -
+                       kDiamondSpan - kLeftMargin;
     if (imageDiamond)
-        imageDiamond->transform().localPosition = Vector3(x, 0, 0);
+        imageDiamond->transform().localPosition = Vector3(left + kLeftMargin + kDiamondSpan / 2, 0, 0);
     if (bg) {
         RectTransform* plate = RectTransform::Of(bg->gameObject());
-        plate->SetSizeDelta(Vector2(std::fabs(x), plate->sizeDelta().y));
+        plate->SetSizeDelta(Vector2(std::fabs(left), plate->sizeDelta().y));
     }
 }
 

@@ -36,12 +36,17 @@ TEST_F(UpdateDiamondsTest, TheCounterShowsTheBalanceAndGrowsWithItsDigits)
         SCOPED_TRACE(balance);
         UserController::SetDiamonds(balance, true);
         EXPECT_EQ(c->textDiamond->text, std::to_string(balance));
-        const float x = c->textDiamond->transform().localPosition.x - (c->textDiamond->preferredWidth() + 50);
-        EXPECT_FLOAT_EQ(c->imageDiamond->transform().localPosition.x, x);
+        // The turned icon lies wholly on the plate, left of the digits.
+        const float plateWidth = RectTransform::Of(c->bg->gameObject())->sizeDelta().x;
+        const float iconX = c->imageDiamond->transform().localPosition.x;
+        const float iconHalfSpan = 34 * 1.4143f / 2;
+        const float digitsLeft =
+            c->textDiamond->transform().localPosition.x - c->textDiamond->preferredWidth();
+        EXPECT_GE(iconX - iconHalfSpan, -plateWidth);
+        EXPECT_LT(iconX + iconHalfSpan, digitsLeft);
         EXPECT_FLOAT_EQ(c->imageDiamond->transform().localPosition.y, 0);
-        EXPECT_FLOAT_EQ(RectTransform::Of(c->bg->gameObject())->sizeDelta().x, std::fabs(x));
-        EXPECT_GT(std::fabs(x), lastWidth);
-        lastWidth = std::fabs(x);
+        EXPECT_GT(plateWidth, lastWidth);
+        lastWidth = plateWidth;
     }
 }
 

@@ -100,6 +100,7 @@ Text* Label(Transform* parent, const std::string& name, int size, FontStyle styl
     t->resizeTextForBestFit = true;
     t->resizeTextMinSize = size / 2;
     t->resizeTextMaxSize = size;
+    t->ellipsis = true;
     t->raycastTarget = false;
     return t;
 }

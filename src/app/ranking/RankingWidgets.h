@@ -39,7 +39,8 @@ std::shared_ptr<platform::Sprite> CoverPlaceholder();
 // A rounded card of the given size at the parent's centre; its own image is the rim, child "Card"
 // the face.
 platform::GameObject* Card(platform::Transform* parent, const std::string& name, platform::Vector2 size);
-// A one-line label centred at pos in a box of the given size; it shrinks to fit down to half size.
+// A one-line label centred at pos in a box of the given size; it shrinks to fit down to half size,
+// and a text still too long there ends in an ellipsis.
 platform::Text* Label(platform::Transform* parent, const std::string& name, int size,
                       platform::FontStyle style, platform::Color color, platform::TextAnchor align,
                       platform::Vector2 pos, platform::Vector2 box);

@@ -8,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/ScreenLayout.h"
+#include "platform/ui/ScrollRect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,29 @@ void walk(GameObject& g, const Rect& parentRect, WalkState st, bool isRoot, Visi
 void walkCanvas(Canvas& canvas, auto& visit)
 {
     walk(canvas.gameObject(), Rect{}, WalkState{}, true, visit);
+}
+
+// Whether a visited graphic makes it into the frame: visible, and not scrolled out of its clip.
+bool isDrawn(const Graphic& graphic, const WalkState& st, const Rect& r, bool hidden)
+{
+    if (hidden || st.alpha <= 0 || graphic.color.a * graphic.stateTint.a <= 0)
+        return false;
+    if (st.clip) {
+        Rect overlap = intersect(st.clipRect, boundsOf(st.m, r));
+        if (overlap.width <= 0 || overlap.height <= 0)
+            return false;
+    }
+    return true;
+}
+
+bool insideScrollContent(const GameObject& object)
+{
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        if (auto* scroll = t->gameObject().GetComponent<ScrollRect>())
+            for (const Transform* u = &object.transform(); u && u != t; u = u->parent())
+                if (scroll->content && &scroll->content->gameObject() == &u->gameObject())
+                    return true;
+    return false;
 }
 
 } // namespace
@@ -210,14 +234,9 @@ const UIDrawList& Canvas::BuildDrawList(int windowWidth, int windowHeight)
         reg.pixelScale = scale;
         Matrix4 toPixels = glm::scale(Matrix4(1), Vector3(scale, scale, 1));
         auto draw = [&](Graphic& graphic, const WalkState& st, const Rect& r, bool hidden) {
-            if (hidden || st.alpha <= 0 || graphic.color.a * graphic.stateTint.a <= 0)
+            // Rows scrolled out of their viewport are culled.
+            if (!isDrawn(graphic, st, r, hidden))
                 return;
-            if (st.clip) {
-                // Rows scrolled out of their viewport are culled.
-                Rect overlap = intersect(st.clipRect, boundsOf(st.m, r));
-                if (overlap.width <= 0 || overlap.height <= 0)
-                    return;
-            }
             UIDrawCommand clip;
             if (st.clip) {
                 clip.clip = true;
@@ -234,6 +253,29 @@ const UIDrawList& Canvas::BuildDrawList(int windowWidth, int windowHeight)
         walkCanvas(*canvas, draw);
     }
     return reg.list;
+}
+
+std::vector<DrawnGraphic> Canvas::DrawnGraphics()
+{
+    std::vector<DrawnGraphic> out;
+    for (Canvas* canvas : ActiveCanvases()) {
+        auto collect = [&](Graphic& graphic, const WalkState& st, const Rect& r, bool hidden) {
+            if (!isDrawn(graphic, st, r, hidden))
+                return;
+            DrawnGraphic d;
+            d.graphic = &graphic;
+            d.canvas = canvas;
+            d.rect = r;
+            d.toCanvas = st.m;
+            d.clipped = st.clip;
+            d.clip = st.clipRect;
+            d.alpha = st.alpha;
+            d.scrolled = insideScrollContent(graphic.gameObject());
+            out.push_back(d);
+        };
+        walkCanvas(*canvas, collect);
+    }
+    return out;
 }
 
 const UIDrawList& Canvas::LastDrawList()

@@ -20,6 +20,20 @@ namespace platform {
 
 class Graphic;
 
+// A graphic as the next frame would draw it, for layout checks: its rectangle in its own units,
+// the matrix from those units to canvas units, and the clip of the masks above it.
+struct DrawnGraphic {
+    Graphic* graphic = nullptr;
+    class Canvas* canvas = nullptr;
+    Rect rect;
+    Matrix4 toCanvas{1};
+    bool clipped = false;
+    Rect clip;       // canvas units
+    float alpha = 1; // of the canvas groups above it
+    // Inside the content of a scroll view, whose rows cross its viewport's edge as they scroll.
+    bool scrolled = false;
+};
+
 class Canvas : public UIBehaviour {
 public:
     Vector2 referenceResolution{720, 1280};
@@ -54,6 +68,9 @@ public:
     // Graphics that take the pointer at a screen point, topmost first: raycast targets inside
     // their rectangle and their clip, below no group that lets the pointer through.
     static std::vector<Graphic*> RaycastAll(Vector2 screen);
+
+    // Every graphic the next frame draws (visible, not culled by its clip), canvases in draw order.
+    static std::vector<DrawnGraphic> DrawnGraphics();
 
     // Brings every RectTransform of the active canvases in line (what BuildDrawList does first).
     static void UpdateLayout();

@@ -371,8 +371,30 @@ void Text::PopulateMesh(UIMeshBuilder& b)
     float blockW = qw - 2 * pad / k, blockH = qh - 2 * pad / k;
     float left = r.x + (r.width - blockW) * hFactorOf(alignment) - pad / k;
     float top = r.yMax() - (r.height - blockH) * vFactorOf(alignment) + pad / k;
+    drawnQuad = {left, top - qh, qw, qh};
     b.SetTexture(texture);
     b.AddQuad({left, top - qh}, {left + qw, top}, {0, 1}, {1, 0}, color);
+}
+
+Rect Text::drawnInk() const
+{
+    if (!texture || drawnQuad.width <= 0)
+        return {};
+    // Faint anti-aliasing fringes do not count as ink.
+    constexpr uint8_t kInk = 48;
+    int x0 = texture->width, y0 = texture->height, x1 = -1, y1 = -1;
+    for (int y = 0; y < texture->height; ++y)
+        for (int x = 0; x < texture->width; ++x)
+            if (texture->rgba[(static_cast<size_t>(y) * texture->width + x) * 4 + 3] >= kInk) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0)
+        return {};
+    const float sx = drawnQuad.width / texture->width, sy = drawnQuad.height / texture->height;
+    return {drawnQuad.x + x0 * sx, drawnQuad.yMax() - (y1 + 1) * sy, (x1 + 1 - x0) * sx, (y1 + 1 - y0) * sy};
 }
 
 } // namespace platform

@@ -69,6 +69,9 @@ public:
     int characterCount() const;
 
     const TextLayout& layout() const;
+    // The local rectangle the visible pixels of the last drawn frame cover (glyphs, outline and
+    // underline; width 0 before the text is first drawn), so layout checks see what is really drawn.
+    Rect drawnInk() const;
     void PopulateMesh(UIMeshBuilder& builder) override;
 
     // Textures rendered since start-up, so tests and benchmarks can see the cache work.
@@ -97,6 +100,7 @@ private:
     Color textureOutlineColor{0, 0, 0, 0};
     float texturePad = 1;
     int textureBaselineTop = 0;
+    Rect drawnQuad; // where the texture was last drawn, in local units
 };
 
 } // namespace platform
