@@ -22,6 +22,7 @@ PACKAGES=(
   dpkg-dev desktop-file-utils appstream
   midicsv  # the measuring stick for tambrel-tool's start-up (bench/midi)
   pulseaudio pulseaudio-utils stress-ng  # the song clock's drift on a sound server, idle and loaded (tools/drift)
+  fuse3 libfuse3-dev  # a share whose reads hang, for the tests of the player's song folder (tests/app/mysongs)
 )
 if [ "${1:-}" = "--tools" ]; then
   PACKAGES+=(fluidsynth fluid-soundfont-gm lame aubio-tools python3-numpy espeak-ng

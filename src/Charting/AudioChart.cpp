@@ -8,6 +8,7 @@
 #include "Charting/ChartPlan.h"
 #include "Charting/OnsetFit.h"
 #include "Library/MidiParser.h"
+#include "platform/file/GuardedFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,16 +49,18 @@ void countCourse(const std::vector<unsigned char>& midi, AudioChartReport& repor
     report.landings = landing;
 }
 
-} // namespace
+using Decoder =
+    std::function<DecodeResult(const DecodeLimits&, const std::function<void(const float*, size_t)>&,
+                               const std::function<bool(double)>&)>;
 
-AudioChartResult ChartAudioFile(const std::string& path, const std::function<void(float)>& progress,
-                                const std::atomic<bool>* cancel)
+AudioChartResult chartDecoded(const Decoder& decode, const std::function<void(float)>& progress,
+                              const std::atomic<bool>* cancel)
 {
     AudioChartResult result;
     const DecodeLimits limits;
     AudioAnalyzer analyzer(limits.sampleRate);
-    DecodeResult decoded = DecodeAudio(
-        path, limits, [&](const float* samples, size_t count) { analyzer.Feed(samples, count); },
+    DecodeResult decoded = decode(
+        limits, [&](const float* samples, size_t count) { analyzer.Feed(samples, count); },
         [&](double fraction) {
             if (cancel && cancel->load())
                 return false;
@@ -100,6 +103,24 @@ AudioChartResult ChartAudioFile(const std::string& path, const std::function<voi
         progress(1);
     result.ok = true;
     return result;
+}
+
+} // namespace
+
+AudioChartResult ChartAudioFile(const std::string& path, const std::function<void(float)>& progress,
+                                const std::atomic<bool>* cancel)
+{
+    return chartDecoded([&path](const DecodeLimits& limits, const auto& sink,
+                                const auto& keepGoing) { return DecodeAudio(path, limits, sink, keepGoing); },
+                        progress, cancel);
+}
+
+AudioChartResult ChartAudioFile(platform::GuardedFile& file, const std::function<void(float)>& progress,
+                                const std::atomic<bool>* cancel)
+{
+    return chartDecoded([&file](const DecodeLimits& limits, const auto& sink,
+                                const auto& keepGoing) { return DecodeAudio(file, limits, sink, keepGoing); },
+                        progress, cancel);
 }
 
 std::string ReportJson(const AudioChartReport& r)

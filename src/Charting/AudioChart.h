@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class GuardedFile;
+}
+
 namespace Charting {
 
 struct AudioChartReport {
@@ -46,6 +50,10 @@ struct AudioChartResult {
 // thread; progress (0..1) is called from the calling thread; charting stops early with error
 // "cancelled" when *cancel turns true.
 AudioChartResult ChartAudioFile(const std::string& path, const std::function<void(float)>& progress = {},
+                                const std::atomic<bool>* cancel = nullptr);
+// The same from a file read under a deadline (the game's worker: a song on a mount that stops
+// answering fails as Unreadable instead of holding the worker).
+AudioChartResult ChartAudioFile(platform::GuardedFile& file, const std::function<void(float)>& progress = {},
                                 const std::atomic<bool>* cancel = nullptr);
 
 // The report as one line of compact JSON.

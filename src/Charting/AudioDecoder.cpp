@@ -2,6 +2,8 @@
 // it adds no library, and it reads every format a player is likely to drop (FLAC, M4A, Opus too).
 #include "Charting/AudioDecoder.h"
 
+#include "platform/file/GuardedFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -30,6 +32,7 @@ constexpr double DamagedShare = 0.05;
 
 struct Ffmpeg {
     AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr; // our own reader's, when FFmpeg does not open the file itself
     AVCodecContext* codec = nullptr;
     SwrContext* resampler = nullptr;
     AVPacket* packet = nullptr;
@@ -41,8 +44,50 @@ struct Ffmpeg {
         swr_free(&resampler);
         avcodec_free_context(&codec);
         avformat_close_input(&format);
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
     }
 };
+
+constexpr int IoBufferBytes = 64 * 1024;
+
+// FFmpeg's reads and seeks through a guarded file: a read the file does not answer in time ends
+// the demuxing as an error, and the file says why.
+int readGuarded(void* opaque, uint8_t* into, int most)
+{
+    auto* file = static_cast<platform::GuardedFile*>(opaque);
+    const long long got = file->Read(into, static_cast<size_t>(most));
+    if (got < 0)
+        return AVERROR(EIO);
+    return got == 0 ? AVERROR_EOF : static_cast<int>(got);
+}
+
+int64_t seekGuarded(void* opaque, int64_t offset, int whence)
+{
+    auto* file = static_cast<platform::GuardedFile*>(opaque);
+    const int64_t size = static_cast<int64_t>(file->size());
+    int64_t to = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return size;
+    case SEEK_SET:
+        to = offset;
+        break;
+    case SEEK_CUR:
+        to = static_cast<int64_t>(file->position()) + offset;
+        break;
+    case SEEK_END:
+        to = size + offset;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    if (to < 0)
+        return AVERROR(EINVAL);
+    file->Seek(static_cast<uint64_t>(to));
+    return to;
+}
 
 DecodeResult failed(AudioChartError kind, std::string why)
 {
@@ -84,27 +129,14 @@ std::string FormatDuration(double seconds)
     return text;
 }
 
-DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
-                         const std::function<void(const float*, size_t)>& sink,
-                         const std::function<bool(double)>& keepGoing)
-{
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status))
-        return failed(AudioChartError::Unreadable, path + " is a folder, not a song file");
-    // A pipe or a device never ends: it is refused before a byte is read.
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return failed(AudioChartError::Unreadable, path + " is no file of its own (a pipe or a device)");
-    if (!std::filesystem::is_regular_file(status))
-        return failed(AudioChartError::Unreadable, "the file " + path + " cannot be read");
-    if (std::filesystem::file_size(path, ec) == 0)
-        return failed(AudioChartError::Empty, "the file is empty (0 bytes)");
+namespace {
 
-    Ffmpeg f;
-    // FFmpeg reads "name:rest" as a protocol; a song file called "Live:Tokyo.mp3" is a file all the same.
-    const std::string url = "file:" + path;
-    if (avformat_open_input(&f.format, url.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(f.format, nullptr) < 0)
+// Everything after the container is open: the stream, the decoder, the samples.
+DecodeResult decodeOpened(Ffmpeg& f, const DecodeLimits& limits,
+                          const std::function<void(const float*, size_t)>& sink,
+                          const std::function<bool(double)>& keepGoing)
+{
+    if (avformat_find_stream_info(f.format, nullptr) < 0)
         return failed(AudioChartError::NotAudio, NotAudio);
     if (limits.onlyWhatTheGamePlays && !playableByTheGame(f.format))
         return failed(AudioChartError::NotAudio, NotPlayable);
@@ -208,6 +240,60 @@ DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
     if (keepGoing)
         keepGoing(1);
     result.ok = true;
+    return result;
+}
+
+} // namespace
+
+DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
+                         const std::function<void(const float*, size_t)>& sink,
+                         const std::function<bool(double)>& keepGoing)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status))
+        return failed(AudioChartError::Unreadable, path + " is a folder, not a song file");
+    // A pipe or a device never ends: it is refused before a byte is read.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return failed(AudioChartError::Unreadable, path + " is no file of its own (a pipe or a device)");
+    if (!std::filesystem::is_regular_file(status))
+        return failed(AudioChartError::Unreadable, "the file " + path + " cannot be read");
+    if (std::filesystem::file_size(path, ec) == 0)
+        return failed(AudioChartError::Empty, "the file is empty (0 bytes)");
+
+    Ffmpeg f;
+    // FFmpeg reads "name:rest" as a protocol; a song file called "Live:Tokyo.mp3" is a file all the same.
+    const std::string url = "file:" + path;
+    if (avformat_open_input(&f.format, url.c_str(), nullptr, nullptr) < 0)
+        return failed(AudioChartError::NotAudio, NotAudio);
+    return decodeOpened(f, limits, sink, keepGoing);
+}
+
+DecodeResult DecodeAudio(platform::GuardedFile& file, const DecodeLimits& limits,
+                         const std::function<void(const float*, size_t)>& sink,
+                         const std::function<bool(double)>& keepGoing)
+{
+    if (file.size() == 0)
+        return failed(AudioChartError::Empty, "the file is empty (0 bytes)");
+    Ffmpeg f;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferBytes));
+    f.io = buffer ? avio_alloc_context(buffer, IoBufferBytes, 0, &file, readGuarded, nullptr, seekGuarded)
+                  : nullptr;
+    if (!f.io) {
+        av_free(buffer);
+        return failed(AudioChartError::Unreadable, "no memory to read " + file.path());
+    }
+    f.format = avformat_alloc_context();
+    if (!f.format)
+        return failed(AudioChartError::Unreadable, "no memory to read " + file.path());
+    f.format->pb = f.io;
+    f.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    DecodeResult result = avformat_open_input(&f.format, nullptr, nullptr, nullptr) < 0
+                              ? failed(AudioChartError::NotAudio, NotAudio)
+                              : decodeOpened(f, limits, sink, keepGoing);
+    // Whatever FFmpeg made of a read that failed (no audio, a cut file), the file could not be read.
+    if (!file.error().empty())
+        return failed(AudioChartError::Unreadable, file.error());
     return result;
 }
 

@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+class GuardedFile;
+}
+
 namespace Charting {
 
 struct DecodeLimits {
@@ -30,6 +34,11 @@ struct DecodeResult {
 // sink receives mono samples in order; keepGoing receives the fraction decoded so far (0..1) and
 // returns false to stop, which ends the decode with error "cancelled".
 DecodeResult DecodeAudio(const std::string& path, const DecodeLimits& limits,
+                         const std::function<void(const float* samples, size_t count)>& sink,
+                         const std::function<bool(double fraction)>& keepGoing);
+// The same from a file read under a deadline: a read it does not answer in time ends the decode
+// as Unreadable, with the file's reason.
+DecodeResult DecodeAudio(platform::GuardedFile& file, const DecodeLimits& limits,
                          const std::function<void(const float* samples, size_t count)>& sink,
                          const std::function<bool(double fraction)>& keepGoing);
 

@@ -32,4 +32,10 @@ std::string Md5::HashFile(const std::string& path)
     return platform::Md5File(path, digest) ? hex(digest) : std::string();
 }
 
+std::string Md5::HashReads(const std::function<long long(uint8_t* into, size_t most)>& read)
+{
+    platform::Md5Digest digest{};
+    return platform::Md5Reads(read, digest) ? hex(digest) : std::string();
+}
+
 } // namespace Library

@@ -1,8 +1,10 @@
-// ChartWithLibrary: the worker's charter in the shipped game, the charting library's ChartAudioFile,
-// with its reason for a failure turned into the language key the song row shows.
+// ChartWithLibrary: the worker's charter in the shipped game, the charting library's ChartAudioFile
+// over the song read under a deadline, with its reason for a failure turned into the language key
+// the song row shows.
 #include "app/mysongs/ChartWorker.h"
 
 #include "Charting/AudioChart.h"
+#include "platform/file/GuardedFile.h"
 
 namespace {
 
@@ -36,19 +38,27 @@ std::string errorKeyOf(Charting::AudioChartError kind)
 
 } // namespace
 
-ChartWorker::ChartResult ChartWorker::ChartWithLibrary(const std::string& path,
-                                                       const std::function<void(float)>& progress,
-                                                       const std::atomic<bool>& cancel)
+ChartWorker::Charter ChartWorker::LibraryCharter(std::chrono::milliseconds readDeadline)
 {
-    Charting::AudioChartResult chart = Charting::ChartAudioFile(path, progress, &cancel);
-    ChartResult result;
-    if (chart.ok) {
-        result.midi.assign(chart.midi.begin(), chart.midi.end());
-        result.onsetFit = chart.report.onsetFit;
+    return [readDeadline](const std::string& path, const std::function<void(float)>& progress,
+                          const std::atomic<bool>& cancel) {
+        ChartResult result;
+        std::string why;
+        std::unique_ptr<platform::GuardedFile> file = platform::GuardedFile::Open(path, readDeadline, why);
+        if (!file) {
+            result.errorKey = "mysong_error_unreadable";
+            result.detail = why;
+            return result;
+        }
+        Charting::AudioChartResult chart = Charting::ChartAudioFile(*file, progress, &cancel);
+        if (chart.ok) {
+            result.midi.assign(chart.midi.begin(), chart.midi.end());
+            result.onsetFit = chart.report.onsetFit;
+            return result;
+        }
+        result.cancelled = chart.errorKind == Charting::AudioChartError::Cancelled || cancel;
+        result.errorKey = errorKeyOf(chart.errorKind);
+        result.detail = chart.error;
         return result;
-    }
-    result.cancelled = chart.errorKind == Charting::AudioChartError::Cancelled || cancel;
-    result.errorKey = errorKeyOf(chart.errorKind);
-    result.detail = chart.error;
-    return result;
+    };
 }

@@ -2,6 +2,7 @@
 #include "app/mysongs/ChartWorker.h"
 
 #include "Library/Md5.h"
+#include "platform/file/GuardedFile.h"
 
 #include <exception>
 #include <filesystem>
@@ -20,7 +21,8 @@ std::string ChartWorker::ChartFileName(const std::string& hash)
     return Library::Md5::Hash(hash + ".mid");
 }
 
-ChartWorker::ChartWorker(Charter charter) : charter(std::move(charter))
+ChartWorker::ChartWorker(Charter charter, std::chrono::milliseconds readDeadline)
+    : charter(std::move(charter)), readDeadline(readDeadline)
 {
     thread = std::thread([this] { run(); });
 }
@@ -128,28 +130,31 @@ ChartWorker::Message ChartWorker::work(const Job& job)
     Message result;
     result.file = job.file;
     result.kind = Message::Kind::Failed;
-    // The size and the kind of file first, from one look that never opens it: a pipe or a device
-    // put under a song's name after the scan is refused here, before anything reads it.
-    std::error_code error;
-    const fs::file_status status = fs::status(job.path, error);
-    const uintmax_t size = error || !fs::is_regular_file(status) ? 0 : fs::file_size(job.path, error);
-    if (error || !fs::is_regular_file(status)) {
+    // The file is opened without blocking and looked at before a byte is read: a pipe or a device
+    // put under a song's name after the scan is refused, and the size is known before the digest.
+    // Each call waits at most the read deadline, so a file that stops answering fails alone.
+    std::string why;
+    std::unique_ptr<platform::GuardedFile> song = platform::GuardedFile::Open(job.path, readDeadline, why);
+    if (!song) {
         result.errorKey = "mysong_error_unreadable";
-        result.detail = "cannot read " + job.path;
+        result.detail = why;
         return result;
     }
-    if (size > kMaxFileBytes) {
+    if (song->size() > kMaxFileBytes) {
         result.errorKey = "mysong_error_too_long";
-        result.detail = std::to_string(size) + " bytes";
+        result.detail = std::to_string(song->size()) + " bytes";
         return result;
     }
-    result.hash = Library::Md5::HashFile(job.path);
+    result.hash =
+        Library::Md5::HashReads([&song](uint8_t* into, size_t most) { return song->Read(into, most); });
     if (result.hash.empty()) {
         result.errorKey = "mysong_error_unreadable";
-        result.detail = "cannot read " + job.path;
+        result.detail = song->error().empty() ? "cannot read " + job.path : song->error();
         return result;
     }
+    song.reset();
 
+    std::error_code error;
     const fs::path cached = fs::path(job.cacheDir) / ChartFileName(result.hash);
     if (fs::is_regular_file(cached, error) && fs::file_size(cached, error) > 0 && !error) {
         result.kind = Message::Kind::Cached;
@@ -190,6 +195,10 @@ ChartWorker::Message ChartWorker::work(const Job& job)
     if (!chart.errorKey.empty() || chart.midi.empty()) {
         result.errorKey = chart.errorKey.empty() ? "mysong_error" : chart.errorKey;
         result.detail = chart.detail;
+        // A file that could not be read says nothing of its content (the share may answer again):
+        // without its digest the failure is not kept for the content, and the next scan tries anew.
+        if (result.errorKey == "mysong_error_unreadable")
+            result.hash.clear();
         return result;
     }
     result.kind = Message::Kind::Charted;

@@ -2,9 +2,12 @@
 // away from the frame loop: it reads and digests a file, skips the charting when the song cache
 // already holds a chart for that content, and otherwise runs the charter. It touches no game state:
 // everything it learns goes into a small locked queue that the main thread drains each frame.
+// Every read of a song waits at most the read deadline, so a file on a mount that stops answering
+// fails alone and the worker goes on with the other songs.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -32,9 +35,9 @@ public:
         std::function<ChartResult(const std::string& path, const std::function<void(float)>& progress,
                                   const std::atomic<bool>& cancel)>;
 
-    // The game's charter: the charting library (ChartWithLibrary.cpp).
-    static ChartResult ChartWithLibrary(const std::string& path, const std::function<void(float)>& progress,
-                                        const std::atomic<bool>& cancel);
+    // The game's charter: the charting library (ChartWithLibrary.cpp), reading the song with the
+    // same deadline on each read as the worker's digest.
+    static Charter LibraryCharter(std::chrono::milliseconds readDeadline);
 
     struct Job {
         std::string file;     // the name the player's file has in the folder
@@ -59,8 +62,11 @@ public:
     static std::string ChartFileName(const std::string& hash);
     // Files beyond this size are refused before they are read whole.
     static constexpr uintmax_t kMaxFileBytes = 400u * 1024u * 1024u;
+    // A read of a song file that takes longer is given up, and the song with it. A local disk
+    // answers in milliseconds; a slow network share still well within this.
+    static constexpr std::chrono::milliseconds kReadDeadline{10000};
 
-    explicit ChartWorker(Charter charter);
+    explicit ChartWorker(Charter charter, std::chrono::milliseconds readDeadline = kReadDeadline);
     // Stops the chart in progress and waits for the thread.
     ~ChartWorker();
     ChartWorker(const ChartWorker&) = delete;
@@ -81,6 +87,7 @@ private:
     static Message failedJob(const Job& job, const std::string& detail);
 
     Charter charter;
+    const std::chrono::milliseconds readDeadline;
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> jobs;

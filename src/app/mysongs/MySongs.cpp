@@ -40,6 +40,7 @@ struct State {
     bool indexLoaded = false;
     std::unique_ptr<ChartWorker> worker;
     ChartWorker::Charter charter;
+    std::chrono::milliseconds readDeadline = ChartWorker::kReadDeadline;
     platform::Ref<platform::GameObject> host;
 };
 
@@ -81,7 +82,7 @@ ChartWorker& worker()
     State& s = S();
     if (!s.worker)
         s.worker = std::make_unique<ChartWorker>(
-            s.charter ? s.charter : ChartWorker::Charter(ChartWorker::ChartWithLibrary));
+            s.charter ? s.charter : ChartWorker::LibraryCharter(s.readDeadline), s.readDeadline);
     return *s.worker;
 }
 
@@ -493,6 +494,13 @@ void MySongs::SetCharter(ChartWorker::Charter charter)
     State& s = S();
     s.worker.reset();
     s.charter = std::move(charter);
+}
+
+void MySongs::SetReadDeadline(std::chrono::milliseconds readDeadline)
+{
+    State& s = S();
+    s.worker.reset();
+    s.readDeadline = readDeadline;
 }
 
 bool MySongs::Idle()

@@ -73,6 +73,8 @@ public:
 
     // Tests chart with a charter of their own; an empty one restores the charting library.
     static void SetCharter(ChartWorker::Charter charter);
+    // How long one read of a song file may take before the song fails (tests shorten it).
+    static void SetReadDeadline(std::chrono::milliseconds readDeadline);
     // The worker has nothing left to do or to hand over.
     static bool Idle();
     // What the worker reported that the main thread has not applied yet.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,9 @@ Md5Digest Md5(std::string_view text);
 // MD5 of a file's bytes, read a block at a time so a song file of hundreds of MB is never held
 // whole; false when the file cannot be opened or read to its end.
 bool Md5File(const std::string& path, Md5Digest& out);
+// MD5 of what read gives until it gives 0 (it fills into with at most most bytes and returns how
+// many, or a negative number on a failure); false when a read failed.
+bool Md5Reads(const std::function<long long(uint8_t* into, size_t most)>& read, Md5Digest& out);
 
 // HMAC-SHA256 of text under key, as 64 lower-case hex digits.
 std::string HmacSha256Hex(std::string_view key, std::string_view text);

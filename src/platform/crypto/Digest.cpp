@@ -62,15 +62,25 @@ bool Md5File(const std::string& path, Md5Digest& out)
         ::close(fd);
         return false;
     }
+    return Md5Reads(
+        [&file](uint8_t* into, size_t most) -> long long {
+            const size_t got = std::fread(into, 1, most, file.get());
+            return got == 0 && std::ferror(file.get()) ? -1 : static_cast<long long>(got);
+        },
+        out);
+}
+
+bool Md5Reads(const std::function<long long(uint8_t* into, size_t most)>& read, Md5Digest& out)
+{
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
         throw CipherError("MD5 digest failed");
     std::vector<uint8_t> block(1 << 20);
-    size_t got = 0;
-    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0)
-        if (EVP_DigestUpdate(context.get(), block.data(), got) != 1)
+    long long got = 0;
+    while ((got = read(block.data(), block.size())) > 0)
+        if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(got)) != 1)
             throw CipherError("MD5 digest failed");
-    if (std::ferror(file.get()))
+    if (got < 0)
         return false;
     unsigned int size = 0;
     if (EVP_DigestFinal_ex(context.get(), out.data(), &size) != 1 || size != out.size())
