@@ -11,7 +11,7 @@ if [ -x "$BIN_DIR/tambrel-services" ] && [ -d assets/fixture ]; then
   DATA="${XDG_RUNTIME_DIR:-/tmp}/tambrel-services-$PORT"
   mkdir -p "$DATA"
   "$BIN_DIR/tambrel-services" --port "$PORT" --fixture assets/fixture --catalogue assets/Data --media assets \
-    --db "$DATA/services.sqlite" >"$DATA/services.out" 2>"$DATA/services.log" &
+    --db "$DATA/services.sqlite" --access-log - >"$DATA/services.out" 2>"$DATA/services.log" &
   SERVICES_PID=$!
   trap 'kill $SERVICES_PID 2>/dev/null || true' EXIT
   # The services print "listening on 127.0.0.1:PORT" once they accept connections.

@@ -49,6 +49,7 @@ struct Api::Impl {
     Impl(const ServicesOptions& options, const Catalogue& catalogue, const Fixture& fixture)
         : options(options), catalogue(catalogue), fixture(fixture),
           dbHandle(Database::open(options.dbPath, options.dbConnections)), db(*dbHandle),
+          hashes(static_cast<size_t>(options.hashThreads)),
           sessions(db, SessionRules{std::chrono::hours(24) * options.sessionDays, options.sessionsPerUser}),
           scores(db, catalogue, options.pageSize), facebook(facebookSettings(options)),
           accounts(db, sessions, scores, hashes, facebook, accountRules(options))
@@ -109,10 +110,13 @@ ApiReply Api::handle(const ApiRequest& request)
     const std::string action = request.getOr("action");
     Impl& s = *impl_;
     try {
+        // The most frequent read of all: its text is kept between requests, so answering it builds no JSON.
         if (action == "get_data_state") {
-            Json body = Json::object();
-            body["data"] = s.fixture.dataState();
-            return makeReply(200, body);
+            std::shared_ptr<const std::string> state = s.fixture.dataStateText();
+            ApiReply reply;
+            reply.body.reserve(state->size() + 10);
+            reply.body.append("{\"data\":").append(*state).append("}");
+            return reply;
         }
         if (action == "get_list_songs")
             return makeReply(200, s.catalogue.reply(SongKind::Song, request, s.options.cataloguePageSize));
@@ -177,6 +181,11 @@ void Api::recordClick(const Fields& query)
             .bind(5, text)
             .run();
     });
+}
+
+Database& Api::database()
+{
+    return impl_->db;
 }
 
 Json Api::clicks()

@@ -11,6 +11,7 @@
 namespace services {
 
 class Catalogue;
+class Database;
 class Fixture;
 struct ServicesOptions;
 
@@ -30,6 +31,8 @@ public:
     bool setLocked(const std::string& userName, bool locked);
     void recordClick(const Fields& query);
     Json clicks();
+    // The database the actions use, for the state the instances share beside them.
+    Database& database();
 
 private:
     struct Impl;

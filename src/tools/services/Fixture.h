@@ -5,6 +5,7 @@
 
 #include "tools/services/Json.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,7 +16,8 @@ namespace services {
 
 class Fixture {
 public:
-    explicit Fixture(std::string dir) : dir_(std::move(dir)) {}
+    explicit Fixture(std::string dir);
+    ~Fixture();
 
     const std::string& dir() const { return dir_; }
     std::string houseMediaDir() const { return dir_ + "/house_ads"; }
@@ -24,9 +26,12 @@ public:
     std::optional<Json> readJson(const std::string& name) const;
 
     Json config() const;
-    // Read on every request, so an edit of data_state.json counts at once; an override set through
-    // the admin endpoint wins until it is cleared.
+    // An edit of data_state.json counts as soon as the folder's watch has seen it (at once, for a
+    // person); an override set through the admin endpoint wins until it is cleared.
     Json dataState() const;
+    // The same as JSON text, kept from one request to the next until the file or the override
+    // changes.
+    std::shared_ptr<const std::string> dataStateText() const;
     void overrideDataState(std::optional<Json> state);
 
     Json adsRules() const;
@@ -42,12 +47,21 @@ private:
     };
     struct Parsed {
         Stamp stamp;
+        std::uint64_t change = 0;          // the watch's count of changes when the file was read
         std::shared_ptr<const Json> value; // null: the file is not JSON
     };
+    class Watch;
     std::string dir_;
+    std::unique_ptr<Watch> watch_;
     mutable std::mutex mutex_;
     mutable std::map<std::string, Parsed> parsed_;
     std::shared_ptr<const Json> dataStateOverride_;
+    mutable std::shared_ptr<const std::string> dataStateText_;
+    mutable std::shared_ptr<const Json> dataStateTextOf_; // the value dataStateText_ was written from
+
+    // DIR/name parsed, shared with the cache; null when missing or not JSON.
+    std::shared_ptr<const Json> readParsed(const std::string& name) const;
+    std::shared_ptr<const Json> dataStateValue() const;
 };
 
 } // namespace services

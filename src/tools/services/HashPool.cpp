@@ -1,12 +1,24 @@
 // HashPool: a fixed set of threads over a locked queue of jobs.
 #include "tools/services/HashPool.h"
 
+#include <sched.h>
+
 namespace services {
+
+size_t HashPool::usableCores()
+{
+    // The cores this process may run on, so an instance pinned to a few of them (taskset, a
+    // container's CPU set) does not start a hash for every core of the machine.
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 HashPool::HashPool(size_t threads)
 {
     if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
+        threads = usableCores();
     for (size_t i = 0; i < threads; ++i)
         threads_.emplace_back([this] { serve(); });
 }

@@ -15,7 +15,7 @@ namespace services {
 
 class HashPool {
 public:
-    // threads 0: one a core.
+    // threads 0: one for each core this process may run on.
     explicit HashPool(size_t threads = 0);
     ~HashPool();
     HashPool(const HashPool&) = delete;
@@ -29,6 +29,8 @@ public:
         post([&task] { task(); });
         return result.get();
     }
+
+    static size_t usableCores();
 
 private:
     void post(std::function<void()> job);

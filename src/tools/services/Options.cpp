@@ -23,10 +23,14 @@ const char* const kServicesUsage =
     "                        [--max-connections N] [--header-seconds N] [--idle-worker-seconds N]\n"
     "                        [--body-seconds N] [--body-grace-seconds N] [--min-body-bytes-per-second N]\n"
     "                        [--accounts-per-network-hour N] [--facebook-graph URL] [--facebook-app-id ID]\n"
+    "                        [--hash-threads N] [--access-log FILE|-]\n"
     "Serves the game's web API under /<server>/<root-folder>/index.php, media under /api/,\n"
     "the ads rules under /adsmanager/ and house ads under /zelvaneads/, on 127.0.0.1 unless\n"
     "--listen names another address. --db takes an SQLite file (the default keeps everything in\n"
-    "memory) or a PostgreSQL address, which any number of instances may share.\n"
+    "memory) or a PostgreSQL address, which any number of instances may share. --hash-threads\n"
+    "sizes the password-hash pool (default: the cores this instance may run on; share the cores\n"
+    "out when several instances run on one machine). --access-log writes one line a request to a\n"
+    "file or to stderr (\"-\"); it is off by default.\n"
     "       tambrel-services migrate --from FILE.sqlite --to postgresql://...\n"
     "copies an SQLite file into PostgreSQL and compares the two.\n";
 
@@ -80,7 +84,9 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
                                                 "--idle-worker-seconds",
                                                 "--accounts-per-network-hour",
                                                 "--facebook-graph",
-                                                "--facebook-app-id"};
+                                                "--facebook-app-id",
+                                                "--hash-threads",
+                                                "--access-log"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--help" || flag == "-h") {
@@ -108,6 +114,7 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
     text("--db", options.dbPath);
     text("--faults", options.faultsFile);
     text("--public-url", options.publicUrl);
+    text("--access-log", options.accessLog);
     while (!options.publicUrl.empty() && options.publicUrl.back() == '/')
         options.publicUrl.pop_back();
 
@@ -163,6 +170,7 @@ std::optional<ServicesOptions> parseServicesOptions(const std::vector<std::strin
          [&](long long v) { options.accountsPerNetworkHour = static_cast<int>(v); }},
         {"--max-connections", 1, 100000, [&](long long v) { options.maxConnections = static_cast<int>(v); }},
         {"--header-seconds", 1, 3600, [&](long long v) { options.headerSeconds = static_cast<int>(v); }},
+        {"--hash-threads", 0, 1024, [&](long long v) { options.hashThreads = static_cast<int>(v); }},
         {"--body-seconds", 1, 3600, [&](long long v) { options.bodySeconds = static_cast<int>(v); }},
         {"--body-grace-seconds", 1, 3600,
          [&](long long v) { options.bodyGraceSeconds = static_cast<int>(v); }},

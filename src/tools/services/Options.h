@@ -46,6 +46,9 @@ struct ServicesOptions {
     std::string facebookDevTokenKey =
         "tambrel-local-facebook"; // new accounts from one network (IPv4 /24, IPv6 /64) an hour
     int pbkdf2Iterations = 100000;
+    // Password hashes worked out at once; 0: one a core this instance may run on.
+    int hashThreads = 0;
+    std::string accessLog; // one line a request: empty for none, "-" for stderr, else a file
 };
 
 extern const char* const kServicesUsage;

@@ -99,6 +99,17 @@ constexpr const char* kSqliteSchema = R"sql(
         query TEXT NOT NULL DEFAULT '',
         at INTEGER NOT NULL DEFAULT (strftime('%s','now'))
     );
+    CREATE TABLE IF NOT EXISTS request_summary (
+        action TEXT NOT NULL,
+        status INTEGER NOT NULL,
+        requests INTEGER NOT NULL,
+        last_ms INTEGER NOT NULL,
+        PRIMARY KEY (action, status)
+    );
+    CREATE TABLE IF NOT EXISTS admin_state (
+        name TEXT PRIMARY KEY,
+        value TEXT NOT NULL
+    );
 )sql";
 
 // PostgreSQL: the same tables; names compare without letter case through the lower(user_name)
@@ -182,6 +193,17 @@ constexpr const char* kPostgresSchema = R"sql(
         device_id TEXT NOT NULL DEFAULT '',
         query TEXT NOT NULL DEFAULT '',
         at BIGINT NOT NULL DEFAULT EXTRACT(EPOCH FROM now())::BIGINT
+    );
+    CREATE TABLE IF NOT EXISTS request_summary (
+        action TEXT NOT NULL,
+        status INTEGER NOT NULL,
+        requests BIGINT NOT NULL,
+        last_ms BIGINT NOT NULL,
+        PRIMARY KEY (action, status)
+    );
+    CREATE TABLE IF NOT EXISTS admin_state (
+        name TEXT PRIMARY KEY,
+        value TEXT NOT NULL
     );
 )sql";
 

@@ -1,8 +1,10 @@
-// Server: routes, the API key check, faults, the request log and one stderr line per request.
+// Server: routes, the API key check, faults, the request log, the access log and the shared summary.
 #include "tools/services/Server.h"
 
+#include "tools/services/AccessLog.h"
 #include "tools/services/Api.h"
 #include "tools/services/Catalogue.h"
+#include "tools/services/Database.h"
 #include "tools/services/Faults.h"
 #include "tools/services/Fixture.h"
 #include "tools/services/GuardedServer.h"
@@ -11,6 +13,8 @@
 #include "tools/services/Media.h"
 #include "tools/services/Passwords.h"
 #include "tools/services/Request.h"
+#include "tools/services/RequestLog.h"
+#include "tools/services/SharedState.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -39,8 +43,6 @@ constexpr size_t kRequestLogSize = 500;
 // A request body may be this large, a form of the game's included (a sign-up carries the whole
 // progress of the device).
 constexpr size_t kPayloadLimit = 8 * 1024 * 1024;
-// What the admin log keeps of one request, so 500 entries stay small whatever was sent.
-constexpr size_t kLoggedFields = 32;
 
 // Each request runs start to end on one worker thread, so the logger can read what the handler
 // noted about it here.
@@ -58,6 +60,17 @@ Json errorBody(const char* error)
     Json body = Json::object();
     body["error"] = error;
     return body;
+}
+
+// Runs an admin action that uses the database; a database that cannot answer gets a 500, not a crash.
+template <typename Work> void withDatabase(httplib::Response& res, Work work)
+{
+    try {
+        work();
+    } catch (const DatabaseError& error) {
+        std::fprintf(stderr, "database error in admin: %s\n", printable(error.what()).c_str());
+        sendJson(res, 500, errorBody("server_error"));
+    }
 }
 
 std::string escapeRegex(const std::string& text)
@@ -97,62 +110,6 @@ std::string queryText(const httplib::Request& req)
     return at == std::string::npos ? std::string() : req.target.substr(at + 1);
 }
 
-std::string clip(std::string_view text)
-{
-    if (text.size() <= kLoggedText)
-        return std::string(text);
-    return std::string(text.substr(0, kLoggedText)) + "...";
-}
-
-bool isPasswordKey(std::string_view key)
-{
-    return key.size() == 3 && std::tolower(static_cast<unsigned char>(key[0])) == 'p' &&
-           std::tolower(static_cast<unsigned char>(key[1])) == 'w' &&
-           std::tolower(static_cast<unsigned char>(key[2])) == 'd';
-}
-
-// The account record of a sign-in as logged: its top-level fields only, a password in any spelling
-// hidden, nested values named by their kind. A record that does not parse is hidden whole, since
-// its password cannot be told apart.
-std::string userForLog(const std::string& text)
-{
-    std::optional<ClientJson> user = parseClientJson(text);
-    if (!user || !user->is_object())
-        return "<hidden>";
-    Json shown = Json::object();
-    for (const auto& [key, value] : user->items()) {
-        if (shown.size() >= kLoggedFields)
-            break;
-        if (isPasswordKey(key))
-            shown[clip(key)] = "<hidden>";
-        else if (value.is_structured())
-            shown[clip(key)] = value.is_object() ? "<object>" : "<array>";
-        else
-            shown[clip(key)] = value.is_string() ? Json(clip(value.get<std::string>())) : Json(value);
-    }
-    return dumpJson(shown);
-}
-
-// Form fields and query keys as logged for the admin endpoint: passwords never appear, and each
-// request keeps at most kLoggedFields short pairs.
-Json fieldsForLog(const Fields& fields)
-{
-    Json list = Json::array();
-    for (const Field& field : fields) {
-        if (list.size() >= kLoggedFields)
-            break;
-        std::string value;
-        if (isPasswordKey(field.key))
-            value = "<hidden>";
-        else if (field.key == "data_user")
-            value = userForLog(field.value);
-        else
-            value = clip(field.value);
-        list.push_back(Json::array({clip(field.key), value}));
-    }
-    return list;
-}
-
 // The admin endpoints answer only the operator's own tools: a browser page from elsewhere sends
 // its Origin, and a name rebound to 127.0.0.1 arrives with its own Host.
 bool isOwnHost(const std::string& host, int port)
@@ -179,7 +136,8 @@ struct ServicesServer::Impl {
     // The catalogue is read before the API is made, which seeds the demo players' scores of it.
     explicit Impl(ServicesOptions opts)
         : options(std::move(opts)), catalogue(options.catalogueDir, options.mediaDir),
-          fixture(options.fixtureDir), api(options, catalogue, fixture), http(connectionRules(options))
+          fixture(options.fixtureDir), api(options, catalogue, fixture), shared(api.database(), fixture),
+          accessLog(options.accessLog), http(connectionRules(options))
     {
         std::fprintf(stderr, "facebook sign-in: %s\n",
                      options.facebookGraphUrl.empty()
@@ -198,7 +156,6 @@ struct ServicesServer::Impl {
     bool checkApiKey(const httplib::Request& req, httplib::Response& res);
     // Applies the switch for action, if any; true when it has produced the answer.
     bool applyFault(const std::string& action, const std::string& server, httplib::Response& res);
-    void remember(Json entry);
     // The address clients reach the services at: the one given (a balancer's), else this instance's.
     std::string baseUrl() const
     {
@@ -209,13 +166,13 @@ struct ServicesServer::Impl {
     Catalogue catalogue;
     Fixture fixture;
     Api api;
+    SharedState shared;
     Faults faults;
+    RequestLog requestLog{kRequestLogSize};
+    AccessLog accessLog;
     GuardedServer http;
     std::atomic<bool> stopping{false};
     int port = -1;
-
-    std::mutex logMutex;
-    std::deque<Json> requestLog;
 };
 
 bool ServicesServer::Impl::checkApiKey(const httplib::Request& req, httplib::Response& res)
@@ -253,14 +210,6 @@ bool ServicesServer::Impl::applyFault(const std::string& action, const std::stri
     return false;
 }
 
-void ServicesServer::Impl::remember(Json entry)
-{
-    std::lock_guard lock(logMutex);
-    requestLog.push_back(std::move(entry));
-    while (requestLog.size() > kRequestLogSize)
-        requestLog.pop_front();
-}
-
 void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::string& body,
                                       httplib::Response& res)
 {
@@ -288,16 +237,13 @@ void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::st
         request.form = std::move(*form);
     }
     request.deviceId = request.getOr("deviceid");
-    Json entry = Json::object();
-    entry["server"] = clip(request.server);
-    entry["method"] = request.method;
-    entry["path"] = clip(req.path);
-    entry["action"] = clip(request.getOr("action"));
-    entry["apiKey"] = keyOk ? "valid" : (req.has_header("x-api-key") ? "wrong" : "missing");
-    entry["query"] = keyOk ? fieldsForLog(request.query) : Json::array();
-    entry["form"] = fieldsForLog(request.form);
-    entry["fields"] = request.query.size() + request.form.size();
-    remember(std::move(entry));
+    const std::string* action = findField(request.form, "action");
+    if (!action)
+        action = findField(request.query, "action");
+    requestLog.record(
+        {request.server, request.method, req.path, action ? std::string_view(*action) : "",
+         keyOk ? KeyState::Valid : (req.has_header("x-api-key") ? KeyState::Wrong : KeyState::Missing),
+         &request.query, &request.form});
 
     if (!checkApiKey(req, res))
         return;
@@ -347,17 +293,19 @@ void ServicesServer::Impl::routes()
         tAction = "-";
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    // One line per request; the path carries no query, so no value the game sent is written out. A
-    // request refused before routing (a malformed one) has no action or start of its own, so both
-    // are cleared after every line rather than left to the next request on the thread.
-    http.setLogger([](const httplib::Request& req, const httplib::Response& res) {
-        const bool timed = tRequestStart != std::chrono::steady_clock::time_point{};
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                        tRequestStart)
-                      .count();
-        std::fprintf(stderr, "%s %s %s %d %s\n", printable(req.method).c_str(), printable(req.path).c_str(),
-                     tAction.c_str(), res.status, timed ? (std::to_string(ms) + "ms").c_str() : "-");
-        tAction = "-";
+    // Every answer is counted for the summary and, when the operator asked for it, gets its access
+    // log line. A request refused before routing (a malformed one) has no action or start of its own,
+    // so both are cleared after every answer rather than left to the next request on the thread.
+    http.setLogger([this](const httplib::Request& req, const httplib::Response& res) {
+        shared.count(tAction, res.status);
+        if (accessLog.enabled()) {
+            const bool timed = tRequestStart != std::chrono::steady_clock::time_point{};
+            const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - tRequestStart)
+                                     .count();
+            accessLog.write(req.method, req.path, tAction, res.status, timed ? ms : -1);
+        }
+        tAction.assign("-");
         tRequestStart = {};
     });
 
@@ -477,18 +425,22 @@ void ServicesServer::Impl::routes()
                     sendJson(res, 200, faults.toJson());
                 }));
     http.Get("/__admin/requests", admin([this](const httplib::Request&, httplib::Response& res) {
-                 Json list = Json::array();
-                 {
-                     std::lock_guard lock(logMutex);
-                     for (const Json& entry : requestLog)
-                         list.push_back(entry);
-                 }
-                 sendJson(res, 200, list);
+                 res.status = 200;
+                 res.set_content(requestLog.toJsonText(), "application/json; charset=utf-8");
              }));
     http.Delete("/__admin/requests", admin([this](const httplib::Request&, httplib::Response& res) {
-                    std::lock_guard lock(logMutex);
                     requestLog.clear();
                     sendJson(res, 200, Json::array());
+                }));
+    // Every instance's answers by action and status, as the database holds them.
+    http.Get("/__admin/summary", admin([this](const httplib::Request&, httplib::Response& res) {
+                 withDatabase(res, [&] { sendJson(res, 200, shared.summary()); });
+             }));
+    http.Delete("/__admin/summary", admin([this](const httplib::Request&, httplib::Response& res) {
+                    withDatabase(res, [&] {
+                        shared.clearSummary();
+                        sendJson(res, 200, Json::array());
+                    });
                 }));
     http.Get("/__admin/clicks", admin([this](const httplib::Request&, httplib::Response& res) {
                  sendJson(res, 200, api.clicks());
@@ -502,12 +454,16 @@ void ServicesServer::Impl::routes()
                       sendJson(res, 400, errorBody("data_state_must_be_an_object"));
                       return;
                   }
-                  fixture.overrideDataState(*state);
-                  sendJson(res, 200, fixture.dataState());
+                  withDatabase(res, [&] {
+                      shared.setDataState(*state);
+                      sendJson(res, 200, fixture.dataState());
+                  });
               }));
     http.Delete("/__admin/data_state", admin([this](const httplib::Request&, httplib::Response& res) {
-                    fixture.overrideDataState(std::nullopt);
-                    sendJson(res, 200, fixture.dataState());
+                    withDatabase(res, [&] {
+                        shared.setDataState(std::nullopt);
+                        sendJson(res, 200, fixture.dataState());
+                    });
                 }));
     http.Post("/__admin/lock", admin([this, bodyJson](const httplib::Request& req, httplib::Response& res) {
                   std::optional<Json> body = bodyJson(req, res);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -139,23 +142,38 @@ TEST(ServicesAccess, TheRequestLogKeepsTheGamesKeyOrderAndHidesPasswords)
     EXPECT_EQ(logged.find(kTestApiKey), std::string::npos);
 }
 
-TEST(ServicesAccess, EachRequestIsOneStderrLineWithoutSecrets)
+TEST(ServicesAccess, TheAccessLogIsOneLineARequestWithoutSecretsWhereverItIsWritten)
 {
-    ServicesHarness services;
-    services.api("get_list_songs", {{"limitStart", "0"}});
-    services.apiPost(
-        "insert_user",
-        {{"jewels", "0"}, {"data_user", R"({"UserName":"bo","Pwd":"opensesame","type":"signup"})"}});
-    services.get("/api/songs/one.mid");
-    ASSERT_TRUE(services.stop());
+    struct Case {
+        std::vector<std::string> args;
+        bool toFile;
+        bool lines; // whether request lines are expected at all
+    };
+    for (const Case& c : std::vector<Case>{{{"--access-log", "-"}, false, true},
+                                           {{"--access-log", "{dir}/access.log"}, true, true},
+                                           {{}, false, false}}) {
+        ServicesHarness services(c.args);
+        services.api("get_list_songs", {{"limitStart", "0"}});
+        services.apiPost(
+            "insert_user",
+            {{"jewels", "0"}, {"data_user", R"({"UserName":"bo","Pwd":"opensesame","type":"signup"})"}});
+        services.get("/api/songs/one.mid");
+        ASSERT_TRUE(services.stop());
 
-    std::string log = services.stderrText();
-    EXPECT_NE(log.find("GET /sv2/api/zuzavaravud/index.php get_list_songs 200 "), std::string::npos) << log;
-    EXPECT_NE(log.find("POST /sv2/api/zuzavaravud/index.php insert_user 200 "), std::string::npos) << log;
-    EXPECT_NE(log.find("GET /api/songs/one.mid media 200 "), std::string::npos) << log;
-    EXPECT_EQ(log.find("opensesame"), std::string::npos);
-    EXPECT_EQ(log.find(kTestApiKey), std::string::npos);
-    EXPECT_EQ(log.find("deviceid"), std::string::npos) << "query strings are not logged";
+        std::string log = services.stderrText();
+        if (c.toFile) {
+            std::ifstream in(services.dir() / "access.log");
+            log.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string where = c.args.empty() ? "off" : c.args[1];
+        for (const char* line :
+             {"GET /sv2/api/zuzavaravud/index.php get_list_songs 200 ",
+              "POST /sv2/api/zuzavaravud/index.php insert_user 200 ", "GET /api/songs/one.mid media 200 "})
+            EXPECT_EQ(log.find(line) != std::string::npos, c.lines) << where << ": " << line << "\n" << log;
+        EXPECT_EQ(log.find("opensesame"), std::string::npos) << where;
+        EXPECT_EQ(log.find(kTestApiKey), std::string::npos) << where;
+        EXPECT_EQ(log.find("deviceid"), std::string::npos) << where << ": query strings are not logged";
+    }
 }
 
 TEST(ServicesAccess, DeeplyNestedValuesNeverBringTheServicesDown)
@@ -225,7 +243,7 @@ TEST(ServicesAccess, PasswordsStayOutOfTheLogInAnySpelling)
 
 TEST(ServicesAccess, LogLinesNameOnlyTheirOwnRequest)
 {
-    ServicesHarness services;
+    ServicesHarness services({"--access-log", "-"});
     services.get(kIndex + ServicesHarness::deviceQuery() + "&action=x%0AGET%20/forged%20get_data_state%20200",
                  {{"x-api-key", kTestApiKey}});
     // A malformed request after an ordinary one on the same connection, so on the same worker.

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using namespace services;
 using namespace services::test;
@@ -102,14 +104,28 @@ TEST(ServicesDataState, TheFixtureFileIsServedUnderDataAndCanBeEditedLive)
     EXPECT_EQ(state["data"]["distanceShowRewardSaveMe"], 3);
     EXPECT_EQ(state["data"]["notifications"]["isLocalPush"], true);
 
+    // An edit counts once the fixture folder's watch has seen it: a moment, never a restart.
     std::ofstream(services.dir() / "fixture/data_state.json") << R"({"numSaveMe": -1})";
-    EXPECT_EQ(dumpJson(services.api("get_data_state").json()), R"({"data":{"numSaveMe":-1}})");
+    std::string edited;
+    for (int i = 0; i < 100 && edited != R"({"data":{"numSaveMe":-1}})"; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        edited = dumpJson(services.api("get_data_state").json());
+    }
+    EXPECT_EQ(edited, R"({"data":{"numSaveMe":-1}})");
+    // Edited again within the same second and to the same size, it still counts.
+    std::ofstream(services.dir() / "fixture/data_state.json") << R"({"numSaveMe": -2})";
+    for (int i = 0; i < 100 && edited != R"({"data":{"numSaveMe":-2}})"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        edited = dumpJson(services.api("get_data_state").json());
+    }
+    EXPECT_EQ(edited, R"({"data":{"numSaveMe":-2}})");
 
     ASSERT_EQ(services.postJson("/__admin/data_state", R"({"showRateApp": false})").status, 200);
     EXPECT_EQ(dumpJson(services.api("get_data_state").json()), R"({"data":{"showRateApp":false}})");
     EXPECT_EQ(services.postJson("/__admin/data_state", "[1]").status, 400);
     services.del("/__admin/data_state");
-    EXPECT_EQ(dumpJson(services.api("get_data_state").json()), R"({"data":{"numSaveMe":-1}})");
+    EXPECT_EQ(dumpJson(services.api("get_data_state").json()), R"({"data":{"numSaveMe":-2}})");
 }
 
 TEST(ServicesCatalogue, AnOffsetNearTheLargestIntegerGivesAnEmptyLastPage)
