@@ -10,6 +10,7 @@
 #include "menu/LeaderboardMenuTableView.h"
 #include "menu/MenuWidgets.h"
 #include "menu/SettingsTableView.h"
+#include "menu/SongFocusPanel.h"
 #include "menu/SongsTableView.h"
 #include "menu/TabsListMenu.h"
 #include "menu/UIBoxCalibration.h"
@@ -23,6 +24,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 
 using namespace platform;
@@ -68,7 +70,8 @@ void BuildMenuScene()
     RectTransform::Of(back->gameObject())->Stretch();
 
     // On a window wider than a phone the header and the tab bar keep their phone width in the middle;
-    // these bands carry their colour out to both edges.
+    // these bands carry their colour out to both edges. On a wide window the tab bar's band is the
+    // rail down the left edge.
     for (const bool top : {true, false}) {
         Image* band = image(top ? "HeaderBand" : "TabBarBand", canvas, kBar);
         band->raycastTarget = false;
@@ -77,11 +80,18 @@ void BuildMenuScene()
         rect->SetPivot({0.5f, top ? 1.0f : 0.0f});
         rect->SetSizeDelta({0, top ? kHeaderHeight : kTabBarHeight});
         rect->SetAnchoredPosition({0, 0});
+        if (!top)
+            LayoutSwitch::On(*canvasObject).Wide(*rect, [](RectTransform& rail, const ScreenLayout&) {
+                rail.SetAnchors({0, 0}, {0, 1});
+                rail.SetPivot({0, 0});
+                rail.SetSizeDelta({kRailWidth, -kHeaderHeight});
+                rail.SetAnchoredPosition({0, 0});
+            });
     }
 
     TabsListMenu* tabs = TabsListMenu::Create(canvas);
     Transform& pages = tabs->TabContent->transform();
-    SongsTableView::Create(pages.GetChild(0));
+    SongFocusPanel::Create(pages.GetChild(0), SongsTableView::Create(pages.GetChild(0)));
     AdventureTableView::Create(pages.GetChild(1));
     LeaderboardMenuTableView* leaderboard = LeaderboardMenuTableView::Create(pages.GetChild(2));
     SettingsTableView::Create(pages.GetChild(3));

@@ -20,6 +20,10 @@ namespace MenuWidgets {
 constexpr float kHeaderHeight = 150;
 constexpr float kTabBarHeight = 150;
 constexpr int kCorner = 24; // corner radius of the rounded plates
+// On a wide window the tabs stand in a rail down the left edge under the header, and the header's
+// parts reach out towards the window's edges.
+constexpr float kRailWidth = 210;
+constexpr float kWideMargin = 24;
 
 const platform::Color kInk = platform::Color::FromHex(0xFFFFFF);
 const platform::Color kInkSoft = platform::Color::FromHex(0xB8C0FF);

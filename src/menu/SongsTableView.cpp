@@ -917,10 +917,7 @@ void SongsTableView::keys()
     if (!tableView || indexRowFocus < 0 || UIAlert::IsShowing() || UILogin::IsShowing())
         return;
     if (Input::GetKeyDown(Key::Return)) {
-        if (BaseRow* row = tableView->GetRow(indexRowFocus); row && isSongRow(*row) && !isUnplayable(*row)) {
-            GameManager::dataSong = row->data.Clone();
-            SceneController::GotoScene("GamePlay");
-        }
+        playFocused();
         return;
     }
     const bool down = Input::GetKeyDown(Key::Down), up = Input::GetKeyDown(Key::Up);
@@ -937,6 +934,28 @@ void SongsTableView::keys()
                 playPreview(*row);
             return;
         }
+}
+
+SongsTableView::BaseRow* SongsTableView::focusedSongRow() const
+{
+    if (!tableView || indexRowFocus < 0)
+        return nullptr;
+    BaseRow* row = tableView->GetRow(indexRowFocus);
+    return row && isSongRow(*row) ? row : nullptr;
+}
+
+bool SongsTableView::canPlayFocused() const
+{
+    const BaseRow* row = focusedSongRow();
+    return row && !isUnplayable(*row);
+}
+
+void SongsTableView::playFocused()
+{
+    if (!canPlayFocused())
+        return;
+    GameManager::dataSong = focusedSongRow()->data.Clone();
+    SceneController::GotoScene("GamePlay");
 }
 
 void SongsTableView::onValueChanged()

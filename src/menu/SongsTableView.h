@@ -88,6 +88,13 @@ public:
     // The content position that puts row `index` on the focus line.
     float focusPosition(int index) const;
 
+    // The song row in focus, or null while the focus is on no song.
+    BaseRow* focusedSongRow() const;
+    // Whether the focused song can be played now (a song of the player's still charting cannot).
+    bool canPlayFocused() const;
+    // Opens the game with the focused song, as Enter or a touch on the focused row does.
+    void playFocused();
+
 private:
     void onServerAnswer(const Library::WebService::ResultNetwork& result);
     // A wheel turn jumps the content without the slowing a finger's fling has, so the list settles

@@ -10,6 +10,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -25,6 +26,7 @@ const Color kTabIdle(255 / 255.0f, 255 / 255.0f, 255 / 255.0f, 100 / 255.0f);
 const Color kTabSelected(255 / 255.0f, 246 / 255.0f, 6 / 255.0f, 100 / 255.0f);
 constexpr float kFadeTime = 0.3f;
 constexpr double kOpeningDelay = 100; // ms
+constexpr float kRailButtonHeight = 132, kRailGap = 16;
 
 // A tab button reacts when the finger lifts from it; taking the press is what makes it the object
 // that hears the lift.
@@ -61,6 +63,32 @@ void tint(Transform* button, Color color)
         return;
     if (Image* image = button->gameObject().GetComponent<Image>())
         image->color = color;
+}
+
+// A wide window: the tabs stack in a rail down the left edge, and the pages take the rest of the
+// window below the header.
+void placeForWideWindows(GameObject& tabs, GameObject& content, Image& bar, int count)
+{
+    LayoutSwitch& layout = LayoutSwitch::On(tabs);
+    layout.Wide(*RectTransform::Of(content), [](RectTransform& pages, const ScreenLayout&) {
+        pages.SetOffsetMin({kRailWidth, 0});
+    });
+    layout.Wide(*RectTransform::Of(bar.gameObject()), [](RectTransform& rail, const ScreenLayout&) {
+        rail.SetAnchors({0, 0}, {0, 1});
+        rail.SetPivot({0, 0});
+        rail.SetSizeDelta({kRailWidth, -kHeaderHeight});
+        rail.SetAnchoredPosition({0, 0});
+    });
+    const float step = kRailButtonHeight + kRailGap;
+    for (int i = 0; i < count && i < bar.transform().childCount(); ++i) {
+        const float y = (static_cast<float>(count - 1) / 2 - static_cast<float>(i)) * step;
+        layout.Wide(*RectTransform::Of(bar.transform().GetChild(i)->gameObject()),
+                    [y](RectTransform& button, const ScreenLayout&) {
+                        button.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+                        button.SetAnchoredPosition({0, y});
+                        button.SetSizeDelta({kRailWidth - 24, kRailButtonHeight});
+                    });
+    }
 }
 
 } // namespace
@@ -105,6 +133,7 @@ TabsListMenu* TabsListMenu::Create(Transform* canvas)
     }
     menu->TabBar = &bar->gameObject();
     menu->TabContent = content;
+    placeForWideWindows(*tabs, *content, *bar, static_cast<int>(menu->tabsName.size()));
     return menu;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -39,6 +40,7 @@ namespace {
 constexpr float kFrameSize = 136;
 constexpr float kNameGapToCounter = 12;
 constexpr float kAvatarSize = kFrameSize * MenuArt::kAvatarHole;
+constexpr float kWidePlayerWidth = 560; // the picture and the name on a wide window
 
 JSONNode user()
 {
@@ -224,6 +226,21 @@ UIMenu* UIMenu::Create(Transform* canvas)
 
     // The diamond counter grows leftwards from beside the stars; the name gives way to it.
     UpdateDiamonds* diamonds = UpdateDiamonds::Create(&header->transform(), -240);
+
+    // A wide window: the header spans the window, the player's name gets room for a long one.
+    LayoutSwitch::On(*header)
+        .Wide(*RectTransform::Of(*header),
+              [](RectTransform& rect, const ScreenLayout&) {
+                  rect.SetAnchors({0, 1}, {1, 1});
+                  rect.SetSizeDelta({-2 * kWideMargin, kHeaderHeight});
+              })
+        .Wide(*RectTransform::Of(player->gameObject()),
+              [](RectTransform& rect, const ScreenLayout&) {
+                  rect.SetSizeDelta({kWidePlayerWidth, 136});
+              })
+        .Wide(*RectTransform::Of(name->gameObject()), [](RectTransform& rect, const ScreenLayout&) {
+            rect.SetSizeDelta({kWidePlayerWidth - kFrameSize - 20, 80});
+        });
 
     auto* menu = header->AddComponent<UIMenu>();
     menu->avatarUser = avatar;
