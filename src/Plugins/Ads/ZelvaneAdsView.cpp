@@ -42,6 +42,16 @@ Text* text(GameObject* go, int size, FontStyle style, Color color, TextAnchor an
     return t;
 }
 
+// One line that shrinks down to minSize, then ends in an ellipsis.
+void fitOneLine(Text* t, int minSize)
+{
+    t->wrap = false;
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = minSize;
+    t->resizeTextMaxSize = t->fontSize;
+    t->ellipsis = true;
+}
+
 GameObject* button(const std::string& name, GameObject* parent, Vector2 centre, Vector2 size, Color color)
 {
     GameObject* go = part(name, parent, centre, size);
@@ -89,14 +99,23 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     Image* iconPicture = iconImage->AddComponent<Image>();
     iconPicture->color = Color(1, 1, 1, 0.1f);
     iconPicture->raycastTarget = false;
-    text(part("Name", info, {450, 380}, {480, 60}), 40, FontStyle::Bold, kInk, TextAnchor::MiddleLeft);
-    text(part("Description", info, {450, 300}, {480, 100}), 28, FontStyle::Normal, kInkSoft,
-         TextAnchor::UpperLeft);
+    // An app's name is one line, shrunk and then cut to fit; its description wraps and shrinks
+    // into the space above the install button.
+    Text* name =
+        text(part("Name", info, {450, 380}, {480, 60}), 40, FontStyle::Bold, kInk, TextAnchor::MiddleLeft);
+    fitOneLine(name, 26);
+    Text* description = text(part("Description", info, {450, 280}, {480, 140}), 28, FontStyle::Normal,
+                             kInkSoft, TextAnchor::UpperLeft);
+    description->resizeTextForBestFit = true;
+    description->resizeTextMinSize = 18;
+    description->resizeTextMaxSize = 28;
 
     GameObject* install = button("ButtonInstall", info, {360, 150}, {480, 100}, kInstall);
     GameObject* installLabel = GameObject::Create("Text", &install->transform());
     RectTransform::Of(*installLabel)->Stretch();
-    text(installLabel, 36, FontStyle::Bold, kInk, TextAnchor::MiddleCenter)->text = installText;
+    Text* installCaption = text(installLabel, 36, FontStyle::Bold, kInk, TextAnchor::MiddleCenter);
+    installCaption->text = installText;
+    fitOneLine(installCaption, 24);
 
     GameObject* close = button("ButtonClose", info, {650, 1210}, {90, 90}, kCloseBack);
     GameObject* sign = GameObject::Create("Image", &close->transform());
@@ -108,10 +127,12 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     RectTransform::Of(*count)->Stretch();
     text(count, 40, FontStyle::Bold, kInk, TextAnchor::MiddleCenter);
 
-    GameObject* policy = button("ButtonPolicy", info, {110, 50}, {180, 50}, Color(0, 0, 0, 0));
+    GameObject* policy = button("ButtonPolicy", info, {150, 50}, {260, 50}, Color(0, 0, 0, 0));
     GameObject* policyLabel = GameObject::Create("Text", &policy->transform());
     RectTransform::Of(*policyLabel)->Stretch();
-    text(policyLabel, 22, FontStyle::Normal, kInkSoft, TextAnchor::MiddleCenter)->text = policyText;
+    Text* policyCaption = text(policyLabel, 22, FontStyle::Normal, kInkSoft, TextAnchor::MiddleCenter);
+    policyCaption->text = policyText;
+    fitOneLine(policyCaption, 14);
     return root;
 }
 

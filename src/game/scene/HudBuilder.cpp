@@ -86,12 +86,13 @@ constexpr float kResultHeight = 1200;
 constexpr float kStarRowY = 436;
 constexpr float kStarSide = 64, kStarMiddle = 86; // the middle star is the big one
 constexpr float kStarSpacing = 120;
-constexpr float kResultScoreY = 348;
+constexpr float kResultScoreY = 350, kResultScoreHeight = 100;
 constexpr int kResultScoreFont = 84;
-constexpr float kBestY = 290;
+// Score, best and judgements stack with no box over the next.
+constexpr float kBestY = 277, kBestHeight = 42;
 // The song's ranking sits between the best score and the Next card: its list above, the own row below.
-constexpr float kJudgementsY = 232; // the run's accuracy, counts and timing, three lines
-constexpr float kRankingTop = 188, kRankingBottom = -205;
+constexpr float kJudgementsY = 214, kJudgementsHeight = 80; // accuracy, counts and timing: three lines
+constexpr float kRankingTop = 172, kRankingBottom = -205;
 constexpr float kResultButtonsY = -395;
 // The continue panel.
 constexpr float kContinueWidth = 620;
@@ -464,16 +465,17 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
     }
 
     Text* score = label("TextScore", p, "0", kResultScoreFont, Vector2(0.5f, 0.5f), Vector2(0, kResultScoreY),
-                        Vector2(kResultWidth - 60, 120));
+                        Vector2(kResultWidth - 60, kResultScoreHeight));
     score->gameObject().AddComponent<CountScoreComplete>();
     ui->totalScoreTxt = score;
-    Text* best =
-        label("TextBest", p, "", 34, Vector2(0.5f, 0.5f), Vector2(0, kBestY), Vector2(kResultWidth - 60, 50));
+    Text* best = label("TextBest", p, "", 34, Vector2(0.5f, 0.5f), Vector2(0, kBestY),
+                       Vector2(kResultWidth - 60, kBestHeight));
     best->color = kInkSoft;
     best->fontStyle = FontStyle::Normal;
+    oneLine(best, 24);
     ui->bestScoreTxt = best;
     Text* judgements = label("TextJudgements", p, "", 22, Vector2(0.5f, 0.5f), Vector2(0, kJudgementsY),
-                             Vector2(kResultWidth - 60, 90));
+                             Vector2(kResultWidth - 60, kJudgementsHeight));
     judgements->fontStyle = FontStyle::Normal;
     judgements->color = kInkSoft;
     judgements->resizeTextForBestFit = true;
