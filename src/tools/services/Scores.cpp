@@ -134,7 +134,7 @@ void Scores::mergeProgress(std::int64_t userId, SongKind kind, const ClientJson&
             .bind(3, idMusic)
             .bind(4, dumpJson(row.record))
             .bind(5, row.seq)
-            .run();
+            .runLater();
     }
 
     // Only a better score or more stars reach the rankings: at most one write a catalogue song.
@@ -224,7 +224,7 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
         .bind(4, score)
         .bind(5, star)
         .bind(6, nowMillis())
-        .run();
+        .runLater();
     const std::int64_t best = before ? std::max(before->first, score) : score;
     const std::int64_t bestStar = before ? std::max(before->second, star) : star;
     if (!*locked && (!before || best != before->first))
@@ -242,7 +242,7 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
         .bind(2, idMusic)
         .bind(3, best)
         .bind(4, bestStar)
-        .run();
+        .runLater();
 }
 
 void Scores::setCounted(std::int64_t userId, bool counted)
