@@ -17,7 +17,6 @@
 #include "app/store/Stored.h"
 #include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/net/Http.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -26,9 +25,7 @@
 #include "platform/ui/Text.h"
 #include "support/Soak.h"
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 using namespace gametest;
 using namespace platform;
@@ -580,28 +577,20 @@ TEST_F(ContinueOffer, TenMinutesOfOffersRunningOutLeaveNothingBehind)
         step(60);
         Canvas::BuildDrawList(720, 1280);
     };
-    // The result screen's requests meet their refusal in wall time, not game time: each reading waits
-    // until none is on its way and what a refusal starts (its timer, its routines) has run out, so
-    // both readings see the same settled screen.
-    const auto settled = [this] {
-        for (int i = 0; i < 5000 && Http::ActiveCount() > 0; ++i) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        step(60 * 5);
-        return testing_support::SoakReading::Take();
-    };
     const double start = Time::timeAsDouble;
     while (Time::timeAsDouble - start < 60 && !HasFatalFailure())
         run();
-    const testing_support::SoakReading first = settled();
+    const auto frame = [] { step(); };
+    const testing_support::SoakReading first =
+        testing_support::LeastOver(testing_support::kReadingFrames, frame);
     int runs = 0;
     while (Time::timeAsDouble - start < 600 && !HasFatalFailure()) {
         run();
         ++runs;
     }
     // Each run builds its scene afresh, so its texts are rendered anew.
-    testing_support::ExpectSteady(first, settled(), testing_support::Shown::Moving);
+    testing_support::ExpectSteady(first, testing_support::LeastOver(testing_support::kReadingFrames, frame),
+                                  testing_support::Shown::Moving);
     EXPECT_GT(runs, 50);
 }
 
