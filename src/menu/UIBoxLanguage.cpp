@@ -6,13 +6,17 @@
 #include "app/dialogs/FadeCanvas.h"
 #include "app/store/Language.h"
 #include "menu/LanguageTableView.h"
+#include "menu/MenuWidgets.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+
+#include <algorithm>
 
 using namespace platform;
 
@@ -79,6 +83,12 @@ UIBoxLanguage* UIBoxLanguage::Create(Transform* canvas)
     RectTransform::Of(*list)->Stretch({20, 24}, {20, 130});
     box->languages = LanguageTableView::Create(&list->transform(), title);
     box->panel = panel;
+    // A wide window is shorter than the phone design: the box keeps a margin above and below.
+    LayoutSwitch::On(*root).Wide(*RectTransform::Of(*card), [](RectTransform& rect,
+                                                               const ScreenLayout& layout) {
+        rect.SetSizeDelta({rect.sizeDelta().x,
+                           std::min(rect.sizeDelta().y, layout.canvasSize.y - 2 * MenuWidgets::kWideMargin)});
+    });
     panel->SetActive(false);
     return box;
 }

@@ -156,7 +156,6 @@ TEST_P(GameScreens, TheResultAfterAFall)
     look.Check("result-fall");
 }
 
-INSTANTIATE_TEST_SUITE_P(Portrait, GameScreens,
-                         ::testing::Values(Look{"en"}, Look{"ja"}, Look{"th"}, Look{"ru"}, Look{"vi"},
-                                           Look{"longest"}),
-                         [](const ::testing::TestParamInfo<Look>& info) { return NameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Portrait, GameScreens, ::testing::ValuesIn(LooksAt(720, 1280)), LookName());
+INSTANTIATE_TEST_SUITE_P(Landscape, GameScreens, ::testing::ValuesIn(LooksAt(1280, 720)), LookName());
+INSTANTIATE_TEST_SUITE_P(Desktop, GameScreens, ::testing::ValuesIn(LooksAt(1920, 1080)), LookName());

@@ -150,13 +150,20 @@ std::vector<Breach> FindBreaches(int windowWidth, int windowHeight, int& checked
         auto add = [&](const std::string& what) {
             breaches.push_back({pathOf(text->gameObject()), text->layout().params.text, what});
         };
+        // A row partly scrolled out of its viewport is cut by the viewport as it should be; what
+        // must hold then is that the viewport itself lies on the screen.
+        if (drawn.scrolled && drawn.clipped && !inside(box, drawn.clip)) {
+            if (std::string by = overrun(drawn.clip, screen, 0.5f); !by.empty())
+                add("in a list whose viewport runs off the screen by " + by);
+            continue;
+        }
         // An outline is drawn around the glyphs, outside a box fitted to the letters.
         const float tolerance = toleranceUnits + (text->outlineColor.a > 0 ? text->outlineWidth : 0);
         if (std::string by = overrun(ink, box, tolerance); !by.empty())
             add("past its box by " + by);
         if (std::string by = overrun(ink, screen, 0.5f); !by.empty())
             add("off the screen by " + by);
-        if (drawn.clipped && !(drawn.scrolled && !inside(box, drawn.clip)))
+        if (drawn.clipped)
             if (std::string by = overrun(ink, drawn.clip, 0.5f); !by.empty())
                 add("cut by a mask by " + by);
         // A graphic of the same layer drawn later over the letters hides them (a badge over a name);
