@@ -34,7 +34,7 @@ PLATFORM_TIERS = [
 # folder holds no sources, only the library that gathers its rooms, which stands above them all.
 ROOMS = {
     "app": ["store", "dialogs", "scene", "mysongs", "progress", "audio", "services", "ranking", "startup"],
-    "game": ["rules", "replay", "fx", "camera", "hud", "run", "ranking", "automation", "scene"],
+    "game": ["rules", "replay", "fx", "camera", "hud", "run", "screens", "ranking", "automation", "scene"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

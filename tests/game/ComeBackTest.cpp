@@ -8,7 +8,7 @@
 #include "app/startup/Init.h"
 #include "game/rules/RunReport.h"
 #include "game/run/ComeBack.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

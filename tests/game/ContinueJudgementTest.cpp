@@ -4,7 +4,7 @@
 #include "GameSceneFixture.h"
 
 #include "game/rules/RunReport.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 
 using namespace gametest;
 using namespace platform;

@@ -15,7 +15,7 @@
 #include "app/store/ConfigApp.h"
 #include "app/store/Language.h"
 #include "app/store/Stored.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

@@ -2,8 +2,8 @@
 // run, the pause panel, the result, and the continue offer above everything.
 #include "GameSceneFixture.h"
 
-#include "game/run/GamePlayTopScreen.h"
-#include "game/run/UIManager.h"
+#include "game/screens/GamePlayTopScreen.h"
+#include "game/screens/UIManager.h"
 
 using namespace gametest;
 

@@ -4,7 +4,7 @@
 #include "GameSceneFixture.h"
 
 #include "game/rules/RunRandom.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

@@ -4,7 +4,7 @@
 
 #include "game/hud/ComboText.h"
 #include "game/hud/HoldScreenText.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

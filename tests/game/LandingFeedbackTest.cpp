@@ -5,7 +5,7 @@
 
 #include "game/hud/HitErrorMeter.h"
 #include "game/hud/JudgementText.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -13,7 +13,7 @@
 #include "app/store/Language.h"
 #include "app/store/Stored.h"
 #include "game/ranking/LeaderboardTableView.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

@@ -5,8 +5,8 @@
 #include "game/run/LineWithoutHold.h"
 #include "game/run/SmokeEffect.h"
 #include "game/run/StarDiamondActive.h"
-#include "game/run/UIManager.h"
 #include "game/scene/DressingBuilder.h"
+#include "game/screens/UIManager.h"
 #include "platform/render/Camera.h"
 
 using namespace gametest;

@@ -8,7 +8,7 @@
 #include "game/automation/ReplayInput.h"
 #include "game/automation/ReplayRecorder.h"
 #include "game/rules/RunReport.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"

@@ -4,7 +4,7 @@
 #include "GameSceneFixture.h"
 
 #include "app/startup/Init.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"

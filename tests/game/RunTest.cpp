@@ -4,7 +4,7 @@
 
 #include "game/camera/FollowPlayer.h"
 #include "game/run/StarDiamondActive.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"

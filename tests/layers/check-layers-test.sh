@@ -76,8 +76,8 @@ plant src/Library/Download.cpp '#include "../app/store/ConfigApp.h"'
 expect "a relative include upward fails" fail 'src/Library/Download.cpp:1: includes "../app/store/ConfigApp.h"'
 
 fresh game-menu
-plant src/game/run/UIManager.cpp '#include "game/run/GameManager.h"' '  #  include "menu/UIMenu.h"'
-expect "the game including the menu fails" fail 'src/game/run/UIManager.cpp:2'
+plant src/game/screens/UIManager.cpp '#include "game/run/GameManager.h"' '  #  include "menu/UIMenu.h"'
+expect "the game including the menu fails" fail 'src/game/screens/UIManager.cpp:2'
 
 fresh charting-app
 plant src/Charting/AudioChart.cpp '#include "app/store/ConfigApp.h"'

@@ -15,7 +15,7 @@
 #include "app/startup/Init.h"
 #include "app/store/Stored.h"
 #include "game/ranking/LeaderboardTableView.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "menu/UILogin.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"

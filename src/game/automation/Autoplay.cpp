@@ -5,7 +5,7 @@
 #include "game/run/MovePlayer.h"
 #include "game/run/PlayerJump.h"
 #include "game/run/PoolObject.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/App.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"

@@ -6,9 +6,9 @@
 #include "game/rules/RunRandom.h"
 #include "game/rules/RunReport.h"
 #include "game/run/GameManager.h"
-#include "game/run/GamePlayTopScreen.h"
 #include "game/run/MovePlayer.h"
-#include "game/run/UIManager.h"
+#include "game/screens/GamePlayTopScreen.h"
+#include "game/screens/UIManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 

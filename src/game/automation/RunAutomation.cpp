@@ -18,7 +18,7 @@
 #include "game/run/MovePlayer.h"
 #include "game/run/PoolObject.h"
 #include "game/run/StarDiamondActive.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/App.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"

@@ -11,7 +11,7 @@
 #include "app/store/Language.h"
 #include "game/run/GameManager.h"
 #include "game/run/RunDriver.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"

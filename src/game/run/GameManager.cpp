@@ -15,7 +15,7 @@
 #include "game/run/PlayerJump.h"
 #include "game/run/PoolObject.h"
 #include "game/run/RunDriver.h"
-#include "game/run/UIManager.h"
+#include "game/run/RunScreens.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
@@ -255,8 +255,8 @@ void GameManager::PauseGame()
     if (isStartGame) {
         pauseRun();
     }
-    if (UIManager::Instance)
-        UIManager::Instance->ShowUIPause();
+    if (RunScreens::Current)
+        RunScreens::Current->ShowUIPause();
 }
 
 void GameManager::ResumeGame()
@@ -267,8 +267,8 @@ void GameManager::ResumeGame()
     if (isStartGame) {
         comeBack();
     }
-    if (UIManager::Instance)
-        UIManager::Instance->HideUIPause();
+    if (RunScreens::Current)
+        RunScreens::Current->HideUIPause();
 }
 
 void GameManager::CompleteGame()
@@ -279,8 +279,8 @@ void GameManager::CompleteGame()
     Timer::PerformWithDelay(
         1000,
         [](const auto&) {
-            if (UIManager::Instance)
-                UIManager::Instance->ShowUIComplete();
+            if (RunScreens::Current)
+                RunScreens::Current->ShowUIComplete();
         },
         1, this);
 }
@@ -294,8 +294,8 @@ void GameManager::GameOver()
     Timer::PerformWithDelay(
         1000,
         [](const auto&) {
-            if (UIManager::Instance)
-                UIManager::Instance->ShowUIGameover();
+            if (RunScreens::Current)
+                RunScreens::Current->ShowUIGameover();
         },
         1, this);
 }
@@ -306,8 +306,8 @@ void GameManager::ContinueGame()
         isPause = true;
         pauseRun();
     }
-    if (UIManager::Instance)
-        UIManager::Instance->ShowUIContinue();
+    if (RunScreens::Current)
+        RunScreens::Current->ShowUIContinue();
 }
 
 void GameManager::SaveMe()
@@ -320,8 +320,8 @@ void GameManager::SaveMe()
             piece->PlayerPos();
         }
     }
-    if (UIManager::Instance)
-        UIManager::Instance->clearCombo();
+    if (RunScreens::Current)
+        RunScreens::Current->clearCombo();
     if (HoldScreenText::Instance)
         HoldScreenText::Instance->ClearScore();
     if (_displayGame)

@@ -5,9 +5,9 @@
 #include "game/run/GameManager.h"
 #include "game/run/MovePlayer.h"
 #include "game/run/PoolObject.h"
+#include "game/run/RunScreens.h"
 #include "game/run/SmokeEffect.h"
 #include "game/run/StarDiamondActive.h"
-#include "game/run/UIManager.h"
 #include "platform/core/InterpolatedTransform.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
@@ -197,8 +197,8 @@ void PlayerJump::groundProbe()
         if (isHolding) {
             create = false;
             showChild(t, 3, true);
-            if (UIManager::Instance)
-                UIManager::Instance->addScoreHoldScreen();
+            if (RunScreens::Current)
+                RunScreens::Current->addScoreHoldScreen();
         } else {
             noHoldTrail();
         }

@@ -5,7 +5,7 @@
 #include "game/run/MovePlayer.h"
 #include "game/run/PlayerJump.h"
 #include "game/run/PoolObject.h"
-#include "game/run/UIManager.h"
+#include "game/run/RunScreens.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 
@@ -183,16 +183,16 @@ void PlayerJump::endHoldOnBeat(bool fingerDown)
     isJumping = true;
     hopFromTap = false;
     hopSpeed = speedJump;
-    if (UIManager::Instance)
-        UIManager::Instance->addTotalScore();
+    if (RunScreens::Current)
+        RunScreens::Current->addTotalScore();
 }
 
 void PlayerJump::judged(Grade grade, double errorMs)
 {
-    UIManager* ui = UIManager::Instance;
+    RunScreens* ui = RunScreens::Current;
     if (ui)
         ui->addJudgement(grade, errorMs);
-    automation::NoteJudgement(grade, errorMs, ui ? ui->countCombo : 0);
+    automation::NoteJudgement(grade, errorMs, ui ? ui->combo() : 0);
     if (grade == Grade::Perfect)
         onMeteor(GameManager::Instance && GameManager::Instance->onMeteor);
 }

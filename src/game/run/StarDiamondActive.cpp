@@ -4,7 +4,7 @@
 
 #include "Library/Timer.h"
 #include "app/store/Stored.h"
-#include "game/run/UIManager.h"
+#include "game/run/RunScreens.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -70,9 +70,9 @@ void StarDiamondActive::Update()
     if (m && !m->activeSelf() && !_evaluate) {
         _evaluate = true;
         numStars += 1;
-        if (UIManager::Instance) {
+        if (RunScreens::Current) {
             const float x = transform().position().x < 0 ? -315.0f : -140.0f;
-            UIManager::Instance->setStar(numStars, x, -640);
+            RunScreens::Current->setStar(numStars, x, -640);
         }
     }
 }

@@ -13,7 +13,7 @@
 #include "game/hud/frameCount.h"
 #include "game/ranking/LeaderboardTableView.h"
 #include "game/run/GameManager.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"

@@ -1,6 +1,6 @@
 // UIManager: the game scene's interface during a run (score, combos, hold points, progress, stars,
 // pause, back key). The end of a run is in UIManagerEndOfRun.cpp.
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 #include "platform/core/SingleInstance.h"
 
 #include "Library/Timer.h"
@@ -16,9 +16,9 @@
 #include "game/hud/JudgementText.h"
 #include "game/hud/ScoreText.h"
 #include "game/run/GameManager.h"
-#include "game/run/GamePlayTopScreen.h"
 #include "game/run/PoolObject.h"
 #include "game/run/RunDriver.h"
+#include "game/screens/GamePlayTopScreen.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -71,6 +71,7 @@ void UIManager::Awake()
 {
     // A new interface replaces one that is still around (a scene reloaded over itself).
     platform::TakeInstance(Instance, this);
+    RunScreens::Current = this;
 }
 
 void UIManager::OnDestroy()
@@ -78,6 +79,8 @@ void UIManager::OnDestroy()
     Input::SetSpaceIsTap(false);
     EventManager::RemoveEventListener("backPressed", backListener(this));
     platform::ReleaseInstance(Instance, this);
+    if (RunScreens::Current == this)
+        RunScreens::Current = nullptr;
 }
 
 void UIManager::Start()

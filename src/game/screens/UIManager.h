@@ -4,6 +4,7 @@
 
 #include "Library/TimerId.h"
 #include "game/rules/Judgement.h"
+#include "game/run/RunScreens.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/json/JSONNode.h"
@@ -20,7 +21,7 @@ class Image;
 class Text;
 } // namespace platform
 
-class UIManager : public platform::Behaviour {
+class UIManager : public platform::Behaviour, public RunScreens {
 public:
     static inline UIManager* Instance = nullptr;
 
@@ -72,27 +73,28 @@ public:
 
     // Reported by the piece for every landing it judges: the score and combo it makes, and what
     // the player is shown of it.
-    void addJudgement(judgement::Grade grade, double errorMs);
+    void addJudgement(judgement::Grade grade, double errorMs) override;
+    int combo() const override { return countCombo; }
     // Reported by the piece.
     void addScore();
     void addCombo();
-    void clearCombo();
-    void addScoreHoldScreen();
-    void addTotalScore();
+    void clearCombo() override;
+    void addScoreHoldScreen() override;
+    void addTotalScore() override;
     // Reported by the star: the icon that now flies into its slot, or null for index < 1.
-    platform::GameObject* setStar(int index, float x, float y);
+    platform::GameObject* setStar(int index, float x, float y) override;
 
-    void ShowUIPause();
-    void HideUIPause();
+    void ShowUIPause() override;
+    void HideUIPause() override;
     int CurrentScore() const { return totalScore; }
     int CurrentStar() const { return numStars; }
     void backPressed();
 
     // End of a run: the result screen (saves, reveals the stars, counts the score up, offers the
     // next song) and the continue offer after a fall.
-    void ShowUIComplete();
-    void ShowUIGameover();
-    void ShowUIContinue();
+    void ShowUIComplete() override;
+    void ShowUIGameover() override;
+    void ShowUIContinue() override;
     void HideUIContinue();
     // Result panel buttons.
     void Replay();

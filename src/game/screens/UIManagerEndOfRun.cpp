@@ -1,7 +1,7 @@
 // UIManager, the end of a run: the result screen (the save, the star reveal, the count-up, the next
 // song, the rate prompt, the adventure return) and the continue offer after a fall (countdown,
 // diamond price, rewarded video).
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 
 #include "Library/Download.h"
 #include "Library/Timer.h"

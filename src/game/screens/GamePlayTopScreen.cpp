@@ -1,8 +1,8 @@
 // GamePlayTopScreen: read from the interface's panels and the run controller's state.
-#include "game/run/GamePlayTopScreen.h"
+#include "game/screens/GamePlayTopScreen.h"
 
 #include "game/run/GameManager.h"
-#include "game/run/UIManager.h"
+#include "game/screens/UIManager.h"
 
 using namespace platform;
 
