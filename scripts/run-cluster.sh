@@ -9,6 +9,11 @@
 #
 # The lines it prints, for scripts that drive it: "balancer URL", "config FILE", "instance PID PORT"
 # and "database URL", then "ready". KEEP_CLUSTER_DIR=1 leaves its folder (logs, settings) behind.
+#
+# As on separate hosts, each part may have cores of its own: CLUSTER_INSTANCE_CPUS="0-1 2-3 …" (one
+# taskset list an instance, in order) and CLUSTER_SUPPORT_CPUS="8-11" (PostgreSQL and HAProxy). Each
+# instance hashes passwords on as many threads as it has cores: its own when pinned, else an equal
+# share of the machine's (a --hash-threads among the extra flags wins).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,14 +52,25 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 0' INT TERM
 
+read -r -a INSTANCE_CPUS <<<"${CLUSTER_INSTANCE_CPUS:-}"
+SUPPORT=()
+[ -z "${CLUSTER_SUPPORT_CPUS:-}" ] || SUPPORT=(taskset -c "$CLUSTER_SUPPORT_CPUS")
+HASHING=()
+if [ "${#INSTANCE_CPUS[@]}" = 0 ]; then
+  HASHING=(--hash-threads "$(( $(nproc) / COUNT > 0 ? $(nproc) / COUNT : 1 ))")
+fi
+
 # The database keeps every commit on disk before a client is told it succeeded.
-DATABASE="$(bash scripts/private-postgres.sh start "$WORK/pg" $$ -c shared_buffers=256MB)"
+DATABASE="$("${SUPPORT[@]}" bash scripts/private-postgres.sh start "$WORK/pg" $$ -c shared_buffers=256MB)"
 echo "database $DATABASE"
 
 BACKENDS=""
 for i in $(seq "$COUNT"); do
-  "$SERVICES" --port 0 --db "$DATABASE" --trusted-proxy 127.0.0.1 --public-url "http://127.0.0.1:$PORT" \
-    "${EXTRA[@]}" >"$WORK/instance$i.out" 2>"$WORK/instance$i.log" &
+  PIN=()
+  cpus="${INSTANCE_CPUS[$((i - 1))]:-}"
+  [ -z "$cpus" ] || PIN=(taskset -c "$cpus")
+  "${PIN[@]}" "$SERVICES" --port 0 --db "$DATABASE" --trusted-proxy 127.0.0.1 --public-url "http://127.0.0.1:$PORT" \
+    "${HASHING[@]}" "${EXTRA[@]}" >"$WORK/instance$i.out" 2>"$WORK/instance$i.log" &
   pid=$!
   PIDS+=("$pid")
   for _ in $(seq 100); do
@@ -93,7 +109,7 @@ backend services
     balance roundrobin
 $BACKENDS
 EOF
-haproxy -f "$WORK/haproxy.cfg" -db >"$WORK/haproxy.log" 2>&1 &
+"${SUPPORT[@]}" haproxy -f "$WORK/haproxy.cfg" -db >"$WORK/haproxy.log" 2>&1 &
 PIDS+=("$!")
 for _ in $(seq 50); do
   (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -54,27 +55,31 @@ void BM_BoundedRefusalOf150000Keys(benchmark::State& state)
 }
 BENCHMARK(BM_BoundedRefusalOf150000Keys)->Unit(benchmark::kMillisecond);
 
-// A catalogue of 60 songs and one account, in an SQLite file as the services keep it.
+// A catalogue of songs and one account, in an SQLite file as the services keep it.
 struct Account {
+    int songs;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tambrel-bench-sync-" + std::to_string(getpid()));
-    std::string songsDir = (std::filesystem::create_directories(dir), writeCatalogue(dir));
+    std::string songsDir = (std::filesystem::create_directories(dir), writeCatalogue(dir, songs));
     services::Catalogue catalogue{songsDir, ""};
-    std::unique_ptr<services::Database> db = services::Database::open((dir / "db.sqlite").string());
+    // TAMBREL_SYNC_DATABASE names an empty PostgreSQL database to measure instead of the SQLite file.
+    std::unique_ptr<services::Database> db = services::Database::open(
+        std::getenv("TAMBREL_SYNC_DATABASE") ? std::string(std::getenv("TAMBREL_SYNC_DATABASE"))
+                                             : (dir / "db.sqlite").string());
     std::unique_ptr<services::Scores> scores;
     std::int64_t userId = 0;
 
-    static std::string writeCatalogue(const std::filesystem::path& dir)
+    static std::string writeCatalogue(const std::filesystem::path& dir, int songs)
     {
         std::ofstream data(dir / "data");
         data << R"({"data": [)";
-        for (int song = 1; song <= 60; ++song)
+        for (int song = 1; song <= songs; ++song)
             data << (song > 1 ? "," : "") << R"({"IdMusic": ")" << song << R"("})";
         data << "]}";
         return dir.string();
     }
 
-    Account()
+    explicit Account(int songs) : songs(songs)
     {
         services::createSchema(*db);
         scores = std::make_unique<services::Scores>(*db, catalogue, 20);
@@ -89,12 +94,14 @@ struct Account {
     ~Account() { std::filesystem::remove_all(dir); }
 };
 
+// The argument is the catalogue's size: every song of it gets a record, the rest repeat them.
 void BM_SyncOfTenThousandRecords(benchmark::State& state)
 {
-    Account account;
+    const int songs = static_cast<int>(state.range(0));
+    Account account(songs);
     services::Json records = services::Json::array();
     for (int i = 0; i < 10000; ++i)
-        records.push_back({{"IdMusic", std::to_string(i % 60 + 1)},
+        records.push_back({{"IdMusic", std::to_string(i % songs + 1)},
                            {"IsUnlock", 1},
                            {"IsPlay", i},
                            {"star", i % 4},
@@ -109,6 +116,6 @@ void BM_SyncOfTenThousandRecords(benchmark::State& state)
             [&] { account.scores->mergeProgress(account.userId, services::SongKind::Song, *parsed); });
     }
 }
-BENCHMARK(BM_SyncOfTenThousandRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncOfTenThousandRecords)->Arg(60)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -37,6 +37,11 @@ constexpr double FewestTaps = 70, MostTaps = 180;
 constexpr double KickRadiusSeconds = 0.03;
 constexpr double OffBeatKick = 1.35;
 constexpr size_t AlignBeats = 8; // beats on either side whose attacks place a beat
+constexpr double LongestBarSeconds = 2, BarWeight = 0.5;
+// How far a stretch of beats may have strayed from the attacks, in beats, and how much harder the
+// attacks must strike where it is brought back.
+constexpr double MostOffBeat = 0.2;
+constexpr double HarderElsewhere = 1.3;
 // The onsets must recur this much more plainly at one and a half (or two thirds of) the tracker's
 // period to move it there, over two bars. On the real-song set: 3.0 times where the tracker had
 // locked on two beats in three, at most 0.35 elsewhere.
@@ -260,7 +265,13 @@ Pulse FindPulse(const std::vector<float>& curve, double hopSeconds)
     // Between steps the true period lies where a parabola through the three values peaks.
     const double a = ac[lag - 1], b = ac[lag], c = ac[lag + 1];
     pulse.periodSeconds = (double(lag) + PeakShift(a, b, c)) * hopSeconds;
+    // How plainly the song repeats: at the beat, or at the bar where the beats between are soft (a
+    // waltz at 165 that accents its bar repeated 0.75 at 1.1 s and not at all at its beat). A bar
+    // counts half: a pad's slow swells repeat at 0.12 somewhere up to 2 s, songs' bars at 0.40
+    // and more, and the beat of every song but that waltz at 0.22 and more.
     pulse.periodicity = b;
+    for (size_t l = shortest; l < ac.size() && double(l) * hopSeconds <= LongestBarSeconds; ++l)
+        pulse.periodicity = std::max(pulse.periodicity, BarWeight * ac[l]);
 
     std::vector<float> sorted;
     sorted.reserve(n);
@@ -349,6 +360,72 @@ double peakNear(const std::vector<float>& curve, double hopSeconds, double t, do
            hopSeconds;
 }
 
+// The strongest value of a curve within a step of t, over the curve's mean.
+double strikeAt(const std::vector<float>& curve, double mean, double hopSeconds, double t)
+{
+    const long i = std::lround(t / hopSeconds);
+    double best = 0;
+    for (long k = std::max(0L, i - 1); k <= std::min(long(curve.size()) - 1, i + 1); ++k)
+        best = std::max(best, double(curve[size_t(k)]));
+    return mean > 0 ? best / mean : 0;
+}
+
+// The tracker's beats drift off the attacks for a stretch now and then, further than the attacks'
+// own alignment reaches (a fifth of a beat, where the tempo wavers). Each beat moves by the shift,
+// within that fifth, at which its own and its neighbours' beats strike hardest on the onsets and the
+// kick together, when that is plainly harder than where they are. The shift must lie inside the
+// range: one at its edge leans towards a sixteenth, which is no beat.
+void backOnTheBeat(std::vector<double>& beats, const AudioFeatures& f, double period)
+{
+    const double hop = f.hopSeconds;
+    const long reach = long(std::floor(MostOffBeat * period / hop));
+    if (reach < 2 || beats.size() < 2 * AlignBeats + 1 || f.kick.size() != f.onset.size())
+        return;
+    double onsetMean = 0, kickMean = 0;
+    for (size_t i = 0; i < f.onset.size(); ++i)
+        onsetMean += f.onset[i], kickMean += f.kick[i];
+    onsetMean /= double(f.onset.size());
+    kickMean /= double(f.kick.size());
+    // strike[i][k]: beat i moved by k - reach steps.
+    const size_t shifts = size_t(2 * reach + 1);
+    std::vector<double> strike(beats.size() * shifts);
+    for (size_t i = 0; i < beats.size(); ++i)
+        for (size_t k = 0; k < shifts; ++k) {
+            const double t = beats[i] + double(long(k) - reach) * hop;
+            strike[i * shifts + k] =
+                strikeAt(f.onset, onsetMean, hop, t) + strikeAt(f.kick, kickMean, hop, t);
+        }
+    std::vector<double> moved(beats.size(), 0.0), sum(shifts);
+    for (size_t i = 0; i < beats.size(); ++i) {
+        std::fill(sum.begin(), sum.end(), 0.0);
+        for (size_t j = i >= AlignBeats ? i - AlignBeats : 0; j < std::min(beats.size(), i + AlignBeats + 1);
+             ++j)
+            for (size_t k = 0; k < shifts; ++k)
+                sum[k] += strike[j * shifts + k];
+        // The middle of the top (a strike spans three steps of it), which must lie inside the range.
+        const double top = *std::max_element(sum.begin(), sum.end());
+        size_t first = 0, last = shifts - 1;
+        while (sum[first] < top)
+            ++first;
+        while (sum[last] < top)
+            --last;
+        const size_t best = (first + last) / 2;
+        const bool inside = first >= 1 && last + 2 <= shifts;
+        if (inside && top > HarderElsewhere * sum[size_t(reach)])
+            moved[i] = double(long(best) - reach) * hop;
+    }
+    for (size_t i = 0; i < beats.size(); ++i)
+        beats[i] += moved[i];
+    // Where a stretch meets the rest, a beat whose neighbours were half of each kind may stay
+    // behind, out of line with the beats on either side: it goes between them.
+    for (size_t i = 1; i + 1 < beats.size(); ++i) {
+        const double middle = (beats[i - 1] + beats[i + 1]) / 2;
+        const bool steady = std::abs(beats[i + 1] - beats[i - 1] - 2 * period) < period / 8;
+        if (steady && std::abs(beats[i] - middle) > period / 8)
+            beats[i] = middle;
+    }
+}
+
 } // namespace
 
 std::vector<double> TrackBeats(const AudioFeatures& f)
@@ -373,7 +450,7 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
         wanted *= 2;
     else if (wanted > MostTaps)
         wanted /= 2;
-    if (wanted != bpm)
+    if (wanted > 0)
         beats = qmBeats(sounding, begin, hop, wanted);
     if (beats.size() < 4)
         return beats;
@@ -410,6 +487,8 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
             for (size_t i = 0; i + 1 < beats.size(); ++i)
                 beats[i] = (beats[i] + beats[i + 1]) / 2;
     }
+
+    backOnTheBeat(beats, f, period);
 
     // The tracker's curve peaks 13 to 25 ms into an attack, by its shape; the spectral flux at its
     // start. Each beat moves by the median distance to the attacks of its own and its neighbours'

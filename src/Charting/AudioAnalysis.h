@@ -48,7 +48,7 @@ double PeakShift(double a, double b, double c);
 // How plainly an onset curve repeats: its one tempo over the whole song and how sure that is.
 struct Pulse {
     double periodSeconds = 0; // the beat a listener taps, 70 to 180 a minute
-    double periodicity = 0;   // the curve's autocorrelation at that period, -1..1
+    double periodicity = 0;   // the autocorrelation at that period or at a bar of up to 2 s, -1..1
     double sharpness = 0;     // mean of the strongest 5 % of the curve over its median
 };
 Pulse FindPulse(const std::vector<float>& curve, double hopSeconds);

@@ -607,9 +607,42 @@ void SongsTableView::insertRowLast()
         return;
     RowOptions last;
     last.id = "row_last";
-    last.rowHeight = rowHeight * (rowMax + 1);
+    // Tall enough that the last song reaches the focus line however tall the list stands.
+    last.rowHeight = std::max(rowHeight * (rowMax + 1), listHeight() - haftYmax);
     last.isTouchRow = false;
     tableView->InsertRow(last);
+}
+
+float SongsTableView::listHeight() const
+{
+    const RectTransform* viewport = scrollRect && scrollRect->viewport ? scrollRect->viewport.get() : nullptr;
+    return viewport ? viewport->rect().height : 0;
+}
+
+void SongsTableView::followListHeight()
+{
+    const float height = listHeight();
+    if (height == listHeightSeen || !tableView)
+        return;
+    const bool first = listHeightSeen < 0;
+    listHeightSeen = height;
+    const int last = tableView->GetIndexAtId("row_last");
+    if (first || last < 0 || indexRowFocus < 0)
+        return;
+    // The window changed shape: the spacer follows the list's new height and the focused song
+    // stays on the focus line, whatever the content's limits did to it.
+    const int focus = indexRowFocus;
+    delteRowLast();
+    insertRowLast();
+    indexRowFocus = focus;
+    isScrollRowFocus = false;
+    if (scrollRect)
+        scrollRect->StopMovement();
+    tableView->ScrollToY(focusPosition(focus), 0);
+    posYTableViewPrev = tableView->GetContentPosition();
+    setScaleRow(true);
+    indexRowFocus = focus;
+    setColorRowFocus();
 }
 
 void SongsTableView::delteRowLast()
@@ -887,6 +920,7 @@ void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& r
 void SongsTableView::Update()
 {
     using platform::Input;
+    followListHeight();
     if (MySongs::Version() != mySongsVersion)
         refreshMySongs();
     showMySongProgress();

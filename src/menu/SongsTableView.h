@@ -97,6 +97,10 @@ public:
 
 private:
     void onServerAnswer(const Library::WebService::ResultNetwork& result);
+    // The visible height of the list, and keeping the focus through a change of it (a resize).
+    float listHeight() const;
+    void followListHeight();
+    float listHeightSeen = -1;
     // A wheel turn jumps the content without the slowing a finger's fling has, so the list settles
     // on its nearest song in the first frame it stands still.
     bool settleAfterWheel = false;

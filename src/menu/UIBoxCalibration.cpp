@@ -21,6 +21,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -42,6 +43,7 @@ const Color kTooUneven = Color::FromHex(0xFF8A7A);
 constexpr float kFadeSeconds = 0.2f;
 constexpr float kFlashSeconds = 0.15f;
 constexpr float kPadSize = 340;
+constexpr float kWideColumnX = 360; // a wide window's two columns, from the middle
 
 // The whole box takes every press that no button takes: each one is a tap of the test.
 class TapSurface : public Behaviour, public IPointerDownHandler {
@@ -155,6 +157,24 @@ UIBoxCalibration* UIBoxCalibration::Create(Transform* canvas)
         if (self)
             self->onClickSave();
     });
+
+    // A wide window is too short for the phone's column of texts over the pad: the texts and the
+    // offset's buttons take the left half, the pad with Cancel and Save the right half.
+    LayoutSwitch& layout = LayoutSwitch::On(*root);
+    for (int i = 0; i < p->childCount(); ++i) {
+        GameObject& part = p->GetChild(i)->gameObject();
+        const bool right = &part == padObject || part.name == "Cancel" || part.name == "Save";
+        layout.Wide(*RectTransform::Of(part),
+                    [right, pad = &part == padObject](RectTransform& rect, const ScreenLayout&) {
+                        if (pad) {
+                            rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+                            rect.SetAnchoredPosition({kWideColumnX, 40});
+                            return;
+                        }
+                        rect.SetAnchoredPosition(rect.anchoredPosition() +
+                                                 Vector2(right ? kWideColumnX : -kWideColumnX, 0));
+                    });
+    }
 
     box->panel = panel;
     panel->SetActive(false);

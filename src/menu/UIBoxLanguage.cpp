@@ -27,6 +27,7 @@ const Color kCard = Color::FromHex(0x1E2148);
 const Color kInk(1, 1, 1, 1);
 const Color kClose = Color::FromHex(0x3A3F73);
 constexpr float kFadeSeconds = 0.2f;
+constexpr float kCardHeight = 1040;
 
 } // namespace
 
@@ -42,7 +43,13 @@ UIBoxLanguage* UIBoxLanguage::Create(Transform* canvas)
     panel->AddComponent<CanvasGroup>();
 
     GameObject* card = GameObject::Create("Box", &panel->transform());
-    RectTransform::Of(*card)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, 1040});
+    RectTransform::Of(*card)->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {640, kCardHeight});
+    // A wide window is shorter than the card: the card keeps a margin and its list shows fewer rows.
+    LayoutSwitch::On(*root).Wide(
+        *RectTransform::Of(*card), [](RectTransform& rect, const ScreenLayout& layout) {
+            rect.SetSizeDelta(
+                {640, std::min(kCardHeight, layout.minCanvasHeight - 2 * MenuWidgets::kWideMargin)});
+        });
     Image* back = card->AddComponent<Image>();
     back->sprite = ShapeSprites::RoundedRect(36);
     back->type = Image::Type::Sliced;

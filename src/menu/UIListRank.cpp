@@ -10,6 +10,7 @@
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -36,6 +37,11 @@ UIListRank* UIListRank::Create(Transform* canvas)
 
     Image* bar = image("Bar", p, kBar);
     RectTransform::Of(bar->gameObject())->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {720, kBarHeight});
+    LayoutSwitch::On(panel->gameObject())
+        .Wide(*RectTransform::Of(bar->gameObject()), [](RectTransform& rect, const ScreenLayout&) {
+            rect.SetAnchors({0, 1}, {1, 1});
+            rect.SetSizeDelta({0, kBarHeight});
+        });
     bar->raycastTarget = false;
     Text* title = languageLabel(&bar->transform(), "Title", "txt_rank", 40, kInk, TextAnchor::MiddleCenter);
     title->fontStyle = FontStyle::Bold;

@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -121,6 +122,11 @@ UILogin* UILogin::Create(Transform* canvas)
     RectTransform::Of(cardBack->gameObject())
         ->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCardWidth, kCardHeight});
     Transform* card = &cardBack->transform();
+    LayoutSwitch::On(*root).Wide(*RectTransform::Of(cardBack->gameObject()),
+                                 [](RectTransform& rect, const ScreenLayout& layout) {
+                                     const float fit = layout.FitHeight(kCardHeight, kWideMargin);
+                                     rect.gameObject().transform().localScale = Vector3(fit, fit, 1);
+                                 });
 
     Text* title =
         label(card, "Title", Language::ToUpper(Language::Get("sign_in")), 44, kInk, TextAnchor::MiddleCenter);

@@ -55,3 +55,64 @@ TEST(AudioAnalysis, MetricalTempoUndoesATwoInThreeLock)
 }
 
 } // namespace
+
+// A song that strikes its bar hard and its beats softly repeats at the bar, and that is a steady
+// beat all the same; noise repeats at nothing.
+TEST(AudioAnalysis, APulseRepeatsAtTheBeatOrAtTheBar)
+{
+    std::vector<float> accented, noise;
+    for (double v : groove(165, {1, 0, 0.03, 0, 0.03, 0}, 60))
+        accented.push_back(float(v));
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> hiss(0, 1);
+    for (size_t i = 0; i < accented.size(); ++i)
+        noise.push_back(hiss(rng));
+    EXPECT_GE(Charting::FindPulse(accented, Hop).periodicity, 0.18);
+    EXPECT_LT(Charting::FindPulse(noise, Hop).periodicity, 0.09);
+}
+
+// For a stretch the tracker's cue runs 0.15 of a beat late while the attacks stay on the beat
+// (a wavering tempo pulls its dynamic programme along): the beats come back onto the attacks.
+TEST(AudioAnalysis, BeatsThatStrayFromTheAttacksForAStretchComeBack)
+{
+    const double bpm = 120, period = 60 / bpm, seconds = 60;
+    Charting::AudioFeatures f;
+    f.hopSeconds = Hop;
+    const size_t n = size_t(seconds / Hop) + 3;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> floor(0.01f, 0.05f);
+    for (size_t i = 0; i < n; ++i) {
+        f.beatCue.push_back(floor(rng));
+        f.onset.push_back(floor(rng));
+        f.kick.push_back(floor(rng) / 10);
+    }
+    std::vector<double> beats;
+    for (double t = 1; t < seconds - 1; t += period)
+        beats.push_back(t);
+    for (double t : beats) {
+        const bool strays = t >= 20 && t < 35;
+        const size_t cue = size_t(std::lround((t + (strays ? 0.15 * period : 0)) / Hop));
+        f.beatCue[cue] += 1;
+        f.beatCue[cue + 1] += 0.5f;
+        const size_t attack = size_t(std::lround(t / Hop));
+        f.onset[attack] += 1;
+        f.kick[attack] += 0.3f;
+        // an eighth-note hi-hat between the beats, on the onsets and in the cue
+        const size_t hat = size_t(std::lround((t + period / 2) / Hop));
+        f.onset[hat] += 0.3f;
+        f.beatCue[hat] += 0.3f;
+    }
+    const std::vector<double> tracked = Charting::TrackBeats(f);
+    ASSERT_GE(tracked.size(), beats.size() / 2);
+    size_t inTheStretch = 0;
+    for (double t : tracked) {
+        if (t < 3 || t > seconds - 3)
+            continue;
+        double nearest = 1e9;
+        for (double b : beats)
+            nearest = std::min(nearest, std::abs(t - b));
+        EXPECT_LE(nearest, 0.035) << "a beat at " << t;
+        inTheStretch += t >= 20 && t < 35;
+    }
+    EXPECT_GE(inTheStretch, size_t(25));
+}

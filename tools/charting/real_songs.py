@@ -28,7 +28,11 @@ How the true beats are made, as a person with a metronome would, without ears:
      150 Hz) is clearly stronger there.
   5. The level a listener taps: a tempo under 70 is doubled, one over 190 halved (on the kick's
      side). Only beats where the song sounds are kept.
-  6. The witnesses: the F-measure (70 ms) of each tracker against the truth, at the truth's level
+  6. The phase of each stretch: where, for 20 s, the kick and the onsets both sit a quarter, half
+     or three quarters of a beat off the grid, the song's one grid is not what a listener taps
+     there (a bar of odd length, a syncopated intro); where such stretches hold more than a fifth
+     of the beats, the song is left out.
+  7. The witnesses: the F-measure (70 ms) of each tracker against the truth, at the truth's level
      or its double or half, and the share of true beats with an onset within 35 ms. A song is in
      the measured set ("verified") when 70 % of its beats have an onset, the QM tracker scores
      F 0.6 and aubio 0.5 or more; the others stay in the folder with their checks, unmeasured.
@@ -56,6 +60,8 @@ WINDOW = 512
 SPAN = 3  # the flux compares each frame with the one three hops before: one peak an attack
 ON_BEAT = 0.035
 MAX_DRIFT = 0.060
+STRETCH = 20.0
+MAX_SHIFTED = 0.2  # of the beats: an intro or an ending off the grid is not yet a song off it
 
 # name, genre (as the package presents its music, and the drums one hears in the onsets), Debian
 # package, file inside it ("ARCHIVE.pk3:MEMBER" for a file inside a game archive).
@@ -112,6 +118,30 @@ SONGS = [
      "usr/share/games/warzone2100/music/albums/original_soundtrack/track2.opus"),
     ("colobot-hv2", "electronic", "colobot-common-sounds", "usr/share/games/colobot/music/Hv2.ogg"),
     ("colobot-music013", "electronic", "colobot-common-sounds", "usr/share/games/colobot/music/music013.ogg"),
+    # An adventure game's score (freeware licence: free to share and to modify, e.g. to compress).
+    # Track 30 is left out: it is another cut of track 1 (their onset curves agree at 0.82).
+    ("drascula-track1", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track1.ogg"),
+    ("drascula-track2", "swing (measured: eighths at 2/3 of the beat), unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track2.ogg"),
+    ("drascula-track3", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track3.ogg"),
+    ("drascula-track4", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track4.ogg"),
+    ("drascula-track5", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track5.ogg"),
+    ("drascula-track6", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track6.ogg"),
+    ("drascula-track7", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track7.ogg"),
+    ("drascula-track8", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track8.ogg"),
+    ("drascula-track9", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track9.ogg"),
+    ("drascula-track10", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track10.ogg"),
+    ("drascula-track11", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track11.ogg"),
+    ("drascula-track13", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track13.ogg"),
+    ("drascula-track14", "swing (measured: eighths at 2/3 of the beat), unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track14.ogg"),
+    ("drascula-track15", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track15.ogg"),
+    ("drascula-track16", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track16.ogg"),
+    ("drascula-track18", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track18.ogg"),
+    ("drascula-track19", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track19.ogg"),
+    ("drascula-track20", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track20.ogg"),
+    ("drascula-track22", "slow, 85 BPM (measured), unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track22.ogg"),
+    ("drascula-track23", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track23.ogg"),
+    ("drascula-track24", "swing (measured: eighths at 2/3 of the beat), unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track24.ogg"),
+    ("drascula-track26", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track26.ogg"),
 ]
 
 # Sounds with no steady beat, made here: make-chart must refuse each.
@@ -373,6 +403,9 @@ def make_truth(name, genre, package, member, work, build, lag):
     beats = np.array([b for b in beats if 0 <= b <= seconds and
                       np.mean(level[frame(b - 0.1):frame(b + 0.1) + 1]) > loud])
     supported = np.mean([np.min(np.abs(times - b)) <= ON_BEAT for b in beats]) if len(beats) else 0
+    shifted = shifted_stretches(beats, (times, weights), (ktimes, kweights))
+    shifted_share = sum(n for _, n in shifted) / len(beats) if len(beats) else 0
+    feel = swing_of(beats, times, weights)
     witness = {k: round(max(f_measure(v, ref) for ref in levels(beats)), 3) for k, v in (("qm", qm), ("aubio", au))}
     with open(path, "rb") as f:
         digest = hashlib.sha256(f.read()).hexdigest()
@@ -381,13 +414,59 @@ def make_truth(name, genre, package, member, work, build, lag):
         "mp3Sha256": digest, "seconds": round(seconds, 2), "bpm": round(bpm, 2),
         "checks": {"onsetAlignment": round(float(strength), 3), "tempoMapDriftMs": round(drift * 1000, 1),
                    "kickOnBeatOverOffBeat": round(on / off, 2) if off > 0 else None, "turnedHalfABeat": bool(turned),
-                   "beatsWithAnOnsetWithin35ms": round(float(supported), 3), "trackerF70": witness},
+                   "beatsWithAnOnsetWithin35ms": round(float(supported), 3), "trackerF70": witness,
+                   "stretchesOnAnotherQuarter": [start for start, _ in shifted],
+                   "beatsInThoseStretches": round(float(shifted_share), 3),
+                   "swing": None if feel is None else round(feel, 2)},
         # Where nobody listened, the onsets and two trackers of their own agreeing with the truth
         # vouch for it; a map that strays far from one straight tempo is no steady song.
         "verified": bool(drift <= MAX_DRIFT and supported >= 0.7 and witness["qm"] >= 0.6
-                         and witness["aubio"] >= 0.5),
+                         and witness["aubio"] >= 0.5
+                         and shifted_share <= MAX_SHIFTED),
         "beats": [round(float(b), 4) for b in beats],
     }
+
+
+def shifted_stretches(beats, onsets, kicks):
+    """The 20-second stretches (their start, s) where the kick and the onsets both sit a quarter,
+    half or three quarters of a beat off the true beats: there the one grid of the whole song is
+    not the beat a listener taps, and the song is no fair measure of a tracker."""
+    if len(beats) < 16:
+        return []
+    period = float(np.median(np.diff(beats)))
+    found = []
+    for start in np.arange(0, beats[-1], STRETCH):
+        here = beats[(beats >= start) & (beats < start + STRETCH)]
+        if len(here) < 16:
+            continue
+        best = []
+        for ts, ws in (onsets, kicks):
+            score = []
+            for q in (0, 0.25, 0.5, 0.75):
+                total = 0.0
+                for b in here + q * period:
+                    j0, j1 = np.searchsorted(ts, [b - 0.03, b + 0.03])
+                    total += ws[j0:j1].sum()
+                score.append(total)
+            best.append(int(np.argmax(score)))
+        if best[0] == best[1] != 0:
+            found.append((int(start), len(here)))
+    return found
+
+
+def swing_of(beats, times, weights):
+    """How the beat divides: the onset weight on the third two thirds into the beat (a swing or
+    shuffle eighth) over that on the half (a straight eighth), each within 4 % of a beat. Straight
+    eighths or sixteenths read well under 1, a swung song over 1."""
+    third = half = 0.0
+    for a, b in zip(beats[:-1], beats[1:]):
+        for where, at in ((2 / 3, "third"), (0.5, "half")):
+            j0, j1 = np.searchsorted(times, [a + (where - 0.04) * (b - a), a + (where + 0.04) * (b - a)])
+            if at == "third":
+                third += weights[j0:j1].sum()
+            else:
+                half += weights[j0:j1].sum()
+    return third / half if half > 0 else None
 
 
 def truth(work, build):
@@ -399,9 +478,11 @@ def truth(work, build):
         with open(os.path.join(TRUTH, name + ".json"), "w") as f:
             json.dump(t, f, indent=1)
         c = t["checks"]
-        print("%-26s %6.1f BPM verified %-5s drift %5.1f ms align %.2f kick %s onsets %.2f qm F %.2f aubio F %.2f" % (
-            name, t["bpm"], t["verified"], c["tempoMapDriftMs"], c["onsetAlignment"], c["kickOnBeatOverOffBeat"],
-            c["beatsWithAnOnsetWithin35ms"], c["trackerF70"]["qm"], c["trackerF70"]["aubio"]))
+        print("%-26s %6.1f BPM verified %-5s drift %5.1f ms align %.2f kick %s onsets %.2f qm F %.2f aubio F %.2f"
+              " off-quarter %.2f swing %s" % (
+                  name, t["bpm"], t["verified"], c["tempoMapDriftMs"], c["onsetAlignment"], c["kickOnBeatOverOffBeat"],
+                  c["beatsWithAnOnsetWithin35ms"], c["trackerF70"]["qm"], c["trackerF70"]["aubio"],
+                  c["beatsInThoseStretches"], c["swing"]))
 
 
 # --- measure -------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // ZelvaneAdsView: built in code; positions are canvas units from the bottom left of the 720 by 1280
-// design, so scripted touches can find the buttons.
+// design, so scripted touches can find the buttons; a wide window places the same parts in two columns.
 #include "Plugins/Ads/ZelvaneAdsView.h"
 
 #include "platform/core/GameObject.h"
@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -61,6 +62,31 @@ GameObject* button(const std::string& name, GameObject* parent, Vector2 centre, 
     back->color = color;
     go->AddComponent<Button>()->targetGraphic = back;
     return go;
+}
+
+// A wide window: the picture or video on the left, the app's icon, name, text and buttons on the
+// right, the close button and its countdown in the window's top-right corner.
+void placeForWideWindows(GameObject& root, GameObject& ad)
+{
+    struct Spot {
+        const char* path;
+        Vector2 centre; // from the middle of the window
+    };
+    LayoutSwitch& layout = LayoutSwitch::On(root);
+    for (const Spot& spot : {Spot{"BoxVideo", {-380, 0}}, Spot{"Info/Icon", {150, 150}},
+                             Spot{"Info/Name", {490, 190}}, Spot{"Info/Description", {490, 90}},
+                             Spot{"Info/ButtonInstall", {380, -110}}, Spot{"Info/ButtonPolicy", {380, -230}}})
+        if (Transform* part = ad.transform().Find(spot.path))
+            layout.Wide(*RectTransform::Of(part->gameObject()),
+                        [at = spot.centre](RectTransform& rect, const ScreenLayout&) {
+                            rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+                            rect.SetAnchoredPosition(at);
+                        });
+    if (Transform* close = ad.transform().Find("Info/ButtonClose"))
+        layout.Wide(*RectTransform::Of(close->gameObject()), [](RectTransform& rect, const ScreenLayout&) {
+            rect.SetAnchors({1, 1}, {1, 1});
+            rect.SetAnchoredPosition({-70, -70});
+        });
 }
 
 } // namespace
@@ -133,6 +159,7 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     Text* policyCaption = text(policyLabel, 22, FontStyle::Normal, kInkSoft, TextAnchor::MiddleCenter);
     policyCaption->text = policyText;
     fitOneLine(policyCaption, 14);
+    placeForWideWindows(*root, *ad);
     return root;
 }
 

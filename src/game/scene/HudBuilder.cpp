@@ -723,7 +723,7 @@ void placeForWideWindows(Transform* canvas)
     // The continue offer is a tall card: on a landscape window it shrinks to keep a margin.
     if (Transform* offer = canvas->Find("UIPanel/Continue"))
         layout.Wide(*RectTransform::Of(offer->gameObject()), [](RectTransform& rect, const ScreenLayout& l) {
-            const float fit = std::min(1.0f, (l.canvasSize.y - 40) / kContinueHeight);
+            const float fit = l.FitHeight(kContinueHeight, 10);
             rect.gameObject().transform().localScale = Vector3(fit, fit, 1);
         });
 }

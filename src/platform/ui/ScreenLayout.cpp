@@ -32,14 +32,23 @@ ScreenLayout ScreenLayout::For(Vector2 windowPixels, Vector2 portrait)
     if (w < kWideAspect * h) {
         layout.sizeClass = SizeClass::Phone;
         layout.scale = std::min(w / std::max(1.0f, portrait.x), h / std::max(1.0f, portrait.y));
+        layout.minCanvasHeight = portrait.y;
     } else {
         layout.sizeClass = h >= kDesktopHeightPixels ? SizeClass::Desktop : SizeClass::Landscape;
         wide = layout.sizeClass == SizeClass::Desktop ? kDesktop : kLandscape;
         layout.scale = std::min(h / wide.height, w / wide.minWidth);
+        layout.minCanvasHeight = wide.height;
     }
     layout.scale = std::max(1e-4f, layout.scale);
     layout.canvasSize = Vector2(w, h) / layout.scale;
     return layout;
+}
+
+float ScreenLayout::FitHeight(float height, float margin) const
+{
+    if (height <= 0)
+        return 1;
+    return std::clamp((minCanvasHeight - 2 * margin) / height, 0.1f, 1.0f);
 }
 
 ScreenLayout ScreenLayout::Current()

@@ -18,8 +18,14 @@ struct ScreenLayout {
     SizeClass sizeClass = SizeClass::Phone;
     float scale = 1;               // window pixels per canvas unit
     Vector2 canvasSize{720, 1280}; // the canvas area in canvas units
+    // The canvas height every window of this class has at least (a taller window of the class has
+    // more): a screen placed for the class fits in it.
+    float minCanvasHeight = 1280;
 
     bool wide() const { return sizeClass != SizeClass::Phone; }
+    // The scale that fits something `height` units tall, with `margin` above and below, into this
+    // class's canvas; 1 when it fits as it is.
+    float FitHeight(float height, float margin) const;
 
     // The layout of a window of that many pixels; `portrait` is the phone design the narrow layout
     // fits into the window.

@@ -270,6 +270,7 @@ void Database::transaction(Access access, const std::function<void()>& work)
         try {
             connection->begin(access);
             work();
+            connection->flush();
         } catch (const DatabaseError& error) {
             rollbackQuietly(*connection);
             if (!error.retryable || attempt >= kAttempts) {

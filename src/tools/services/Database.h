@@ -34,6 +34,14 @@ public:
     virtual void bind(int index, std::string_view value) = 0;
     virtual void bindNull(int index) = 0;
     virtual bool step() = 0;
+    // Runs a statement whose rows are not read. A backend over a network may send it along with
+    // the next statement instead of waiting for its answer; its error then surfaces there, or when
+    // the transaction's work ends, and fails the transaction all the same.
+    virtual void runLater()
+    {
+        while (step()) {
+        }
+    }
     virtual std::int64_t columnInt(int column) const = 0;
     virtual std::string columnText(int column) const = 0;
     virtual bool columnIsNull(int column) const = 0;
@@ -69,6 +77,9 @@ public:
         while (step()) {
         }
     }
+    // The same for a write nothing in the transaction waits on: PostgreSQL sends it with the next
+    // statement, one round trip for both. Its error fails the transaction a little later.
+    void runLater() { backend_->runLater(); }
 
     std::int64_t columnInt(int column) const { return backend_->columnInt(column); }
     std::string columnText(int column) const { return backend_->columnText(column); }
@@ -89,6 +100,9 @@ public:
     virtual void execFixed(const char* sql) = 0;
     // Opens a transaction; a single-writer store takes its write lock at once for Access::Write.
     virtual void begin(Access access) = 0;
+    // Sends what runLater() deferred and waits for its answers; called when the work of a
+    // transaction is done, before its commit, so a deferred write that lost a race is run again.
+    virtual void flush() {}
     virtual void commit() { execFixed("COMMIT"); }
     virtual void rollback() { execFixed("ROLLBACK"); }
     // False once the link to the server is lost; the pool then opens a new one.

@@ -1,5 +1,7 @@
 // PostgresDatabase: the operator's backend over libpq. Statements are prepared once per connection
 // under a name and run with their values as text parameters, which the server types from the query.
+// A write transaction's BEGIN and the writes nothing waits on go out together with the next
+// statement in one pipeline, so they cost no round trips of their own.
 #include "tools/services/Database.h"
 
 #include <libpq-fe.h>
@@ -58,30 +60,27 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
     throw DatabaseError(std::string(what) + ": " + message, lost || isRetryable(state));
 }
 
+class PostgresConnection;
+
+// One statement to send: its prepared name and its values.
+struct Pending {
+    std::string name;
+    std::vector<std::optional<std::string>> params;
+};
+
 class PostgresStatement final : public StatementBackend {
 public:
-    PostgresStatement(PGconn* conn, const std::string& name) : conn_(conn), name_(name) {}
+    PostgresStatement(PostgresConnection& connection, const std::string& name)
+        : connection_(connection), pending_{name, {}}
+    {
+    }
 
     void bind(int index, std::int64_t value) override { slot(index) = std::to_string(value); }
     void bind(int index, std::string_view value) override { slot(index) = std::string(value); }
     void bindNull(int index) override { slot(index).reset(); }
 
-    bool step() override
-    {
-        if (!result_) {
-            std::vector<const char*> values;
-            for (const std::optional<std::string>& param : params_)
-                values.push_back(param ? param->c_str() : nullptr);
-            result_.reset(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values.size()), values.data(),
-                                         nullptr, nullptr, 0));
-            ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
-            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-                fail(conn_, result_.get(), "query");
-            rows_ = PQntuples(result_.get());
-            row_ = -1;
-        }
-        return ++row_ < rows_;
-    }
+    bool step() override;
+    void runLater() override;
     std::int64_t columnInt(int column) const override
     {
         return std::strtoll(PQgetvalue(result_.get(), row_, column), nullptr, 10);
@@ -98,14 +97,13 @@ private:
     {
         if (index < 1)
             throw DatabaseError("bind: parameters count from 1");
-        if (static_cast<size_t>(index) > params_.size())
-            params_.resize(static_cast<size_t>(index));
-        return params_[static_cast<size_t>(index) - 1];
+        if (static_cast<size_t>(index) > pending_.params.size())
+            pending_.params.resize(static_cast<size_t>(index));
+        return pending_.params[static_cast<size_t>(index) - 1];
     }
 
-    PGconn* conn_;
-    const std::string& name_;
-    std::vector<std::optional<std::string>> params_;
+    PostgresConnection& connection_;
+    Pending pending_;
     Result result_;
     int rows_ = 0;
     int row_ = -1;
@@ -136,11 +134,33 @@ public:
                 fail(conn_, prepared.get(), "prepare");
             found = names_.emplace(std::string(sql), std::move(name)).first;
         }
-        return Statement(std::make_unique<PostgresStatement>(conn_, found->second));
+        return Statement(std::make_unique<PostgresStatement>(*this, found->second));
+    }
+
+    // Runs the statement and returns its result; what waits to be sent goes first, in one pipeline.
+    Result execute(const Pending& statement)
+    {
+        if (beginPending_ || !deferred_.empty())
+            return pipeline(&statement);
+        std::vector<const char*> values = valuesOf(statement);
+        Result result(PQexecPrepared(conn_, statement.name.c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0));
+        check(result, "query");
+        return result;
+    }
+    void defer(Pending statement) { deferred_.push_back(std::move(statement)); }
+
+    void flush() override
+    {
+        if (!deferred_.empty())
+            pipeline(nullptr);
     }
 
     void execFixed(const char* sql) override
     {
+        flush();
+        if (beginPending_)
+            pipeline(nullptr);
         Result result(PQexec(conn_, sql));
         ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -148,30 +168,133 @@ public:
     }
 
     // A read runs its statements without a transaction: under the server's read-committed rule each
-    // statement sees its own snapshot either way, and two round trips a request are saved.
+    // statement sees its own snapshot either way, and two round trips a request are saved. A write's
+    // BEGIN waits for its first statement; one that ran none needs no COMMIT either.
     void begin(Access access) override
     {
         open_ = access == Access::Write;
-        if (open_)
-            execFixed("BEGIN");
+        beginPending_ = open_;
+        deferred_.clear();
     }
     void commit() override
     {
-        if (std::exchange(open_, false))
+        flush();
+        const bool ran = open_ && !beginPending_;
+        open_ = beginPending_ = false;
+        if (ran)
             execFixed("COMMIT");
     }
     void rollback() override
     {
-        if (std::exchange(open_, false))
+        deferred_.clear();
+        const bool ran = open_ && !beginPending_;
+        open_ = beginPending_ = false;
+        if (ran)
             execFixed("ROLLBACK");
     }
-    bool healthy() override { return PQstatus(conn_) == CONNECTION_OK; }
+    bool healthy() override { return !broken_ && PQstatus(conn_) == CONNECTION_OK; }
 
 private:
+    static std::vector<const char*> valuesOf(const Pending& statement)
+    {
+        std::vector<const char*> values;
+        values.reserve(statement.params.size());
+        for (const std::optional<std::string>& param : statement.params)
+            values.push_back(param ? param->c_str() : nullptr);
+        return values;
+    }
+
+    void check(const Result& result, const char* what)
+    {
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            fail(conn_, result.get(), what);
+    }
+
+    // Sends the pending BEGIN, the deferred statements and then statement (when given) without
+    // waiting between them, and reads their answers in order. The first error is thrown once the
+    // pipeline has been read to its end, so the connection is left ready for the ROLLBACK.
+    Result pipeline(const Pending* statement)
+    {
+        if (PQenterPipelineMode(conn_) != 1)
+            fail(conn_, nullptr, "pipeline");
+        std::vector<Pending> deferred = std::move(deferred_);
+        deferred_.clear();
+        const bool withBegin = std::exchange(beginPending_, false);
+        size_t sent = 0;
+        bool sending = true;
+        if (withBegin) {
+            sending = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent += sending;
+        }
+        auto send = [&](const Pending& each) {
+            if (!sending)
+                return;
+            std::vector<const char*> values = valuesOf(each);
+            sending = PQsendQueryPrepared(conn_, each.name.c_str(), static_cast<int>(values.size()),
+                                          values.data(), nullptr, nullptr, 0) == 1;
+            sent += sending;
+        };
+        for (const Pending& each : deferred)
+            send(each);
+        if (statement)
+            send(*statement);
+        if (!sending || PQpipelineSync(conn_) != 1) {
+            // A link that refuses to send is left in the middle of a pipeline: the pool drops it.
+            broken_ = true;
+            throw DatabaseError(std::string("pipeline: ") + PQerrorMessage(conn_), true);
+        }
+
+        Result last, failure;
+        size_t answered = 0;
+        for (;;) {
+            Result result(PQgetResult(conn_));
+            if (!result) {
+                // The end of one statement's answer; a link lost meanwhile ends the reading.
+                if (PQstatus(conn_) == CONNECTION_BAD || ++answered > sent) {
+                    broken_ = true;
+                    fail(conn_, failure ? failure.get() : nullptr, "query");
+                }
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_PIPELINE_SYNC)
+                break;
+            if (status == PGRES_FATAL_ERROR && !failure)
+                failure = std::move(result);
+            else if (answered + 1 == sent && statement && status != PGRES_PIPELINE_ABORTED)
+                last = std::move(result);
+        }
+        PQexitPipelineMode(conn_);
+        if (failure)
+            fail(conn_, failure.get(), "query");
+        if (statement)
+            check(last, "query");
+        return last;
+    }
+
     PGconn* conn_;
     bool open_ = false;
+    bool beginPending_ = false;
+    bool broken_ = false;
+    std::vector<Pending> deferred_;
     std::map<std::string, std::string, std::less<>> names_;
 };
+
+bool PostgresStatement::step()
+{
+    if (!result_) {
+        result_ = connection_.execute(pending_);
+        rows_ = PQntuples(result_.get());
+        row_ = -1;
+    }
+    return ++row_ < rows_;
+}
+
+void PostgresStatement::runLater()
+{
+    connection_.defer(std::move(pending_));
+}
 
 } // namespace
 

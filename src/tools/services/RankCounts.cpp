@@ -98,7 +98,7 @@ void RankCounts::move(SongKind kind, const std::string& idMusic, std::optional<s
             .bind(index++, key.second)
             .bind(index++, delta);
     }
-    upsert.run();
+    upsert.runLater();
 }
 
 std::int64_t RankCounts::countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,

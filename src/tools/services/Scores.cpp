@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace {
 constexpr const char* kBestKeys[] = {"star", "score", "scorecomplete", "IsPlay", "IsUnlock"};
 // A sync larger than this is cut: no game has that many songs.
 constexpr size_t kMaxRecordsPerSync = 10000;
+// Rows of one upsert: 5 parameters each, far below what either backend binds in one statement
+// (SQLite 32,766, PostgreSQL 65,535).
+constexpr size_t kRowsPerUpsert = 500;
 
 bool isBestKey(const std::string& key)
 {
@@ -123,18 +127,25 @@ void Scores::mergeProgress(std::int64_t userId, SongKind kind, const ClientJson&
     if (touched.empty())
         return;
 
-    for (const std::string& idMusic : touched) {
-        const Row& row = rows[idMusic];
-        db_.prepare(R"sql(
-            INSERT INTO progress (user_id, kind, id_music, record, seq) VALUES (?, ?, ?, ?, ?)
-            ON CONFLICT (user_id, kind, id_music) DO UPDATE SET record = excluded.record
-        )sql")
-            .bind(1, userId)
-            .bind(2, kindName(kind))
-            .bind(3, idMusic)
-            .bind(4, dumpJson(row.record))
-            .bind(5, row.seq)
-            .run();
+    // One statement writes a batch of rows, so a sync costs a statement per kRowsPerUpsert songs
+    // rather than one per song.
+    for (size_t first = 0; first < touched.size(); first += kRowsPerUpsert) {
+        const size_t count = std::min(kRowsPerUpsert, touched.size() - first);
+        std::string sql = "INSERT INTO progress (user_id, kind, id_music, record, seq) VALUES ";
+        for (size_t i = 0; i < count; ++i)
+            sql += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+        sql += " ON CONFLICT (user_id, kind, id_music) DO UPDATE SET record = excluded.record";
+        Statement upsert = db_.prepare(sql);
+        int parameter = 1;
+        for (size_t i = first; i < first + count; ++i) {
+            const Row& row = rows[touched[i]];
+            upsert.bind(parameter++, userId)
+                .bind(parameter++, kindName(kind))
+                .bind(parameter++, touched[i])
+                .bind(parameter++, dumpJson(row.record))
+                .bind(parameter++, row.seq);
+        }
+        upsert.runLater();
     }
 
     // Only a better score or more stars reach the rankings: at most one write a catalogue song.
@@ -224,7 +235,7 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
         .bind(4, score)
         .bind(5, star)
         .bind(6, nowMillis())
-        .run();
+        .runLater();
     const std::int64_t best = before ? std::max(before->first, score) : score;
     const std::int64_t bestStar = before ? std::max(before->second, star) : star;
     if (!*locked && (!before || best != before->first))
@@ -242,7 +253,7 @@ void Scores::submitScore(std::int64_t userId, SongKind kind, const std::string& 
         .bind(2, idMusic)
         .bind(3, best)
         .bind(4, bestStar)
-        .run();
+        .runLater();
 }
 
 void Scores::setCounted(std::int64_t userId, bool counted)

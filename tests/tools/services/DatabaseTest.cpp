@@ -79,3 +79,59 @@ TEST(ServicesDatabase, ConcurrentWritesAllLandAndAFailedOneLeavesNothing)
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(ServicesDatabase, WritesRunLaterAreSeenInTheirTransactionAndTheirFailuresFailIt)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("db-later-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::unique_ptr<Database> db = openTestDatabase(dir);
+        db->write([&] { db->execFixed("CREATE TABLE later (k INTEGER PRIMARY KEY, v INTEGER NOT NULL)"); });
+        auto insert = [&](std::int64_t k, std::optional<std::int64_t> v) {
+            Statement statement = db->prepare("INSERT INTO later (k, v) VALUES (?, ?)");
+            statement.bind(1, k);
+            if (v)
+                statement.bind(2, *v);
+            else
+                statement.bindNull(2);
+            statement.runLater();
+        };
+        auto count = [&] {
+            Statement rows = db->prepare("SELECT COUNT(*), COALESCE(SUM(v), 0) FROM later");
+            EXPECT_TRUE(rows.step());
+            return std::pair{rows.columnInt(0), rows.columnInt(1)};
+        };
+        // Seen by the next statement of the same transaction, and kept when the work ends on them.
+        db->write([&] {
+            insert(1, 10);
+            insert(2, 20);
+            EXPECT_EQ(count(), (std::pair<std::int64_t, std::int64_t>{2, 30}));
+            insert(3, 30);
+        });
+        EXPECT_EQ(db->read(count), (std::pair<std::int64_t, std::int64_t>{3, 60}));
+
+        // A refused write fails its transaction whether a later statement or the end of the work
+        // finds it, and the writes around it go with it.
+        struct Case {
+            const char* what;
+            bool readAfter;
+        };
+        for (const Case& c : {Case{"found by a later read", true}, Case{"found at the end", false}}) {
+            EXPECT_THROW(db->write([&] {
+                insert(4, 40);
+                insert(5, std::nullopt);
+                insert(6, 60);
+                if (c.readAfter)
+                    count();
+            }),
+                         DatabaseError)
+                << c.what;
+            EXPECT_EQ(db->read(count), (std::pair<std::int64_t, std::int64_t>{3, 60})) << c.what;
+        }
+        // The connection that met the refusal serves the next transaction as usual.
+        db->write([&] { insert(4, 40); });
+        EXPECT_EQ(db->read(count), (std::pair<std::int64_t, std::int64_t>{4, 100}));
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace services;
 using namespace services::test;
@@ -261,4 +263,72 @@ TEST(ServicesScores, TheTopListFollowsEachPlayersBestSongAsScoresArrive)
         EXPECT_EQ(entry["Score"], s.bestScore);
         EXPECT_EQ(entry["Star"], s.bestStar);
     }
+}
+
+TEST(ServicesScores, ASyncOfMoreSongsThanOneStatementWritesIsStoredWholeAndMergedAgain)
+{
+    // A catalogue of 1,201 songs: a sync of every one is written in three statements, the last short.
+    constexpr int kSongs = 1201;
+    ServicesHarness services({}, [](const std::filesystem::path& dir) {
+        std::ofstream data(dir / "catalogue/data");
+        data << R"({"isLoad": false, "date": "2025-06-01 12:00:00", "data": [)";
+        for (int song = 1; song <= kSongs; ++song)
+            data << (song > 1 ? "," : "") << R"({"IdMusic": ")" << song << R"(", "Name": "Song )" << song
+                 << R"(", "Level": "1"})";
+        data << "]}";
+    });
+    // Every song once, in an order of the sync's own, then song 7 again with a better score.
+    Json records = Json::array();
+    std::vector<std::string> order;
+    for (int i = 0; i < kSongs; ++i) {
+        const int song = (i * 7) % kSongs + 1;
+        order.push_back(std::to_string(song));
+        records.push_back({{"IdMusic", order.back()},
+                           {"IsUnlock", 1},
+                           {"star", song % 4},
+                           {"score", song * 10},
+                           {"extra", "k" + order.back()}});
+    }
+    records.push_back({{"IdMusic", "7"}, {"score", 99999}});
+    Json first = signUp(services, "ann", {{"data_scores", dumpJson(records)}});
+    ASSERT_EQ(first["result"], 1);
+    ASSERT_EQ(first["scores"].size(), static_cast<size_t>(kSongs));
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Json& record = first["scores"][i];
+        const int song = std::stoi(order[i]);
+        ASSERT_EQ(record["IdMusic"], order[i]) << "the first-synced order at " << i;
+        EXPECT_EQ(record["score"], song == 7 ? 99999 : song * 10) << order[i];
+        EXPECT_EQ(record["star"], song % 4) << order[i];
+        EXPECT_EQ(record["extra"], "k" + order[i]) << order[i];
+    }
+
+    // A second device improves songs on each side of the statements' seams and worsens another.
+    const std::vector<int> improved = {std::stoi(order[499]), std::stoi(order[500]), std::stoi(order[1000]),
+                                       std::stoi(order[1200])};
+    Json better = Json::array();
+    for (int song : improved)
+        better.push_back({{"IdMusic", std::to_string(song)}, {"score", song * 10 + 5}, {"star", 3}});
+    better.push_back({{"IdMusic", order[0]}, {"score", 1}, {"star", 0}});
+    Json second = services
+                      .apiPost("insert_user",
+                               {{"jewels", "0"},
+                                {"data_user", R"({"UserName":"ann","Pwd":"pw","type":"signin"})"},
+                                {"data_scores", dumpJson(better)}},
+                               "sv1", "device-2")
+                      .json();
+    ASSERT_EQ(second["scores"].size(), static_cast<size_t>(kSongs));
+    for (size_t i : {size_t(0), size_t(499), size_t(500), size_t(1000), size_t(1200)}) {
+        const Json& record = second["scores"][i];
+        const int song = std::stoi(order[i]);
+        const bool better = i != 0;
+        EXPECT_EQ(record["IdMusic"], order[i]);
+        EXPECT_EQ(record["score"], better ? song * 10 + 5 : song * 10) << order[i];
+        EXPECT_EQ(record["star"], better ? 3 : song % 4) << order[i];
+        EXPECT_EQ(record["extra"], "k" + order[i]) << "the keys a record had are kept";
+    }
+    Json ranking =
+        services.api("get_scores_by_music2", {{"IdMusic", order[1200]}, {"type", "all"}, {"limitStart", "0"}})
+            .json();
+    ASSERT_EQ(ranking["list_data"].size(), 1u);
+    EXPECT_EQ(ranking["list_data"][0]["Score"], std::stoi(order[1200]) * 10 + 5);
 }
