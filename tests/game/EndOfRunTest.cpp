@@ -580,14 +580,16 @@ TEST_F(ContinueOffer, TenMinutesOfOffersRunningOutLeaveNothingBehind)
     const double start = Time::timeAsDouble;
     while (Time::timeAsDouble - start < 60 && !HasFatalFailure())
         run();
-    const testing_support::SoakReading first = testing_support::SoakReading::Take();
+    const auto frame = [] { step(); };
+    const testing_support::SoakReading first =
+        testing_support::LeastOver(testing_support::kReadingFrames, frame);
     int runs = 0;
     while (Time::timeAsDouble - start < 600 && !HasFatalFailure()) {
         run();
         ++runs;
     }
     // Each run builds its scene afresh, so its texts are rendered anew.
-    testing_support::ExpectSteady(first, testing_support::SoakReading::Take(),
+    testing_support::ExpectSteady(first, testing_support::LeastOver(testing_support::kReadingFrames, frame),
                                   testing_support::Shown::Moving);
     EXPECT_GT(runs, 50);
 }

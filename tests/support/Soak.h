@@ -14,9 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -58,6 +61,8 @@ struct SoakReading {
 // played in (then only what it holds is compared).
 enum class Shown { Still, Moving };
 
+constexpr int kReadingFrames = 300;
+
 // Checks that nothing the screen holds grew between two readings: resident memory within 5 MB,
 // the same objects, behaviours, routines, tweens, timers and requests and, on a still screen, a
 // frame of the same size and no text rendered again (it has nothing new to say).
@@ -77,18 +82,45 @@ inline void ExpectSteady(const SoakReading& before, const SoakReading& after, Sh
     EXPECT_EQ(after.renderedTextures, before.renderedTextures);
 }
 
+// The least of each count over `frames` more frames through `step` (a reading every tenth, a
+// millisecond of wall time a frame for the server's replies): a request that comes and goes in the
+// background leaves the least where it was, while what grows raises it.
+inline SoakReading LeastOver(int frames, const std::function<void()>& step)
+{
+    SoakReading least = SoakReading::Take();
+    for (int i = 1; i <= frames; ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (i % 10 != 0)
+            continue;
+        const SoakReading r = SoakReading::Take();
+        least.residentKb = std::min(least.residentKb, r.residentKb);
+        least.objects = std::min(least.objects, r.objects);
+        least.behaviours = std::min(least.behaviours, r.behaviours);
+        least.routines = std::min(least.routines, r.routines);
+        least.tweens = std::min(least.tweens, r.tweens);
+        least.timers = std::min(least.timers, r.timers);
+        least.requests = std::min(least.requests, r.requests);
+        least.drawVertices = std::min(least.drawVertices, r.drawVertices);
+        least.drawCommands = std::min(least.drawCommands, r.drawCommands);
+    }
+    least.renderedTextures = SoakReading::Take().renderedTextures;
+    return least;
+}
+
 // Steps `frames` frames through `step`, building the drawn frame every `drawEvery` of them as the
-// window would, and checks that nothing grew over them.
+// window would, and checks that nothing grew over them (each side read as the least over a few
+// seconds).
 inline void ExpectSteadyOver(int frames, const std::function<void()>& step, Shown shown = Shown::Still,
                              int drawEvery = 6)
 {
-    const SoakReading before = SoakReading::Take();
+    const SoakReading before = LeastOver(kReadingFrames, step);
     for (int i = 1; i <= frames; ++i) {
         step();
         if (i % drawEvery == 0)
             platform::Canvas::BuildDrawList(720, 1280);
     }
-    ExpectSteady(before, SoakReading::Take(), shown);
+    ExpectSteady(before, LeastOver(kReadingFrames, step), shown);
 }
 
 } // namespace testing_support

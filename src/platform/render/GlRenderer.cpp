@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FrameSignature.h"
 #include "platform/render/GlShaders.h"
 #include "platform/render/GlState.h"
 #include "platform/render/Mesh.h"
@@ -78,6 +79,11 @@ struct State {
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     bool frameRendered = false;
+    // The window keeps showing its last frame while the next would draw the same pixels; the
+    // window system's exposes, new framebuffers and the sample picker's timed frames draw anyway.
+    uint64_t shownSignature = 0;
+    bool redrawWanted = true;
+    int64_t framesDrawn = 0;
 
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
@@ -333,6 +339,7 @@ bool ensureFramebuffers()
     }
     s.fboWidth = s.width;
     s.fboHeight = s.height;
+    s.redrawWanted = true;
     return true;
 }
 
@@ -820,18 +827,29 @@ void Renderer::RenderFrame()
     updateDrawableSize();
     if (!ensureFramebuffers())
         return;
+
+    BuildSceneDrawList(Camera::main(), s.width, s.height, s.scene);
+    // The UI layer above hands its triangles in through the source; without one the frame has no UI.
+    const UIDrawList* ui = s.uiSource ? s.uiSource(s.width, s.height) : nullptr;
+    const uint64_t signature = FrameSignature(s.scene, ui, s.width, s.height);
+    if (s.frameRendered && !s.redrawWanted && !s.picker && signature == s.shownSignature) {
+        // Nothing on screen changed: the rasteriser rests, the game keeps its pace.
+        if (s.targetFps > 0)
+            waitForFrameSlot();
+        else
+            SDL_Delay(1000 / 60);
+        return;
+    }
+
     const GLuint target = s.msaaFbo ? s.msaaFbo : s.resolveFbo;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, s.width, s.height);
-
-    BuildSceneDrawList(Camera::main(), s.width, s.height, s.scene);
     const Color c = s.scene.clearColor;
     gl::SetDepthWrite(true);
     glClearColor(c.r, c.g, c.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(s.scene);
-    // The UI layer above hands its triangles in through the source; without one the frame has no UI.
-    if (const UIDrawList* ui = s.uiSource ? s.uiSource(s.width, s.height) : nullptr)
+    if (ui)
         drawUI(*ui);
 
     if (s.msaaFbo) {
@@ -847,10 +865,23 @@ void Renderer::RenderFrame()
         pickSamples(frameStart);
     SDL_GL_SwapWindow(s.window);
     s.frameRendered = true;
+    s.shownSignature = signature;
+    s.redrawWanted = false;
+    ++s.framesDrawn;
     gl::Current().sceneItems = static_cast<int>(s.scene.opaque.size() + s.scene.transparent.size());
     gl::EndFrame();
     sweepCaches();
     waitForFrameSlot();
+}
+
+void Renderer::RequestRedraw()
+{
+    S().redrawWanted = true;
+}
+
+int64_t Renderer::FramesDrawn()
+{
+    return S().framesDrawn;
 }
 
 bool Renderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)

@@ -61,8 +61,13 @@ public:
     // Called from PumpEvents with the path of each file dropped onto the window.
     static void SetDropListener(std::function<void(const std::string& path)> listener);
     // Draws the scene of Camera::main(), then the UI draw list, shows the frame and waits out the
-    // rest of the frame time when a target frame rate is set.
+    // rest of the frame time when a target frame rate is set. A frame that would draw the same
+    // pixels as the one on screen is not drawn again (the wait is the same).
     static void RenderFrame();
+    // The next frame is drawn whatever it holds (the window was uncovered, resized or shown).
+    static void RequestRedraw();
+    // Frames drawn and shown since start-up, kept ones not counted.
+    static int64_t FramesDrawn();
     // The counts of the last frame rendered (all zero before the first).
     static const RenderStats& lastFrameStats();
     // PNG of the last rendered frame.

@@ -140,6 +140,18 @@ bool Renderer::PumpEvents()
             keepOpen = false;
             break;
         case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                // The window system may have lost the pixels the kept frame left on screen.
+                Renderer::RequestRedraw();
+                break;
+            default:
+                break;
+            }
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 keepOpen = false;
             } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {

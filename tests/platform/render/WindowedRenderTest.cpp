@@ -211,6 +211,47 @@ TEST_F(WindowedRender, UIIsDrawnOnTopWithItsClip)
     expectColor(at(100, h - 1 - 320), Color(0, 0, 0));
 }
 
+// A screen where nothing moves is drawn once and then kept on the window; the next change, and
+// the window system asking for its pixels again, each draw one new frame.
+TEST_F(WindowedRender, AStillFrameIsDrawnOnceUntilSomethingChanges)
+{
+    // A fixed sample count: while the count is being picked by frame time, every frame is drawn.
+    Renderer::Close();
+    RendererOptions options;
+    options.width = 360;
+    options.height = 640;
+    options.hidden = true;
+    options.vsync = false;
+    options.targetFrameRate = 0;
+    options.msaaSamples = 4;
+    ASSERT_TRUE(Renderer::Open(options));
+    camera(Color(0, 0, 0), Color(0, 0, 0));
+    for (auto [x, y] : {std::pair{10.0f, 10.0f}, {110.0f, 10.0f}, {110.0f, 60.0f}, {10.0f, 60.0f}})
+        ui.vertices.push_back({x, y, 0, 0, 1, 0, 0, 1});
+    ui.indices = {0, 1, 2, 0, 2, 3};
+    UIDrawCommand command;
+    command.indexCount = 6;
+    ui.commands.push_back(command);
+    render();
+    const int64_t drawn = Renderer::FramesDrawn();
+    for (int i = 0; i < 10; ++i)
+        render();
+    EXPECT_EQ(Renderer::FramesDrawn(), drawn);
+    expectColor(at(60, h - 1 - 35), Color(1, 0, 0)); // the kept frame is what a screenshot reads
+
+    for (UIVertex& v : ui.vertices)
+        v.g = 1;
+    render();
+    render();
+    EXPECT_EQ(Renderer::FramesDrawn(), drawn + 1);
+    expectColor(at(60, h - 1 - 35), Color(1, 1, 0));
+
+    Renderer::RequestRedraw();
+    render();
+    render();
+    EXPECT_EQ(Renderer::FramesDrawn(), drawn + 2);
+}
+
 TEST_F(WindowedRender, ScreenshotIsAPngOfTheWindow)
 {
     camera(Color(0.3f, 0.6f, 0.9f), Color(0.9f, 0.9f, 0.9f));
