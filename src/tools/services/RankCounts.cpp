@@ -104,6 +104,13 @@ void RankCounts::move(SongKind kind, const std::string& idMusic, std::optional<s
 std::int64_t RankCounts::countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,
                                     std::optional<std::int64_t> except) const
 {
+    Statement query = countAboveQuery(kind, idMusic, score, except);
+    return query.step() ? query.columnInt(0) : 0;
+}
+
+Statement RankCounts::countAboveQuery(SongKind kind, const std::string& idMusic, std::int64_t score,
+                                      std::optional<std::int64_t> except) const
+{
     const std::int64_t value = score < 0 ? 0 : treeValue(score);
     Statement query = db_.prepare(countAboveSql(except.has_value()));
     int index = 1;
@@ -120,7 +127,8 @@ std::int64_t RankCounts::countAbove(SongKind kind, const std::string& idMusic, s
             .bind(index++, bucket)
             .bind(index++, bucket | (kChildren - 1));
     }
-    return query.step() ? query.columnInt(0) : 0;
+    query.prefetch();
+    return query;
 }
 
 void RankCounts::buildIfMissing()

@@ -6,6 +6,8 @@
 // are not kept, and the one-bucket top levels every score shares are never written.
 #pragma once
 
+#include "tools/services/Database.h"
+
 #include "tools/services/Catalogue.h"
 
 #include <cstdint>
@@ -36,6 +38,10 @@ public:
     // left out.
     std::int64_t countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,
                             std::optional<std::int64_t> except = std::nullopt) const;
+    // The same count as a statement already sent ahead, whose one row is read later: a caller
+    // with another query to run gets both answers in one round trip.
+    Statement countAboveQuery(SongKind kind, const std::string& idMusic, std::int64_t score,
+                              std::optional<std::int64_t> except = std::nullopt) const;
     // Fills the counts from the scores table when they are empty (a file from before they existed,
     // or a copied database).
     void buildIfMissing();

@@ -308,6 +308,10 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
                          std::optional<std::int64_t> score, std::optional<std::int64_t> self) const
 {
     limitStart = std::max<std::int64_t>(0, limitStart);
+    // The rank is asked first and read last, so both queries go out together.
+    std::optional<Statement> rank;
+    if (score)
+        rank = counts_.countAboveQuery(kind, idMusic, *score, self);
     Statement query = db_.prepare(R"sql(
         SELECT u.id, u.full_name, s.score, s.star, u.picture
         FROM scores s JOIN users u ON u.id = s.user_id
@@ -332,10 +336,9 @@ Json Scores::songRanking(SongKind kind, const std::string& idMusic, std::int64_t
     reply["list_data"] = std::move(list);
     if (more)
         reply["limit"] = limitStart + pageSize_;
-    if (score) {
-        // The player's own stored best is left out, so a first send ranks against the others.
-        reply["rank"] = counts_.countAbove(kind, idMusic, *score, self) + 1;
-    }
+    // The player's own stored best is left out, so a first send ranks against the others.
+    if (rank)
+        reply["rank"] = (rank->step() ? rank->columnInt(0) : 0) + 1;
     return reply;
 }
 
