@@ -36,6 +36,9 @@ How the true beats are made, as a person with a metronome would, without ears:
      or its double or half, and the share of true beats with an onset within 35 ms. A song is in
      the measured set ("verified") when 70 % of its beats have an onset, the QM tracker scores
      F 0.6 and aubio 0.5 or more; the others stay in the folder with their checks, unmeasured.
+  8. The feel, told but not checked: "swing" is the onset weight two thirds into the beat over that
+     on its half (straight songs read about 0 to 0.1, swung ones several times 1). Nobody listened:
+     a genre is the package's kind of music and what these figures show, and says so ("unheard").
 """
 
 import hashlib
