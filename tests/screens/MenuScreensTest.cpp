@@ -206,17 +206,6 @@ TEST_P(MenuScreens, TheShellsDialogsOverTheMenu)
     look.Check("sign-in");
 }
 
-INSTANTIATE_TEST_SUITE_P(Portrait, MenuScreens,
-                         ::testing::Values(Look{"en"}, Look{"ja"}, Look{"th"}, Look{"ru"}, Look{"vi"},
-                                           Look{"longest"}),
-                         [](const ::testing::TestParamInfo<Look>& info) { return NameOf(info.param); });
-
-// Landscape and desktop windows: the wide layouts, in the same languages.
-INSTANTIATE_TEST_SUITE_P(Wide, MenuScreens,
-                         ::testing::Values(Look{"en", 1280, 720}, Look{"ja", 1280, 720},
-                                           Look{"th", 1280, 720}, Look{"ru", 1280, 720},
-                                           Look{"vi", 1280, 720}, Look{"longest", 1280, 720},
-                                           Look{"en", 1920, 1080}, Look{"ja", 1920, 1080},
-                                           Look{"th", 1920, 1080}, Look{"ru", 1920, 1080},
-                                           Look{"vi", 1920, 1080}, Look{"longest", 1920, 1080}),
-                         [](const ::testing::TestParamInfo<Look>& info) { return NameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Portrait, MenuScreens, ::testing::ValuesIn(LooksAt(720, 1280)), LookName());
+INSTANTIATE_TEST_SUITE_P(Landscape, MenuScreens, ::testing::ValuesIn(LooksAt(1280, 720)), LookName());
+INSTANTIATE_TEST_SUITE_P(Desktop, MenuScreens, ::testing::ValuesIn(LooksAt(1920, 1080)), LookName());
