@@ -206,7 +206,6 @@ TEST_P(MenuScreens, TheShellsDialogsOverTheMenu)
     look.Check("sign-in");
 }
 
-INSTANTIATE_TEST_SUITE_P(Portrait, MenuScreens,
-                         ::testing::Values(Look{"en"}, Look{"ja"}, Look{"th"}, Look{"ru"}, Look{"vi"},
-                                           Look{"longest"}),
-                         [](const ::testing::TestParamInfo<Look>& info) { return NameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Portrait, MenuScreens, ::testing::ValuesIn(LooksAt(720, 1280)), LookName());
+INSTANTIATE_TEST_SUITE_P(Landscape, MenuScreens, ::testing::ValuesIn(LooksAt(1280, 720)), LookName());
+INSTANTIATE_TEST_SUITE_P(Desktop, MenuScreens, ::testing::ValuesIn(LooksAt(1920, 1080)), LookName());
