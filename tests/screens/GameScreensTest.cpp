@@ -107,6 +107,18 @@ public:
 
 } // namespace
 
+TEST_P(GameScreens, TheCourseBeforeTheStartAndTheHudInPlay)
+{
+    settle(0.5);
+    look.Check("tap-to-start");
+    Input::SetSource(std::make_unique<automation::Autoplay>());
+    startRun();
+    // A few landings in, with the score, combo and judgement on screen.
+    for (int i = 0; i < 60 * 4; ++i)
+        step();
+    look.Check("in-play");
+}
+
 TEST_P(GameScreens, ThePausePanel)
 {
     startRun();

@@ -17,8 +17,11 @@
 #include "app/store/Language.h"
 #include "app/store/Stored.h"
 #include "menu/LeaderboardMenuTableView.h"
+#include "menu/ListRankTableView.h"
 #include "menu/MenuScene.h"
+#include "menu/UIBoxCalibration.h"
 #include "menu/UIBoxLanguage.h"
+#include "menu/UIListRank.h"
 #include "menu/UILogin.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
@@ -162,6 +165,31 @@ TEST_P(MenuScreens, TheLeaderboard)
     }();
     step(30);
     look.Check("leaderboard");
+}
+
+TEST_P(MenuScreens, ASongsRankingOpenedFromTheLeaderboard)
+{
+    openTab("leaderboard");
+    auto* list = find("Tabs/TabContent/leaderboard/ListArea/LeaderboardMenuTableView")
+                     ->GetComponent<LeaderboardMenuTableView>();
+    ASSERT_TRUE(stepUntil([&] { return !list->isLoading && list->tableView->GetNumRows() > 0; }));
+    UIListRank* screen = find("UIListRank")->GetComponent<UIListRank>();
+    ASSERT_NE(screen, nullptr);
+    ListRankTableView::dataSong = LongCatalogue().Get("data").At(0);
+    screen->Show();
+    ListRankTableView* rank = screen->listRankTableView.get();
+    ASSERT_TRUE(stepUntil([&] { return !rank->isLoading && rank->tableView->GetNumRows() > 1; }));
+    step(60);
+    look.Check("song-ranking");
+}
+
+TEST_P(MenuScreens, TheCalibrationBox)
+{
+    openTab("settings");
+    UIBoxCalibration::Show();
+    step(60);
+    ASSERT_TRUE(UIBoxCalibration::IsShowing());
+    look.Check("calibration");
 }
 
 TEST_P(MenuScreens, TheSettingsAndTheLanguageChooser)
