@@ -90,12 +90,6 @@ UIBoxLanguage* UIBoxLanguage::Create(Transform* canvas)
     RectTransform::Of(*list)->Stretch({20, 24}, {20, 130});
     box->languages = LanguageTableView::Create(&list->transform(), title);
     box->panel = panel;
-    // A wide window is shorter than the phone design: the box keeps a margin above and below.
-    LayoutSwitch::On(*root).Wide(*RectTransform::Of(*card), [](RectTransform& rect,
-                                                               const ScreenLayout& layout) {
-        rect.SetSizeDelta({rect.sizeDelta().x,
-                           std::min(rect.sizeDelta().y, layout.canvasSize.y - 2 * MenuWidgets::kWideMargin)});
-    });
     panel->SetActive(false);
     return box;
 }
