@@ -44,9 +44,15 @@ load() {
   errors="$(grep -E "Non-2xx|Socket errors" <<<"$out" | tr -s ' ' | tr '\n' ';' || true)"
   printf '%-46s %10s req/s  p99 %8s  load %s  %s\n' "$label" "$rate" "$p99" "$(cut -d' ' -f1 /proc/loadavg)" "$errors"
   echo "$rate" >"$WORK/last-rate"
+  awk '/requests in/ {print $1}' <<<"$out" >"$WORK/last-count"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The CPU time so far of the processes given, in clock ticks (user + system, all threads).
+ticks() { local pid total=0; for pid in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done; echo "$total"; }
+# Microseconds of CPU a request: ticks used over the requests of the last load.
+cpu_per_request() { awk -v t="$1" -v hz="$(getconf CLK_TCK)" -v n="$(cat "$WORK/last-count")" 'BEGIN { printf "%.0f", t * 1e6 / hz / n }'; }
 
 echo "cores: $(nproc); instances on ${INSTANCE_CPUS// /, }; PostgreSQL and HAProxy on $SUPPORT_CPUS; wrk on $WRK_CPUS ($THREADS threads, $CONNECTIONS connections, $DURATION)"
 OPEN=(--accounts-per-network-hour 1000000)
@@ -58,8 +64,10 @@ for n in $COUNTS; do
   PIDS+=("$bare_pid")
   for _ in $(seq 100); do grep -q "^listening on " "$WORK/bare$n.out" && break; sleep 0.1; done
   bare="http://127.0.0.1:$(sed -n 's/^listening on [^:]*:\([0-9]*\)$/\1/p' "$WORK/bare$n.out")"
+  before="$(ticks "$bare_pid")"
   load "bare PBKDF2 on $cpus" "$bare/hash" -s "$HERE/hash.lua"
   bare_hash="$(cat "$WORK/last-rate")"
+  bare_cpu="$(cpu_per_request "$(( $(ticks "$bare_pid") - before ))")"
   kill "$bare_pid"
   wait "$bare_pid" 2>/dev/null || true
 
@@ -77,8 +85,12 @@ for n in $COUNTS; do
   for run in $(seq "$RUNS"); do
     PLAYERS="$WORK/pg$n-players" load "$n instance(s): score sends, run $run" "$B" -s "$HERE/submit.lua"
   done
+  read -r -a instances <<<"$(awk '/^instance/ {printf "%s ", $2}' "$WORK/cluster$n.out")"
+  before="$(ticks "${instances[@]}")"
   PLAYERS="$WORK/pg$n-players" load "$n instance(s): sign-ins" "$B" -s "$HERE/signin.lua"
-  echo "    sign-ins / bare hash on the same cores: $(ratio "$(cat "$WORK/last-rate")" "$bare_hash")"
+  ours_cpu="$(cpu_per_request "$(( $(ticks "${instances[@]}") - before ))")"
+  echo "    sign-ins / bare hash on the same cores: $(ratio "$(cat "$WORK/last-rate")" "$bare_hash");" \
+    "instances' CPU a sign-in ${ours_cpu} us, bare's a hash ${bare_cpu} us"
   load "$n instance(s): get_data_state" "$B/sv2/zuzavaravud/index.php?action=get_data_state&deviceid=bench"
   load "$n instance(s): a ranking page" \
     "$B/sv2/zuzavaravud/index.php?action=get_scores_by_music2&IdMusic=1&type=all&limitStart=0&deviceid=bench"

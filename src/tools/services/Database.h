@@ -42,6 +42,10 @@ public:
         while (step()) {
         }
     }
+    // Sends a statement whose rows are read later; a backend over a network sends it along with the
+    // next statement, so two reads cost one round trip. It runs somewhere between this call and its
+    // first step(), so nothing in between may change what it reads.
+    virtual void prefetch() {}
     virtual std::int64_t columnInt(int column) const = 0;
     virtual std::string columnText(int column) const = 0;
     virtual bool columnIsNull(int column) const = 0;
@@ -80,6 +84,13 @@ public:
     // The same for a write nothing in the transaction waits on: PostgreSQL sends it with the next
     // statement, one round trip for both. Its error fails the transaction a little later.
     void runLater() { backend_->runLater(); }
+    // Sends a read ahead whose rows step() reads later: PostgreSQL sends it with the next statement.
+    // It runs somewhere between here and its first step(): write nothing it reads in between.
+    Statement& prefetch()
+    {
+        backend_->prefetch();
+        return *this;
+    }
 
     std::int64_t columnInt(int column) const { return backend_->columnInt(column); }
     std::string columnText(int column) const { return backend_->columnText(column); }

@@ -66,6 +66,8 @@ class PostgresConnection;
 struct Pending {
     std::string name;
     std::vector<std::optional<std::string>> params;
+    // Where the answer goes for a statement sent ahead of its reading; none for a deferred write.
+    std::shared_ptr<Result> into;
 };
 
 class PostgresStatement final : public StatementBackend {
@@ -81,6 +83,7 @@ public:
 
     bool step() override;
     void runLater() override;
+    void prefetch() override;
     std::int64_t columnInt(int column) const override
     {
         return std::strtoll(PQgetvalue(result_.get(), row_, column), nullptr, 10);
@@ -104,6 +107,7 @@ private:
 
     PostgresConnection& connection_;
     Pending pending_;
+    std::shared_ptr<Result> ahead_; // the answer of a prefetch, once the pipeline has read it
     Result result_;
     int rows_ = 0;
     int row_ = -1;
@@ -223,29 +227,34 @@ private:
         const bool withBegin = std::exchange(beginPending_, false);
         size_t sent = 0;
         bool sending = true;
+        // The answer of each statement sent, where it is wanted.
+        std::vector<std::shared_ptr<Result>> into;
         if (withBegin) {
             sending = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
             sent += sending;
+            into.emplace_back();
         }
-        auto send = [&](const Pending& each) {
+        auto send = [&](const Pending& each, std::shared_ptr<Result> answer) {
             if (!sending)
                 return;
             std::vector<const char*> values = valuesOf(each);
             sending = PQsendQueryPrepared(conn_, each.name.c_str(), static_cast<int>(values.size()),
                                           values.data(), nullptr, nullptr, 0) == 1;
             sent += sending;
+            into.push_back(std::move(answer));
         };
         for (const Pending& each : deferred)
-            send(each);
+            send(each, each.into);
+        auto last = std::make_shared<Result>();
         if (statement)
-            send(*statement);
+            send(*statement, last);
         if (!sending || PQpipelineSync(conn_) != 1) {
             // A link that refuses to send is left in the middle of a pipeline: the pool drops it.
             broken_ = true;
             throw DatabaseError(std::string("pipeline: ") + PQerrorMessage(conn_), true);
         }
 
-        Result last, failure;
+        Result failure;
         size_t answered = 0;
         for (;;) {
             Result result(PQgetResult(conn_));
@@ -262,15 +271,15 @@ private:
                 break;
             if (status == PGRES_FATAL_ERROR && !failure)
                 failure = std::move(result);
-            else if (answered + 1 == sent && statement && status != PGRES_PIPELINE_ABORTED)
-                last = std::move(result);
+            else if (answered < into.size() && into[answered] && status != PGRES_PIPELINE_ABORTED)
+                *into[answered] = std::move(result);
         }
         PQexitPipelineMode(conn_);
         if (failure)
             fail(conn_, failure.get(), "query");
         if (statement)
-            check(last, "query");
-        return last;
+            check(*last, "query");
+        return std::move(*last);
     }
 
     PGconn* conn_;
@@ -283,6 +292,17 @@ private:
 
 bool PostgresStatement::step()
 {
+    if (!result_ && ahead_) {
+        // Sent ahead: its answer comes with the next pipeline, which this reading may have to start.
+        if (!*ahead_)
+            connection_.flush();
+        result_ = std::move(*ahead_);
+        ahead_.reset();
+        if (!result_)
+            throw DatabaseError("query: a statement sent ahead got no answer");
+        rows_ = PQntuples(result_.get());
+        row_ = -1;
+    }
     if (!result_) {
         result_ = connection_.execute(pending_);
         rows_ = PQntuples(result_.get());
@@ -294,6 +314,14 @@ bool PostgresStatement::step()
 void PostgresStatement::runLater()
 {
     connection_.defer(std::move(pending_));
+}
+
+void PostgresStatement::prefetch()
+{
+    ahead_ = std::make_shared<Result>();
+    Pending ahead = pending_;
+    ahead.into = ahead_;
+    connection_.defer(std::move(ahead));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 // are not kept, and the one-bucket top levels every score shares are never written.
 #pragma once
 
+#include "tools/services/Database.h"
+
 #include "tools/services/Catalogue.h"
 
 #include <cstdint>
@@ -32,10 +34,20 @@ public:
     // score leaves the counts, as when the player is locked). Runs in the caller's transaction.
     void move(SongKind kind, const std::string& idMusic, std::optional<std::int64_t> from,
               std::optional<std::int64_t> to);
+    // The moves of many songs at once (a progress sync), in a statement per few hundred buckets.
+    struct Move {
+        std::string idMusic;
+        std::optional<std::int64_t> from, to;
+    };
+    void moveAll(SongKind kind, const std::vector<Move>& moves);
     // The number of counted scores of the song strictly above score, the one of the player `except`
     // left out.
     std::int64_t countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,
                             std::optional<std::int64_t> except = std::nullopt) const;
+    // The same count as a statement already sent ahead, whose one row is read later: a caller
+    // with another query to run gets both answers in one round trip.
+    Statement countAboveQuery(SongKind kind, const std::string& idMusic, std::int64_t score,
+                              std::optional<std::int64_t> except = std::nullopt) const;
     // Fills the counts from the scores table when they are empty (a file from before they existed,
     // or a copied database).
     void buildIfMissing();

@@ -135,3 +135,55 @@ TEST(ServicesDatabase, WritesRunLaterAreSeenInTheirTransactionAndTheirFailuresFa
     }
     std::filesystem::remove_all(dir);
 }
+
+TEST(ServicesDatabase, ReadsSentAheadAnswerInAnyOrderAndTheirFailuresFailTheTransaction)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("db-ahead-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        std::unique_ptr<Database> db = openTestDatabase(dir);
+        db->write([&] { db->execFixed("CREATE TABLE ahead (k INTEGER PRIMARY KEY)"); });
+        auto sent = [&](const char* sql) {
+            Statement rows = db->prepare(sql);
+            rows.prefetch();
+            return rows;
+        };
+        auto value = [](Statement& rows) { return rows.step() ? rows.columnInt(0) : -1; };
+        db->write([&] {
+            db->prepare("INSERT INTO ahead (k) VALUES (1), (2)").runLater();
+            // Each sees the write before it, and they may be read in any order.
+            Statement sum = sent("SELECT SUM(k) FROM ahead");
+            Statement most = sent("SELECT MAX(k) FROM ahead");
+            Statement count = sent("SELECT COUNT(*) FROM ahead");
+            EXPECT_EQ(value(count), 2);
+            EXPECT_EQ(value(sum), 3);
+            EXPECT_EQ(value(most), 2);
+            EXPECT_FALSE(most.step());
+        });
+        // In a read, beside one that is never read.
+        EXPECT_EQ(db->read([&] {
+            Statement unread = sent("SELECT k FROM ahead");
+            Statement sum = sent("SELECT SUM(k) FROM ahead");
+            return value(sum);
+        }),
+                  3);
+        // A refusal (a value out of range on either backend) fails the transaction that reads it.
+        for (Access access : {Access::Read, Access::Write})
+            EXPECT_THROW(db->transaction(access,
+                                         [&] {
+                                             Statement broken = sent(
+                                                 "SELECT abs(-9223372036854775807 - 1 + k * 0) FROM ahead");
+                                             Statement fine = sent("SELECT COUNT(*) FROM ahead");
+                                             value(fine);
+                                             value(broken);
+                                         }),
+                         DatabaseError);
+        EXPECT_EQ(db->read([&] {
+            Statement count = sent("SELECT COUNT(*) FROM ahead");
+            return value(count);
+        }),
+                  2);
+    }
+    std::filesystem::remove_all(dir);
+}
