@@ -5,6 +5,7 @@
 
 #include "app/dialogs/UIAlert.h"
 #include "game/automation/ReplayRecorder.h"
+#include "game/camera/CourseFraming.h"
 #include "game/camera/FollowCamera.h"
 #include "game/camera/FollowPlayer.h"
 #include "game/rules/RunRandom.h"
@@ -26,7 +27,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/Text.h"
 
 using namespace platform;
@@ -78,10 +78,11 @@ const std::vector<Vector3> camPos{{-3, 6, -10.5f}, {3, 6, -10.5f}, {0, 9, -10}};
 const std::vector<Vector3> camRot{{20, 14, 0}, {20, -14, 0}, {32, 0, 0}};
 constexpr float cameraStartMove = 1.0f; // FollowPlayer::_time
 constexpr float cameraVelocity = 2.5f;  // FollowPlayer::_velocity, units per second
-constexpr float cameraFov = 60;
-// A wide window sees far more to the sides than a phone: a narrower vertical view brings the course
-// closer, so it fills the window's height instead of a strip in its middle.
-constexpr float cameraFovWide = 48;
+constexpr float cameraFov = 60;         // vertical, in a portrait window
+// A wide window sees far more to the sides than a phone: its view narrows (CourseFraming) so the
+// course keeps its share of the width, down to this angle, which still shows the course up to the
+// horizon from the playing pose.
+constexpr float cameraFovWide = 44;
 constexpr float cameraFar = 400;
 
 // The follower (FollowCamera) rides level with the course when the camera is at its playing height.
@@ -292,10 +293,9 @@ void buildScene()
     cameraObject->SetActive(false);
     auto* camera = cameraObject->AddComponent<Camera>();
     camera->fieldOfView = cameraFov;
-    LayoutSwitch::On(*cameraObject).Then([camera = Ref<Camera>(camera)](const ScreenLayout& layout) {
-        if (camera)
-            camera->fieldOfView = layout.wide() ? cameraFovWide : cameraFov;
-    });
+    auto* framing = cameraObject->AddComponent<CourseFraming>();
+    framing->portraitFieldOfView = cameraFov;
+    framing->narrowestFieldOfView = cameraFovWide;
     camera->farClipPlane = cameraFar;
     cameraObject->transform().localPosition = cameraStartPos;
     cameraObject->transform().SetLocalEulerAngles(cameraStartRot);
