@@ -13,6 +13,7 @@
 #include "app/dialogs/UIBoxLoading.h"
 #include "app/services/UserController.h"
 #include "app/startup/Init.h"
+#include "app/store/Global.h"
 #include "app/store/Stored.h"
 #include "game/ranking/LeaderboardTableView.h"
 #include "game/screens/UIManager.h"
@@ -47,6 +48,8 @@ public:
         Init::LoadStores();
         look.Apply(GetParam());
         UserController::SetDiamonds(1234567, true);
+        // The result's Next card names the catalogue's song after this one: a long one.
+        Global::dataLoadSongs = LongCatalogue();
         api.reply("sv2", {200, LongLeaderboard()});
         WebService::Init("zuzavaravud", std::vector<WebService::HttpServerInfo>{{0, api.base("sv2"), "sv2"},
                                                                                 {1, api.base("sv1"), "sv1"}});

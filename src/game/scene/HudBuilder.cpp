@@ -431,6 +431,7 @@ void buildNextCard(Transform* buttons, UIManager* ui)
     Text* name = label("Name", card, "", 36, Vector2(0.5f, 0.5f), Vector2(textX + textWidth / 2, -18),
                        Vector2(textWidth, 56), TextAnchor::MiddleLeft);
     name->fontStyle = FontStyle::Normal;
+    oneLine(name, 26);
     // The arrow: two bars meeting at a point.
     for (float angle : {45.0f, -45.0f}) {
         Image* bar = image("Arrow", card, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
