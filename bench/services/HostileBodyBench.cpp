@@ -67,7 +67,7 @@ struct Account {
         std::getenv("TAMBREL_SYNC_DATABASE") ? std::string(std::getenv("TAMBREL_SYNC_DATABASE"))
                                              : (dir / "db.sqlite").string());
     std::unique_ptr<services::Scores> scores;
-    std::int64_t userId = 0;
+    int players = 0;
 
     static std::string writeCatalogue(const std::filesystem::path& dir, int songs)
     {
@@ -83,18 +83,27 @@ struct Account {
     {
         services::createSchema(*db);
         scores = std::make_unique<services::Scores>(*db, catalogue, 20);
+    }
+
+    // A player who has synced nothing yet, so every sync measured writes all it brings.
+    std::int64_t newPlayer()
+    {
+        std::int64_t id = 0;
         db->write([&] {
-            services::Statement insert = db->prepare(
-                "INSERT INTO users (full_name, device_id) VALUES ('syncer', 'bench') RETURNING id");
+            services::Statement insert =
+                db->prepare("INSERT INTO users (full_name, device_id) VALUES (?, 'bench') RETURNING id");
+            insert.bind(1, "syncer-" + std::to_string(++players));
             insert.step();
-            userId = insert.columnInt(0);
+            id = insert.columnInt(0);
             insert.run();
         });
+        return id;
     }
     ~Account() { std::filesystem::remove_all(dir); }
 };
 
 // The argument is the catalogue's size: every song of it gets a record, the rest repeat them.
+// Each sync is a new player's, so each writes its records and raises every song's ranking.
 void BM_SyncOfTenThousandRecords(benchmark::State& state)
 {
     const int songs = static_cast<int>(state.range(0));
@@ -110,10 +119,12 @@ void BM_SyncOfTenThousandRecords(benchmark::State& state)
                            {"level", 1}});
     const std::string text = services::dumpJson(records);
     for (auto _ : state) {
+        state.PauseTiming();
+        const std::int64_t player = account.newPlayer();
+        state.ResumeTiming();
         // As a sign-in reads it: the form field's text parsed, then merged in one transaction.
         std::optional<services::ClientJson> parsed = services::parseClientJson(text);
-        account.db->write(
-            [&] { account.scores->mergeProgress(account.userId, services::SongKind::Song, *parsed); });
+        account.db->write([&] { account.scores->mergeProgress(player, services::SongKind::Song, *parsed); });
     }
 }
 BENCHMARK(BM_SyncOfTenThousandRecords)->Arg(60)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

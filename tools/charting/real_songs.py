@@ -3,7 +3,7 @@
 charts it.
 
   /usr/bin/python3 tools/charting/real_songs.py fetch WORKDIR      apt-get download the packages, extract the songs
-  /usr/bin/python3 tools/charting/real_songs.py truth WORKDIR      (re)make the truth files from the audio
+  /usr/bin/python3 tools/charting/real_songs.py truth WORKDIR [--only NAME,NAME]   (re)make the truth files
   /usr/bin/python3 tools/charting/real_songs.py measure WORKDIR [--build BUILD] [--no-play] [--no-yardsticks]
 
 Debian's python3 with python3-numpy (scripts/install-deps.sh --tools); fetch needs apt-get and dpkg,
@@ -36,6 +36,9 @@ How the true beats are made, as a person with a metronome would, without ears:
      or its double or half, and the share of true beats with an onset within 35 ms. A song is in
      the measured set ("verified") when 70 % of its beats have an onset, the QM tracker scores
      F 0.6 and aubio 0.5 or more; the others stay in the folder with their checks, unmeasured.
+  8. The feel, told but not checked: "swing" is the onset weight two thirds into the beat over that
+     on its half (straight songs read about 0 to 0.1, swung ones several times 1). Nobody listened:
+     a genre is the package's kind of music and what these figures show, and says so ("unheard").
 """
 
 import hashlib
@@ -118,6 +121,13 @@ SONGS = [
      "usr/share/games/warzone2100/music/albums/original_soundtrack/track2.opus"),
     ("colobot-hv2", "electronic", "colobot-common-sounds", "usr/share/games/colobot/music/Hv2.ogg"),
     ("colobot-music013", "electronic", "colobot-common-sounds", "usr/share/games/colobot/music/music013.ogg"),
+    # A ball game's score (GPL-2+, as the whole package).
+    ("neverball-track1", "ball game score, unheard", "neverball-common", "usr/share/games/neverball/bgm/track1.ogg"),
+    ("neverball-track2", "ball game score, unheard", "neverball-common", "usr/share/games/neverball/bgm/track2.ogg"),
+    ("neverball-track3", "ball game score, unheard", "neverball-common", "usr/share/games/neverball/bgm/track3.ogg"),
+    ("neverball-track4", "ball game score, unheard", "neverball-common", "usr/share/games/neverball/bgm/track4.ogg"),
+    ("neverball-track5", "slow, 80 BPM (measured), unheard", "neverball-common", "usr/share/games/neverball/bgm/track5.ogg"),
+    ("neverball-track6", "ball game score, unheard", "neverball-common", "usr/share/games/neverball/bgm/track6.ogg"),
     # An adventure game's score (freeware licence: free to share and to modify, e.g. to compress).
     # Track 30 is left out: it is another cut of track 1 (their onset curves agree at 0.82).
     ("drascula-track1", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track1.ogg"),
@@ -469,11 +479,13 @@ def swing_of(beats, times, weights):
     return third / half if half > 0 else None
 
 
-def truth(work, build):
+def truth(work, build, only):
     os.makedirs(TRUTH, exist_ok=True)
     lag = curve_lag()
     print("onset curve lag on a click track: %.1f ms" % (lag * 1000))
     for name, genre, package, member in SONGS:
+        if only and name not in only:
+            continue
         t = make_truth(name, genre, package, member, work, build, lag)
         with open(os.path.join(TRUTH, name + ".json"), "w") as f:
             json.dump(t, f, indent=1)
@@ -564,7 +576,7 @@ def main():
     if args[0] == "fetch":
         fetch(work)
     elif args[0] == "truth":
-        truth(work, build)
+        truth(work, build, args[args.index("--only") + 1].split(",") if "--only" in args else None)
     else:
         measure(work, build, "--no-play" not in args, "--no-yardsticks" not in args)
 

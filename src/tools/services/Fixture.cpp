@@ -103,7 +103,14 @@ private:
     std::thread thread_;
 };
 
-Fixture::Fixture(std::string dir) : dir_(std::move(dir)), watch_(std::make_unique<Watch>(dir_)) {}
+namespace {
+std::atomic<std::uint64_t> gFixtures{0};
+}
+
+Fixture::Fixture(std::string dir)
+    : dir_(std::move(dir)), watch_(std::make_unique<Watch>(dir_)), id_(gFixtures.fetch_add(1) + 1)
+{
+}
 
 Fixture::~Fixture() = default;
 
@@ -179,19 +186,39 @@ Json Fixture::dataState() const
 
 std::shared_ptr<const std::string> Fixture::dataStateText() const
 {
+    // Every request asks this: while neither the folder nor the override has changed, each thread
+    // answers the text it had last, touching nothing another thread writes.
+    struct Kept {
+        std::uint64_t fixture = 0;
+        std::uint64_t change = 0, overrides = 0;
+        std::shared_ptr<const std::string> text;
+    };
+    thread_local Kept kept;
+    const bool watched = watch_->watching();
+    const std::uint64_t change = watched ? watch_->changes() : 0;
+    const std::uint64_t overrides = overrides_.load(std::memory_order_acquire);
+    if (watched && kept.fixture == id_ && kept.change == change && kept.overrides == overrides)
+        return kept.text;
     std::shared_ptr<const Json> state = dataStateValue();
-    std::lock_guard lock(mutex_);
-    if (dataStateTextOf_ != state) {
-        dataStateText_ = std::make_shared<const std::string>(dumpJson(*state));
-        dataStateTextOf_ = state;
+    std::shared_ptr<const std::string> text;
+    {
+        std::lock_guard lock(mutex_);
+        if (dataStateTextOf_ != state) {
+            dataStateText_ = std::make_shared<const std::string>(dumpJson(*state));
+            dataStateTextOf_ = state;
+        }
+        text = dataStateText_;
     }
-    return dataStateText_;
+    if (watched)
+        kept = {id_, change, overrides, text};
+    return text;
 }
 
 void Fixture::overrideDataState(std::optional<Json> state)
 {
     std::lock_guard lock(mutex_);
     dataStateOverride_ = state ? std::make_shared<const Json>(std::move(*state)) : nullptr;
+    overrides_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Json Fixture::adsRules() const

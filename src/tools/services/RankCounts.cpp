@@ -4,8 +4,11 @@
 #include "tools/services/Database.h"
 #include "tools/services/Scores.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace services {
@@ -53,6 +56,9 @@ const std::string& countAboveSql(bool except)
     return except ? withExcept : plain;
 }
 
+// Five parameters a bucket, far below what either backend binds in one statement.
+constexpr size_t kBucketsPerUpsert = 500;
+
 std::string upsertSql(size_t rows)
 {
     std::string text = "INSERT INTO score_counts (kind, id_music, level, bucket, n) VALUES ";
@@ -77,28 +83,37 @@ std::vector<RankCounts::Bucket> RankCounts::bucketsOf(std::int64_t score)
 void RankCounts::move(SongKind kind, const std::string& idMusic, std::optional<std::int64_t> from,
                       std::optional<std::int64_t> to)
 {
+    moveAll(kind, {{idMusic, from, to}});
+}
+
+void RankCounts::moveAll(SongKind kind, const std::vector<Move>& moves)
+{
     // Sorted, so that every transaction takes the row locks of the counts in one order; the buckets
     // a move leaves and enters alike (the shared ancestors) cancel out.
-    std::map<std::pair<int, std::int64_t>, std::int64_t> deltas;
-    if (from)
-        for (const Bucket& bucket : bucketsOf(*from))
-            deltas[{bucket.level, bucket.number}] -= 1;
-    if (to)
-        for (const Bucket& bucket : bucketsOf(*to))
-            deltas[{bucket.level, bucket.number}] += 1;
-    std::erase_if(deltas, [](const auto& entry) { return entry.second == 0; });
-    if (deltas.empty())
-        return;
-    Statement upsert = db_.prepare(upsertSql(deltas.size()));
-    int index = 1;
-    for (const auto& [key, delta] : deltas) {
-        upsert.bind(index++, kindName(kind))
-            .bind(index++, idMusic)
-            .bind(index++, static_cast<std::int64_t>(key.first))
-            .bind(index++, key.second)
-            .bind(index++, delta);
+    std::map<std::tuple<std::string, int, std::int64_t>, std::int64_t> deltas;
+    for (const Move& move : moves) {
+        if (move.from)
+            for (const Bucket& bucket : bucketsOf(*move.from))
+                deltas[{move.idMusic, bucket.level, bucket.number}] -= 1;
+        if (move.to)
+            for (const Bucket& bucket : bucketsOf(*move.to))
+                deltas[{move.idMusic, bucket.level, bucket.number}] += 1;
     }
-    upsert.runLater();
+    std::erase_if(deltas, [](const auto& entry) { return entry.second == 0; });
+    for (auto first = deltas.begin(); first != deltas.end();) {
+        const size_t rows = std::min<size_t>(kBucketsPerUpsert, std::distance(first, deltas.end()));
+        Statement upsert = db_.prepare(upsertSql(rows));
+        int index = 1;
+        for (size_t i = 0; i < rows; ++i, ++first) {
+            const auto& [key, delta] = *first;
+            upsert.bind(index++, kindName(kind))
+                .bind(index++, std::get<0>(key))
+                .bind(index++, static_cast<std::int64_t>(std::get<1>(key)))
+                .bind(index++, std::get<2>(key))
+                .bind(index++, delta);
+        }
+        upsert.runLater();
+    }
 }
 
 std::int64_t RankCounts::countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,

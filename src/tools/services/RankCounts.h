@@ -34,6 +34,12 @@ public:
     // score leaves the counts, as when the player is locked). Runs in the caller's transaction.
     void move(SongKind kind, const std::string& idMusic, std::optional<std::int64_t> from,
               std::optional<std::int64_t> to);
+    // The moves of many songs at once (a progress sync), in a statement per few hundred buckets.
+    struct Move {
+        std::string idMusic;
+        std::optional<std::int64_t> from, to;
+    };
+    void moveAll(SongKind kind, const std::vector<Move>& moves);
     // The number of counted scores of the song strictly above score, the one of the player `except`
     // left out.
     std::int64_t countAbove(SongKind kind, const std::string& idMusic, std::int64_t score,

@@ -60,7 +60,10 @@ const char* kindName(SongKind kind)
 
 void Scores::mergeProgress(std::int64_t userId, SongKind kind, const ClientJson& records)
 {
-    if (!records.is_array() || records.empty() || !lockPlayer(userId))
+    if (!records.is_array() || records.empty())
+        return;
+    const std::optional<bool> locked = lockPlayer(userId);
+    if (!locked)
         return;
     struct Row {
         Json record = Json::object();
@@ -148,14 +151,105 @@ void Scores::mergeProgress(std::int64_t userId, SongKind kind, const ClientJson&
         upsert.runLater();
     }
 
-    // Only a better score or more stars reach the rankings: at most one write a catalogue song.
+    // Only a better score or more stars reach the rankings.
+    std::vector<Best> raised;
     for (const std::string& idMusic : touched) {
         const Row& row = rows[idMusic];
         const std::int64_t score = intOf(row.record.value("score", Json()));
         const std::int64_t star = intOf(row.record.value("star", Json()));
         if ((score > 0 || star > 0) && (score > row.score || star > row.star))
-            submitScore(userId, kind, idMusic, score, star);
+            raised.push_back({idMusic, score, star});
     }
+    submitBests(userId, kind, *locked, raised);
+}
+
+void Scores::submitBests(std::int64_t userId, SongKind kind, bool locked, const std::vector<Best>& bests)
+{
+    if (bests.empty())
+        return;
+    // The player's stored bests, read once under their row lock.
+    std::unordered_map<std::string, std::pair<std::int64_t, std::int64_t>> stored;
+    {
+        Statement query =
+            db_.prepare("SELECT id_music, score, star FROM scores WHERE user_id = ? AND kind = ?");
+        query.bind(1, userId).bind(2, kindName(kind));
+        while (query.step())
+            stored[query.columnText(0)] = {query.columnInt(1), query.columnInt(2)};
+    }
+    struct Raise {
+        const std::string* idMusic;
+        std::int64_t score, star; // as sent
+        std::int64_t best, bestStar;
+    };
+    std::vector<Raise> raises;
+    std::vector<RankCounts::Move> moves;
+    for (const Best& sent : bests) {
+        if (!isPossibleScore(kind, sent.idMusic, sent.score))
+            continue;
+        const std::int64_t star = std::clamp<std::int64_t>(sent.star, 0, 3);
+        auto before = stored.find(sent.idMusic);
+        const bool known = before != stored.end();
+        if (known && sent.score <= before->second.first && star <= before->second.second)
+            continue;
+        const std::int64_t best = known ? std::max(before->second.first, sent.score) : sent.score;
+        const std::int64_t bestStar = known ? std::max(before->second.second, star) : star;
+        raises.push_back({&sent.idMusic, sent.score, star, best, bestStar});
+        if (!locked && (!known || best != before->second.first))
+            moves.push_back({sent.idMusic, known ? std::optional(before->second.first) : std::nullopt, best});
+    }
+    if (raises.empty())
+        return;
+
+    // The same upsert as a single send's, a batch of rows a statement.
+    const std::int64_t now = nowMillis();
+    for (size_t first = 0; first < raises.size(); first += kRowsPerUpsert) {
+        const size_t count = std::min(kRowsPerUpsert, raises.size() - first);
+        std::string sql = "INSERT INTO scores (user_id, kind, id_music, score, star, updated_at) VALUES ";
+        for (size_t i = 0; i < count; ++i)
+            sql += i == 0 ? "(?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?)";
+        sql += R"sql( ON CONFLICT (user_id, kind, id_music) DO UPDATE SET
+            updated_at = CASE WHEN excluded.score > scores.score THEN excluded.updated_at ELSE scores.updated_at END,
+            score = CASE WHEN excluded.score > scores.score THEN excluded.score ELSE scores.score END,
+            star = CASE WHEN excluded.star > scores.star THEN excluded.star ELSE scores.star END)sql";
+        Statement upsert = db_.prepare(sql);
+        int parameter = 1;
+        for (size_t i = first; i < first + count; ++i)
+            upsert.bind(parameter++, userId)
+                .bind(parameter++, kindName(kind))
+                .bind(parameter++, *raises[i].idMusic)
+                .bind(parameter++, raises[i].score)
+                .bind(parameter++, raises[i].star)
+                .bind(parameter++, now);
+        upsert.runLater();
+    }
+    counts_.moveAll(kind, moves);
+    if (kind != SongKind::Song)
+        return;
+
+    // The player's best song for the top list, as the sends one after the other would leave it: a
+    // better score elsewhere takes its place, and the same song brings its stored score along.
+    std::optional<Best> top;
+    {
+        Statement query = db_.prepare("SELECT id_music, score, star FROM best_scores WHERE user_id = ?");
+        query.bind(1, userId);
+        if (query.step())
+            top = Best{query.columnText(0), query.columnInt(1), query.columnInt(2)};
+    }
+    const std::optional<Best> was = top;
+    for (const Raise& raise : raises)
+        if (!top || raise.best > top->score || *raise.idMusic == top->idMusic)
+            top = Best{*raise.idMusic, raise.best, raise.bestStar};
+    if (was && top->idMusic == was->idMusic && top->score == was->score && top->star == was->star)
+        return;
+    db_.prepare(R"sql(
+        INSERT INTO best_scores (user_id, id_music, score, star) VALUES (?, ?, ?, ?)
+        ON CONFLICT (user_id) DO UPDATE SET id_music = excluded.id_music, score = excluded.score, star = excluded.star
+    )sql")
+        .bind(1, userId)
+        .bind(2, top->idMusic)
+        .bind(3, top->score)
+        .bind(4, top->star)
+        .runLater();
 }
 
 bool Scores::isPossibleScore(SongKind kind, const std::string& idMusic, std::int64_t score) const

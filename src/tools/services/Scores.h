@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace services {
 
@@ -58,6 +59,14 @@ public:
     }
 
 private:
+    struct Best {
+        std::string idMusic;
+        std::int64_t score, star;
+    };
+    // submitScore for the songs a sync raised, in a few statements whatever their number; the
+    // player's row is locked already.
+    void submitBests(std::int64_t userId, SongKind kind, bool locked, const std::vector<Best>& bests);
+
     Database& db_;
     const Catalogue& catalogue_;
     RankCounts counts_;

@@ -331,4 +331,23 @@ TEST(ServicesScores, ASyncOfMoreSongsThanOneStatementWritesIsStoredWholeAndMerge
             .json();
     ASSERT_EQ(ranking["list_data"].size(), 1u);
     EXPECT_EQ(ranking["list_data"][0]["Score"], std::stoi(order[1200]) * 10 + 5);
+    // The counts behind the ranks moved with every song of both syncs: a guest just under ann's
+    // best ranks second, one just over it first.
+    for (size_t i : {size_t(0), size_t(499), size_t(500), size_t(1000), size_t(1200)}) {
+        const int song = std::stoi(order[i]);
+        const int best = song == 7 ? 99999 : (i != 0 ? song * 10 + 5 : song * 10);
+        for (const auto& [score, rank] : {std::pair{best - 1, 2}, std::pair{best + 1, 1}}) {
+            Json guest =
+                services
+                    .api("get_scores_by_music",
+                         {{"limitStart", "0"}, {"IdMusic", order[i]}, {"Score", std::to_string(score)}})
+                    .json();
+            EXPECT_EQ(guest["rank"], rank) << "song " << song << ", score " << score;
+        }
+    }
+    // The top list holds ann once, with her best song.
+    Json top = services.api("get_top_leaderboard", {{"type", "all"}, {"limitStart", "0"}}).json();
+    ASSERT_EQ(top["list_data"].size(), 1u);
+    EXPECT_EQ(top["list_data"][0]["IdMusic"], "7");
+    EXPECT_EQ(top["list_data"][0]["Score"], 99999);
 }
