@@ -76,13 +76,22 @@ private:
                 break;
             if (fds[1].revents)
                 break;
-            bool changed = false;
-            while (::read(inotify_, events, sizeof events) > 0)
+            bool changed = false, gone = false;
+            for (ssize_t got; (got = ::read(inotify_, events, sizeof events)) > 0;) {
                 changed = true;
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    gone = gone || (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF));
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            // The folder itself went away or moved: the watch sees no more of it, so from now on
+            // every read asks the file system. The count moves last, after watching() says so.
+            if (gone)
+                watching_.store(false, std::memory_order_release);
             if (changed)
                 changes_.fetch_add(1, std::memory_order_acq_rel);
-            // The folder itself went away or the queue overflowed: from now on every read asks.
-            if (fds[0].revents & (POLLERR | POLLHUP))
+            if (gone || (fds[0].revents & (POLLERR | POLLHUP)))
                 break;
         }
         watching_.store(false, std::memory_order_release);
