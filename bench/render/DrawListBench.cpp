@@ -1,9 +1,10 @@
 // CPU cost of one frame's draw lists, without the GPU: the 3D scene (300 meshes, opaque and
-// transparent, plus a particle burst) and the UI canvas (200 elements: images and labels).
-// Reports the median and the worst frame over the run.
+// transparent, plus a particle burst) and the UI canvas (200 elements: images and labels), and of
+// the signature that tells the window whether the frame changed. Reports the median and the worst.
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
+#include "platform/render/FrameSignature.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
@@ -108,7 +109,31 @@ void BM_SceneDrawListOnly(benchmark::State& state)
     World::Clear();
 }
 
+// What the window pays each frame to know whether anything on screen changed: the signature of
+// the same frame's two draw lists.
+void BM_FrameSignature(benchmark::State& state)
+{
+    buildScene();
+    SceneDrawList scene;
+    BuildSceneDrawList(Camera::main(), 720, 1280, scene);
+    const UIDrawList& ui = Canvas::BuildDrawList(720, 1280);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(FrameSignature(scene, &ui, 720, 1280));
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["worst_us"] = micros.back();
+    state.counters["instances"] = static_cast<double>(scene.instances.size());
+    state.counters["ui_vertices"] = static_cast<double>(ui.vertices.size());
+    World::Clear();
+}
+
 } // namespace
 
+BENCHMARK(BM_FrameSignature)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameDrawLists)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneDrawListOnly)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,9 @@
 
 namespace Charting {
 
+// The analysis step, in samples at the analysis rate (22,050 Hz: 11.6 ms).
+constexpr unsigned AnalysisHop = 256;
+
 // The onset curve (AudioFeatures::onset) peaks this long after an attack begins, a soft kick or a
 // sharp snare alike (0.3 and 3.2 ms on click tracks).
 constexpr double FluxLagSeconds = 0.002;

@@ -12,6 +12,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/ShapeSprites.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutSwitch.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -25,21 +26,23 @@ using Plugins::TableView::TableView;
 namespace {
 
 // Look of the rows.
-constexpr float kCardWidth = 660, kCardHeight = 134;
+constexpr float kPhoneCardWidth = 660, kWideCardWidth = 1000, kCardHeight = 134;
 constexpr float kTitleHeight = 80;
 const Color kPressed(160 / 255.0f, 160 / 255.0f, 160 / 255.0f, 120 / 255.0f);
 const Color kCoverBack(0.16f, 0.18f, 0.30f, 1);
 
 GameObject* rowTemplate(Transform* parent)
 {
-    GameObject* card = Card(parent, "RowTopPlayer", {kCardWidth, kCardHeight});
+    // A wide window gives the rows the room of its page: longer names and song names show whole.
+    const float cardWidth = ScreenLayout::Current().wide() ? kWideCardWidth : kPhoneCardWidth;
+    GameObject* card = Card(parent, "RowTopPlayer", {cardWidth, kCardHeight});
     Transform* c = &card->transform();
-    Label(c, "Rank", 30, FontStyle::Bold, kGold, TextAnchor::MiddleCenter, {-kCardWidth / 2 + 44, 0},
+    Label(c, "Rank", 30, FontStyle::Bold, kGold, TextAnchor::MiddleCenter, {-cardWidth / 2 + 44, 0},
           {76, 60});
-    Avatar(c, "Avatar", "Mask", "Image", {-kCardWidth / 2 + 130, 0}, 88);
-    const float left = -kCardWidth / 2 + 190;
+    Avatar(c, "Avatar", "Mask", "Image", {-cardWidth / 2 + 130, 0}, 88);
+    const float left = -cardWidth / 2 + 190;
     // The name ends a gap before the score's box, which a long score fills.
-    const float scoreLeft = kCardWidth / 2 - 94 - 80, nameRight = scoreLeft - 12;
+    const float scoreLeft = cardWidth / 2 - 94 - 80, nameRight = scoreLeft - 12;
     Label(c, "FullName", 32, FontStyle::Bold, kInk, TextAnchor::MiddleLeft, {(left + nameRight) / 2, 26},
           {nameRight - left, 50});
     Label(c, "Score", 34, FontStyle::Bold, kGold, TextAnchor::MiddleRight, {scoreLeft + 80, 26}, {160, 50});
@@ -61,10 +64,13 @@ GameObject* rowTemplate(Transform* parent)
     coverImage->sprite = CoverPlaceholder();
     coverImage->raycastTarget = false;
     const float songLeft = left + 56;
-    Label(c, "NameSong", 26, FontStyle::Normal, kInk, TextAnchor::MiddleLeft, {songLeft + 125, -28},
-          {250, 40});
+    // The song's name takes the share of the line it has on a phone.
+    const float songWidth = 250 * cardWidth / kPhoneCardWidth;
+    Label(c, "NameSong", 26, FontStyle::Normal, kInk, TextAnchor::MiddleLeft, {songLeft + songWidth / 2, -28},
+          {songWidth, 40});
+    const float songerLeft = songLeft + songWidth + 12;
     Label(c, "Songer", 22, FontStyle::Normal, kInkSoft, TextAnchor::MiddleLeft,
-          {(songLeft + 262 + kCardWidth / 2 - 20) / 2, -28}, {kCardWidth / 2 - 20 - songLeft - 262, 40});
+          {(songerLeft + cardWidth / 2 - 20) / 2, -28}, {cardWidth / 2 - 20 - songerLeft, 40});
     return card;
 }
 
@@ -86,6 +92,13 @@ LeaderboardMenuTableView* LeaderboardMenuTableView::Create(Transform* parent)
     GameObject* list = ScrollList(&area->transform(), "LeaderboardMenuTableView", kRowHeight);
     LeaderboardMenuTableView* screen = list->AddComponent<LeaderboardMenuTableView>();
     screen->RowTemplate = rowTemplate;
+    // The rows on show are laid again in the other width when the window changes class.
+    LayoutSwitch::On(*list).Then(
+        [screen = Ref<LeaderboardMenuTableView>(screen), first = true](const ScreenLayout&) mutable {
+            if (!first && screen && screen->tableView)
+                screen->tableView->ReloadData(false);
+            first = false;
+        });
     return screen;
 }
 

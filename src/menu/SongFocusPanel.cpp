@@ -30,7 +30,7 @@ const Color kStarOff(1, 1, 1, 0.22f);
 constexpr uint32_t kCoverWarm = 0xF07AA8FF, kCoverCool = 0x7B5CE6FF;
 constexpr float kListWidth = 760; // the phone list's 720 and a margin
 constexpr float kMargin = 28;
-constexpr float kCoverSize = 300;
+constexpr float kCoverSize = 240;
 constexpr float kStarSize = 52;
 
 Text* line(Transform* parent, const std::string& nameOf, int size, FontStyle style, Color color, float y,
@@ -72,7 +72,7 @@ SongFocusPanel* SongFocusPanel::Create(Transform* page, SongsTableView* songs)
     RectTransform::Of(art->gameObject())->Stretch({10, 10}, {10, 10});
     panel->cover = art;
 
-    const float below = -40 - kCoverSize - 24;
+    const float below = -40 - kCoverSize - 20;
     panel->name = line(p, "Name", 46, FontStyle::Bold, kInk, below, 64);
     panel->artist = line(p, "Songer", 30, FontStyle::Normal, kInkSoft, below - 66, 44);
 

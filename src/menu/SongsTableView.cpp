@@ -27,6 +27,7 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -53,6 +54,7 @@ const Color kCard = Color::FromHex(0x2A2D5A);
 // The placeholder cover until the artwork arrives.
 constexpr uint32_t kCoverWarm = 0xF07AA8FF, kCoverCool = 0x7B5CE6FF;
 constexpr float kCardWidth = 640, kCardHeight = 164;
+constexpr float kBadgePad = 12, kBadgeMinWidth = 110, kBadgeMaxWidth = 200;
 constexpr float kCover = 128;
 constexpr float kGroupHeight = 90;
 const Color kRing = Color::FromHex(0xFFC857);
@@ -245,8 +247,17 @@ GameObject* songTemplate(Transform* parent)
     pill->raycastTarget = false;
     Text* fresh =
         text(&badge->transform(), "TextNew", 22, FontStyle::Bold, kNewRest, TextAnchor::MiddleCenter);
-    RectTransform::Of(fresh->gameObject())->Stretch();
+    // The pill fits its word ("NOUVEAU" is longer than "NEW") with a margin inside its round ends,
+    // up to a width that keeps it beside the title's start; past that the word shrinks.
+    RectTransform::Of(fresh->gameObject())->Stretch({kBadgePad, 0}, {kBadgePad, 0});
     fresh->text = Language::ToUpper(Language::Get("txt_new"));
+    fresh->wrap = false;
+    fresh->resizeTextForBestFit = true;
+    fresh->resizeTextMinSize = 14;
+    fresh->resizeTextMaxSize = 22;
+    fresh->ellipsis = true;
+    RectTransform::Of(*badge)->SetSizeDelta(
+        {std::clamp(fresh->preferredWidth() + 2 * kBadgePad, kBadgeMinWidth, kBadgeMaxWidth), 34});
     return card;
 }
 

@@ -137,7 +137,10 @@ UILogin* UILogin::Create(Transform* canvas)
     close->sprite = ShapeSprites::Disc();
     RectTransform::Of(close->gameObject())->Place({1, 1}, {0.5f, 0.5f}, {-62, -80}, {72, 72});
     onClick(&close->gameObject(), self, &UILogin::closeBox);
-    label(&close->transform(), "Text", "\u2715", 34, kInk, TextAnchor::MiddleCenter)->raycastTarget = false;
+    Text* cross = label(&close->transform(), "Text", "\u2715", 34, kInk, TextAnchor::MiddleCenter);
+    cross->raycastTarget = false;
+    // The cross fills the disc; a caption's margins would leave it a box narrower than the glyph.
+    RectTransform::Of(cross->gameObject())->Stretch();
 
     InputField* username = field(card, "Username", "txt_username", -160);
     InputField* password = field(card, "Password", "txt_password", -280);

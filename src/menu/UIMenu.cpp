@@ -91,8 +91,11 @@ void UIMenu::LateUpdate()
     const float worldPerUnit = (nameCorners[2].x - nameCorners[0].x) / std::max(1.0f, name->sizeDelta().x);
     if (worldPerUnit <= 0)
         return;
-    const float width =
-        std::max(0.0f, (plateCorners[0].x - nameCorners[0].x) / worldPerUnit - kNameGapToCounter);
+    // Within the player's button, and a gap before the counter.
+    const auto playerCorners =
+        RectTransform::Of(levelUser->transform().parent()->gameObject())->GetWorldCorners();
+    const float right = std::min(plateCorners[0].x - kNameGapToCounter * worldPerUnit, playerCorners[2].x);
+    const float width = std::max(0.0f, (right - nameCorners[0].x) / worldPerUnit);
     if (std::fabs(width - name->sizeDelta().x) > 0.5f)
         name->SetSizeDelta(Vector2(width, name->sizeDelta().y));
 }

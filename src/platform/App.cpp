@@ -126,8 +126,11 @@ int App::Run(const AppOptions& options)
     // Links and desktop notices are then only logged: a headless run starts no other program.
     Device::SetHeadless(options.headless);
     Renderer::SetDefaultSize(options.windowWidth, options.windowHeight);
-    // The scenes are built for the window's size class, so the UI knows the window before the first one.
+    // The scenes are built for the window's size class, so the UI, input and device queries know the
+    // window before the first one (headless runs keep the --window size throughout).
     Canvas::SetScreenSize(options.windowWidth, options.windowHeight);
+    Input::SetScreenSize(Vector2(options.windowWidth, options.windowHeight));
+    Device::SetScreenSize(options.windowWidth, options.windowHeight);
     if (windowed) {
         RendererOptions ro;
         ro.title = options.title;

@@ -13,6 +13,7 @@
 #include "app/dialogs/UIBoxLoading.h"
 #include "app/services/UserController.h"
 #include "app/startup/Init.h"
+#include "app/store/Global.h"
 #include "app/store/Stored.h"
 #include "game/ranking/LeaderboardTableView.h"
 #include "game/screens/UIManager.h"
@@ -47,6 +48,8 @@ public:
         Init::LoadStores();
         look.Apply(GetParam());
         UserController::SetDiamonds(1234567, true);
+        // The result's Next card names the catalogue's song after this one: a long one.
+        Global::dataLoadSongs = LongCatalogue();
         api.reply("sv2", {200, LongLeaderboard()});
         WebService::Init("zuzavaravud", std::vector<WebService::HttpServerInfo>{{0, api.base("sv2"), "sv2"},
                                                                                 {1, api.base("sv1"), "sv1"}});
@@ -107,6 +110,18 @@ public:
 
 } // namespace
 
+TEST_P(GameScreens, TheCourseBeforeTheStartAndTheHudInPlay)
+{
+    settle(0.5);
+    look.Check("tap-to-start");
+    Input::SetSource(std::make_unique<automation::Autoplay>());
+    startRun();
+    // A few landings in, with the score, combo and judgement on screen.
+    for (int i = 0; i < 60 * 4; ++i)
+        step();
+    look.Check("in-play");
+}
+
 TEST_P(GameScreens, ThePausePanel)
 {
     startRun();
@@ -129,13 +144,12 @@ TEST_P(GameScreens, TheContinueOffer)
 
 TEST_P(GameScreens, TheResultAfterACompletedCourseAndTheRatePrompt)
 {
-    for (int i = 0; i < 4; ++i)
-        ui->addScore();
-    GameManager::Instance->CompleteGame();
-    // The count, the buttons, then the prompt 2 s after the count.
-    settle(5);
-    ASSERT_TRUE(ui->uiComplete->activeInHierarchy());
-    ASSERT_TRUE(UIAlert::IsShowing());
+    // The built-in player plays the whole course; the prompt follows the count by 2 s.
+    Input::SetSource(std::make_unique<automation::Autoplay>());
+    startRun();
+    ASSERT_TRUE(stepUntil([this] { return ui->uiComplete->activeInHierarchy(); }, 60 * 60));
+    ASSERT_TRUE(stepUntil([] { return UIAlert::IsShowing(); }, 60 * 10));
+    settle(1);
     look.Check("rate-prompt");
     UIAlert::Hide();
     settle(1);
@@ -156,7 +170,6 @@ TEST_P(GameScreens, TheResultAfterAFall)
     look.Check("result-fall");
 }
 
-INSTANTIATE_TEST_SUITE_P(Portrait, GameScreens,
-                         ::testing::Values(Look{"en"}, Look{"ja"}, Look{"th"}, Look{"ru"}, Look{"vi"},
-                                           Look{"longest"}),
-                         [](const ::testing::TestParamInfo<Look>& info) { return NameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Portrait, GameScreens, ::testing::ValuesIn(LooksAt(720, 1280)), LookName());
+INSTANTIATE_TEST_SUITE_P(Landscape, GameScreens, ::testing::ValuesIn(LooksAt(1280, 720)), LookName());
+INSTANTIATE_TEST_SUITE_P(Desktop, GameScreens, ::testing::ValuesIn(LooksAt(1920, 1080)), LookName());

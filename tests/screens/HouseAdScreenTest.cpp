@@ -89,7 +89,6 @@ TEST_P(HouseAdScreen, TheFullScreenViewWithItsVideoAndCountdown)
     look.Check("house-ad");
 }
 
-INSTANTIATE_TEST_SUITE_P(Portrait, HouseAdScreen,
-                         ::testing::Values(Look{"en"}, Look{"ja"}, Look{"th"}, Look{"ru"}, Look{"vi"},
-                                           Look{"longest"}),
-                         [](const ::testing::TestParamInfo<Look>& info) { return NameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Portrait, HouseAdScreen, ::testing::ValuesIn(LooksAt(720, 1280)), LookName());
+// FIXME: the view has no layout for wide windows yet (its close countdown lies above a 720-high
+// canvas); the landscape and desktop shapes join here once it has one.

@@ -17,8 +17,11 @@
 #include "app/store/Language.h"
 #include "app/store/Stored.h"
 #include "menu/LeaderboardMenuTableView.h"
+#include "menu/ListRankTableView.h"
 #include "menu/MenuScene.h"
+#include "menu/UIBoxCalibration.h"
 #include "menu/UIBoxLanguage.h"
+#include "menu/UIListRank.h"
 #include "menu/UILogin.h"
 #include "platform/App.h"
 #include "platform/core/GameObject.h"
@@ -164,6 +167,31 @@ TEST_P(MenuScreens, TheLeaderboard)
     look.Check("leaderboard");
 }
 
+TEST_P(MenuScreens, ASongsRankingOpenedFromTheLeaderboard)
+{
+    openTab("leaderboard");
+    auto* list = find("Tabs/TabContent/leaderboard/ListArea/LeaderboardMenuTableView")
+                     ->GetComponent<LeaderboardMenuTableView>();
+    ASSERT_TRUE(stepUntil([&] { return !list->isLoading && list->tableView->GetNumRows() > 0; }));
+    UIListRank* screen = find("UIListRank")->GetComponent<UIListRank>();
+    ASSERT_NE(screen, nullptr);
+    ListRankTableView::dataSong = LongCatalogue().Get("data").At(0);
+    screen->Show();
+    ListRankTableView* rank = screen->listRankTableView.get();
+    ASSERT_TRUE(stepUntil([&] { return !rank->isLoading && rank->tableView->GetNumRows() > 1; }));
+    step(60);
+    look.Check("song-ranking");
+}
+
+TEST_P(MenuScreens, TheCalibrationBox)
+{
+    openTab("settings");
+    UIBoxCalibration::Show();
+    step(60);
+    ASSERT_TRUE(UIBoxCalibration::IsShowing());
+    look.Check("calibration");
+}
+
 TEST_P(MenuScreens, TheSettingsAndTheLanguageChooser)
 {
     openTab("settings");
@@ -206,7 +234,6 @@ TEST_P(MenuScreens, TheShellsDialogsOverTheMenu)
     look.Check("sign-in");
 }
 
-INSTANTIATE_TEST_SUITE_P(Portrait, MenuScreens,
-                         ::testing::Values(Look{"en"}, Look{"ja"}, Look{"th"}, Look{"ru"}, Look{"vi"},
-                                           Look{"longest"}),
-                         [](const ::testing::TestParamInfo<Look>& info) { return NameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Portrait, MenuScreens, ::testing::ValuesIn(LooksAt(720, 1280)), LookName());
+INSTANTIATE_TEST_SUITE_P(Landscape, MenuScreens, ::testing::ValuesIn(LooksAt(1280, 720)), LookName());
+INSTANTIATE_TEST_SUITE_P(Desktop, MenuScreens, ::testing::ValuesIn(LooksAt(1920, 1080)), LookName());

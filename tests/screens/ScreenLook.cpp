@@ -36,6 +36,15 @@ const std::vector<std::string>& AllLanguages()
     return codes;
 }
 
+std::vector<Look> LooksAt(int width, int height)
+{
+    std::vector<Look> looks;
+    for (const std::string& code : CheckedLanguages())
+        looks.push_back({code, width, height});
+    looks.push_back({"longest", width, height});
+    return looks;
+}
+
 void UseLongestTranslations()
 {
     platform::JSONNode longest = platform::JSONNode::NewObject();

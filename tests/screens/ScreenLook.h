@@ -25,6 +25,12 @@ inline void PrintTo(const Look& look, std::ostream* out)
 const std::vector<std::string>& CheckedLanguages();
 const std::vector<std::string>& AllLanguages();
 
+// The checked languages and the longest translations, at one window shape.
+std::vector<Look> LooksAt(int width, int height);
+struct LookName {
+    template <typename Info> std::string operator()(const Info& info) const { return NameOf(info.param); }
+};
+
 // A language table of every key in its longest translation among the fifteen (the widest when
 // drawn), so one pass shows each label with the longest text it can get.
 void UseLongestTranslations();

@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sstream>
 
@@ -78,14 +79,45 @@ bool isBelow(const platform::GameObject& object, const platform::GameObject& anc
     return false;
 }
 
-// What a drawn graphic covers in canvas units: a text its ink, any other its rectangle; inside its clip.
-Rect coverOf(const platform::DrawnGraphic& drawn)
+// The corners of what a drawn graphic covers, in canvas units: a text its ink, any other its
+// rectangle (turned with it: a diamond is a turned square).
+std::array<Vector2, 4> coverOf(const platform::DrawnGraphic& drawn)
 {
-    Rect local = drawn.rect;
+    Rect r = drawn.rect;
     if (auto* text = dynamic_cast<const platform::Text*>(drawn.graphic))
-        local = text->drawnInk();
-    const Rect r = toCanvas(drawn.toCanvas, local);
-    return drawn.clipped ? intersection(r, drawn.clip) : r;
+        r = text->drawnInk(); // an empty text covers nothing
+    const Vector2 corners[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+    std::array<Vector2, 4> out;
+    for (int i = 0; i < 4; ++i)
+        out[i] = Vector2(drawn.toCanvas * platform::Vector4(corners[i], 0, 1));
+    return out;
+}
+
+// Whether an upright rectangle and a convex quad overlap (separating axes: the rectangle's two and
+// the quad's edge normals).
+bool overlaps(const Rect& r, const std::array<Vector2, 4>& quad)
+{
+    const Vector2 box[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+    std::vector<Vector2> axes{{1, 0}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const Vector2 edge = quad[(i + 1) % 4] - quad[i];
+        if (glm::length(edge) > 1e-4f)
+            axes.push_back({-edge.y, edge.x});
+    }
+    for (const Vector2& axis : axes) {
+        float a0 = 1e30f, a1 = -1e30f, b0 = 1e30f, b1 = -1e30f;
+        for (const Vector2& p : box) {
+            a0 = std::min(a0, glm::dot(p, axis));
+            a1 = std::max(a1, glm::dot(p, axis));
+        }
+        for (const Vector2& p : quad) {
+            b0 = std::min(b0, glm::dot(p, axis));
+            b1 = std::max(b1, glm::dot(p, axis));
+        }
+        if (a1 <= b0 || b1 <= a0)
+            return false;
+    }
+    return true;
 }
 
 // Whether a graphic hides what lies under it: its tints and groups leave it half opaque or more, and
@@ -150,13 +182,20 @@ std::vector<Breach> FindBreaches(int windowWidth, int windowHeight, int& checked
         auto add = [&](const std::string& what) {
             breaches.push_back({pathOf(text->gameObject()), text->layout().params.text, what});
         };
+        // A row partly scrolled out of its viewport is cut by the viewport as it should be; what
+        // must hold then is that the viewport itself lies on the screen.
+        if (drawn.scrolled && drawn.clipped && !inside(box, drawn.clip)) {
+            if (std::string by = overrun(drawn.clip, screen, 0.5f); !by.empty())
+                add("in a list whose viewport runs off the screen by " + by);
+            continue;
+        }
         // An outline is drawn around the glyphs, outside a box fitted to the letters.
         const float tolerance = toleranceUnits + (text->outlineColor.a > 0 ? text->outlineWidth : 0);
         if (std::string by = overrun(ink, box, tolerance); !by.empty())
             add("past its box by " + by);
         if (std::string by = overrun(ink, screen, 0.5f); !by.empty())
             add("off the screen by " + by);
-        if (drawn.clipped && !(drawn.scrolled && !inside(box, drawn.clip)))
+        if (drawn.clipped)
             if (std::string by = overrun(ink, drawn.clip, 0.5f); !by.empty())
                 add("cut by a mask by " + by);
         // A graphic of the same layer drawn later over the letters hides them (a badge over a name);
@@ -177,8 +216,11 @@ std::vector<Breach> FindBreaches(int windowWidth, int windowHeight, int& checked
             // graphics may not lie over them.
             if (drawn.scrolled && rowOf(overObject) != rowOf(text->gameObject()))
                 continue;
-            const Rect hidden = intersection(letters, coverOf(over));
-            if (hidden.width > 0 && hidden.height > 0)
+            if (auto* overText = dynamic_cast<const platform::Text*>(over.graphic);
+                overText && overText->drawnInk().width <= 0)
+                continue;
+            const Rect reach = over.clipped ? intersection(letters, over.clip) : letters;
+            if (reach.width > 0 && reach.height > 0 && overlaps(reach, coverOf(over)))
                 add("under " + pathOf(overObject));
         }
     }

@@ -16,8 +16,9 @@ struct Breach {
 
 // Every breach of the texts the next frame draws: ink (the drawn pixels after wrapping, ellipsis and
 // best fit) more than `toleranceUnits` canvas units past the text's box or the screen, or cut by a
-// mask. Rows of a scroll view that are partly scrolled out of their viewport are not breaches; the
-// rows wholly in view are checked against it like any text.
+// mask, or under an opaque graphic drawn later in its own layer. Rows of a scroll view that are partly
+// scrolled out of their viewport are not breaches as long as the viewport lies on the screen; the
+// rows wholly in view are checked like any text.
 // `checked` counts the texts looked at.
 std::vector<Breach> FindBreaches(int windowWidth, int windowHeight, int& checked, float toleranceUnits = 2);
 

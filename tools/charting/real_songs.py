@@ -5,6 +5,7 @@ charts it.
   /usr/bin/python3 tools/charting/real_songs.py fetch WORKDIR      apt-get download the packages, extract the songs
   /usr/bin/python3 tools/charting/real_songs.py truth WORKDIR [--only NAME,NAME]   (re)make the truth files
   /usr/bin/python3 tools/charting/real_songs.py measure WORKDIR [--build BUILD] [--no-play] [--no-yardsticks]
+                                                   [--only NAME,NAME]
 
 Debian's python3 with python3-numpy (scripts/install-deps.sh --tools); fetch needs apt-get and dpkg,
 truth ffmpeg, aubio (aubio-tools) and the build's qm-beats.
@@ -36,6 +37,9 @@ How the true beats are made, as a person with a metronome would, without ears:
      or its double or half, and the share of true beats with an onset within 35 ms. A song is in
      the measured set ("verified") when 70 % of its beats have an onset, the QM tracker scores
      F 0.6 and aubio 0.5 or more; the others stay in the folder with their checks, unmeasured.
+  8. The feel, told but not checked: "swing" is the onset weight two thirds into the beat over that
+     on its half (straight songs read about 0 to 0.1, swung ones several times 1). Nobody listened:
+     a genre is the package's kind of music and what these figures show, and says so ("unheard").
 """
 
 import hashlib
@@ -149,6 +153,89 @@ SONGS = [
     ("drascula-track23", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track23.ogg"),
     ("drascula-track24", "swing (measured: eighths at 2/3 of the beat), unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track24.ogg"),
     ("drascula-track26", "adventure score, unheard", "drascula-music", "usr/share/scummvm/drascula/audio/track26.ogg"),
+    # Songs added untouched as a hold-out after the charter was tuned on the ones above (GPL-2 or
+    # GPL-2+ for the artillery, platform and motorbike games' music, CC-BY-SA-3.0 for the strategy
+    # game's). The olympics sudden-death cut is left out: it is another cut of the olympics song.
+    ("hedgewars-art", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Art.ogg"),
+    ("hedgewars-bath", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/bath.ogg"),
+    ("hedgewars-beach", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Beach.ogg"),
+    ("hedgewars-brick", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Brick.ogg"),
+    ("hedgewars-castle", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Castle.ogg"),
+    ("hedgewars-city", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/City.ogg"),
+    ("hedgewars-compost", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Compost.ogg"),
+    ("hedgewars-desert", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Desert.ogg"),
+    ("hedgewars-earthrise", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/EarthRise.ogg"),
+    ("hedgewars-freeway", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Freeway.ogg"),
+    ("hedgewars-fruit", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Fruit.ogg"),
+    ("hedgewars-golf", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Golf.ogg"),
+    ("hedgewars-halloween", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Halloween.ogg"),
+    ("hedgewars-hell", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/hell.ogg"),
+    ("hedgewars-jungle", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Jungle.ogg"),
+    ("hedgewars-main-theme", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/main_theme.ogg"),
+    ("hedgewars-nature", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Nature.ogg"),
+    ("hedgewars-olympics", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Olympics.ogg"),
+    ("hedgewars-oriental", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/oriental.ogg"),
+    ("hedgewars-pirate", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/pirate.ogg"),
+    ("hedgewars-rock", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Rock.ogg"),
+    ("hedgewars-sheep", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/Sheep.ogg"),
+    ("hedgewars-snow", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/snow.ogg"),
+    ("hedgewars-underwater", "artillery game score, unheard", "hedgewars-data", "usr/share/games/hedgewars/Data/Music/underwater.ogg"),
+    ("megaglest-egypt", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/techs/megapack/factions/egypt/music/asak-jadeflange.ogg"),
+    ("megaglest-indian", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/techs/megapack/factions/indian/music/music_indian.ogg"),
+    ("megaglest-magic", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/techs/megapack/factions/magic/music/music_magic.ogg"),
+    ("megaglest-menu", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/data/core/menu/music/menu_music.ogg"),
+    ("megaglest-norsemen", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/techs/megapack/factions/norsemen/music/manolo_camp-medieval.ogg"),
+    ("megaglest-persian", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/techs/megapack/factions/persian/music/aminos-together_together.ogg"),
+    ("megaglest-romans", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/techs/megapack/factions/romans/music/romans.ogg"),
+    ("megaglest-tech", "strategy game score, unheard", "megaglest-data", "usr/share/games/megaglest/techs/megapack/factions/tech/music/music_tech.ogg"),
+    ("supertux-airship-2", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/airship_2.ogg"),
+    ("supertux-airship-remix", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/airship_remix.ogg"),
+    ("supertux-arctic-breeze", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/arctic_breeze.ogg"),
+    ("supertux-arctic-cave", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/arctic_cave.ogg"),
+    ("supertux-battle-theme", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/misc/battle_theme.ogg"),
+    ("supertux-beneath-the-rabbit-hole", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/beneath_the_rabbit_hole.ogg"),
+    ("supertux-bossattack", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/bossattack.ogg"),
+    ("supertux-bright-thunders", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/bright_thunders.ogg"),
+    ("supertux-call-of-the-winding-path", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/call_of_the_winding_path.ogg"),
+    ("supertux-cave", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/cave.ogg"),
+    ("supertux-cave-old", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/retro/cave_old.ogg"),
+    ("supertux-chipdisko", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/chipdisko.ogg"),
+    ("supertux-christmas-theme", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/misc/christmas_theme.ogg"),
+    ("supertux-classic", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/retro/classic.ogg"),
+    ("supertux-clavelian-march", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/clavelian_march.ogg"),
+    ("supertux-credits", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/misc/credits.ogg"),
+    ("supertux-darkforestkeep", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/castle/darkforestkeep.ogg"),
+    ("supertux-forest", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/forest.ogg"),
+    ("supertux-forest-cave", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/forest-cave.ogg"),
+    ("supertux-forest-sprint", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/forest-sprint.ogg"),
+    ("supertux-forest-theme", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/forest_theme.ogg"),
+    ("supertux-forest2", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/forest2.ogg"),
+    ("supertux-forest3", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/forest3.ogg"),
+    ("supertux-ghostforest", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/ghostforest.ogg"),
+    ("supertux-ghostforest-map", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/ghostforest_map.ogg"),
+    ("supertux-ghostforest2", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/ghostforest2.ogg"),
+    ("supertux-greatgigantic", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/greatgigantic.ogg"),
+    ("supertux-halloween-1", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/misc/halloween_1.ogg"),
+    ("supertux-ice-music", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/retro/ice_music.ogg"),
+    ("supertux-jewels", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/jewels.ogg"),
+    ("supertux-new-forest-map", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/new_forest_map.ogg"),
+    ("supertux-saharan-penguin", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/tropical/saharan_penguin.ogg"),
+    ("supertux-shallow-green", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/shallow-green.ogg"),
+    ("supertux-theme", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/misc/theme.ogg"),
+    ("supertux-treeboss", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/treeboss.ogg"),
+    ("supertux-tropicalbreeze", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/tropical/tropicalbreeze.ogg"),
+    ("supertux-voc-daytime", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/voc-daytime.ogg"),
+    ("supertux-voc-daytime2", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/voc-daytime2.ogg"),
+    ("supertux-voc-night", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/antarctic/voc-night.ogg"),
+    ("supertux-wisphunt", "platform game score, unheard", "supertux-data", "usr/share/games/supertux2/music/forest/wisphunt.ogg"),
+    ("xmoto-batcave", "motorbike game score, unheard", "xmoto-data", "usr/share/games/xmoto/Textures/Musics/batcave.ogg"),
+    ("xmoto-foxrun", "motorbike game score, unheard", "xmoto-data", "usr/share/games/xmoto/Textures/Musics/foxrun.ogg"),
+    ("xmoto-legolodio", "motorbike game score, unheard", "xmoto-data", "usr/share/games/xmoto/Textures/Musics/legolodio.ogg"),
+    ("xmoto-madeirastew", "motorbike game score, unheard", "xmoto-data", "usr/share/games/xmoto/Textures/Musics/MadeiraStew.ogg"),
+    ("xmoto-menu", "motorbike game score, unheard", "xmoto-data", "usr/share/games/xmoto/Textures/Musics/menu.ogg"),
+    ("xmoto-ridealong", "motorbike game score, unheard", "xmoto-data", "usr/share/games/xmoto/Textures/Musics/ridealong.ogg"),
+    ("xmoto-speeditup", "motorbike game score, unheard", "xmoto-data", "usr/share/games/xmoto/Textures/Musics/speeditup.ogg"),
+
 ]
 
 # Sounds with no steady beat, made here: make-chart must refuse each.
@@ -515,7 +602,7 @@ def said(result):
     return lines[-1] if lines else ""
 
 
-def measure(work, build, play, yardsticks):
+def measure(work, build, play, yardsticks, only):
     sys.path.insert(0, HERE)
     import measure as synthetic  # the autoplay run of the synthetic set
     tool = os.path.join(build, "bin", "tambrel-tool")
@@ -526,7 +613,7 @@ def measure(work, build, play, yardsticks):
     print("|" + " --- |" * 16)
     for name in sorted(f[:-5] for f in os.listdir(TRUTH) if f.endswith(".json")):
         t = json.load(open(os.path.join(TRUTH, name + ".json")))
-        if not t["verified"]:
+        if not t["verified"] or (only and name not in only):
             continue
         mp3 = song_path(work, name)
         wall, rss, made = timed([os.path.join(build, "bin", "tambrel-tool-app"), "make-chart", mp3, "--out", charts])
@@ -570,12 +657,13 @@ def main():
         sys.exit(__doc__)
     work = os.path.abspath(args[1])
     build = args[args.index("--build") + 1] if "--build" in args else os.path.join(ROOT, "build")
+    only = args[args.index("--only") + 1].split(",") if "--only" in args else None
     if args[0] == "fetch":
         fetch(work)
     elif args[0] == "truth":
-        truth(work, build, args[args.index("--only") + 1].split(",") if "--only" in args else None)
+        truth(work, build, only)
     else:
-        measure(work, build, "--no-play" not in args, "--no-yardsticks" not in args)
+        measure(work, build, "--no-play" not in args, "--no-yardsticks" not in args, only)
 
 
 if __name__ == "__main__":

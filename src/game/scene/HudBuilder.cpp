@@ -83,7 +83,8 @@ constexpr int kButtonRadius = 28;
 // The result panel.
 constexpr float kResultWidth = 620;
 constexpr float kResultHeight = 1200;
-constexpr float kStarRowY = 436;
+// The middle star's top corner stays clear of the song's name above it.
+constexpr float kStarRowY = 430;
 constexpr float kStarSide = 64, kStarMiddle = 86; // the middle star is the big one
 constexpr float kStarSpacing = 120;
 constexpr float kResultScoreY = 350, kResultScoreHeight = 100;
@@ -430,6 +431,7 @@ void buildNextCard(Transform* buttons, UIManager* ui)
     Text* name = label("Name", card, "", 36, Vector2(0.5f, 0.5f), Vector2(textX + textWidth / 2, -18),
                        Vector2(textWidth, 56), TextAnchor::MiddleLeft);
     name->fontStyle = FontStyle::Normal;
+    oneLine(name, 26);
     // The arrow: two bars meeting at a point.
     for (float angle : {45.0f, -45.0f}) {
         Image* bar = image("Arrow", card, Vector2(0.5f, 0.5f), Vector2(0.5f, 0.5f),
@@ -447,7 +449,7 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
     ui->audioClipCountScore = effect("count_score.wav");
     ui->audioClipCountComplete = effect("count_complete.wav");
 
-    oneLine(label("TextNameSong", p, "", 42, Vector2(0.5f, 0.5f), Vector2(0, kResultHeight / 2 - 76),
+    oneLine(label("TextNameSong", p, "", 42, Vector2(0.5f, 0.5f), Vector2(0, kResultHeight / 2 - 70),
                   Vector2(kResultWidth - 60, 64)),
             28);
 

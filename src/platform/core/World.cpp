@@ -16,7 +16,7 @@ namespace {
 
 struct WorldState {
     std::vector<std::unique_ptr<GameObject>> owned;
-    std::vector<GameObject*> live; // creation order
+    std::vector<GameObject*> live;      // creation order
     std::vector<Behaviour*> behaviours; // creation order
     std::vector<GameObject*> destroyQueue;
     std::vector<Component*> destroyComponents;
@@ -81,8 +81,14 @@ struct LifecycleAccess {
 
 namespace {
 
-void callEnable(Behaviour& b) { LifecycleAccess::enable(b); }
-void callDisable(Behaviour& b) { LifecycleAccess::disable(b); }
+void callEnable(Behaviour& b)
+{
+    LifecycleAccess::enable(b);
+}
+void callDisable(Behaviour& b)
+{
+    LifecycleAccess::disable(b);
+}
 
 } // namespace
 
@@ -111,7 +117,7 @@ void World::activationChanged(GameObject& object, bool nowActive)
 {
     std::vector<GameObject*> subtree;
     // Children that are themselves inactive do not change state.
-    std::vector<GameObject*> stack { &object };
+    std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -202,20 +208,42 @@ void World::FlushDestroyed()
             if (!gone.count(c))
                 continue;
             auto& list = c->owner->components;
-            list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; }),
+                       list.end());
         }
 
         std::vector<GameObject*> roots;
         roots.swap(s.destroyQueue);
         std::vector<GameObject*> objects;
-        for (GameObject* r : roots)
-            collect(*r, objects);
+        std::unordered_set<const GameObject*> going;
+        // An OnDestroy may hang a new object under one that is going: it goes too, with its own
+        // calls, so nothing outlives its parent. Walk the subtrees again until they hold nothing new.
+        for (size_t called = 0;;) {
+            std::vector<GameObject*> now;
+            for (GameObject* r : roots)
+                collect(*r, now);
+            for (GameObject* g : now)
+                if (going.insert(g).second) {
+                    g->destroying = true;
+                    objects.push_back(g);
+                }
+            if (called == objects.size())
+                break;
+            for (; called < objects.size(); ++called) {
+                // A snapshot: an OnDestroy may add components to its own object.
+                std::vector<Component*> components;
+                for (auto& c : objects[called]->components)
+                    components.push_back(c.get());
+                for (Component* c : components)
+                    if (auto* b = dynamic_cast<Behaviour*>(c))
+                        destroyBehaviourCalls(*b);
+            }
+        }
+        // An object that was going stays going even if an OnDestroy moved it under one that stays:
+        // the parent that stays lets it go, so it never keeps a child that was freed.
         for (GameObject* g : objects)
-            for (auto& c : g->components)
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()))
-                    destroyBehaviourCalls(*b);
-        for (GameObject* r : roots)
-            r->transform().detach();
+            if (Transform* parent = g->transform().parent(); parent && !going.count(&parent->gameObject()))
+                g->transform().detach();
         for (GameObject* g : objects) {
             gone.insert(g);
             for (auto& c : g->components)
@@ -232,9 +260,15 @@ void World::FlushDestroyed()
     }
 }
 
-void World::RegisterScene(const std::string& name, SceneBuilder builder) { W().scenes[name] = std::move(builder); }
+void World::RegisterScene(const std::string& name, SceneBuilder builder)
+{
+    W().scenes[name] = std::move(builder);
+}
 
-bool World::HasScene(const std::string& name) { return W().scenes.count(name) > 0; }
+bool World::HasScene(const std::string& name)
+{
+    return W().scenes.count(name) > 0;
+}
 
 void World::LoadScene(const std::string& name)
 {
@@ -259,7 +293,10 @@ void World::LoadSceneNow(const std::string& name)
     builder();
 }
 
-const std::string& World::ActiveSceneName() { return W().activeScene; }
+const std::string& World::ActiveSceneName()
+{
+    return W().activeScene;
+}
 
 void World::ProcessPendingScene()
 {
@@ -308,8 +345,17 @@ void World::Clear()
     s.activeScene.clear();
 }
 
-const std::vector<GameObject*>& World::Objects() { return W().live; }
-int World::ObjectCount() { return static_cast<int>(W().live.size()); }
-int World::BehaviourCount() { return static_cast<int>(W().behaviours.size()); }
+const std::vector<GameObject*>& World::Objects()
+{
+    return W().live;
+}
+int World::ObjectCount()
+{
+    return static_cast<int>(W().live.size());
+}
+int World::BehaviourCount()
+{
+    return static_cast<int>(W().behaviours.size());
+}
 
 } // namespace platform

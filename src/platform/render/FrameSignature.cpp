@@ -58,38 +58,29 @@ private:
     uint64_t h = 0xCBF29CE484222325ull;
 };
 
-void item(Hash& hash, const SceneDrawItem& it)
+// A draw as submitted: its mesh, where its copies lie in the instance data, and what the copies
+// share of their material (each copy's colour and emission travel in the instance data).
+void batch(Hash& hash, const SceneBatch& b)
 {
-    hash.value(it.mesh ? it.mesh->id : 0);
-    hash.value(it.mesh ? it.mesh->version : 0);
-    hash.value(it.model);
-    hash.value(it.firstQuad);
-    hash.value(it.quadCount);
-    hash.value(it.particleBlend);
-    const Material* m = it.material;
+    hash.value(b.mesh ? b.mesh->id : 0);
+    hash.value(b.mesh ? b.mesh->version : 0);
+    hash.value(b.firstInstance);
+    hash.value(b.instanceCount);
+    hash.value(b.firstQuad);
+    hash.value(b.quadCount);
+    hash.value(b.particleBlend);
+    const Material* m = b.material;
     hash.value(m != nullptr);
     if (!m)
         return;
     hash.value(m->shader);
     hash.value(m->blendMode);
     hash.value(m->fog);
-    hash.value(m->color());
-    hash.value(m->GetColor("Color_Top"));
-    hash.value(m->GetColor("Color_Bottom"));
-    hash.value(m->emission());
     hash.texture(m->mainTexture);
-}
-
-void batch(Hash& hash, const SceneBatch& b)
-{
-    hash.value(b.mesh ? b.mesh->id : 0);
-    hash.value(b.mesh ? b.mesh->version : 0);
-    hash.value(b.material != nullptr);
-    hash.value(b.firstInstance);
-    hash.value(b.instanceCount);
-    hash.value(b.firstQuad);
-    hash.value(b.quadCount);
-    hash.value(b.particleBlend);
+    if (m->shader == ShaderKind::Gradient) {
+        hash.value(m->GetColor("Color_Top"));
+        hash.value(m->GetColor("Color_Bottom"));
+    }
 }
 
 } // namespace
@@ -118,14 +109,6 @@ uint64_t FrameSignature(const SceneDrawList& scene, const UIDrawList* ui, int wi
         hash.value(scene.fogColor);
         hash.value(scene.fogStart);
         hash.value(scene.fogEnd);
-        hash.value(scene.opaque.size());
-        for (const SceneDrawItem& it : scene.opaque)
-            item(hash, it);
-        hash.value(scene.transparent.size());
-        for (const SceneDrawItem& it : scene.transparent)
-            item(hash, it);
-        hash.array(scene.particleVertices);
-        // The draws as submitted: the batches over the items above and their per-copy data.
         hash.value(scene.opaqueBatches.size());
         for (const SceneBatch& b : scene.opaqueBatches)
             batch(hash, b);
@@ -133,6 +116,7 @@ uint64_t FrameSignature(const SceneDrawList& scene, const UIDrawList* ui, int wi
         for (const SceneBatch& b : scene.transparentBatches)
             batch(hash, b);
         hash.array(scene.instances);
+        hash.array(scene.particleVertices);
     }
     hash.value(ui != nullptr);
     if (ui) {

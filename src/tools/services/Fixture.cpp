@@ -76,13 +76,22 @@ private:
                 break;
             if (fds[1].revents)
                 break;
-            bool changed = false;
-            while (::read(inotify_, events, sizeof events) > 0)
+            bool changed = false, gone = false;
+            for (ssize_t got; (got = ::read(inotify_, events, sizeof events)) > 0;) {
                 changed = true;
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    gone = gone || (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF));
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            // The folder itself went away or moved: the watch sees no more of it, so from now on
+            // every read asks the file system. The count moves last, after watching() says so.
+            if (gone)
+                watching_.store(false, std::memory_order_release);
             if (changed)
                 changes_.fetch_add(1, std::memory_order_acq_rel);
-            // The folder itself went away or the queue overflowed: from now on every read asks.
-            if (fds[0].revents & (POLLERR | POLLHUP))
+            if (gone || (fds[0].revents & (POLLERR | POLLHUP)))
                 break;
         }
         watching_.store(false, std::memory_order_release);
@@ -103,7 +112,14 @@ private:
     std::thread thread_;
 };
 
-Fixture::Fixture(std::string dir) : dir_(std::move(dir)), watch_(std::make_unique<Watch>(dir_)) {}
+namespace {
+std::atomic<std::uint64_t> gFixtures{0};
+}
+
+Fixture::Fixture(std::string dir)
+    : dir_(std::move(dir)), watch_(std::make_unique<Watch>(dir_)), id_(gFixtures.fetch_add(1) + 1)
+{
+}
 
 Fixture::~Fixture() = default;
 
@@ -179,19 +195,39 @@ Json Fixture::dataState() const
 
 std::shared_ptr<const std::string> Fixture::dataStateText() const
 {
+    // Every request asks this: while neither the folder nor the override has changed, each thread
+    // answers the text it had last, touching nothing another thread writes.
+    struct Kept {
+        std::uint64_t fixture = 0;
+        std::uint64_t change = 0, overrides = 0;
+        std::shared_ptr<const std::string> text;
+    };
+    thread_local Kept kept;
+    const bool watched = watch_->watching();
+    const std::uint64_t change = watched ? watch_->changes() : 0;
+    const std::uint64_t overrides = overrides_.load(std::memory_order_acquire);
+    if (watched && kept.fixture == id_ && kept.change == change && kept.overrides == overrides)
+        return kept.text;
     std::shared_ptr<const Json> state = dataStateValue();
-    std::lock_guard lock(mutex_);
-    if (dataStateTextOf_ != state) {
-        dataStateText_ = std::make_shared<const std::string>(dumpJson(*state));
-        dataStateTextOf_ = state;
+    std::shared_ptr<const std::string> text;
+    {
+        std::lock_guard lock(mutex_);
+        if (dataStateTextOf_ != state) {
+            dataStateText_ = std::make_shared<const std::string>(dumpJson(*state));
+            dataStateTextOf_ = state;
+        }
+        text = dataStateText_;
     }
-    return dataStateText_;
+    if (watched)
+        kept = {id_, change, overrides, text};
+    return text;
 }
 
 void Fixture::overrideDataState(std::optional<Json> state)
 {
     std::lock_guard lock(mutex_);
     dataStateOverride_ = state ? std::make_shared<const Json>(std::move(*state)) : nullptr;
+    overrides_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Json Fixture::adsRules() const

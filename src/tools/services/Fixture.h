@@ -5,6 +5,7 @@
 
 #include "tools/services/Json.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +59,9 @@ private:
     std::shared_ptr<const Json> dataStateOverride_;
     mutable std::shared_ptr<const std::string> dataStateText_;
     mutable std::shared_ptr<const Json> dataStateTextOf_; // the value dataStateText_ was written from
+    // Counts the override's changes, so each request thread may keep the text it last had.
+    std::atomic<std::uint64_t> overrides_{0};
+    const std::uint64_t id_; // tells fixtures apart in those threads' keeping, whatever their address
 
     // DIR/name parsed, shared with the cache; null when missing or not JSON.
     std::shared_ptr<const Json> readParsed(const std::string& name) const;

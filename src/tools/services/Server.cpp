@@ -245,8 +245,10 @@ void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::st
          keyOk ? KeyState::Valid : (req.has_header("x-api-key") ? KeyState::Wrong : KeyState::Missing),
          &request.query, &request.form});
 
-    if (!checkApiKey(req, res))
+    if (!keyOk) {
+        sendJson(res, 401, errorBody("invalid_api_key"));
         return;
+    }
     if (applyFault(request.getOr("action"), request.server, res))
         return;
     ApiReply reply = api.handle(request);

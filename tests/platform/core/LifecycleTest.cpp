@@ -45,9 +45,10 @@ TEST_F(Lifecycle, AwakeAndEnableAtCreationStartBeforeFirstUpdate)
 {
     auto* go = GameObject::Create("a");
     go->AddComponent<Recorder>("a");
-    EXPECT_EQ(journal, (std::vector<std::string> { "a.Awake", "a.OnEnable" }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
     StepFrame();
-    EXPECT_EQ(journal, (std::vector<std::string> { "a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate" }));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, ObjectCreatedInsideUpdateStartsNextFrame)
@@ -59,11 +60,12 @@ TEST_F(Lifecycle, ObjectCreatedInsideUpdateStartsNextFrame)
         GameObject::Create("child")->AddComponent<Recorder>("c");
     };
     StepFrame();
-    EXPECT_EQ(journal, (std::vector<std::string> { "s.Awake", "s.OnEnable", "s.Start", "s.Update", "c.Awake",
-                           "c.OnEnable", "s.LateUpdate" }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"s.Awake", "s.OnEnable", "s.Start", "s.Update", "c.Awake",
+                                                 "c.OnEnable", "s.LateUpdate"}));
     journal.clear();
     StepFrame();
-    EXPECT_EQ(journal, (std::vector<std::string> { "c.Start", "s.Update", "c.Update", "s.LateUpdate", "c.LateUpdate" }));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"c.Start", "s.Update", "c.Update", "s.LateUpdate", "c.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectAwakesOnFirstActivation)
@@ -75,14 +77,14 @@ TEST_F(Lifecycle, InactiveObjectAwakesOnFirstActivation)
     StepFrame();
     EXPECT_TRUE(journal.empty());
     parent->SetActive(true);
-    EXPECT_EQ(journal, (std::vector<std::string> { "c.Awake", "c.OnEnable" }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
     StepFrame();
     EXPECT_EQ(journal.at(2), "c.Start");
     journal.clear();
     parent->SetActive(false);
-    EXPECT_EQ(journal, (std::vector<std::string> { "c.OnDisable" }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.OnDisable"}));
     StepFrame();
-    EXPECT_EQ(journal, (std::vector<std::string> { "c.OnDisable" }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.OnDisable"}));
 }
 
 TEST_F(Lifecycle, DestroyInsideUpdateIsDeferredToTheEndOfTheFrame)
@@ -95,8 +97,8 @@ TEST_F(Lifecycle, DestroyInsideUpdateIsDeferredToTheEndOfTheFrame)
     journal.clear();
     StepFrame();
     // b was asked to go during a's Update; it finishes the frame and goes before the next one.
-    EXPECT_EQ(journal, (std::vector<std::string> { "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate",
-                           "b.OnDisable", "b.OnDestroy" }));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate",
+                                                 "b.OnDisable", "b.OnDestroy"}));
     EXPECT_FALSE(refB);
     EXPECT_EQ(GameObject::Find("b"), nullptr);
 }
@@ -145,4 +147,49 @@ TEST_F(Lifecycle, FindByTagChildIndexAndPath)
     EXPECT_EQ(GameObject::FindWithTag("Player"), other);
     other->SetActive(false);
     EXPECT_EQ(GameObject::FindWithTag("Player"), nullptr);
+}
+
+// A teardown that adds to what is going: an OnDestroy that hangs a new object under its own dying
+// object, or moves a dying child onto an object that stays. Nothing may outlive its parent, and no
+// object that stays may keep a child that went.
+TEST_F(Lifecycle, ObjectsAddedOrMovedDuringATeardownGoOrStayWhole)
+{
+    struct Hook : Behaviour {
+        std::function<void(Hook&)> onDestroy;
+        void OnDestroy() override { onDestroy(*this); }
+    };
+    struct Case {
+        const char* how;
+        std::function<void(Hook&, GameObject& stays)> teardown;
+    };
+    const std::vector<Case> cases{
+        {"a child made under the dying object",
+         [](Hook& h, GameObject&) { GameObject::Create("late", &h.gameObject().transform()); }},
+        {"a dying child moved onto an object that stays",
+         [](Hook& h, GameObject& stays) {
+             h.gameObject().transform().GetChild(0)->SetParent(&stays.transform(), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameObject* stays = GameObject::Create("stays");
+        GameObject* going = GameObject::Create("going");
+        GameObject::Create("child", &going->transform());
+        auto* hook = going->AddComponent<Hook>();
+        hook->onDestroy = [&](Hook& h) { c.teardown(h, *stays); };
+        GameObject::Destroy(going);
+        World::FlushDestroyed();
+        for (GameObject* g : World::Objects()) {
+            Transform* parent = g->transform().parent();
+            EXPECT_TRUE(!parent || std::find(World::Objects().begin(), World::Objects().end(),
+                                             &parent->gameObject()) != World::Objects().end())
+                << g->name << " kept a parent that went";
+        }
+        for (Transform* child : stays->transform().Children())
+            EXPECT_NE(std::find(World::Objects().begin(), World::Objects().end(), &child->gameObject()),
+                      World::Objects().end())
+                << "the object that stays kept a child that went";
+        World::Clear();
+        EXPECT_EQ(World::ObjectCount(), 0);
+    }
 }

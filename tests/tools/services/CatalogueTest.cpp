@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -126,6 +127,31 @@ TEST(ServicesDataState, TheFixtureFileIsServedUnderDataAndCanBeEditedLive)
     EXPECT_EQ(services.postJson("/__admin/data_state", "[1]").status, 400);
     services.del("/__admin/data_state");
     EXPECT_EQ(dumpJson(services.api("get_data_state").json()), R"({"data":{"numSaveMe":-2}})");
+}
+
+TEST(ServicesDataState, AFixtureFolderPutInPlaceOfTheOldOneCountsToo)
+{
+    ServicesHarness services;
+    const std::filesystem::path fixture = services.dir() / "fixture";
+    ASSERT_EQ(services.api("get_data_state").status, 200);
+    // An operator's deploy: the new folder is made beside the old and moved into its place.
+    std::filesystem::copy(fixture, services.dir() / "fixture-new", std::filesystem::copy_options::recursive);
+    std::ofstream(services.dir() / "fixture-new/data_state.json") << R"({"numSaveMe": 9})";
+    std::filesystem::rename(fixture, services.dir() / "fixture-old");
+    std::filesystem::rename(services.dir() / "fixture-new", fixture);
+    std::string state;
+    for (int i = 0; i < 100 && state != R"({"data":{"numSaveMe":9}})"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state = dumpJson(services.api("get_data_state").json());
+    }
+    EXPECT_EQ(state, R"({"data":{"numSaveMe":9}})");
+    // And later edits of the new folder count as well.
+    std::ofstream(fixture / "data_state.json") << R"({"numSaveMe": 8})";
+    for (int i = 0; i < 100 && state != R"({"data":{"numSaveMe":8}})"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state = dumpJson(services.api("get_data_state").json());
+    }
+    EXPECT_EQ(state, R"({"data":{"numSaveMe":8}})");
 }
 
 TEST(ServicesCatalogue, AnOffsetNearTheLargestIntegerGivesAnEmptyLastPage)
