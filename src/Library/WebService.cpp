@@ -135,8 +135,8 @@ struct WebService::Internal {
 
         const size_t next = k + 1;
         if (next < request->candidates.size() && !request->isSequence && !request->finished) {
-            // The timer only looks the request up: the running attempts keep it alive, and the timer
-            // registry keeps every timer for good, so a timer must not hold the request itself.
+            // The timer only looks the request up: the running attempts keep it alive, and a pending
+            // timer lives in the registry until it fires, so it must not hold the request itself.
             std::weak_ptr<Request> weak = request;
             auto fire = [weak, next](const TimerTypes::EventTimer&) {
                 auto live = weak.lock();

@@ -549,24 +549,33 @@ void drawParticles(const SceneBatch& batch)
     gl::CountDraw(false);
 }
 
+// The sky lies on the far plane and is drawn after the opaque meshes: the depth test leaves out
+// every pixel they cover, so only the open sky is filled.
+void drawSky(const SceneDrawList& scene)
+{
+    const State& s = S();
+    gl::SetDepthTest(true);
+    gl::SetDepthWrite(false);
+    gl::SetBlending(false);
+    gl::UseProgram(s.skyProgram);
+    setColor(s.skyTop, scene.skyTop);
+    setColor(s.skyBottom, scene.skyBottom);
+    gl::BindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl::CountDraw(false);
+}
+
 void drawScene(const SceneDrawList& scene)
 {
     const State& s = S();
-    if (scene.drawSky) {
-        gl::SetDepthTest(false);
-        gl::SetDepthWrite(false);
-        gl::UseProgram(s.skyProgram);
-        setColor(s.skyTop, scene.skyTop);
-        setColor(s.skyBottom, scene.skyBottom);
-        gl::BindVertexArray(s.emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        gl::CountDraw(false);
-    }
-    if (!scene.hasCamera)
+    glDepthFunc(GL_LEQUAL);
+    if (!scene.hasCamera) {
+        if (scene.drawSky)
+            drawSky(scene);
         return;
+    }
     const Matrix4 viewProj = scene.projection * scene.view;
     gl::SetDepthTest(true);
-    glDepthFunc(GL_LEQUAL);
     gl::SetDepthWrite(true);
     gl::SetBlending(false);
 
@@ -585,10 +594,13 @@ void drawScene(const SceneDrawList& scene)
     uploadInstances(scene);
     for (const SceneBatch& batch : scene.opaqueBatches)
         drawMeshBatch(batch, scene);
+    if (scene.drawSky)
+        drawSky(scene);
 
     if (scene.transparentBatches.empty())
         return;
     uploadParticles(scene);
+    gl::UseProgram(m.id);
     gl::SetBlending(true);
     gl::SetDepthWrite(false);
     bool particleProgramBound = false;
