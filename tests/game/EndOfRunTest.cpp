@@ -25,7 +25,6 @@
 #include "platform/ui/Text.h"
 #include "support/Soak.h"
 
-
 using namespace gametest;
 using namespace platform;
 using Library::WebService;
