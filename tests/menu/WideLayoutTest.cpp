@@ -12,6 +12,7 @@
 #include "platform/ui/ScreenLayout.h"
 #include "platform/ui/Text.h"
 
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -252,4 +253,33 @@ TEST_F(WideLayout, ResizingLiveBackAndForthKeepsEveryPlacingTheTabAndTheFocus)
         Canvas::UpdateLayout();
         EXPECT_EQ(placings(), first[nameOf(w)]) << nameOf(w);
     }
+}
+
+TEST_F(WideLayout, HundredsOfResizesWithTheirFramesDrawnHoldMemoryAndObjects)
+{
+    openTab("songs");
+    stepSeconds(1);
+    const std::vector<Window> turns{{1280, 720}, {720, 1280}, {1920, 1080}};
+    // Each frame is drawn at its window's pixel scale, so the texts render again at each turn.
+    const auto turn = [&] {
+        for (const Window w : turns) {
+            resize(w);
+            Canvas::BuildDrawList(w.w, w.h);
+        }
+    };
+    const auto residentKb = [] {
+        long pages = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> pages >> resident;
+        return resident * ::sysconf(_SC_PAGESIZE) / 1024;
+    };
+    for (int i = 0; i < 5; ++i)
+        turn();
+    const long before = residentKb();
+    const int objects = World::ObjectCount();
+    const int behaviours = World::BehaviourCount();
+    for (int i = 0; i < 150; ++i)
+        turn();
+    EXPECT_LT(residentKb() - before, 5 * 1024);
+    EXPECT_EQ(World::ObjectCount(), objects);
+    EXPECT_EQ(World::BehaviourCount(), behaviours);
 }

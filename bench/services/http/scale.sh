@@ -64,12 +64,14 @@ for n in $COUNTS; do
   PIDS+=("$bare_pid")
   for _ in $(seq 100); do grep -q "^listening on " "$WORK/bare$n.out" && break; sleep 0.1; done
   bare="http://127.0.0.1:$(sed -n 's/^listening on [^:]*:\([0-9]*\)$/\1/p' "$WORK/bare$n.out")"
-  before="$(ticks "$bare_pid")"
-  load "bare PBKDF2 on $cpus" "$bare/hash" -s "$HERE/hash.lua"
-  bare_hash="$(cat "$WORK/last-rate")"
-  bare_cpu="$(cpu_per_request "$(( $(ticks "$bare_pid") - before ))")"
-  kill "$bare_pid"
-  wait "$bare_pid" 2>/dev/null || true
+  # Taken just before and just after the sign-ins (the server idles meanwhile), so a change of
+  # the machine's load in between falls on both sides of the ratio.
+  bare_hash() {
+    local before
+    before="$(ticks "$bare_pid")"
+    load "bare PBKDF2 on $cpus" "$bare/hash" -s "$HERE/hash.lua"
+    bare_cpu="$(cpu_per_request "$(( $(ticks "$bare_pid") - before ))")"
+  }
 
   CLUSTER_INSTANCE_CPUS="${SETS[*]:0:$n}" CLUSTER_SUPPORT_CPUS="$SUPPORT_CPUS" \
     bash scripts/run-cluster.sh "$n" --port 0 --build "$BUILD" -- "${OPEN[@]}" >"$WORK/cluster$n.out" 2>&1 &
@@ -86,14 +88,19 @@ for n in $COUNTS; do
     PLAYERS="$WORK/pg$n-players" load "$n instance(s): score sends, run $run" "$B" -s "$HERE/submit.lua"
   done
   read -r -a instances <<<"$(awk '/^instance/ {printf "%s ", $2}' "$WORK/cluster$n.out")"
+  bare_hash
+  hash_before="$(cat "$WORK/last-rate")"
   before="$(ticks "${instances[@]}")"
   PLAYERS="$WORK/pg$n-players" load "$n instance(s): sign-ins" "$B" -s "$HERE/signin.lua"
+  signins="$(cat "$WORK/last-rate")"
   ours_cpu="$(cpu_per_request "$(( $(ticks "${instances[@]}") - before ))")"
-  echo "    sign-ins / bare hash on the same cores: $(ratio "$(cat "$WORK/last-rate")" "$bare_hash");" \
+  bare_hash
+  hash_mean="$(awk -v a="$hash_before" -v b="$(cat "$WORK/last-rate")" 'BEGIN { print (a + b) / 2 }')"
+  echo "    sign-ins / bare hash on the same cores (mean of before and after): $(ratio "$signins" "$hash_mean");" \
     "instances' CPU a sign-in ${ours_cpu} us, bare's a hash ${bare_cpu} us"
   load "$n instance(s): get_data_state" "$B/sv2/zuzavaravud/index.php?action=get_data_state&deviceid=bench"
   load "$n instance(s): a ranking page" \
     "$B/sv2/zuzavaravud/index.php?action=get_scores_by_music2&IdMusic=1&type=all&limitStart=0&deviceid=bench"
-  kill "$cluster"
-  wait "$cluster" 2>/dev/null || true
+  kill "$cluster" "$bare_pid"
+  wait "$cluster" "$bare_pid" 2>/dev/null || true
 done
