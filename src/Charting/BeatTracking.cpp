@@ -3,6 +3,7 @@
 // of recorded songs where aubio's own lost two in three (tools/charting/real_songs.py measures
 // it); then the tempo a listener taps, the kick's side of the beat and the attacks.
 #include "Charting/AudioAnalysis.h"
+#include "Charting/OnsetFit.h"
 
 #include <qm-dsp/dsp/tempotracking/TempoTrackV2.h>
 
@@ -275,6 +276,16 @@ void backOnTheBeat(std::vector<double>& beats, const AudioFeatures& f, double pe
     }
 }
 
+// The share of beats on an attack, as the finished chart's landings are measured; the beats are
+// still where the onset curve peaks, a little after the attack begins.
+double onsetFitOf(const AudioFeatures& f, const std::vector<double>& beats)
+{
+    std::vector<double> attacks(beats);
+    for (double& t : attacks)
+        t -= FluxLagSeconds;
+    return MeasureOnsetFit(f, attacks).share;
+}
+
 } // namespace
 
 std::vector<double> TrackBeats(const AudioFeatures& f)
@@ -322,19 +333,22 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
     const double period = 60 / tempoOf(beats);
 
     // The beat is where the kick is: a tracker that followed the off-beat hi-hats or bass over the
-    // whole song moves by half a beat.
+    // whole song moves by half a beat. Not onto a side where the beats would miss the song's
+    // attacks, though: a bass or a low pad that sounds on the "and" of a song whose drums and tune
+    // strike the beat is no kick, and the chart would not follow its music.
     if (!f.kick.empty()) {
         double on = 0, off = 0;
+        std::vector<double> between(beats);
         for (size_t i = 0; i + 1 < beats.size(); ++i) {
             const double mid = (beats[i] + beats[i + 1]) / 2;
             const double a = peakNear(f.kick, hop, beats[i], KickRadiusSeconds);
             const double b = peakNear(f.kick, hop, mid, KickRadiusSeconds);
             on += a < 0 ? 0 : f.kick[size_t(std::lround(a / hop))];
             off += b < 0 ? 0 : f.kick[size_t(std::lround(b / hop))];
+            between[i] = mid;
         }
-        if (off > OffBeatKick * on)
-            for (size_t i = 0; i + 1 < beats.size(); ++i)
-                beats[i] = (beats[i] + beats[i + 1]) / 2;
+        if (off > OffBeatKick * on && onsetFitOf(f, between) >= MinimumOnsetFit)
+            beats = std::move(between);
     }
 
     backOnTheBeat(beats, f, period);

@@ -116,3 +116,57 @@ TEST(AudioAnalysis, BeatsThatStrayFromTheAttacksForAStretchComeBack)
     }
     EXPECT_GE(inTheStretch, size_t(25));
 }
+
+// The kick tells the beat from the "and" only where the beat is also an attack: a tracker that
+// followed the off-beat hi-hats moves onto the kick and snare, while a bass line on the "and" under
+// drums that strike the beat leaves the beats on the drums.
+TEST(AudioAnalysis, TheKickMovesTheBeatsOnlyOntoAttacks)
+{
+    const double bpm = 120, period = 60 / bpm, seconds = 60;
+    struct Case {
+        const char* name;
+        bool cueOnTheAnd;    // the tracker's own cue follows the "and"
+        float onsetOnTheAnd; // attacks there (hi-hats), against 1 on the beat
+        float kickOnTheBeat, kickOnTheAnd;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a tracker that followed the off-beat hi-hats", true, 0.6f, 1.0f, 0.1f},
+             {"a bass line on the \"and\" under drums on the beat", false, 0.0f, 0.2f, 1.0f},
+         }) {
+        Charting::AudioFeatures f;
+        f.hopSeconds = Hop;
+        const size_t n = size_t(seconds / Hop) + 3;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> floor(0.01f, 0.05f);
+        for (size_t i = 0; i < n; ++i) {
+            f.beatCue.push_back(floor(rng));
+            f.onset.push_back(floor(rng));
+            f.kick.push_back(floor(rng) / 10);
+        }
+        std::vector<double> beats;
+        for (double t = 1; t < seconds - 1; t += period)
+            beats.push_back(t);
+        for (double t : beats) {
+            const size_t beat = size_t(std::lround(t / Hop)),
+                         on = size_t(std::lround((t + period / 2) / Hop));
+            f.beatCue[c.cueOnTheAnd ? on : beat] += 1;
+            f.onset[beat] += 1;
+            f.onset[on] += c.onsetOnTheAnd;
+            f.kick[beat] += c.kickOnTheBeat;
+            f.kick[on] += c.kickOnTheAnd;
+        }
+        const std::vector<double> tracked = Charting::TrackBeats(f);
+        ASSERT_GE(tracked.size(), beats.size() / 2) << c.name;
+        size_t onBeat = 0, measured = 0;
+        for (double t : tracked) {
+            if (t < 3 || t > seconds - 3)
+                continue;
+            double nearest = 1e9;
+            for (double b : beats)
+                nearest = std::min(nearest, std::abs(t - b));
+            ++measured;
+            onBeat += nearest <= 0.035;
+        }
+        EXPECT_GE(double(onBeat), 0.95 * double(measured)) << c.name;
+    }
+}
