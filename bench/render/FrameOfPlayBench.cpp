@@ -159,6 +159,8 @@ void drawAndReport(benchmark::State& state)
         const double start = cpuMicros();
         {
             const InterpolatedTransform::DrawScope drawn;
+            // A still screen is otherwise not drawn again; the drawing is what is measured here.
+            Renderer::RequestRedraw();
             Renderer::RenderFrame();
         }
         micros.push_back(cpuMicros() - start);
