@@ -54,6 +54,24 @@ with open(sys.argv[1], "wb") as out:
 EOF
 }
 
+# A FUSE share whose "stuck.mp3" never answers a read and whose "late.mp3" answers only its first
+# opening (tests/app/mysongs/blockingfs); SIGTERM answers the held reads and unmounts it. A process
+# whose read the share holds cannot end before the share answers (the kernel waits for it), so
+# the share lets go by itself after 28 s: the run's wall time then says when the game let go.
+share_up() {
+    mkdir -p "$1"
+    timeout 28 "$build/bin/tambrel-test-blockingfs" "$1" "$source_dir/assets/songs/copper-road.mp3" 2>/dev/null &
+    echo $! >"$1.pid"
+    for _ in $(seq 50); do [ -f "$1/song.mp3" ] && return; sleep 0.1; done
+    echo "    (no FUSE here: the share is missing)"
+}
+share_down() {
+    [ -f "$1.pid" ] && kill "$(cat "$1.pid")" 2>/dev/null
+    sleep 0.5
+    umount -l "$1" 2>/dev/null
+    rm -f "$1.pid"
+}
+
 declare -A cases=(
     [fifo-deviceid]='rm -f $data/deviceid; mkfifo $data/deviceid'
     [fifo-notifications]='mkfifo $data/notifications.json'
@@ -74,6 +92,7 @@ declare -A cases=(
     [song-path-outside]='echo "{\"IdMusic\":\"e\",\"Name\":\"e\",\"Data\":\"a.mid\",\"DataPath\":\"/etc/passwd\",\"Background\":\"a.mp3\"}" >$work/e.json; args="--song-record $work/e.json --autoplay"'
     [song-cache-link]='for f in $data/song-cache/*; do rm -f $f; ln -s /etc/hostname $f; done; args="--song 1 --autoplay"'
     [mysongs-pipe]='mkdir -p $data/my-songs; cp $source_dir/assets/songs/*.mp3 $data/my-songs/; mkfifo $work/blocker.fifo; ln -s $work/blocker.fifo $data/my-songs/blocked.mp3; args="--quit-after 240"'
+    [mysongs-stuck-share]='share_up $work/share; mkdir -p $data/my-songs; cp $source_dir/assets/songs/*.mp3 $data/my-songs/; rm $data/my-songs/copper-road.mp3; ln -s $work/share/stuck.mp3 $data/my-songs/share-stuck.mp3; ln -s $work/share/late.mp3 $data/my-songs/share-late.mp3; args="--quit-after 1200"'
     [cover-bomb]='bomb $work/bomb.png; mkdir -p $data/picture-cache; cp $work/bomb.png $data/picture-cache/$(printf %s "file://$source_dir/assets/songs/morning-lanterns.png" | md5sum | cut -c1-32); args="--quit-after 4"'
 )
 names=("$@")
@@ -112,6 +131,10 @@ EOF
     zero-deviceid) [ -L "$data/deviceid" ] && echo "    deviceid still the link it was" ;;
     huge-deviceid) echo "    deviceid size now $(stat -c %s "$data/deviceid")" ;;
     mysongs-pipe) echo "    song cache after the run: $(ls "$data/song-cache" | wc -l) files (2 from the seed + a chart per song of my-songs)" ;;
+    mysongs-stuck-share)
+        echo "    song cache after the run: $(ls "$data/song-cache" | wc -l) files (2 from the seed + a chart per local song, copper-road left to the share)"
+        grep -o "share-[a-z]*.mp3 could not be charted: .*" "$work/log-$name" | sed 's/^/    /'
+        share_down $work/share ;;
     cover-bomb)
         kept=no
         for f in "$data"/picture-cache/*; do cmp -s "$work/bomb.png" "$f" && kept=yes; done

@@ -255,6 +255,51 @@ if worst >= 2:
 print(f"{'ok' if worst < 2 else 'STARVED':10} 2300 trickling clients: health worst {worst:.2f}s, served 200 {served} times; "
       f"{len(trickle)} connections still open after 24 s")
 
+print("== bodies trickled (50 clients declaring 8 MB, a byte every 5 s)")
+# The body must come at the least average rate once its grace is over, so each is cut near the
+# grace (10 s by default) instead of holding its connection for minutes.
+bodies = []
+for _ in range(50):
+    try:
+        c = socket.create_connection((HOST, PORT), timeout=2)
+        c.send(b"POST " + api.encode() + b"?action=get_data_state HTTP/1.1\r\n" + host + keyh +
+               b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 8000000\r\n\r\nx=")
+        bodies.append(c)
+    except OSError:
+        break
+start = time.monotonic()
+cut = {}
+while len(cut) < len(bodies) and time.monotonic() - start < 90:
+    for i, c in enumerate(bodies):
+        if i in cut:
+            continue
+        try:
+            c.setblocking(False)
+            if c.recv(4096) == b"":
+                cut[i] = time.monotonic() - start
+                continue
+            cut[i] = time.monotonic() - start  # an answer (400) came: the body was given up
+        except BlockingIOError:
+            pass
+        except OSError:
+            cut[i] = time.monotonic() - start
+    if int(time.monotonic() - start) % 5 == 0:
+        for i, c in enumerate(bodies):
+            if i not in cut:
+                try:
+                    c.send(b"a")
+                except OSError:
+                    cut[i] = time.monotonic() - start
+    time.sleep(0.2)
+for c in bodies:
+    c.close()
+latest = max(cut.values()) if cut else 0
+ok = len(cut) == len(bodies) and latest < 20
+if not ok:
+    failures.append(f"trickled bodies: {len(bodies) - len(cut)} still open, latest cut at {latest:.1f}s")
+print(f"{'ok' if ok else 'HELD':10} {len(bodies)} trickled 8 MB bodies: all cut by {latest:.1f}s "
+      f"(earliest {min(cut.values()) if cut else 0:.1f}s); {len(bodies) - len(cut)} still open")
+
 
 def api_call(action, fields=None, method="POST", device="probe-device", source=None, timeout=30):
     """One index.php call with the key; returns (status, parsed JSON or None, seconds)."""
