@@ -19,6 +19,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-noto-core fonts-noto-cjk fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  libegl-mesa0  # GL with no display: SDL's offscreen driver (render and picture tests, bench/render)
   dpkg-dev desktop-file-utils appstream
   midicsv  # the measuring stick for tambrel-tool's start-up (bench/midi)
   pulseaudio pulseaudio-utils stress-ng  # the song clock's drift on a sound server, idle and loaded (tools/drift)
