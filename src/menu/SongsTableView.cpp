@@ -251,11 +251,7 @@ GameObject* songTemplate(Transform* parent)
     // up to a width that keeps it beside the title's start; past that the word shrinks.
     RectTransform::Of(fresh->gameObject())->Stretch({kBadgePad, 0}, {kBadgePad, 0});
     fresh->text = Language::ToUpper(Language::Get("txt_new"));
-    fresh->wrap = false;
-    fresh->resizeTextForBestFit = true;
-    fresh->resizeTextMinSize = 14;
-    fresh->resizeTextMaxSize = 22;
-    fresh->ellipsis = true;
+    fresh->FitOneLine(14);
     RectTransform::Of(*badge)->SetSizeDelta(
         {std::clamp(fresh->preferredWidth() + 2 * kBadgePad, kBadgeMinWidth, kBadgeMaxWidth), 34});
     return card;

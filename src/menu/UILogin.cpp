@@ -155,13 +155,8 @@ UILogin* UILogin::Create(Transform* canvas)
                                TextAnchor::MiddleRight);
     hide->raycastTarget = show->raycastTarget = false;
     // "Show" is a long word in some languages: it shrinks to fit the eye's box.
-    for (Text* word : {hide, show}) {
-        word->wrap = false;
-        word->resizeTextForBestFit = true;
-        word->resizeTextMinSize = 16;
-        word->resizeTextMaxSize = 28;
-        word->ellipsis = true;
-    }
+    for (Text* word : {hide, show})
+        word->FitOneLine(16);
     show->gameObject().SetActive(false);
     RectTransform::Of(password->textComponent->gameObject())->Stretch({24, 0}, {180, 0});
 

@@ -56,6 +56,16 @@ public:
     {
         return object(name, parent, centre, size)->AddComponent<Image>();
     }
+    // A 300-high scroll view centred at `y` whose one row sits across its top edge, half scrolled out.
+    void listWithARowOnItsTop(float y)
+    {
+        GameObject* view = object("List", &layer->transform(), {360, y}, {400, 300});
+        view->AddComponent<RectMask2D>();
+        GameObject* content = object("Content", &view->transform(), {200, 150}, {400, 300});
+        view->AddComponent<ScrollRect>()->content = RectTransform::Of(*content);
+        GameObject* row = object("Row", &content->transform(), {200, 300}, {400, 80});
+        label("Title", &row->transform(), {200, 40}, {380, 60}, "Morning Lanterns");
+    }
     std::vector<screens::Breach> breaches()
     {
         int checked = 0;
@@ -134,26 +144,9 @@ TEST_F(TextBoundsTest, EachKindOfBreachIsFoundAndNamed)
          },
          ""},
         {"a list row scrolled half out of its viewport",
-         [](TextBoundsTest& t) {
-             GameObject* view = object("List", &t.layer->transform(), {360, 640}, {400, 300});
-             view->AddComponent<RectMask2D>();
-             GameObject* content = object("Content", &view->transform(), {200, 150}, {400, 300});
-             view->AddComponent<ScrollRect>()->content = RectTransform::Of(*content);
-             GameObject* row = object("Row", &content->transform(), {200, 300}, {400, 80});
-             label("Title", &row->transform(), {200, 40}, {380, 60}, "Morning Lanterns");
-         },
-         ""},
-        {"a list whose viewport runs off the screen",
-         [](TextBoundsTest& t) {
-             GameObject* view = object("List", &t.layer->transform(), {360, 0}, {400, 300});
-             view->AddComponent<RectMask2D>();
-             GameObject* content = object("Content", &view->transform(), {200, 150}, {400, 300});
-             view->AddComponent<ScrollRect>()->content = RectTransform::Of(*content);
-             // The row crosses the viewport's top edge, on the screen; the viewport's lower half is
-             // below the screen.
-             GameObject* row = object("Row", &content->transform(), {200, 300}, {400, 80});
-             label("Title", &row->transform(), {200, 40}, {380, 60}, "Morning Lanterns");
-         },
+         [](TextBoundsTest& t) { t.listWithARowOnItsTop(640); }, ""},
+        // The viewport's lower half lies below the screen; the row on its top edge is on the screen.
+        {"a list whose viewport runs off the screen", [](TextBoundsTest& t) { t.listWithARowOnItsTop(0); },
          "in a list whose viewport runs off the screen"},
     };
     Resources::SetAssetsPath(std::string(TAMBREL_SOURCE_DIR) + "/assets");

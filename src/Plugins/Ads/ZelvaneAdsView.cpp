@@ -43,16 +43,6 @@ Text* text(GameObject* go, int size, FontStyle style, Color color, TextAnchor an
     return t;
 }
 
-// One line that shrinks down to minSize, then ends in an ellipsis.
-void fitOneLine(Text* t, int minSize)
-{
-    t->wrap = false;
-    t->resizeTextForBestFit = true;
-    t->resizeTextMinSize = minSize;
-    t->resizeTextMaxSize = t->fontSize;
-    t->ellipsis = true;
-}
-
 GameObject* button(const std::string& name, GameObject* parent, Vector2 centre, Vector2 size, Color color)
 {
     GameObject* go = part(name, parent, centre, size);
@@ -129,7 +119,7 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     // into the space above the install button.
     Text* name =
         text(part("Name", info, {450, 380}, {480, 60}), 40, FontStyle::Bold, kInk, TextAnchor::MiddleLeft);
-    fitOneLine(name, 26);
+    name->FitOneLine(26);
     Text* description = text(part("Description", info, {450, 280}, {480, 140}), 28, FontStyle::Normal,
                              kInkSoft, TextAnchor::UpperLeft);
     description->resizeTextForBestFit = true;
@@ -141,7 +131,7 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     RectTransform::Of(*installLabel)->Stretch();
     Text* installCaption = text(installLabel, 36, FontStyle::Bold, kInk, TextAnchor::MiddleCenter);
     installCaption->text = installText;
-    fitOneLine(installCaption, 24);
+    installCaption->FitOneLine(24);
 
     GameObject* close = button("ButtonClose", info, {650, 1210}, {90, 90}, kCloseBack);
     GameObject* sign = GameObject::Create("Image", &close->transform());
@@ -158,7 +148,7 @@ GameObject* BuildZelvaneAdsView(const std::string& installText, const std::strin
     RectTransform::Of(*policyLabel)->Stretch();
     Text* policyCaption = text(policyLabel, 22, FontStyle::Normal, kInkSoft, TextAnchor::MiddleCenter);
     policyCaption->text = policyText;
-    fitOneLine(policyCaption, 14);
+    policyCaption->FitOneLine(14);
     placeForWideWindows(*root, *ad);
     return root;
 }

@@ -96,11 +96,7 @@ Text* Label(Transform* parent, const std::string& name, int size, FontStyle styl
     t->fontStyle = style;
     t->color = color;
     t->alignment = align;
-    t->wrap = false;
-    t->resizeTextForBestFit = true;
-    t->resizeTextMinSize = size / 2;
-    t->resizeTextMaxSize = size;
-    t->ellipsis = true;
+    t->FitOneLine(size / 2);
     t->raycastTarget = false;
     return t;
 }

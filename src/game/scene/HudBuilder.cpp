@@ -221,11 +221,7 @@ std::shared_ptr<AudioClip> effect(const std::string& file)
 // A name of any length on one line: smaller down to `minSize`, then cut with an ellipsis.
 Text* oneLine(Text* t, int minSize)
 {
-    t->wrap = false;
-    t->ellipsis = true;
-    t->resizeTextForBestFit = true;
-    t->resizeTextMinSize = minSize;
-    t->resizeTextMaxSize = t->fontSize;
+    t->FitOneLine(minSize);
     return t;
 }
 

@@ -136,6 +136,15 @@ const TextLayout& Text::cached(const TextLayoutParams& p, int slot) const
     return layouts[slot];
 }
 
+void Text::FitOneLine(int minSize)
+{
+    wrap = false;
+    ellipsis = true;
+    resizeTextForBestFit = true;
+    resizeTextMinSize = std::min(minSize, fontSize);
+    resizeTextMaxSize = fontSize;
+}
+
 int Text::resolvedFontSize() const
 {
     if (!resizeTextForBestFit)

@@ -50,6 +50,10 @@ public:
     int resizeTextMinSize = 10;
     int resizeTextMaxSize = 40;
 
+    // A label kept to one line: it shrinks from fontSize down to minSize to fit its box, and a text
+    // still too long there ends in "…".
+    void FitOneLine(int minSize);
+
     // Called with the link id when a <link> span is clicked.
     std::vector<std::function<void(const std::string& linkId)>> onLinkClicked;
 
