@@ -74,7 +74,7 @@ constexpr float kOutlineWidth = 3;
 constexpr float kPauseSize = 88;
 constexpr Vector2 kPauseInset(-64, -64); // from the top-right corner
 constexpr float kPanelWidth = 600;
-constexpr float kPanelHeight = 720;
+constexpr float kPausePanelHeight = 680;
 const Color kCard(1, 1, 1, 0.07f);          // the Next song card on the result panel
 const Color kCover(0.22f, 0.24f, 0.34f, 1); // a cover that has not loaded yet
 const Color kVideo(0.20f, 0.62f, 0.78f, 1);
@@ -505,19 +505,20 @@ GameObject* buildResultPanel(Transform* group, UIManager* ui)
 
 GameObject* buildPausePanel(Transform* group)
 {
-    GameObject* panel = panelCard("Pause", group, Vector2(kPanelWidth, kPanelHeight * 0.85f));
+    // The title and the three buttons keep the same margin to the panel's top and bottom edges.
+    GameObject* panel = panelCard("Pause", group, Vector2(kPanelWidth, kPausePanelHeight));
     Transform* p = &panel->transform();
     Text* title =
-        label("Title", p, "", 40, Vector2(0.5f, 0.5f), Vector2(0, 200), Vector2(kPanelWidth - 40, 60));
+        label("Title", p, "", 40, Vector2(0.5f, 0.5f), Vector2(0, 235), Vector2(kPanelWidth - 40, 60));
     title->color = kAccent;
     keyed(title, "txt_paused");
-    songLabels(p, 110, true);
-    button("Resume", p, "txt_resume", Vector2(0, -40), Vector2(320, 100), kButton)->onClick.AddListener([] {
+    songLabels(p, 145, true);
+    button("Resume", p, "txt_resume", Vector2(0, -5), Vector2(320, 100), kButton)->onClick.AddListener([] {
         callGame(&GameManager::ResumeGame);
     });
-    onClickUi(button("Replay", p, "txt_replay", Vector2(0, -150), Vector2(320, 90), kButtonQuiet),
+    onClickUi(button("Replay", p, "txt_replay", Vector2(0, -115), Vector2(320, 90), kButtonQuiet),
               &UIManager::Replay);
-    onClickUi(button("Home", p, "txt_home", Vector2(0, -255), Vector2(320, 90), kButtonQuiet),
+    onClickUi(button("Home", p, "txt_home", Vector2(0, -220), Vector2(320, 90), kButtonQuiet),
               &UIManager::Home);
     panel->SetActive(false);
     return panel;
