@@ -25,8 +25,6 @@
 #include "platform/ui/Text.h"
 #include "support/Soak.h"
 
-#include <fstream>
-
 using namespace gametest;
 using namespace platform;
 using Library::WebService;
@@ -277,14 +275,6 @@ TEST_F(EndOfRun, TheResultSavesOffersTheNextSongAndFadesTheButtonsIn)
     EXPECT_EQ(World::ActiveSceneName(), "GamePlay");
 }
 
-// The resident memory of this process, in kB.
-long residentKb()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
 TEST_F(EndOfRun, AScreenLeftOpenForTenMinutesHoldsItsMemoryAndObjects)
 {
     struct Case {
@@ -315,11 +305,11 @@ TEST_F(EndOfRun, AScreenLeftOpenForTenMinutesHoldsItsMemoryAndObjects)
         Input::SetSource(nullptr);
         // A minute for the screen to settle: its tweens, counts and first allocations.
         step(60 * 60);
-        const long kb = residentKb();
+        const long kb = testing_support::ResidentKb();
         const int objects = World::ObjectCount();
         const size_t kept = MovePlayer::Instance->songClock.advances().size();
         step(9 * 60 * 60);
-        EXPECT_LT(residentKb() - kb, 5 * 1024);
+        EXPECT_LT(testing_support::ResidentKb() - kb, 5 * 1024);
         EXPECT_NEAR(World::ObjectCount(), objects, 8);
         EXPECT_EQ(MovePlayer::Instance->songClock.advances().size(), kept);
     }

@@ -24,6 +24,14 @@
 
 namespace testing_support {
 
+// The resident memory of this process, in kB.
+inline long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
 struct SoakReading {
     long residentKb = 0;
     int objects = 0;
@@ -43,9 +51,7 @@ struct SoakReading {
         const platform::UIDrawList& list = platform::Canvas::BuildDrawList(720, 1280);
         r.drawVertices = list.vertices.size();
         r.drawCommands = list.commands.size();
-        long pages = 0;
-        std::ifstream("/proc/self/statm") >> pages >> r.residentKb;
-        r.residentKb *= ::sysconf(_SC_PAGESIZE) / 1024;
+        r.residentKb = ResidentKb();
         r.objects = platform::World::ObjectCount();
         r.behaviours = platform::World::BehaviourCount();
         r.routines = platform::Routines::Count();
