@@ -77,7 +77,7 @@ for n in $COUNTS; do
     bash scripts/run-cluster.sh "$n" --port 0 --build "$BUILD" -- "${OPEN[@]}" >"$WORK/cluster$n.out" 2>&1 &
   cluster="$!"
   PIDS+=("$cluster")
-  for _ in $(seq 300); do grep -q "^ready" "$WORK/cluster$n.out" && break; sleep 0.1; done
+  for _ in $(seq 300); do grep -q "^ready" "$WORK/cluster$n.out" 2>/dev/null && break; sleep 0.1; done
   B="$(sed -n 's/^balancer //p' "$WORK/cluster$n.out")"
   [ -n "$B" ] || { cat "$WORK/cluster$n.out" >&2; exit 1; }
   python3 "$HERE/players.py" "$B" "$KEY" 256 pg >"$WORK/pg$n-players"

@@ -21,11 +21,11 @@ std::string Sessions::open(std::int64_t userId, const std::string& deviceId)
         .bind(1, digest)
         .bind(2, userId)
         .bind(3, deviceId)
-        .run();
+        .runLater();
     db_.prepare("DELETE FROM sessions WHERE user_id = ? AND created_at < ?")
         .bind(1, userId)
         .bind(2, expiredBefore())
-        .run();
+        .runLater();
     // The newest go on: the one just opened and the perUser - 1 signed in last before it.
     db_.prepare(R"sql(
         DELETE FROM sessions WHERE user_id = ? AND token_hash <> ? AND token_hash NOT IN (
@@ -37,7 +37,7 @@ std::string Sessions::open(std::int64_t userId, const std::string& deviceId)
         .bind(3, userId)
         .bind(4, digest)
         .bind(5, static_cast<std::int64_t>(rules_.perUser - 1))
-        .run();
+        .runLater();
     return token;
 }
 

@@ -181,7 +181,7 @@ void SignInThrottle::failed(const std::string& account, const std::string& addre
 void SignInThrottle::succeeded(const std::string& account)
 {
     db_.write([&] {
-        db_.prepare("DELETE FROM sign_in_throttle WHERE key = ?").bind(1, accountKey(account)).run();
+        db_.prepare("DELETE FROM sign_in_throttle WHERE key = ?").bind(1, accountKey(account)).runLater();
     });
 }
 
