@@ -44,7 +44,8 @@ ChartWorker::Charter ChartWorker::LibraryCharter(std::chrono::milliseconds readD
                           const std::atomic<bool>& cancel) {
         ChartResult result;
         std::string why;
-        std::unique_ptr<platform::GuardedFile> file = platform::GuardedFile::Open(path, readDeadline, why);
+        std::unique_ptr<platform::GuardedFile> file =
+            platform::GuardedFile::Open(path, readDeadline, why, platform::FileCalls::System(), &cancel);
         if (!file) {
             result.errorKey = "mysong_error_unreadable";
             result.detail = why;

@@ -134,7 +134,8 @@ ChartWorker::Message ChartWorker::work(const Job& job)
     // put under a song's name after the scan is refused, and the size is known before the digest.
     // Each call waits at most the read deadline, so a file that stops answering fails alone.
     std::string why;
-    std::unique_ptr<platform::GuardedFile> song = platform::GuardedFile::Open(job.path, readDeadline, why);
+    std::unique_ptr<platform::GuardedFile> song =
+        platform::GuardedFile::Open(job.path, readDeadline, why, platform::FileCalls::System(), &cancel);
     if (!song) {
         result.errorKey = "mysong_error_unreadable";
         result.detail = why;

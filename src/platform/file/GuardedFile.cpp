@@ -24,6 +24,8 @@ enum Kind { None, OpenFile, ReadFile, Quit };
 constexpr size_t kMostPerCall = 1 << 20;
 
 std::atomic<int> gAbandoned{0};
+// How often a call waited for looks at its caller's cancel flag.
+constexpr std::chrono::milliseconds kCancelLook{50};
 
 std::string describe(long long rc)
 {
@@ -117,8 +119,9 @@ struct GuardedFile::Shared {
     }
 };
 
-GuardedFile::GuardedFile(std::string path, std::chrono::milliseconds deadline, FileCalls calls)
-    : path_(std::move(path)), deadline_(deadline), shared_(std::make_shared<Shared>())
+GuardedFile::GuardedFile(std::string path, std::chrono::milliseconds deadline, FileCalls calls,
+                         const std::atomic<bool>* cancel)
+    : path_(std::move(path)), deadline_(deadline), cancel_(cancel), shared_(std::make_shared<Shared>())
 {
     shared_->calls = std::move(calls);
     shared_->path = path_;
@@ -140,14 +143,15 @@ GuardedFile::~GuardedFile()
 }
 
 std::unique_ptr<GuardedFile> GuardedFile::Open(const std::string& path, std::chrono::milliseconds deadline,
-                                               std::string& error, FileCalls calls)
+                                               std::string& error, FileCalls calls,
+                                               const std::atomic<bool>* cancel)
 {
     if (gAbandoned.load() >= kMostAbandoned) {
         error = "cannot read " + path + ": " + std::to_string(kMostAbandoned) +
                 " files have stopped answering and none came back";
         return nullptr;
     }
-    std::unique_ptr<GuardedFile> file(new GuardedFile(path, deadline, std::move(calls)));
+    std::unique_ptr<GuardedFile> file(new GuardedFile(path, deadline, std::move(calls), cancel));
     long long rc = 0;
     if (!file->ask(OpenFile, 0, 0, rc)) {
         error = file->error_;
@@ -171,14 +175,26 @@ bool GuardedFile::ask(int kind, uint64_t offset, size_t most, long long& result)
     shared_->most = most;
     shared_->done = false;
     shared_->asked.notify_all();
-    if (!shared_->answered.wait_for(lock, deadline_, [this] { return shared_->done; })) {
+    // Woken now and then to see the cancel flag, which nothing notifies this wait of.
+    const auto until = std::chrono::steady_clock::now() + deadline_;
+    bool cancelled = false;
+    while (!shared_->done) {
+        cancelled = cancel_ && cancel_->load();
+        const auto now = std::chrono::steady_clock::now();
+        if (cancelled || now >= until)
+            break;
+        shared_->answered.wait_for(lock,
+                                   std::min<std::chrono::steady_clock::duration>(until - now, kCancelLook));
+    }
+    if (!shared_->done) {
         // The thread is somewhere in the kernel: it ends by itself if the call ever returns.
         shared_->abandoned = true;
         ++gAbandoned;
         shared_->asked.notify_all();
         stuck_ = true;
-        error_ = "cannot read " + path_ + ": the file stopped answering (a read waited over " +
-                 spoken(deadline_) + ")";
+        error_ = cancelled ? "cannot read " + path_ + ": cancelled while a read waited"
+                           : "cannot read " + path_ + ": the file stopped answering (a read waited over " +
+                                 spoken(deadline_) + ")";
         return false;
     }
     result = shared_->result;

@@ -3,6 +3,7 @@
 // deadline, never more: the stuck thread is left behind and the file answers no more calls.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +33,12 @@ public:
     // opened until one of them comes back, so a folder of dead files cannot pile up threads.
     static constexpr int kMostAbandoned = 8;
 
-    // Opens a regular file within the deadline; null with a reason for the log otherwise.
+    // Opens a regular file within the deadline; null with a reason for the log otherwise. Once
+    // *cancel turns true, a call waited for ends at once as if it had outrun the deadline, so a
+    // caller that is asked to stop never waits out a stuck read.
     static std::unique_ptr<GuardedFile> Open(const std::string& path, std::chrono::milliseconds deadline,
-                                             std::string& error, FileCalls calls = FileCalls::System());
+                                             std::string& error, FileCalls calls = FileCalls::System(),
+                                             const std::atomic<bool>* cancel = nullptr);
     // Ends the file's thread, or leaves it behind when it is stuck.
     ~GuardedFile();
     GuardedFile(const GuardedFile&) = delete;
@@ -60,11 +64,13 @@ public:
 
 private:
     struct Shared;
-    GuardedFile(std::string path, std::chrono::milliseconds deadline, FileCalls calls);
+    GuardedFile(std::string path, std::chrono::milliseconds deadline, FileCalls calls,
+                const std::atomic<bool>* cancel);
     bool ask(int kind, uint64_t offset, size_t most, long long& result);
 
     std::string path_;
     std::chrono::milliseconds deadline_;
+    const std::atomic<bool>* cancel_;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
     uint64_t size_ = 0;

@@ -131,3 +131,28 @@ TEST_F(MySongsFixture, ASongOnAMountThatStopsAnsweringFailsAloneAndTheOtherSongs
     EXPECT_EQ(platform::GuardedFile::Abandoned(), before);
     MySongs::SetReadDeadline(ChartWorker::kReadDeadline);
 }
+
+TEST_F(MySongsFixture, QuittingWhileASongsReadIsHeldDoesNotWaitForIt)
+{
+    std::optional<BlockingMount> mount(std::in_place,
+                                       std::string(TAMBREL_SOURCE_DIR) + "/assets/songs/copper-road.mp3");
+    if (!mount->ready())
+        GTEST_SKIP() << mount->why();
+    const int before = platform::GuardedFile::Abandoned();
+    auto worker =
+        std::make_unique<ChartWorker>([](const std::string&, const std::function<void(float)>&,
+                                         const std::atomic<bool>&) { return ChartWorker::ChartResult{}; },
+                                      std::chrono::minutes(1));
+    worker->Queue({"stuck.mp3", (*mount / "stuck.mp3").string(), (root / "cache").string()});
+    // The worker is in the digest's first read, which the share holds; quitting waits for none of it.
+    std::this_thread::sleep_for(500ms);
+    const auto start = std::chrono::steady_clock::now();
+    worker.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the read's minute was waited out";
+    EXPECT_EQ(platform::GuardedFile::Abandoned(), before + 1);
+    mount.reset();
+    const auto gone = std::chrono::steady_clock::now() + 5s;
+    while (platform::GuardedFile::Abandoned() > before && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(platform::GuardedFile::Abandoned(), before);
+}

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::FileCalls;
@@ -205,4 +206,28 @@ TEST_F(GuardedFileTest, PastTheBoundOfThreadsLeftBehindNoFileIsOpenedUntilOneCom
     gate->release();
     ASSERT_TRUE(abandonedFallTo(0));
     EXPECT_TRUE(GuardedFile::Open(path, 1000ms, error)) << error;
+}
+
+TEST_F(GuardedFileTest, ACallerAskedToStopLeavesAHeldReadAtOnce)
+{
+    const std::string path = put("song.mp3", "a song on a share that hangs");
+    auto gate = std::make_shared<Gate>();
+    std::atomic<bool> cancel{false};
+    std::string error;
+    std::unique_ptr<GuardedFile> file = GuardedFile::Open(path, 60s, error, heldAt(gate, false), &cancel);
+    ASSERT_TRUE(file) << error;
+    std::thread quit([&cancel] {
+        std::this_thread::sleep_for(200ms);
+        cancel = true;
+    });
+    char byte;
+    const auto start = Clock::now();
+    EXPECT_EQ(file->Read(&byte, 1), -1);
+    EXPECT_LT(Clock::now() - start, 5s) << "the read's 60 s deadline was waited out";
+    quit.join();
+    EXPECT_TRUE(file->stuck());
+    EXPECT_NE(file->error().find("cancelled"), std::string::npos) << file->error();
+    file.reset();
+    gate->release();
+    EXPECT_TRUE(abandonedFallTo(0));
 }
