@@ -571,15 +571,17 @@ TEST_F(ContinueOffer, TenMinutesOfOffersRunningOutLeaveNothingBehind)
     while (Time::timeAsDouble - start < 60 && !HasFatalFailure())
         run();
     const auto frame = [] { step(); };
-    const testing_support::SoakReading first =
-        testing_support::LeastOver(testing_support::kReadingFrames, frame);
+    const testing_support::SoakReading first = testing_support::LeastOver(
+        testing_support::kReadingFrames, frame, testing_support::Settle::NoRoutine);
     int runs = 0;
     while (Time::timeAsDouble - start < 600 && !HasFatalFailure()) {
         run();
         ++runs;
     }
     // Each run builds its scene afresh, so its texts are rendered anew.
-    testing_support::ExpectSteady(first, testing_support::LeastOver(testing_support::kReadingFrames, frame),
+    testing_support::ExpectSteady(first,
+                                  testing_support::LeastOver(testing_support::kReadingFrames, frame,
+                                                             testing_support::Settle::NoRoutine),
                                   testing_support::Shown::Moving);
     EXPECT_GT(runs, 50);
 }

@@ -90,11 +90,24 @@ inline void ExpectSteady(const SoakReading& before, const SoakReading& after, Sh
 
 // The least of each count over `frames` more frames through `step` (a reading every tenth, a
 // millisecond of wall time a frame for the server's replies): a request that comes and goes in the
-// background leaves the least where it was, while what grows raises it.
-inline SoakReading LeastOver(int frames, const std::function<void()>& step)
+// background leaves the least where it was, while what grows raises it. A request still out when
+// the frames are done keeps the reading going, up to kSettleWall of wall time: on a loaded machine
+// a refused request's answer can take longer than the frames' share of wall time, and a reading
+// taken while it is out would hold it (and the routine waiting on it) against one taken without.
+// A screen that settles with no routine at all may ask for the same wait on its routines
+// (`Settle::NoRoutine`): what its refused requests start can outlast the frames too.
+constexpr auto kSettleWall = std::chrono::seconds(20);
+
+enum class Settle { NoRequest, NoRoutine };
+
+inline SoakReading LeastOver(int frames, const std::function<void()>& step, Settle settle = Settle::NoRequest)
 {
     SoakReading least = SoakReading::Take();
-    for (int i = 1; i <= frames; ++i) {
+    const auto settleBy = std::chrono::steady_clock::now() + kSettleWall;
+    const auto unsettled = [&] {
+        return least.requests > 0 || (settle == Settle::NoRoutine && least.routines > 0);
+    };
+    for (int i = 1; i <= frames || (unsettled() && std::chrono::steady_clock::now() < settleBy); ++i) {
         step();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (i % 10 != 0)
