@@ -46,9 +46,12 @@ public:
 
     void SetUp() override
     {
+        // A parameterised test's name holds a "/" ("ThePausePanel/en_720x1280"): one folder, not two,
+        // so removing it leaves nothing behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
         dir = std::filesystem::temp_directory_path() /
-              ("tambrel-game-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("tambrel-game-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::create_directories(dir);
         platform::Device::SetDataPath(dir.string());
         platform::Resources::SetAssetsPath(std::string(TAMBREL_SOURCE_DIR) + "/assets");
