@@ -2,6 +2,7 @@
 // panel's two columns inside the window, and live resizes during play and on the result that keep
 // every placing and the run itself.
 #include "GameSceneFixture.h"
+#include "support/CanvasBox.h"
 
 #include "game/automation/Autoplay.h"
 #include "game/run/GameManager.h"
@@ -17,34 +18,13 @@ using namespace platform;
 
 namespace {
 
-struct Box {
-    float x0, y0, x1, y1; // canvas units
-    bool overlaps(const Box& o) const
-    {
-        return x0 < o.x1 - 0.5f && o.x0 < x1 - 0.5f && y0 < o.y1 - 0.5f && o.y0 < y1 - 0.5f;
-    }
-    bool inside(const Box& o) const
-    {
-        return x0 >= o.x0 - 0.5f && y0 >= o.y0 - 0.5f && x1 <= o.x1 + 0.5f && y1 <= o.y1 + 0.5f;
-    }
-    bool operator==(const Box&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& b)
-{
-    return out << "[" << b.x0 << "," << b.y0 << " .. " << b.x1 << "," << b.y1 << "]";
-}
+using Box = testing_support::CanvasBox;
+using Window = testing_support::WindowShape;
 
 Box boxOf(GameObject& object)
 {
-    const auto c = RectTransform::Of(object)->GetWorldCorners();
-    return {std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
-            std::max(c[0].y, c[2].y)};
+    return Box::Of(object);
 }
-
-struct Window {
-    int w, h;
-};
 
 class WideGame : public GameScene {
 protected:
@@ -123,7 +103,7 @@ TEST_F(WideGame, TheHudFollowsTheSizeClassDuringPlayBackAndForthAndTheRunGoesOn)
         for (const Window w : turns) {
             resize(w);
             const Box area = canvasBox();
-            const std::string shape = std::to_string(w.w) + "x" + std::to_string(w.h);
+            const std::string shape = w.name();
             for (const char* part :
                  {"DisplayGame/Score", "DisplayGame/Judgement/Word", "DisplayGame/HitErrorMeter",
                   "DisplayGame/ComboText", "DisplayGame/HoldScreenText", "DisplayGame/Progress",
@@ -172,6 +152,6 @@ TEST_F(WideGame, TheResultPanelLaysItsRankingBesideTheScoreAndFollowsAResize)
     for (const Window w : {Window{1280, 720}, Window{720, 1280}, Window{1920, 1080}, Window{2560, 1080},
                            Window{1080, 2400}, Window{1280, 720}, Window{720, 1280}}) {
         resize(w);
-        expectResultLaidOut(std::to_string(w.w) + "x" + std::to_string(w.h));
+        expectResultLaidOut(w.name());
     }
 }

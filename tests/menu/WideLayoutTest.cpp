@@ -2,6 +2,7 @@
 // clear of its neighbours, the song list beside the focused song's panel on a wide window, and a
 // live resize back and forth that keeps every placing, the open tab and the focus.
 #include "MenuFixture.h"
+#include "support/CanvasBox.h"
 
 #include "menu/SongsTableView.h"
 #include "menu/TabsListMenu.h"
@@ -20,43 +21,16 @@ using namespace platform;
 
 namespace {
 
-struct Box {
-    float x0, y0, x1, y1; // canvas units
-    bool overlaps(const Box& o) const
-    {
-        return x0 < o.x1 - 0.5f && o.x0 < x1 - 0.5f && y0 < o.y1 - 0.5f && o.y0 < y1 - 0.5f;
-    }
-    bool inside(Vector2 area) const
-    {
-        return x0 >= -0.5f && y0 >= -0.5f && x1 <= area.x + 0.5f && y1 <= area.y + 0.5f;
-    }
-    bool operator==(const Box&) const = default;
-};
+using Box = testing_support::CanvasBox;
+using Window = testing_support::WindowShape;
 
-std::ostream& operator<<(std::ostream& out, const Box& b)
-{
-    return out << "[" << b.x0 << "," << b.y0 << " .. " << b.x1 << "," << b.y1 << "]";
-}
-
-// The box an object covers on the canvas, with every scale above it.
 Box boxOf(GameObject& object)
 {
-    const auto c = RectTransform::Of(object)->GetWorldCorners();
-    return {std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y), std::max(c[0].x, c[2].x),
-            std::max(c[0].y, c[2].y)};
+    return Box::Of(object);
 }
-
-struct Window {
-    int w, h;
-};
 
 const std::vector<Window> kWindows{{720, 1280},  {1080, 2400}, {1280, 720},
                                    {1920, 1080}, {2560, 1080}, {1000, 800}};
-
-std::string nameOf(Window w)
-{
-    return std::to_string(w.w) + "x" + std::to_string(w.h);
-}
 
 class WideLayout : public MenuFixture {
 protected:
@@ -87,7 +61,7 @@ protected:
             ASSERT_NE(object, nullptr) << what << ": " << path;
             EXPECT_TRUE(object->activeInHierarchy()) << what << ": " << path;
             const Box box = boxOf(*object);
-            EXPECT_TRUE(box.inside(area))
+            EXPECT_TRUE(box.inside({0, 0, area.x, area.y}))
                 << what << ": " << path << " " << box << " outside " << area.x << "x" << area.y;
             for (const auto& [other, otherBox] : boxes)
                 EXPECT_FALSE(box.overlaps(otherBox))
@@ -107,7 +81,7 @@ TEST_F(WideLayout, TheFrameAndTheSongTabFitEveryWindowAndAWideOneGetsTheSecondCo
         openTab("songs");
         Canvas::UpdateLayout();
         const ScreenLayout layout = ScreenLayout::Current();
-        const std::string what = nameOf(w) + " " + ToString(layout.sizeClass);
+        const std::string what = w.name() + " " + ToString(layout.sizeClass);
         std::vector<std::string> frame{"Header", "Tabs/TabBar", "Tabs/TabContent/songs/SongsTableView"};
         if (layout.wide())
             frame.push_back("Tabs/TabContent/songs/SongFocus");
@@ -173,7 +147,7 @@ TEST_F(WideLayout, DialogsFitAWideWindowAndTheCalibrationSplitsInTwoColumns)
         Canvas::SetScreenSize(w.w, w.h);
         Input::SetScreenSize({float(w.w), float(w.h)});
         openTab("settings");
-        const std::string what = nameOf(w);
+        const std::string what = w.name();
         UIBoxLanguage::Show();
         stepSeconds(0.5);
         Canvas::UpdateLayout();
@@ -236,9 +210,9 @@ TEST_F(WideLayout, ResizingLiveBackAndForthKeepsEveryPlacingTheTabAndTheFocus)
         for (const Window w : turns) {
             resize(w);
             const auto now = placings();
-            auto [it, fresh] = first.emplace(nameOf(w), now);
+            auto [it, fresh] = first.emplace(w.name(), now);
             if (!fresh)
-                ASSERT_EQ(now, it->second) << nameOf(w) << " round " << round;
+                ASSERT_EQ(now, it->second) << w.name() << " round " << round;
         }
     EXPECT_EQ(songs->indexRowFocus, focus);
     EXPECT_EQ(tabs->currentPos, 0);
@@ -251,7 +225,7 @@ TEST_F(WideLayout, ResizingLiveBackAndForthKeepsEveryPlacingTheTabAndTheFocus)
         Input::SetScreenSize({float(w.w), float(w.h)});
         openTab("songs");
         Canvas::UpdateLayout();
-        EXPECT_EQ(placings(), first[nameOf(w)]) << nameOf(w);
+        EXPECT_EQ(placings(), first[w.name()]) << w.name();
     }
 }
 
