@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -31,8 +32,14 @@ public:
             why_ = "no FUSE here (" + kHelper + " or /dev/fuse missing)";
             return;
         }
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
+            // A test killed before its end (a time-out) takes its file system with it: SIGTERM
+            // answers the held reads and unmounts.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
             const int null = ::open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
