@@ -90,5 +90,5 @@ TEST_P(HouseAdScreen, TheFullScreenViewWithItsVideoAndCountdown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Portrait, HouseAdScreen, ::testing::ValuesIn(LooksAt(720, 1280)), LookName());
-// FIXME: the view has no layout for wide windows yet (its close countdown lies above a 720-high
-// canvas); the landscape and desktop shapes join here once it has one.
+INSTANTIATE_TEST_SUITE_P(Landscape, HouseAdScreen, ::testing::ValuesIn(LooksAt(1280, 720)), LookName());
+INSTANTIATE_TEST_SUITE_P(Desktop, HouseAdScreen, ::testing::ValuesIn(LooksAt(1920, 1080)), LookName());
