@@ -47,25 +47,33 @@ std::vector<Look> LooksAt(int width, int height)
 
 void UseLongestTranslations()
 {
-    platform::JSONNode longest = platform::JSONNode::NewObject();
+    // The fifteen tables are read and every text laid out once a process; each look is given a copy,
+    // so nothing a screen sets in its table reaches the next.
+    static platform::JSONNode longest;
+    if (longest.IsObject()) {
+        Language::Data = longest.Clone();
+        return;
+    }
+    platform::JSONNode table = platform::JSONNode::NewObject();
     std::map<std::string, float> widths;
     for (const std::string& code : AllLanguages()) {
         const auto file = Language::LoadResourceTextfile("Language/" + code);
         ASSERT_TRUE(file) << code;
-        const platform::JSONNode table = platform::JSONNode::Parse(*file);
-        for (const std::string& key : table.Keys()) {
-            const platform::JSONNode value = table.Get(key);
+        const platform::JSONNode translations = platform::JSONNode::Parse(*file);
+        for (const std::string& key : translations.Keys()) {
+            const platform::JSONNode value = translations.Get(key);
             platform::TextLayoutParams p;
             p.text = value.Value();
             p.family = "Noto Sans";
             const float width = platform::TextLayout::Build(p).width;
             if (width > widths[key]) {
                 widths[key] = width;
-                longest.Set(key, value.Clone());
+                table.Set(key, value.Clone());
             }
         }
     }
-    Language::Data = longest;
+    longest = table;
+    Language::Data = longest.Clone();
 }
 
 void ScreenLook::Apply(const Look& l)
