@@ -19,12 +19,26 @@ namespace {
 using platform::Rect;
 using platform::Vector2;
 
+// A rectangle's corners, going round it.
+std::array<Vector2, 4> cornersOf(const Rect& r)
+{
+    return {Vector2{r.x, r.y}, Vector2{r.x, r.yMax()}, Vector2{r.xMax(), r.yMax()}, Vector2{r.xMax(), r.y}};
+}
+
+// The same corners moved by `m`.
+std::array<Vector2, 4> transformed(const platform::Matrix4& m, const Rect& r)
+{
+    std::array<Vector2, 4> out = cornersOf(r);
+    for (Vector2& c : out)
+        c = Vector2(m * platform::Vector4(c, 0, 1));
+    return out;
+}
+
+// The upright box around a rectangle moved onto the canvas.
 Rect toCanvas(const platform::Matrix4& m, const Rect& r)
 {
-    const Vector2 corners[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
     Vector2 lo(1e30f), hi(-1e30f);
-    for (Vector2 c : corners) {
-        const Vector2 p(m * platform::Vector4(c, 0, 1));
+    for (const Vector2& p : transformed(m, r)) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
@@ -86,18 +100,14 @@ std::array<Vector2, 4> coverOf(const platform::DrawnGraphic& drawn)
     Rect r = drawn.rect;
     if (auto* text = dynamic_cast<const platform::Text*>(drawn.graphic))
         r = text->drawnInk(); // an empty text covers nothing
-    const Vector2 corners[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
-    std::array<Vector2, 4> out;
-    for (int i = 0; i < 4; ++i)
-        out[i] = Vector2(drawn.toCanvas * platform::Vector4(corners[i], 0, 1));
-    return out;
+    return transformed(drawn.toCanvas, r);
 }
 
 // Whether an upright rectangle and a convex quad overlap (separating axes: the rectangle's two and
 // the quad's edge normals).
 bool overlaps(const Rect& r, const std::array<Vector2, 4>& quad)
 {
-    const Vector2 box[4] = {{r.x, r.y}, {r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}};
+    const std::array<Vector2, 4> box = cornersOf(r);
     std::vector<Vector2> axes{{1, 0}, {0, 1}};
     for (int i = 0; i < 4; ++i) {
         const Vector2 edge = quad[(i + 1) % 4] - quad[i];
