@@ -912,10 +912,7 @@ void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& r
     if (phase == "ended") {
         if (isSongRow(row) && row.index == indexRowFocus) {
             // A song still being charted (or one that failed) stays on the list.
-            if (!isUnplayable(row)) {
-                GameManager::dataSong = row.data.Clone();
-                SceneController::GotoScene("GamePlay");
-            }
+            playFocused();
         } else if (isSongRow(row)) {
             glideTo(row.index);
         }
