@@ -210,6 +210,13 @@ double peakNear(const std::vector<float>& curve, double hopSeconds, double t, do
            hopSeconds;
 }
 
+// The curve's value at its peak within radius of t; 0 when it has none.
+double peakValueNear(const std::vector<float>& curve, double hopSeconds, double t, double radius)
+{
+    const double at = peakNear(curve, hopSeconds, t, radius);
+    return at < 0 ? 0 : curve[size_t(std::lround(at / hopSeconds))];
+}
+
 // The strongest value of a curve within a step of t, over the curve's mean.
 double strikeAt(const std::vector<float>& curve, double mean, double hopSeconds, double t)
 {
@@ -318,10 +325,8 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
     // beats are the strong half, where that is still a tempo a listener taps.
     if (tempoOf(beats) / 2 >= FewestTaps * 0.98) {
         double side[2] = {0, 0};
-        for (size_t i = 0; i < beats.size(); ++i) {
-            const double at = peakNear(f.onset, hop, beats[i], 2 * hop);
-            side[i % 2] += at < 0 ? 0 : f.onset[size_t(std::lround(at / hop))];
-        }
+        for (size_t i = 0; i < beats.size(); ++i)
+            side[i % 2] += peakValueNear(f.onset, hop, beats[i], 2 * hop);
         const size_t strong = side[1] > side[0] ? 1 : 0;
         if (side[1 - strong] < WeakSide * side[strong]) {
             std::vector<double> kept;
@@ -341,10 +346,8 @@ std::vector<double> TrackBeats(const AudioFeatures& f)
         std::vector<double> between(beats);
         for (size_t i = 0; i + 1 < beats.size(); ++i) {
             const double mid = (beats[i] + beats[i + 1]) / 2;
-            const double a = peakNear(f.kick, hop, beats[i], KickRadiusSeconds);
-            const double b = peakNear(f.kick, hop, mid, KickRadiusSeconds);
-            on += a < 0 ? 0 : f.kick[size_t(std::lround(a / hop))];
-            off += b < 0 ? 0 : f.kick[size_t(std::lround(b / hop))];
+            on += peakValueNear(f.kick, hop, beats[i], KickRadiusSeconds);
+            off += peakValueNear(f.kick, hop, mid, KickRadiusSeconds);
             between[i] = mid;
         }
         if (off > OffBeatKick * on && onsetFitOf(f, between) >= MinimumOnsetFit)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -28,6 +29,39 @@ std::vector<double> groove(double bpm, const std::vector<double>& pattern, doubl
         curve[i + 1] += pattern[k % pattern.size()] / 2;
     }
     return curve;
+}
+
+// A tracker's cue, onsets and kick over a faint noise floor, with nothing on them yet.
+Charting::AudioFeatures quietFeatures(double seconds, unsigned seed)
+{
+    Charting::AudioFeatures f;
+    f.hopSeconds = Hop;
+    const size_t n = size_t(seconds / Hop) + 3;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> floor(0.01f, 0.05f);
+    for (size_t i = 0; i < n; ++i) {
+        f.beatCue.push_back(floor(rng));
+        f.onset.push_back(floor(rng));
+        f.kick.push_back(floor(rng) / 10);
+    }
+    return f;
+}
+
+// The beats of a steady tempo, a second in from either end.
+std::vector<double> steadyBeats(double period, double seconds)
+{
+    std::vector<double> beats;
+    for (double t = 1; t < seconds - 1; t += period)
+        beats.push_back(t);
+    return beats;
+}
+
+double distanceToNearest(double t, const std::vector<double>& beats)
+{
+    double nearest = 1e9;
+    for (double b : beats)
+        nearest = std::min(nearest, std::abs(t - b));
+    return nearest;
 }
 
 TEST(AudioAnalysis, MetricalTempoUndoesATwoInThreeLock)
@@ -76,19 +110,8 @@ TEST(AudioAnalysis, APulseRepeatsAtTheBeatOrAtTheBar)
 TEST(AudioAnalysis, BeatsThatStrayFromTheAttacksForAStretchComeBack)
 {
     const double bpm = 120, period = 60 / bpm, seconds = 60;
-    Charting::AudioFeatures f;
-    f.hopSeconds = Hop;
-    const size_t n = size_t(seconds / Hop) + 3;
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> floor(0.01f, 0.05f);
-    for (size_t i = 0; i < n; ++i) {
-        f.beatCue.push_back(floor(rng));
-        f.onset.push_back(floor(rng));
-        f.kick.push_back(floor(rng) / 10);
-    }
-    std::vector<double> beats;
-    for (double t = 1; t < seconds - 1; t += period)
-        beats.push_back(t);
+    Charting::AudioFeatures f = quietFeatures(seconds, 3);
+    const std::vector<double> beats = steadyBeats(period, seconds);
     for (double t : beats) {
         const bool strays = t >= 20 && t < 35;
         const size_t cue = size_t(std::lround((t + (strays ? 0.15 * period : 0)) / Hop));
@@ -108,10 +131,7 @@ TEST(AudioAnalysis, BeatsThatStrayFromTheAttacksForAStretchComeBack)
     for (double t : tracked) {
         if (t < 3 || t > seconds - 3)
             continue;
-        double nearest = 1e9;
-        for (double b : beats)
-            nearest = std::min(nearest, std::abs(t - b));
-        EXPECT_LE(nearest, 0.035) << "a beat at " << t;
+        EXPECT_LE(distanceToNearest(t, beats), 0.035) << "a beat at " << t;
         inTheStretch += t >= 20 && t < 35;
     }
     EXPECT_GE(inTheStretch, size_t(25));
@@ -133,19 +153,8 @@ TEST(AudioAnalysis, TheKickMovesTheBeatsOnlyOntoAttacks)
              {"a tracker that followed the off-beat hi-hats", true, 0.6f, 1.0f, 0.1f},
              {"a bass line on the \"and\" under drums on the beat", false, 0.0f, 0.2f, 1.0f},
          }) {
-        Charting::AudioFeatures f;
-        f.hopSeconds = Hop;
-        const size_t n = size_t(seconds / Hop) + 3;
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> floor(0.01f, 0.05f);
-        for (size_t i = 0; i < n; ++i) {
-            f.beatCue.push_back(floor(rng));
-            f.onset.push_back(floor(rng));
-            f.kick.push_back(floor(rng) / 10);
-        }
-        std::vector<double> beats;
-        for (double t = 1; t < seconds - 1; t += period)
-            beats.push_back(t);
+        Charting::AudioFeatures f = quietFeatures(seconds, 5);
+        const std::vector<double> beats = steadyBeats(period, seconds);
         for (double t : beats) {
             const size_t beat = size_t(std::lround(t / Hop)),
                          on = size_t(std::lround((t + period / 2) / Hop));
@@ -161,11 +170,8 @@ TEST(AudioAnalysis, TheKickMovesTheBeatsOnlyOntoAttacks)
         for (double t : tracked) {
             if (t < 3 || t > seconds - 3)
                 continue;
-            double nearest = 1e9;
-            for (double b : beats)
-                nearest = std::min(nearest, std::abs(t - b));
             ++measured;
-            onBeat += nearest <= 0.035;
+            onBeat += distanceToNearest(t, beats) <= 0.035;
         }
         EXPECT_GE(double(onBeat), 0.95 * double(measured)) << c.name;
     }

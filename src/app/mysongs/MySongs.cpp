@@ -14,19 +14,20 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/device/Device.h"
+#include "platform/file/GuardedFile.h"
 #include "platform/file/WholeFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using platform::JSONNode;
 
@@ -205,41 +206,28 @@ MySongs::Entry* find(const std::string& file)
     return nullptr;
 }
 
-// Both regular files of one size with the same bytes. Each size is checked on its own (one error
-// code for both would let the second call hide the first one's failure), the blocks live on the
-// heap, and the files are opened without blocking, so a pipe put in either place holds nothing.
+// Both regular files of one size with the same bytes. Each is opened without blocking and read under
+// the worker's read deadline, so a pipe put in either place, or a share that stops answering, holds
+// nothing.
 bool sameContent(const fs::path& a, const fs::path& b)
 {
-    std::error_code errorA, errorB;
-    const uintmax_t sizeA = fs::file_size(a, errorA);
-    const uintmax_t sizeB = fs::file_size(b, errorB);
-    if (errorA || errorB || sizeA != sizeB)
+    const std::chrono::milliseconds deadline = S().readDeadline;
+    std::string why;
+    const std::unique_ptr<platform::GuardedFile> x = platform::GuardedFile::Open(a.string(), deadline, why);
+    const std::unique_ptr<platform::GuardedFile> y =
+        x ? platform::GuardedFile::Open(b.string(), deadline, why) : nullptr;
+    if (!x || !y || x->size() != y->size())
         return false;
-    auto open = [](const fs::path& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        struct stat info {};
-        if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    };
-    const int x = open(a), y = open(b);
-    bool same = x >= 0 && y >= 0;
     constexpr size_t kBlock = 64 * 1024;
     std::vector<char> bx(kBlock), by(kBlock);
-    while (same) {
-        const ssize_t gx = ::read(x, bx.data(), kBlock);
-        const ssize_t gy = ::read(y, by.data(), kBlock);
-        same = gx >= 0 && gx == gy && std::equal(bx.begin(), bx.begin() + gx, by.begin());
-        if (gx <= 0)
-            break;
+    for (;;) {
+        const long long gx = x->Read(bx.data(), kBlock);
+        const long long gy = y->Read(by.data(), kBlock);
+        if (gx < 0 || gx != gy || !std::equal(bx.begin(), bx.begin() + gx, by.begin()))
+            return false;
+        if (gx == 0)
+            return true;
     }
-    if (x >= 0)
-        ::close(x);
-    if (y >= 0)
-        ::close(y);
-    return same;
 }
 
 bool writeChart(const std::string& hash, const std::vector<uint8_t>& midi)

@@ -13,7 +13,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Mask.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/ScrollRect.h"
 
 using namespace platform;
 
@@ -51,20 +50,7 @@ std::shared_ptr<Sprite> CoverPlaceholder()
 
 GameObject* ScrollList(Transform* parent, const std::string& name, float rowHeight)
 {
-    GameObject* list = GameObject::Create(name, parent);
-    RectTransform::Of(*list)->Stretch();
-    GameObject* viewport = GameObject::Create("Viewport", &list->transform());
-    RectTransform::Of(*viewport)->Stretch();
-    viewport->AddComponent<Image>()->color = Color(0, 0, 0, 0);
-    viewport->AddComponent<RectMask2D>();
-    GameObject* content = GameObject::Create("Content", &viewport->transform());
-    RectTransform::Of(*content)->Place({0.5f, 1}, {0.5f, 1}, {0, 0}, {0, 0});
-    ScrollRect* scroll = list->AddComponent<ScrollRect>();
-    scroll->content = RectTransform::Of(*content);
-    scroll->viewport = RectTransform::Of(*viewport);
-    auto* table = list->AddComponent<Plugins::TableView::TableView>();
-    table->_rowHeight = rowHeight;
-    return list;
+    return &Plugins::TableView::TableView::CreateList(parent, name, rowHeight)->gameObject();
 }
 
 GameObject* Card(Transform* parent, const std::string& name, Vector2 size)
