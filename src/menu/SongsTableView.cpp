@@ -315,6 +315,16 @@ EventManager::Listener loginListener(SongsTableView* self)
     return EventManager::Listener::Bind(self, &SongsTableView::onLogin);
 }
 
+// A song row's preview button shows its pause mark while its song plays in the menu, its play mark
+// otherwise.
+void showPlayingMark(GameObject* art, bool playing)
+{
+    if (GameObject* pause = ChildAt(art, "IconSong/Pause"))
+        pause->SetActive(playing);
+    if (GameObject* play = ChildAt(art, "IconSong/Play"))
+        play->SetActive(!playing);
+}
+
 } // namespace
 
 SongsTableView* SongsTableView::Create(Transform* parent)
@@ -810,11 +820,7 @@ void SongsTableView::onRowRender(TableView&, BaseRow& row)
         stars->SetActive(played);
     if (GameObject* fresh = ChildAt(art, "New"))
         fresh->SetActive(!played);
-    const bool playing = AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id;
-    if (GameObject* pause = ChildAt(art, "IconSong/Pause"))
-        pause->SetActive(playing);
-    if (GameObject* play = ChildAt(art, "IconSong/Play"))
-        play->SetActive(!playing);
+    showPlayingMark(art, AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id);
     if (GameObject* icon = ChildAt(art, "IconSong")) {
         PreviewButton* button = icon->AddComponent<PreviewButton>();
         button->screen = this;
@@ -859,14 +865,9 @@ void SongsTableView::onPreviewRelease(BaseRow& row)
     if (isUnplayable(row))
         return;
     const std::string id = row.data.Get("IdMusic").Value();
-    GameObject* play = ChildAt(art, "IconSong/Play");
-    GameObject* pause = ChildAt(art, "IconSong/Pause");
     if (AudioBackground::IdMusicCurrent && *AudioBackground::IdMusicCurrent == id) {
         AudioBackground::Stop();
-        if (play)
-            play->SetActive(true);
-        if (pause)
-            pause->SetActive(false);
+        showPlayingMark(art, false);
         return;
     }
     playPreview(row);
@@ -877,15 +878,8 @@ void SongsTableView::playPreview(BaseRow& row)
     // The row of the song playing until now shows its play mark again at once.
     if (AudioBackground::IdMusicCurrent && tableView)
         if (BaseRow* was = tableView->GetRow(indexOfSong(*AudioBackground::IdMusicCurrent)))
-            if (GameObject* wasArt = TableView::TemplateOf(*was)) {
-                if (GameObject* mark = ChildAt(wasArt, "IconSong/Play"))
-                    mark->SetActive(true);
-                if (GameObject* mark = ChildAt(wasArt, "IconSong/Pause"))
-                    mark->SetActive(false);
-            }
+            showPlayingMark(TableView::TemplateOf(*was), false);
     GameObject* art = TableView::TemplateOf(row);
-    GameObject* play = ChildAt(art, "IconSong/Play");
-    GameObject* pause = ChildAt(art, "IconSong/Pause");
     Ref<SongsTableView> self(this);
     AudioBackground::Play(row.data, [self] {
         if (!self || !self->tableView || !AudioBackground::IdMusicPrev)
@@ -895,10 +889,7 @@ void SongsTableView::playPreview(BaseRow& row)
             self->tableView->RenderRow(index, true);
         self->setScaleRow(true);
     });
-    if (play)
-        play->SetActive(false);
-    if (pause)
-        pause->SetActive(true);
+    showPlayingMark(art, true);
 }
 
 void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& row)
@@ -912,10 +903,7 @@ void SongsTableView::onRowTouch(TableView&, const std::string& phase, BaseRow& r
     if (phase == "ended") {
         if (isSongRow(row) && row.index == indexRowFocus) {
             // A song still being charted (or one that failed) stays on the list.
-            if (!isUnplayable(row)) {
-                GameManager::dataSong = row.data.Clone();
-                SceneController::GotoScene("GamePlay");
-            }
+            playFocused();
         } else if (isSongRow(row)) {
             glideTo(row.index);
         }

@@ -11,6 +11,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/SamplePicker.h"
 #include "platform/render/SceneDrawList.h"
+#include "platform/render/ServerStamps.h"
 #include "platform/render/Texture2D.h"
 #include "platform/render/UIDrawList.h"
 
@@ -803,6 +804,8 @@ bool Renderer::Open(const RendererOptions& options)
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ") on " +
                SDL_GetCurrentVideoDriver());
     SDL_StartTextInput();
+    // Closing the window closes SDL's events too, which forgets this; every opening asks again.
+    EnableServerStamps();
     return true;
 }
 

@@ -124,8 +124,6 @@ bool Renderer::PumpEvents()
 {
     if (!IsOpen())
         return true;
-    // Asked every frame, so a window opened again after SDL's video closed asks once more.
-    EnableServerStamps();
     // The game clock's "now" for this frame's events (Input::SetEventClock) is this moment: a tap
     // keeps its time before it, however late in the frame it is read.
     const double readMs = MonotonicMs();
