@@ -40,29 +40,28 @@ LayoutSwitch& LayoutSwitch::On(GameObject& host)
 LayoutSwitch& LayoutSwitch::Wide(RectTransform& target, Adjust wide)
 {
     parts.push_back({&target, RectPlacement::Of(target), std::move(wide)});
-    const ScreenLayout layout = ScreenLayout::Current();
-    if (placed && layout.sizeClass != placedFor) {
-        placeAll(layout);
-    } else {
-        placePart(parts.back(), layout);
-        placedFor = layout.sizeClass;
-        placed = true;
-    }
+    placeNewest([this](const ScreenLayout& layout) { placePart(parts.back(), layout); });
     return *this;
 }
 
 LayoutSwitch& LayoutSwitch::Then(Place place)
 {
     places.push_back(std::move(place));
+    placeNewest(places.back());
+    return *this;
+}
+
+void LayoutSwitch::placeNewest(const Place& newest)
+{
     const ScreenLayout layout = ScreenLayout::Current();
+    // A change of class since the last placing moves everything, the newest entry with it.
     if (placed && layout.sizeClass != placedFor) {
         placeAll(layout);
-    } else {
-        places.back()(layout);
-        placedFor = layout.sizeClass;
-        placed = true;
+        return;
     }
-    return *this;
+    newest(layout);
+    placedFor = layout.sizeClass;
+    placed = true;
 }
 
 void LayoutSwitch::Refresh()

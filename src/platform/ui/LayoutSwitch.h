@@ -56,6 +56,8 @@ private:
         RectPlacement phone;
         Adjust wide;
     };
+    // Places the entry just handed over for the current window, or everything if the class changed.
+    void placeNewest(const Place& newest);
     void placeAll(const ScreenLayout& layout);
     static void placePart(const Part& part, const ScreenLayout& layout);
 

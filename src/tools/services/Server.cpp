@@ -237,11 +237,9 @@ void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::st
         request.form = std::move(*form);
     }
     request.deviceId = request.getOr("deviceid");
-    const std::string* action = findField(request.form, "action");
-    if (!action)
-        action = findField(request.query, "action");
+    const std::string action = request.getOr("action");
     requestLog.record(
-        {request.server, request.method, req.path, action ? std::string_view(*action) : "",
+        {request.server, request.method, req.path, action,
          keyOk ? KeyState::Valid : (req.has_header("x-api-key") ? KeyState::Wrong : KeyState::Missing),
          &request.query, &request.form});
 
@@ -249,7 +247,7 @@ void ServicesServer::Impl::serveIndex(const httplib::Request& req, const std::st
         sendJson(res, 401, errorBody("invalid_api_key"));
         return;
     }
-    if (applyFault(request.getOr("action"), request.server, res))
+    if (applyFault(action, request.server, res))
         return;
     ApiReply reply = api.handle(request);
     res.status = reply.status;

@@ -1,6 +1,7 @@
 // chart-fit: how the landings of a chart MIDI sit on the attacks of its audio, so a chart that
 // plays but does not follow its music (a wrong tempo, the off-beat) is caught. check-chart --audio
 // runs it and adds what it finds to its own report.
+#include "Charting/ChartMidi.h"
 #include "Charting/OnsetFit.h"
 #include "Library/MidiParser.h"
 #include "tools/tool/Commands.h"
@@ -24,11 +25,11 @@ int ChartFit(Options& options)
         throw UsageError("pass the chart's song with --audio SONG");
     const std::vector<uint8_t> midi = ReadMidiBytes(path, encrypted);
     Library::MidiParser chart(midi);
-    // Landings as the course builder reads them: every beat after the first that holds key 45.
+    // Landings as the course builder reads them: every beat after the first that holds the landing key.
     std::vector<double> landings;
     for (size_t i = 1; i < chart.Beats.size(); ++i)
         for (const Library::Note& note : chart.Beats[i].Notes)
-            if (note.Number == 45) {
+            if (note.Number == Charting::LandingKey) {
                 landings.push_back(chart.Beats[i].CurrentTime / 1000);
                 break;
             }
