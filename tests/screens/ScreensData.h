@@ -9,7 +9,7 @@
 
 namespace screens {
 
-inline constexpr const char* kPlayerName = "Bartholomew Featherstonehaug"; // 28 characters
+inline constexpr const char* kPlayerName = "Longest Drum Player Name Yet"; // 28 characters
 
 inline platform::JSONNode LongCatalogue()
 {

@@ -119,26 +119,26 @@ TEST_F(TextBoundsTest, EachKindOfBreachIsFoundAndNamed)
          "cut by a mask"},
         {"a badge drawn over the name",
          [](TextBoundsTest& t) {
-             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Bartholomew");
+             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Drumfeather");
              plate("Badge", &t.layer->transform(), {360, 640}, {40, 40});
          },
          "under Canvas/Layer/Badge"},
         {"a badge drawn under the name",
          [](TextBoundsTest& t) {
              plate("Badge", &t.layer->transform(), {360, 640}, {40, 40});
-             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Bartholomew");
+             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Drumfeather");
          },
          ""},
         {"a dialog over the name, a layer of its own",
          [](TextBoundsTest& t) {
-             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Bartholomew");
+             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Drumfeather");
              GameObject* dialog = object("Dialog", &t.canvas->transform(), {360, 640}, {720, 1280});
              plate("Dim", &dialog->transform(), {360, 640}, {720, 1280});
          },
          ""},
         {"a see-through picture over the name",
          [](TextBoundsTest& t) {
-             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Bartholomew");
+             label("Name", &t.layer->transform(), {360, 640}, {400, 60}, "Drumfeather");
              Image* cover = plate("Cover", &t.layer->transform(), {360, 640}, {40, 40});
              cover->sprite = Sprite::FromTexture(Texture2D::Solid(4, 4, 0xFFFFFF00));
          },
